@@ -11,7 +11,7 @@ for f in fuzz/*.cpp; do
 done
 [ ${#targets[@]} -gt 0 ] || exit 0
 jobs=$(nproc 2>/dev/null || echo 2)
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ CFLAGS="-fsanitize=fuzzer-no-link,address" CXXFLAGS="-fsanitize=fuzzer-no-link,address,undefined" cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMOSARO_BUILD_FUZZ=ON -DMOSARO_BUILD_TESTS=OFF -DMOSARO_BUILD_BENCH=OFF -DMOSARO_BUILD_APP=OFF >/dev/null
 for t in "${targets[@]}"; do
   cmake --build build-fuzz --parallel "$jobs" --target "$t"
