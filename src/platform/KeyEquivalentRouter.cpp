@@ -19,7 +19,7 @@ void KeyEquivalentRouter::install()
 
 std::optional<KeyEquivalent> KeyEquivalentRouter::keyEquivalentFor(const QKeyEvent& event)
 {
-    const ModifierFlags mods = Modifiers::fromQt(event.modifiers());
+    const ModifierFlags mods = modifierFlags(event.modifiers());
     if (!(mods & (ModifierFlag::cmd | ModifierFlag::ctrl)))
         return std::nullopt;
 

@@ -124,7 +124,7 @@ QKeySequence keySequence(const KeyEquivalent& equivalent)
     const auto key = qtKey(equivalent.key);
     if (!key)
         return {};
-    return QKeySequence(QKeyCombination(Modifiers::toQt(equivalent.modifiers), *key));
+    return QKeySequence(QKeyCombination(qtModifiers(equivalent.modifiers), *key));
 }
 
 QString keyText(const KeyEquivalent& equivalent)
