@@ -71,8 +71,8 @@ inline constexpr std::uint16_t f20 = 90;
 inline constexpr std::uint16_t unknown = 0xFFFF;
 
 // F1 to F20 in order.
-inline constexpr std::uint16_t functionKeys[20] = {f1,  f2,  f3,  f4,  f5,  f6,  f7,  f8,  f9,  f10,
-                                                   f11, f12, f13, f14, f15, f16, f17, f18, f19, f20};
+inline constexpr std::uint16_t functionKeys[20]
+    = {f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20};
 } // namespace KeyCodes
 
 } // namespace mosaro

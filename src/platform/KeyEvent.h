@@ -10,7 +10,8 @@ namespace mosaro {
 
 // One key press, release or modifier change as the views see it, made from a Qt key event
 // (KeyEventTranslation) or built directly by tests and the check modes.
-struct KeyEvent {
+struct KeyEvent
+{
     enum class Type { keyDown, keyUp, flagsChanged };
 
     Type type = Type::keyDown;
@@ -26,8 +27,8 @@ struct KeyEvent {
     // Seconds on the event clock; 0 for built events.
     double timestamp = 0;
 
-    static KeyEvent keyDown(const QString& characters, std::uint16_t keyCode, ModifierFlags flags = {},
-                            bool isRepeat = false)
+    static KeyEvent keyDown(
+        const QString& characters, std::uint16_t keyCode, ModifierFlags flags = {}, bool isRepeat = false)
     {
         return KeyEvent{Type::keyDown, keyCode, characters, characters, flags, isRepeat, 0};
     }

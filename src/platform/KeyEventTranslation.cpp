@@ -21,7 +21,8 @@ constexpr char16_t pageUpCharacter = 0xF72C;
 constexpr char16_t pageDownCharacter = 0xF72D;
 constexpr char16_t clearCharacter = 0xF739;
 
-struct NamedKey {
+struct NamedKey
+{
     std::uint16_t code;
     QString characters;
 };
@@ -73,7 +74,8 @@ std::optional<NamedKey> namedKey(int key)
     }
 }
 
-struct ModifierKey {
+struct ModifierKey
+{
     ModifierFlag flag;
     std::uint16_t code;
 };
@@ -88,20 +90,20 @@ std::optional<ModifierKey> modifierKey(int key, quint32 scanCode)
 {
     switch (key) {
     case Qt::Key_Shift:
-        return ModifierKey{ModifierFlag::shift,
-                           scanCode == rightShiftScanCode ? KeyCodes::rightShift : KeyCodes::shift};
+        return ModifierKey{
+            ModifierFlag::shift, scanCode == rightShiftScanCode ? KeyCodes::rightShift : KeyCodes::shift};
     case Qt::Key_Control:
-        return ModifierKey{ModifierFlag::cmd,
-                           scanCode == rightControlScanCode ? KeyCodes::rightCommand : KeyCodes::command};
+        return ModifierKey{
+            ModifierFlag::cmd, scanCode == rightControlScanCode ? KeyCodes::rightCommand : KeyCodes::command};
     case Qt::Key_Alt:
-        return ModifierKey{ModifierFlag::alt,
-                           scanCode == rightAltScanCode ? KeyCodes::rightOption : KeyCodes::option};
+        return ModifierKey{
+            ModifierFlag::alt, scanCode == rightAltScanCode ? KeyCodes::rightOption : KeyCodes::option};
     case Qt::Key_Meta:
     case Qt::Key_Super_L:
     case Qt::Key_Super_R:
-        return ModifierKey{ModifierFlag::ctrl, key == Qt::Key_Super_R || scanCode == rightSuperScanCode
-                                                   ? KeyCodes::rightControl
-                                                   : KeyCodes::control};
+        return ModifierKey{ModifierFlag::ctrl,
+            key == Qt::Key_Super_R || scanCode == rightSuperScanCode ? KeyCodes::rightControl
+                                                                     : KeyCodes::control};
     default:
         return std::nullopt;
     }
@@ -212,7 +214,8 @@ std::uint16_t keyCodeForCharacter(QChar character)
 std::optional<std::pair<QChar, QChar>> usCharactersForScanCode(quint32 scanCode)
 {
     // Rows of the main block by evdev code; X11 and Qt's Wayland backend add 8.
-    struct Row {
+    struct Row
+    {
         quint32 firstEvdevCode;
         const char* unshifted;
         const char* shifted;

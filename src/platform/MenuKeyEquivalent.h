@@ -10,7 +10,8 @@ namespace mosaro {
 // A menu item's key equivalent in the classic desktop form: one character (U+0008 for Backspace,
 // U+001B, U+000D, U+0009, U+F700 to U+F703 for the arrows, U+F704 to U+F717 for F1 to F20) and a
 // modifier mask. Only the Qt rendering of a menu turns it into a Qt key sequence.
-struct MenuKeyEquivalent {
+struct MenuKeyEquivalent
+{
     QString key;
     ModifierFlags modifiers;
 

@@ -14,7 +14,8 @@
 
 namespace mosaro {
 
-SettingsStore::SettingsStore(const QString& filePath) : m_filePath(filePath)
+SettingsStore::SettingsStore(const QString& filePath)
+    : m_filePath(filePath)
 {
     load();
 }
@@ -41,10 +42,17 @@ void SettingsStore::open(const QString& filePath)
     ++m_generation;
 }
 
+void SettingsStore::reload()
+{
+    load();
+    ++m_generation;
+}
+
 void SettingsStore::usePrivateStore()
 {
     // QTemporaryDir makes its folder with mode 0700.
-    auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mosaro-settings-XXXXXX"));
+    auto folder
+        = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mosaro-settings-XXXXXX"));
     if (!folder->isValid()) {
         // Without a folder the store still keeps the run's values apart, in memory only.
         qWarning("mosaro: no private settings folder: %s", qPrintable(folder->errorString()));

@@ -18,7 +18,8 @@ namespace mosaro {
 // keep their JSON type, so a reader asking for a type the stored value does not have gets none
 // and falls back to its default. The check modes switch the shared store to a private temporary
 // file, so they never read or write the user's settings.
-class SettingsStore {
+class SettingsStore
+{
 public:
     // A store over `filePath`, read now; a missing or unreadable file reads as empty.
     explicit SettingsStore(const QString& filePath);
@@ -33,6 +34,8 @@ public:
 
     // Reads and writes `filePath` from now on.
     void open(const QString& filePath);
+    // Reads the current file again, as a new process would, and counts as a switch.
+    void reload();
     // Reads and writes a fresh empty file in a new folder that only this user can enter and that
     // is removed at exit; the file given before is left exactly as it was.
     void usePrivateStore();

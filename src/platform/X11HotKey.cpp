@@ -38,9 +38,16 @@ std::optional<std::uint32_t> keysymOf(const QString& name)
             return XK_F1 + std::uint32_t(number - 1);
     }
     static const std::pair<const char*, std::uint32_t> named[] = {
-        {"plus", XK_KP_Add}, {"space", XK_space}, {"return", XK_Return}, {"tab", XK_Tab},
-        {"delete", XK_BackSpace}, {"esc", XK_Escape}, {"left", XK_Left}, {"right", XK_Right},
-        {"up", XK_Up}, {"down", XK_Down},
+        {"plus", XK_KP_Add},
+        {"space", XK_space},
+        {"return", XK_Return},
+        {"tab", XK_Tab},
+        {"delete", XK_BackSpace},
+        {"esc", XK_Escape},
+        {"left", XK_Left},
+        {"right", XK_Right},
+        {"up", XK_Up},
+        {"down", XK_Down},
     };
     for (const auto& [text, sym] : named) {
         if (name == QLatin1String(text))

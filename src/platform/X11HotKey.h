@@ -10,7 +10,8 @@ namespace mosaro {
 
 // The key and modifier mask an X11 global hot key grabs: a keysym (turned into the keyboard's key
 // code when grabbed) and the X11 state mask (Ctrl for cmd, Mod1 for alt, Shift, Mod4 for ctrl).
-struct X11HotKey {
+struct X11HotKey
+{
     std::uint32_t keysym = 0;
     std::uint32_t modifierMask = 0;
 

@@ -13,7 +13,8 @@ AppSettings& AppSettings::shared()
     return settings;
 }
 
-AppSettings::AppSettings(SettingsStore& store) : m_store(&store)
+AppSettings::AppSettings(SettingsStore& store)
+    : m_store(&store)
 {
     load();
 }
@@ -30,9 +31,10 @@ void AppSettings::load()
     m_windowOpacity = store.doubleValue(windowOpacityKey).value_or(defaultWindowOpacity);
     m_keepAspectRatio = store.boolValue(keepAspectRatioKey).value_or(false);
     m_showTooltips = store.boolValue(showTooltipsKey).value_or(defaultShowTooltips);
-    m_flipPivot = flipPivotFromRaw(store.stringValue(flipPivotKey).value_or(QString())).value_or(defaultFlipPivot);
-    m_focusFlipPivot
-        = flipPivotFromRaw(store.stringValue(focusFlipPivotKey).value_or(QString())).value_or(defaultFocusFlipPivot);
+    m_flipPivot
+        = flipPivotFromRaw(store.stringValue(flipPivotKey).value_or(QString())).value_or(defaultFlipPivot);
+    m_focusFlipPivot = flipPivotFromRaw(store.stringValue(focusFlipPivotKey).value_or(QString()))
+                           .value_or(defaultFocusFlipPivot);
     m_exportFormat = defaultExportFormat;
     if (const auto raw = store.integerValue(exportFormatKey))
         m_exportFormat = ExportFormats::fromRaw(*raw).value_or(defaultExportFormat);

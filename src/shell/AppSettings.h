@@ -13,7 +13,8 @@ class SettingsStore;
 // The application-wide preferences, one object per process. Reads the settings store once (and
 // again only when the store switches files) and writes every change through at once; applying a
 // changed value to windows is the caller's business.
-class AppSettings {
+class AppSettings
+{
 public:
     static AppSettings& shared();
 

@@ -26,13 +26,15 @@ void store(QSizeF size)
 
 QString format(QSizeF size)
 {
-    const auto number = [](double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); };
+    const auto number
+        = [](double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); };
     return QStringLiteral("{%1, %2}").arg(number(size.width()), number(size.height()));
 }
 
 std::optional<QSizeF> parse(const QString& text)
 {
-    static const QRegularExpression numberPattern(QStringLiteral("[-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?"));
+    static const QRegularExpression numberPattern(
+        QStringLiteral("[-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?"));
     double values[2] = {0, 0};
     int found = 0;
     for (auto it = numberPattern.globalMatch(text); it.hasNext() && found < 2;) {

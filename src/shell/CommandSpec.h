@@ -8,7 +8,8 @@
 namespace mosaro {
 
 // One row of the command table: a command id with its menu title, menu category and default key.
-struct CommandSpec {
+struct CommandSpec
+{
     QString id;
     QString title;
     // "File", "App", "Edit", "Images", "Window", "Board" or "Playback".

@@ -14,10 +14,10 @@ constexpr ModifierFlags altCtrl = ModifierFlags{ModifierFlag::alt} | ModifierFla
 constexpr ModifierFlags cmdCtrl = ModifierFlags{ModifierFlag::cmd} | ModifierFlag::ctrl;
 
 CommandSpec row(const char* id, const QString& title, const char* category, std::optional<QString> key,
-                ModifierFlags modifiers = cmd, bool repeatable = false)
+    ModifierFlags modifiers = cmd, bool repeatable = false)
 {
-    return CommandSpec{QString::fromLatin1(id), title, QString::fromLatin1(category), std::move(key), modifiers,
-                       std::nullopt, repeatable};
+    return CommandSpec{QString::fromLatin1(id), title, QString::fromLatin1(category), std::move(key),
+        modifiers, std::nullopt, repeatable};
 }
 
 QString k(const char* key)
@@ -86,7 +86,8 @@ const std::vector<CommandSpec>& all()
 std::optional<CommandSpec> spec(const QString& id)
 {
     const auto& table = all();
-    const auto it = std::find_if(table.begin(), table.end(), [&id](const CommandSpec& s) { return s.id == id; });
+    const auto it
+        = std::find_if(table.begin(), table.end(), [&id](const CommandSpec& s) { return s.id == id; });
     if (it == table.end())
         return std::nullopt;
     return *it;

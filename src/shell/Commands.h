@@ -22,7 +22,7 @@ std::vector<CommandSpec> inCategory(const QString& name);
 
 // The grid commands, which menus show in a "Grid" submenu after the Board commands, in this order.
 inline const std::array<QString, 4> gridCommandIDs{QStringLiteral("toggleGrid"), QStringLiteral("gridLines"),
-                                                    QStringLiteral("gridDots"), QStringLiteral("snapToGrid")};
+    QStringLiteral("gridDots"), QStringLiteral("snapToGrid")};
 bool isGridCommand(const QString& id);
 
 } // namespace Commands

@@ -6,7 +6,8 @@ namespace mosaro {
 
 // One drag gesture armed by holding a key or a modifier: its id, its title for people and its
 // built-in binding.
-struct GestureSpec {
+struct GestureSpec
+{
     QString id;
     QString title;
     QString defaultBinding;

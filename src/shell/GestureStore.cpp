@@ -10,7 +10,8 @@ namespace mosaro {
 
 namespace {
 
-struct OverrideCache {
+struct OverrideCache
+{
     std::map<QString, QString> map;
     quint64 generation = 0;
     bool loaded = false;
@@ -63,7 +64,8 @@ const std::array<GestureSpec, 4>& all()
         GestureSpec{QStringLiteral("gesturePan"), QStringLiteral("Pan board"), QStringLiteral("space")},
         GestureSpec{QStringLiteral("gestureZoom"), QStringLiteral("Zoom"), QStringLiteral("z")},
         GestureSpec{QStringLiteral("gestureRotate"), QStringLiteral("Rotate"), QStringLiteral("r")},
-        GestureSpec{QStringLiteral("gesturePanContent"), QStringLiteral("Pan image content"), QStringLiteral("alt")},
+        GestureSpec{
+            QStringLiteral("gesturePanContent"), QStringLiteral("Pan image content"), QStringLiteral("alt")},
     };
     return gestures;
 }
@@ -71,7 +73,8 @@ const std::array<GestureSpec, 4>& all()
 std::optional<GestureSpec> spec(const QString& id)
 {
     const auto& gestures = all();
-    const auto it = std::find_if(gestures.begin(), gestures.end(), [&id](const GestureSpec& g) { return g.id == id; });
+    const auto it
+        = std::find_if(gestures.begin(), gestures.end(), [&id](const GestureSpec& g) { return g.id == id; });
     if (it == gestures.end())
         return std::nullopt;
     return *it;
@@ -126,9 +129,15 @@ QString display(const std::optional<QString>& binding)
     if (!binding)
         return QString(QChar(0x2014));
     static const std::pair<const char*, const char16_t*> names[] = {
-        {"alt", u"\u2325 Option"},   {"cmd", u"\u2318 Command"},   {"ctrl", u"\u2303 Control"},
-        {"shift", u"\u21E7 Shift"},  {"space", u"Space"},          {"delete", u"\u232B Delete"},
-        {"esc", u"esc"},             {"return", u"\u21A9 Return"}, {"tab", u"\u21E5 Tab"},
+        {"alt", u"\u2325 Option"},
+        {"cmd", u"\u2318 Command"},
+        {"ctrl", u"\u2303 Control"},
+        {"shift", u"\u21E7 Shift"},
+        {"space", u"Space"},
+        {"delete", u"\u232B Delete"},
+        {"esc", u"esc"},
+        {"return", u"\u21A9 Return"},
+        {"tab", u"\u21E5 Tab"},
         {"plus", u"+"},
     };
     for (const auto& [name, text] : names) {
@@ -140,7 +149,8 @@ QString display(const std::optional<QString>& binding)
 
 std::optional<QString> binding(const KeyEvent& keyEvent)
 {
-    constexpr ModifierFlags blocking = ModifierFlags{ModifierFlag::ctrl} | ModifierFlag::alt | ModifierFlag::cmd;
+    constexpr ModifierFlags blocking
+        = ModifierFlags{ModifierFlag::ctrl} | ModifierFlag::alt | ModifierFlag::cmd;
     if (keyEvent.modifierFlags & blocking)
         return std::nullopt;
     const auto name = ShortcutStore::keyName(keyEvent);
@@ -154,8 +164,8 @@ std::optional<QString> modifierBinding(const KeyEvent& flagsChangedEvent)
     const ModifierFlags flags = flagsChangedEvent.modifierFlags;
     std::optional<QString> name;
     int count = 0;
-    const std::pair<ModifierFlag, const char*> names[] = {
-        {ModifierFlag::shift, "shift"}, {ModifierFlag::ctrl, "ctrl"}, {ModifierFlag::alt, "alt"}, {ModifierFlag::cmd, "cmd"}};
+    const std::pair<ModifierFlag, const char*> names[] = {{ModifierFlag::shift, "shift"},
+        {ModifierFlag::ctrl, "ctrl"}, {ModifierFlag::alt, "alt"}, {ModifierFlag::cmd, "cmd"}};
     for (const auto& [flag, text] : names) {
         if (flags.testFlag(flag)) {
             ++count;
@@ -167,9 +177,8 @@ std::optional<QString> modifierBinding(const KeyEvent& flagsChangedEvent)
 
 bool isReserved(const QString& binding)
 {
-    static const QString reserved[] = {QStringLiteral("return"), QStringLiteral("esc"),   QStringLiteral("tab"),
-                                       QStringLiteral("left"),   QStringLiteral("right"), QStringLiteral("up"),
-                                       QStringLiteral("down")};
+    static const QString reserved[] = {QStringLiteral("return"), QStringLiteral("esc"), QStringLiteral("tab"),
+        QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("up"), QStringLiteral("down")};
     return std::find(std::begin(reserved), std::end(reserved), binding) != std::end(reserved);
 }
 

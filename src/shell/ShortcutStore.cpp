@@ -14,7 +14,8 @@ namespace mosaro {
 
 namespace {
 
-struct OverrideCache {
+struct OverrideCache
+{
     std::map<QString, QString> map;
     quint64 generation = 0;
     bool loaded = false;
@@ -50,11 +51,16 @@ std::optional<QString> namedKeyForCode(std::uint16_t code)
 {
     static const std::unordered_map<std::uint16_t, QString> names = [] {
         std::unordered_map<std::uint16_t, QString> table{
-            {KeyCodes::returnKey, QStringLiteral("return")},   {KeyCodes::keypadEnter, QStringLiteral("return")},
-            {KeyCodes::tab, QStringLiteral("tab")},            {KeyCodes::space, QStringLiteral("space")},
-            {KeyCodes::deleteKey, QStringLiteral("delete")},   {KeyCodes::forwardDelete, QStringLiteral("delete")},
-            {KeyCodes::escape, QStringLiteral("esc")},         {KeyCodes::leftArrow, QStringLiteral("left")},
-            {KeyCodes::rightArrow, QStringLiteral("right")},   {KeyCodes::downArrow, QStringLiteral("down")},
+            {KeyCodes::returnKey, QStringLiteral("return")},
+            {KeyCodes::keypadEnter, QStringLiteral("return")},
+            {KeyCodes::tab, QStringLiteral("tab")},
+            {KeyCodes::space, QStringLiteral("space")},
+            {KeyCodes::deleteKey, QStringLiteral("delete")},
+            {KeyCodes::forwardDelete, QStringLiteral("delete")},
+            {KeyCodes::escape, QStringLiteral("esc")},
+            {KeyCodes::leftArrow, QStringLiteral("left")},
+            {KeyCodes::rightArrow, QStringLiteral("right")},
+            {KeyCodes::downArrow, QStringLiteral("down")},
             {KeyCodes::upArrow, QStringLiteral("up")},
         };
         for (int i = 0; i < 20; ++i)
@@ -81,7 +87,8 @@ QString normalizedKey(const QString& key)
     return key.toLower();
 }
 
-struct ParsedCombo {
+struct ParsedCombo
+{
     QSet<QString> modifiers;
     QString key;
 };
@@ -115,7 +122,8 @@ ModifierFlags flagsOf(const QSet<QString>& modifiers)
 
 bool isGlobal(const ParsedCombo& parsed)
 {
-    return parsed.modifiers.contains(QStringLiteral("cmd")) || parsed.modifiers.contains(QStringLiteral("ctrl"));
+    return parsed.modifiers.contains(QStringLiteral("cmd"))
+        || parsed.modifiers.contains(QStringLiteral("ctrl"));
 }
 
 const std::unordered_map<QString, std::uint32_t>& carbonKeyCodes()
@@ -123,19 +131,83 @@ const std::unordered_map<QString, std::uint32_t>& carbonKeyCodes()
     static const std::unordered_map<QString, std::uint32_t> codes = [] {
         std::unordered_map<QString, std::uint32_t> table;
         const std::pair<const char*, std::uint32_t> entries[] = {
-            {"a", 0},       {"b", 11},      {"c", 8},       {"d", 2},       {"e", 14},     {"f", 3},
-            {"g", 5},       {"h", 4},       {"i", 34},      {"j", 38},      {"k", 40},     {"l", 37},
-            {"m", 46},      {"n", 45},      {"o", 31},      {"p", 35},      {"q", 12},     {"r", 15},
-            {"s", 1},       {"t", 17},      {"u", 32},      {"v", 9},       {"w", 13},     {"x", 7},
-            {"y", 16},      {"z", 6},       {"0", 29},      {"1", 18},      {"2", 19},     {"3", 20},
-            {"4", 21},      {"5", 23},      {"6", 22},      {"7", 26},      {"8", 28},     {"9", 25},
-            {"-", 27},      {"=", 24},      {"[", 33},      {"]", 30},      {"\\", 42},    {";", 41},
-            {"'", 39},      {",", 43},      {".", 47},      {"/", 44},      {"`", 50},     {"plus", 69},
-            {"space", 49},  {"return", 36}, {"tab", 48},    {"delete", 51}, {"esc", 53},   {"left", 123},
-            {"right", 124}, {"up", 126},    {"down", 125},  {"f1", 122},    {"f2", 120},   {"f3", 99},
-            {"f4", 118},    {"f5", 96},     {"f6", 97},     {"f7", 98},     {"f8", 100},   {"f9", 101},
-            {"f10", 109},   {"f11", 103},   {"f12", 111},   {"f13", 105},   {"f14", 107},  {"f15", 113},
-            {"f16", 106},   {"f17", 64},    {"f18", 79},    {"f19", 80},    {"f20", 90},
+            {"a", 0},
+            {"b", 11},
+            {"c", 8},
+            {"d", 2},
+            {"e", 14},
+            {"f", 3},
+            {"g", 5},
+            {"h", 4},
+            {"i", 34},
+            {"j", 38},
+            {"k", 40},
+            {"l", 37},
+            {"m", 46},
+            {"n", 45},
+            {"o", 31},
+            {"p", 35},
+            {"q", 12},
+            {"r", 15},
+            {"s", 1},
+            {"t", 17},
+            {"u", 32},
+            {"v", 9},
+            {"w", 13},
+            {"x", 7},
+            {"y", 16},
+            {"z", 6},
+            {"0", 29},
+            {"1", 18},
+            {"2", 19},
+            {"3", 20},
+            {"4", 21},
+            {"5", 23},
+            {"6", 22},
+            {"7", 26},
+            {"8", 28},
+            {"9", 25},
+            {"-", 27},
+            {"=", 24},
+            {"[", 33},
+            {"]", 30},
+            {"\\", 42},
+            {";", 41},
+            {"'", 39},
+            {",", 43},
+            {".", 47},
+            {"/", 44},
+            {"`", 50},
+            {"plus", 69},
+            {"space", 49},
+            {"return", 36},
+            {"tab", 48},
+            {"delete", 51},
+            {"esc", 53},
+            {"left", 123},
+            {"right", 124},
+            {"up", 126},
+            {"down", 125},
+            {"f1", 122},
+            {"f2", 120},
+            {"f3", 99},
+            {"f4", 118},
+            {"f5", 96},
+            {"f6", 97},
+            {"f7", 98},
+            {"f8", 100},
+            {"f9", 101},
+            {"f10", 109},
+            {"f11", 103},
+            {"f12", 111},
+            {"f13", 105},
+            {"f14", 107},
+            {"f15", 113},
+            {"f16", 106},
+            {"f17", 64},
+            {"f18", 79},
+            {"f19", 80},
+            {"f20", 90},
         };
         for (const auto& [name, code] : entries)
             table.emplace(QString::fromLatin1(name), code);
@@ -236,9 +308,9 @@ void migrateDefaultsIfNeeded()
     if (version >= currentDefaultsVersion)
         return;
     // These commands got new default keys in version 2; old overrides would hide them.
-    static const char* const changed[] = {"flipBoard",         "grayscaleImages", "lockBoard",    "flipH",
-                                          "imageRotateLeft45", "imageRotateRight45", "imageZoomIn", "imageZoomOut",
-                                          "resetImage",        "fitBoard",        "toggleSubViewGrid"};
+    static const char* const changed[]
+        = {"flipBoard", "grayscaleImages", "lockBoard", "flipH", "imageRotateLeft45", "imageRotateRight45",
+            "imageZoomIn", "imageZoomOut", "resetImage", "fitBoard", "toggleSubViewGrid"};
     std::map<QString, QString> map = overrides();
     for (const char* id : changed)
         map.erase(QString::fromLatin1(id));
@@ -264,11 +336,16 @@ QString display(const std::optional<QString>& combo)
     if (parsed->modifiers.contains(QStringLiteral("cmd")))
         text += QChar(0x2318);
     static const std::unordered_map<QString, QString> symbols{
-        {QStringLiteral("delete"), QString(QChar(0x232B))}, {QStringLiteral("esc"), QStringLiteral("esc")},
-        {QStringLiteral("space"), QStringLiteral("Space")}, {QStringLiteral("return"), QString(QChar(0x21A9))},
-        {QStringLiteral("tab"), QString(QChar(0x21E5))},    {QStringLiteral("left"), QString(QChar(0x2190))},
-        {QStringLiteral("right"), QString(QChar(0x2192))},  {QStringLiteral("up"), QString(QChar(0x2191))},
-        {QStringLiteral("down"), QString(QChar(0x2193))},   {QStringLiteral("plus"), QStringLiteral("+")},
+        {QStringLiteral("delete"), QString(QChar(0x232B))},
+        {QStringLiteral("esc"), QStringLiteral("esc")},
+        {QStringLiteral("space"), QStringLiteral("Space")},
+        {QStringLiteral("return"), QString(QChar(0x21A9))},
+        {QStringLiteral("tab"), QString(QChar(0x21E5))},
+        {QStringLiteral("left"), QString(QChar(0x2190))},
+        {QStringLiteral("right"), QString(QChar(0x2192))},
+        {QStringLiteral("up"), QString(QChar(0x2191))},
+        {QStringLiteral("down"), QString(QChar(0x2193))},
+        {QStringLiteral("plus"), QStringLiteral("+")},
     };
     const auto it = symbols.find(parsed->key);
     text += it != symbols.end() ? it->second : parsed->key.toUpper();
@@ -282,11 +359,16 @@ std::optional<MenuKeyEquivalent> menuKeyEquivalent(const QString& combo)
         return std::nullopt;
     static const std::unordered_map<QString, QString> keys = [] {
         std::unordered_map<QString, QString> table{
-            {QStringLiteral("delete"), QString(QChar(0x0008))}, {QStringLiteral("esc"), QString(QChar(0x001B))},
-            {QStringLiteral("space"), QStringLiteral(" ")},     {QStringLiteral("return"), QString(QChar(0x000D))},
-            {QStringLiteral("tab"), QString(QChar(0x0009))},    {QStringLiteral("up"), QString(QChar(0xF700))},
-            {QStringLiteral("down"), QString(QChar(0xF701))},   {QStringLiteral("left"), QString(QChar(0xF702))},
-            {QStringLiteral("right"), QString(QChar(0xF703))},  {QStringLiteral("plus"), QStringLiteral("+")},
+            {QStringLiteral("delete"), QString(QChar(0x0008))},
+            {QStringLiteral("esc"), QString(QChar(0x001B))},
+            {QStringLiteral("space"), QStringLiteral(" ")},
+            {QStringLiteral("return"), QString(QChar(0x000D))},
+            {QStringLiteral("tab"), QString(QChar(0x0009))},
+            {QStringLiteral("up"), QString(QChar(0xF700))},
+            {QStringLiteral("down"), QString(QChar(0xF701))},
+            {QStringLiteral("left"), QString(QChar(0xF702))},
+            {QStringLiteral("right"), QString(QChar(0xF703))},
+            {QStringLiteral("plus"), QStringLiteral("+")},
         };
         for (int i = 0; i < 20; ++i)
             table.emplace(QStringLiteral("f%1").arg(i + 1), QString(QChar(char16_t(0xF704 + i))));
@@ -313,13 +395,26 @@ bool isContextLocal(const std::optional<QString>& combo)
 bool isReserved(const QString& combo)
 {
     static const QSet<QString> reserved{
-        QStringLiteral("cmd+q"),         QStringLiteral("cmd+h"),         QStringLiteral("cmd+alt+h"),
-        QStringLiteral("cmd+m"),         QStringLiteral("cmd+w"),         QStringLiteral("cmd+alt+w"),
-        QStringLiteral("cmd+space"),     QStringLiteral("cmd+tab"),       QStringLiteral("cmd+shift+tab"),
-        QStringLiteral("cmd+`"),         QStringLiteral("cmd+shift+3"),   QStringLiteral("cmd+shift+4"),
-        QStringLiteral("cmd+shift+5"),   QStringLiteral("ctrl+up"),       QStringLiteral("ctrl+down"),
-        QStringLiteral("ctrl+left"),     QStringLiteral("ctrl+right"),    QStringLiteral("cmd+alt+esc"),
-        QStringLiteral("cmd+ctrl+q"),    QStringLiteral("cmd+shift+q"),
+        QStringLiteral("cmd+q"),
+        QStringLiteral("cmd+h"),
+        QStringLiteral("cmd+alt+h"),
+        QStringLiteral("cmd+m"),
+        QStringLiteral("cmd+w"),
+        QStringLiteral("cmd+alt+w"),
+        QStringLiteral("cmd+space"),
+        QStringLiteral("cmd+tab"),
+        QStringLiteral("cmd+shift+tab"),
+        QStringLiteral("cmd+`"),
+        QStringLiteral("cmd+shift+3"),
+        QStringLiteral("cmd+shift+4"),
+        QStringLiteral("cmd+shift+5"),
+        QStringLiteral("ctrl+up"),
+        QStringLiteral("ctrl+down"),
+        QStringLiteral("ctrl+left"),
+        QStringLiteral("ctrl+right"),
+        QStringLiteral("cmd+alt+esc"),
+        QStringLiteral("cmd+ctrl+q"),
+        QStringLiteral("cmd+shift+q"),
     };
     return reserved.contains(combo);
 }

@@ -15,7 +15,8 @@ namespace mosaro {
 
 // A system-wide hot key in the classic numbering: US-layout key code and modifier mask
 // (cmd 256, shift 512, alt 2048, ctrl 4096).
-struct CarbonHotKey {
+struct CarbonHotKey
+{
     std::uint32_t keyCode = 0;
     std::uint32_t modifiers = 0;
 

@@ -1,5 +1,5 @@
-#include "platform/MenuKeyEquivalent.h"
 #include "platform/ModifierFlags.h"
+#include "platform/MenuKeyEquivalent.h"
 #include "platform/ModifierState.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,8 @@ TEST(ModifierFlags, MapsLinuxKeysOntoTheFourFlags)
     const Qt::KeyboardModifiers all
         = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier | Qt::KeypadModifier;
     const ModifierFlags flags = modifierFlags(all);
-    EXPECT_EQ(flags, ModifierFlags{ModifierFlag::cmd} | ModifierFlag::alt | ModifierFlag::shift | ModifierFlag::ctrl);
+    EXPECT_EQ(flags,
+        ModifierFlags{ModifierFlag::cmd} | ModifierFlag::alt | ModifierFlag::shift | ModifierFlag::ctrl);
     EXPECT_EQ(modifierFlags(Qt::ControlModifier), ModifierFlags{ModifierFlag::cmd});
     EXPECT_EQ(modifierFlags(Qt::MetaModifier), ModifierFlags{ModifierFlag::ctrl});
     EXPECT_EQ(qtModifiers(flags), all & ~Qt::KeypadModifier);
@@ -27,7 +28,8 @@ TEST(ModifierFlags, LiveStateCanBePinned)
 
 TEST(MenuKeyEquivalent, RendersAsQtKeySequence)
 {
-    struct Case {
+    struct Case
+    {
         QString key;
         ModifierFlags modifiers;
         QKeySequence expected;
@@ -35,15 +37,16 @@ TEST(MenuKeyEquivalent, RendersAsQtKeySequence)
     const std::vector<Case> cases{
         {QString(QChar(0x0008)), {}, QKeySequence(Qt::Key_Backspace)},
         {QString(QChar(0xF700)), ModifierFlags{ModifierFlag::cmd} | ModifierFlag::alt,
-         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up)},
+            QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up)},
         {QString(QChar(0xF704 + 4)), ModifierFlag::cmd, QKeySequence(Qt::CTRL | Qt::Key_F5)},
         {QStringLiteral("o"), ModifierFlags{ModifierFlag::cmd} | ModifierFlag::shift,
-         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
         {QStringLiteral("i"), ModifierFlags{ModifierFlag::alt} | ModifierFlag::ctrl,
-         QKeySequence(Qt::ALT | Qt::META | Qt::Key_I)},
+            QKeySequence(Qt::ALT | Qt::META | Qt::Key_I)},
         {QStringLiteral(","), ModifierFlag::cmd, QKeySequence(Qt::CTRL | Qt::Key_Comma)},
         {QStringLiteral("ab"), ModifierFlag::cmd, QKeySequence()},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MenuKeyEquivalent({c.key, c.modifiers}).keySequence(), c.expected) << c.expected.toString().toStdString();
+        EXPECT_EQ(MenuKeyEquivalent({c.key, c.modifiers}).keySequence(), c.expected)
+            << c.expected.toString().toStdString();
 }

@@ -135,8 +135,8 @@ TEST(SettingsStore, PrivateStoreLeavesTheUserFileByteIdentical)
     EXPECT_NE(store.filePath(), path);
     EXPECT_FALSE(store.contains("flag")) << "the private store starts empty";
     EXPECT_EQ(QFileInfo(QFileInfo(store.filePath()).absolutePath()).permissions()
-                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
-              QFileDevice::Permissions{});
+            & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QFileDevice::Permissions{});
 
     store.setBool("flag", false);
     store.setStringMap("names", {});
