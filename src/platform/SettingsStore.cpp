@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/CheckMode.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +26,10 @@ SettingsStore::~SettingsStore() = default;
 
 SettingsStore& SettingsStore::shared()
 {
-    static SettingsStore store(userFilePath());
+    // The check modes never read or write the user's settings, whatever touched the store first.
+    static SettingsStore store(CheckMode::isActive() ? QString() : userFilePath());
+    if (CheckMode::isActive() && !store.isPrivate())
+        store.usePrivateStore();
     return store;
 }
 

@@ -27,7 +27,7 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    // The process's store, over userFilePath() until switched.
+    // The process's store, over userFilePath() until switched; private whenever a check mode runs.
     static SettingsStore& shared();
     // "mosaro/settings.json" in the XDG config folder ($XDG_CONFIG_HOME or ~/.config).
     static QString userFilePath();

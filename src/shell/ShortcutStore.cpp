@@ -352,7 +352,7 @@ QString display(const std::optional<QString>& combo)
     return text;
 }
 
-std::optional<MenuKeyEquivalent> menuKeyEquivalent(const QString& combo)
+std::optional<KeyEquivalent> menuKeyEquivalent(const QString& combo)
 {
     const auto parsed = parse(combo);
     if (!parsed)
@@ -381,7 +381,7 @@ std::optional<MenuKeyEquivalent> menuKeyEquivalent(const QString& combo)
         key = parsed->key;
     else
         return std::nullopt;
-    return MenuKeyEquivalent{key, flagsOf(parsed->modifiers)};
+    return KeyEquivalent{key, flagsOf(parsed->modifiers)};
 }
 
 bool isContextLocal(const std::optional<QString>& combo)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/KeyEvent.h"
-#include "platform/MenuKeyEquivalent.h"
+#include "platform/KeyEquivalent.h"
 #include "platform/ModifierFlags.h"
 #include "platform/X11HotKey.h"
 #include "shell/CommandSpec.h"
@@ -51,7 +51,9 @@ void migrateDefaultsIfNeeded();
 
 // For people: modifier symbols in the order ⌃ ⌥ ⇧ ⌘, then the key; "—" for none.
 QString display(const std::optional<QString>& combo);
-std::optional<MenuKeyEquivalent> menuKeyEquivalent(const QString& combo);
+// The menu form: the system's key characters (U+0008 for delete, U+F700 on for arrows and
+// function keys) with the modifier mask; none for a key a menu cannot show.
+std::optional<KeyEquivalent> menuKeyEquivalent(const QString& combo);
 // True without cmd and ctrl: only the focused view handles it, never a menu or a hot key.
 bool isContextLocal(const std::optional<QString>& combo);
 std::optional<QString> validationError(const QString& combo, const QString& commandID);

@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/CheckMode.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -159,4 +161,21 @@ TEST(SettingsStore, ReopeningReadsTheNewFile)
     store.open(second);
     EXPECT_FALSE(store.isPrivate());
     EXPECT_EQ(store.stringValue("text"), QStringLiteral("b"));
+}
+
+TEST(SettingsStore, CheckModesAlwaysGetThePrivateStore)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("settings.json"));
+    writeFile(path, typedFixture);
+    SettingsStore::shared().open(path);
+    EXPECT_FALSE(SettingsStore::shared().isPrivate());
+
+    CheckMode::setActive(true);
+    SettingsStore& store = SettingsStore::shared();
+    CheckMode::setActive(false);
+    EXPECT_TRUE(store.isPrivate());
+    EXPECT_FALSE(store.contains("flag"));
+    store.setBool("flag", false);
+    EXPECT_EQ(readFile(path), typedFixture);
 }

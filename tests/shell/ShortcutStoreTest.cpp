@@ -233,27 +233,34 @@ TEST_F(ShortcutStoreTest, Display)
 TEST_F(ShortcutStoreTest, MenuKeyEquivalents)
 {
     const ModifierFlags cmd = ModifierFlag::cmd;
-    const std::vector<std::pair<QString, std::optional<MenuKeyEquivalent>>> cases{
-        {"cmd+left", MenuKeyEquivalent{QString(QChar(0xF702)), cmd}},
-        {"cmd+f1", MenuKeyEquivalent{QString(QChar(0xF704)), cmd}},
-        {"cmd+f5", MenuKeyEquivalent{QString(QChar(0xF708)), cmd}},
-        {"cmd+f20", MenuKeyEquivalent{QString(QChar(0xF717)), cmd}},
-        {"cmd+alt+up", MenuKeyEquivalent{QString(QChar(0xF700)), cmd | ModifierFlag::alt}},
-        {"cmd+alt+down", MenuKeyEquivalent{QString(QChar(0xF701)), cmd | ModifierFlag::alt}},
-        {"delete", MenuKeyEquivalent{QString(QChar(0x0008)), {}}},
-        {"esc", MenuKeyEquivalent{QString(QChar(0x001B)), {}}},
-        {"return", MenuKeyEquivalent{QString(QChar(0x000D)), {}}},
-        {"tab", MenuKeyEquivalent{QString(QChar(0x0009)), {}}},
-        {"cmd+space", MenuKeyEquivalent{" ", cmd}},
-        {"cmd+plus", MenuKeyEquivalent{"+", cmd}},
-        {"cmd+shift+o", MenuKeyEquivalent{"o", cmd | ModifierFlag::shift}},
-        {"alt+ctrl+i", MenuKeyEquivalent{"i", ModifierFlags{ModifierFlag::alt} | ModifierFlag::ctrl}},
-        {"cmd+hyper+k", MenuKeyEquivalent{"k", cmd}},
+    const std::vector<std::pair<QString, std::optional<KeyEquivalent>>> cases{
+        {"cmd+left", KeyEquivalent{QString(QChar(0xF702)), cmd}},
+        {"cmd+f1", KeyEquivalent{QString(QChar(0xF704)), cmd}},
+        {"cmd+f5", KeyEquivalent{QString(QChar(0xF708)), cmd}},
+        {"cmd+f20", KeyEquivalent{QString(QChar(0xF717)), cmd}},
+        {"cmd+alt+up", KeyEquivalent{QString(QChar(0xF700)), cmd | ModifierFlag::alt}},
+        {"cmd+alt+down", KeyEquivalent{QString(QChar(0xF701)), cmd | ModifierFlag::alt}},
+        {"delete", KeyEquivalent{QString(QChar(0x0008)), {}}},
+        {"esc", KeyEquivalent{QString(QChar(0x001B)), {}}},
+        {"return", KeyEquivalent{QString(QChar(0x000D)), {}}},
+        {"tab", KeyEquivalent{QString(QChar(0x0009)), {}}},
+        {"cmd+space", KeyEquivalent{" ", cmd}},
+        {"cmd+plus", KeyEquivalent{"+", cmd}},
+        {"cmd+shift+o", KeyEquivalent{"o", cmd | ModifierFlag::shift}},
+        {"alt+ctrl+i", KeyEquivalent{"i", ModifierFlags{ModifierFlag::alt} | ModifierFlag::ctrl}},
+        {"cmd+hyper+k", KeyEquivalent{"k", cmd}},
         {"cmd+home", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& [combo, expected] : cases)
-        EXPECT_EQ(ShortcutStore::menuKeyEquivalent(combo), expected) << combo.toStdString();
+    for (const auto& [combo, expected] : cases) {
+        SCOPED_TRACE(combo.toStdString());
+        const auto equivalent = ShortcutStore::menuKeyEquivalent(combo);
+        ASSERT_EQ(equivalent.has_value(), expected.has_value());
+        if (!equivalent)
+            continue;
+        EXPECT_EQ(equivalent->key, expected->key);
+        EXPECT_EQ(equivalent->modifiers, expected->modifiers);
+    }
 }
 
 TEST_F(ShortcutStoreTest, ContextLocal)
