@@ -2,11 +2,13 @@
 
 #include "board/Base64.h"
 #include "board/JsonWriter.h"
+#include "platform/MemoryHints.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <simdjson.h>
 
@@ -174,7 +176,8 @@ namespace od = simdjson::ondemand;
 // leaves the reason in `detail`; the parse is abandoned then, so no partial result escapes.
 class Decoder {
 public:
-    Decoder(const char* begin, size_t length) : m_end(begin + length) {}
+    // `ownsInput`: the buffer is the reader's own, so passed parts may be given back.
+    Decoder(const char* begin, size_t length, bool ownsInput) : m_end(begin + length), m_ownsInput(ownsInput) {}
 
     QString detail;
 
@@ -341,32 +344,36 @@ public:
         return true;
     }
 
-    // Base64 bytes, decoded straight from the input when the string holds no escape (a file never
-    // does); the clipboard's "\/" and any other escape go through a small unescaping copy.
+    // Base64 bytes, decoded straight from the input: the token's extent comes from the parser's
+    // index, so the text is read once, by the decoder. A file never escapes anything in it; the
+    // clipboard's "\/" and any other escape go through a small unescaping copy.
     bool base64(od::value& v, QByteArray& out, std::string_view key)
     {
+        // The token runs from the opening quote to the next structural character, so it may end
+        // in white space after the closing quote.
+        std::string_view token = v.raw_json_token();
         od::raw_json_string raw;
         if (!check(v.get_raw_json_string().get(raw), key))
             return false;
-        const char* start = raw.raw();
-        if (start >= m_end)
-            return fail(QStringLiteral("imageData: unterminated string"));
-        const auto available = size_t(m_end - start);
-        const auto* quote = static_cast<const char*>(std::memchr(start, '"', available));
-        if (!quote)
-            return fail(QStringLiteral("imageData: unterminated string"));
-        std::optional<QByteArray> bytes;
-        if (!std::memchr(start, '\\', size_t(quote - start))) {
-            bytes = Base64::decode(std::string_view(start, size_t(quote - start)));
-        } else {
+        while (!token.empty() && (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' || token.back() == '\t'))
+            token.remove_suffix(1);
+        if (token.size() < 2 || token.front() != '"' || token.back() != '"')
+            return fail(QStringLiteral("imageData: malformed string"));
+        const std::string_view text = token.substr(1, token.size() - 2);
+        std::optional<QByteArray> bytes = Base64::decode(text);
+        if (!bytes && text.find('\\') != std::string_view::npos) {
             std::string plain;
-            if (!unescape(start, plain))
+            if (!unescape(text.data(), plain))
                 return fail(QStringLiteral("imageData: bad escape"));
             bytes = Base64::decode(plain);
         }
         if (!bytes)
             return fail(QStringLiteral("imageData: not valid base64"));
         out = std::move(*bytes);
+        // The parser only moves forward, so text it has passed is never read again: giving it back
+        // keeps a read at about the document's size, input and decoded bytes together.
+        if (m_ownsInput && ptrdiff_t(text.size()) >= releaseSize)
+            MemoryHints::release(const_cast<char*>(text.data()), text.size());
         return true;
     }
 
@@ -507,7 +514,10 @@ private:
         return false;
     }
 
+    static constexpr ptrdiff_t releaseSize = ptrdiff_t(1) << 20;
+
     const char* m_end;
+    bool m_ownsInput;
 };
 
 enum ItemKey : uint64_t {
@@ -727,11 +737,42 @@ bool Decoder::document(od::value& v, SceneDocument& out)
     return true;
 }
 
+// A zero-padded input buffer for the parser. Large ones are aligned for transparent huge pages,
+// which cuts the page faults of filling hundreds of megabytes by a factor of 512.
+class InputBuffer {
+public:
+    explicit InputBuffer(size_t size)
+    {
+        constexpr size_t hugePage = size_t(2) << 20;
+        const size_t wanted = size + simdjson::SIMDJSON_PADDING;
+        const bool large = wanted >= hugePage;
+        m_capacity = large ? (wanted + hugePage - 1) / hugePage * hugePage : wanted;
+        m_data = static_cast<char*>(std::aligned_alloc(large ? hugePage : 64, (m_capacity + 63) / 64 * 64));
+        if (!m_data)
+            return;
+        if (large) {
+            MemoryHints::preferHugePages(m_data, m_capacity);
+            MemoryHints::populateForWriting(m_data, m_capacity);
+        }
+        std::memset(m_data + size, 0, m_capacity - size);
+    }
+    ~InputBuffer() { std::free(m_data); }
+    InputBuffer(const InputBuffer&) = delete;
+    InputBuffer& operator=(const InputBuffer&) = delete;
+
+    char* data() const { return m_data; }
+    size_t capacity() const { return m_capacity; }
+
+private:
+    char* m_data = nullptr;
+    size_t m_capacity = 0;
+};
+
 // Parses a buffer that has simdjson's padding after `length`; `readRoot` reads the root value.
 template <class T, class ReadRoot>
 Result<T> parse(const char* data, size_t length, size_t capacity, ReadRoot readRoot)
 {
-    Decoder decoder(data, length);
+    Decoder decoder(data, length, true);
     od::parser parser;
     od::document doc;
     if (!decoder.check(parser.iterate(data, length, capacity).get(doc), "document"))
@@ -755,10 +796,12 @@ Result<T> parseCopy(QByteArrayView json, ReadRoot readRoot)
 {
     if (size_t(json.size()) > simdjson::SIMDJSON_MAXSIZE_BYTES)
         return MosaroError::notASceneError(QStringLiteral("document too large"));
-    simdjson::padded_string padded(json.data(), size_t(json.size()));
+    InputBuffer padded{size_t(json.size())};
     if (!padded.data())
         return MosaroError::notASceneError(QStringLiteral("out of memory"));
-    return parse<T>(padded.data(), padded.size(), padded.size() + simdjson::SIMDJSON_PADDING, readRoot);
+    if (!json.isEmpty())
+        std::memcpy(padded.data(), json.data(), size_t(json.size()));
+    return parse<T>(padded.data(), size_t(json.size()), padded.capacity(), readRoot);
 }
 
 bool readDocumentRoot(Decoder& d, od::value& root, SceneDocument& out)
@@ -829,7 +872,7 @@ Result<SceneDocument> readFile(const QString& path)
         return MosaroError::notASceneError(QStringLiteral("document too large"));
     // The file is read once into a buffer with the parser's padding; the base64 strings are
     // decoded out of it, and it is freed before the scene is built.
-    simdjson::padded_string buffer{size_t(size)};
+    InputBuffer buffer{size_t(size)};
     if (!buffer.data())
         return MosaroError::notASceneError(QStringLiteral("out of memory"));
     qint64 done = 0;
@@ -839,8 +882,7 @@ Result<SceneDocument> readFile(const QString& path)
             return MosaroError::fileError(int(file.error()), file.errorString());
         done += n;
     }
-    return parse<SceneDocument>(buffer.data(), buffer.size(), buffer.size() + simdjson::SIMDJSON_PADDING,
-                                readDocumentRoot);
+    return parse<SceneDocument>(buffer.data(), size_t(size), buffer.capacity(), readDocumentRoot);
 }
 
 Result<QByteArray> encodeItems(const std::vector<ItemDTO>& items)

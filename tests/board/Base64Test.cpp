@@ -61,3 +61,18 @@ TEST(Base64, DecodingIsStrict)
         EXPECT_EQ(Base64::decode(c.text), c.expected) << c.name;
     }
 }
+
+// Long texts are decoded in wide blocks; a bad character anywhere, block or tail, must be caught.
+TEST(Base64, FindsABadCharacterAtAnyPosition)
+{
+    const QByteArray encoded = randomBytes(3000, 11).toBase64();
+    ASSERT_EQ(encoded.size(), 4000);
+    for (qsizetype at : {0, 1, 31, 32, 33, 63, 64, 500, 3900, 3950, 3951, 3995, 3996, 3997}) {
+        for (char bad : {'\n', '=', '-', '\0', char(0xC3), '@', '[', '`', '{', ':'}) {
+            QByteArray damaged = encoded;
+            damaged[at] = bad;
+            EXPECT_FALSE(Base64::decode(std::string_view(damaged.constData(), size_t(damaged.size()))))
+                << "position " << at << " character " << int(bad);
+        }
+    }
+}
