@@ -1,0 +1,61 @@
+#include "platform/Alert.h"
+
+#include "platform/CheckMode.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <vector>
+
+namespace mosaro {
+
+namespace {
+QString& lastMessage()
+{
+    static QString message;
+    return message;
+}
+} // namespace
+
+int Alert::run(QWidget* parent) const
+{
+    lastMessage() = message;
+    const QStringList titles = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
+    const int defaultIndex = (defaultButton >= 0 && defaultButton < titles.size()) ? defaultButton : 0;
+    if (CheckMode::isActive())
+        return firstButton + defaultIndex;
+
+    QMessageBox box(parent);
+    box.setIcon(style == Style::informational ? QMessageBox::Information
+                    : style == Style::critical  ? QMessageBox::Critical
+                                                : QMessageBox::Warning);
+    box.setText(message);
+    box.setInformativeText(informativeText);
+    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    std::vector<QPushButton*> pushButtons;
+    for (int i = 0; i < titles.size(); ++i) {
+        const bool isCancel = titles[i] == QLatin1String("Cancel");
+        pushButtons.push_back(box.addButton(titles[i], isCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+        if (isCancel)
+            box.setEscapeButton(pushButtons.back());
+    }
+    box.setDefaultButton(pushButtons[size_t(defaultIndex)]);
+    box.exec();
+    for (size_t i = 0; i < pushButtons.size(); ++i)
+        if (box.clickedButton() == pushButtons[i])
+            return firstButton + int(i);
+    // Closed without a button: the same as Cancel, or the last button when there is none.
+    const int cancel = int(titles.indexOf(QStringLiteral("Cancel")));
+    return firstButton + (cancel >= 0 ? cancel : int(titles.size()) - 1);
+}
+
+QString Alert::lastMessageForTesting()
+{
+    return lastMessage();
+}
+
+void Alert::clearLastMessageForTesting()
+{
+    lastMessage().clear();
+}
+
+} // namespace mosaro

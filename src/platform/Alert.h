@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace mosaro {
+
+// A question or message with buttons, run modally. The answer is the button's response:
+// firstButton for the first, firstButton + 1 for the second, and so on, as the program's
+// logic counts them. Escape answers with the button titled "Cancel" when there is one.
+struct Alert {
+    enum class Style { informational, warning, critical };
+    static constexpr int firstButton = 1000;
+
+    Style style = Style::warning;
+    QString message;
+    QString informativeText;
+    QStringList buttons; // empty means one "OK" button
+    int defaultButton = 0; // index into buttons, the answer in the check modes
+
+    // Runs the alert over a window (window-modal) or on its own (application-modal) when the
+    // parent is null. In the check modes returns the default answer without showing anything.
+    int run(QWidget* parent = nullptr) const;
+
+    // The message of the last alert run, for the check modes.
+    static QString lastMessageForTesting();
+    static void clearLastMessageForTesting();
+};
+
+} // namespace mosaro

@@ -1,0 +1,49 @@
+#include "platform/Label.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+namespace mosaro {
+
+Label::Label(QWidget* parent) : View(parent) {}
+
+void Label::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    update();
+}
+
+void Label::setFont(const QFont& font)
+{
+    m_font = font;
+    update();
+}
+
+void Label::setTextColor(const QColor& color)
+{
+    m_textColor = color;
+    update();
+}
+
+QSizeF Label::fittingSize() const
+{
+    const QFontMetricsF metrics(m_font);
+    const double width = m_text.isEmpty() ? 0 : std::ceil(metrics.horizontalAdvance(m_text));
+    return QSizeF(width + 2 * horizontalMargin, std::ceil(metrics.height()));
+}
+
+void Label::draw(QPainter& painter, const QRectF& dirtyRect)
+{
+    View::draw(painter, dirtyRect);
+    if (m_text.isEmpty())
+        return;
+    painter.setFont(m_font);
+    painter.setPen(m_textColor);
+    painter.drawText(QRectF(horizontalMargin, 0, width() - 2 * horizontalMargin, height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, m_text);
+}
+
+} // namespace mosaro

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/View.h"
+
+#include <QFont>
+#include <QString>
+
+namespace mosaro {
+
+// A one-line text label that draws itself, so its alpha and colour are ours: the text, its font
+// and colour, and a size that fits the text.
+class Label : public View {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    QFont font() const { return m_font; }
+    void setFont(const QFont& font);
+    QColor textColor() const { return m_textColor; }
+    void setTextColor(const QColor& color);
+
+    // The size the text needs, with the small side margins a system label has.
+    QSizeF fittingSize() const;
+    void sizeToFit() { setFrameSize(fittingSize()); }
+
+    static constexpr double horizontalMargin = 2;
+
+protected:
+    void draw(QPainter& painter, const QRectF& dirtyRect) override;
+
+private:
+    QString m_text;
+    QFont m_font;
+    QColor m_textColor = Qt::white;
+};
+
+} // namespace mosaro

@@ -1,0 +1,268 @@
+#include "platform/Window.h"
+
+#include "platform/EventClock.h"
+#include "platform/WindowDelegate.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+#include <cmath>
+
+namespace mosaro {
+
+Window::Window(QSizeF contentSize) : QWidget(nullptr)
+{
+    m_contentView = new View(this);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setContentSize(contentSize);
+}
+
+Window::~Window()
+{
+    if (s_keyWindow == this)
+        s_keyWindow = nullptr;
+    m_delegate = nullptr;
+}
+
+double Window::menuBarHeight() const
+{
+    if (!m_menuBar || m_menuBar->isHidden() || m_menuBar->isNativeMenuBar())
+        return 0;
+    return m_menuBar->sizeHint().height();
+}
+
+QSizeF Window::contentSize() const
+{
+    return m_contentView->frame().size();
+}
+
+void Window::setContentSize(QSizeF size)
+{
+    resize(int(std::lround(size.width())), int(std::lround(size.height() + menuBarHeight())));
+    // A hidden window gets its resize event only when shown; lay out now so the model is right.
+    layoutWindow();
+}
+
+void Window::setMinContentSize(QSizeF size)
+{
+    m_minContentSize = size;
+    setMinimumSize(int(std::ceil(size.width())), int(std::ceil(size.height() + menuBarHeight())));
+}
+
+void Window::setMenuBarWidget(QMenuBar* menuBar)
+{
+    if (m_menuBar == menuBar)
+        return;
+    const QSizeF content = contentSize();
+    if (m_menuBar)
+        m_menuBar->deleteLater();
+    m_menuBar = menuBar;
+    if (m_menuBar) {
+        m_menuBar->setParent(this);
+        m_menuBar->setNativeMenuBar(false);
+        m_menuBar->show();
+    }
+    setMinContentSize(m_minContentSize);
+    // The content keeps its size; the window grows or shrinks by the bar.
+    setContentSize(content);
+}
+
+void Window::layoutWindow()
+{
+    const double bar = menuBarHeight();
+    if (m_menuBar)
+        m_menuBar->setGeometry(0, 0, width(), int(bar));
+    m_contentView->setFrame(QRectF(0, bar, width(), std::max(0.0, height() - bar)));
+    const QSizeF size = contentSize();
+    if (size != m_lastContentSize) {
+        m_lastContentSize = size;
+        if (m_delegate)
+            m_delegate->windowDidResize();
+    }
+}
+
+void Window::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutWindow();
+}
+
+void Window::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Presses reach the toolkit's window object once before they are spread over the views.
+    if (!m_pressFilterInstalled && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+        m_pressFilterInstalled = true;
+    }
+    applyFlag(Qt::WindowStaysOnTopHint, m_level == Level::floating);
+    applyFlag(Qt::WindowTransparentForInput, m_ignoresMouseEvents);
+    setWindowOpacity(m_alpha);
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        const bool justActivated = m_activatedAt >= 0 && EventClock::now() - m_activatedAt < activationPressWindow;
+        willDeliverPress(*static_cast<QMouseEvent*>(event), isKeyWindow() && !justActivated);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Window::willDeliverPress(const QMouseEvent&, bool) {}
+
+void Window::applyFlag(Qt::WindowType flag, bool on)
+{
+    // Changing the widget's flags on a shown window hides it; the window object takes them live.
+    if (QWindow* handle = windowHandle(); handle && isVisible())
+        handle->setFlag(flag, on);
+    else
+        setWindowFlag(flag, on);
+}
+
+void Window::setLevel(Level level)
+{
+    if (level == m_level)
+        return;
+    m_level = level;
+    applyFlag(Qt::WindowStaysOnTopHint, level == Level::floating);
+}
+
+void Window::setAlphaValue(double alpha)
+{
+    m_alpha = alpha;
+    setWindowOpacity(alpha);
+}
+
+void Window::setIgnoresMouseEvents(bool ignores)
+{
+    if (ignores == m_ignoresMouseEvents)
+        return;
+    m_ignoresMouseEvents = ignores;
+    applyFlag(Qt::WindowTransparentForInput, ignores);
+}
+
+void Window::toggleFullScreen()
+{
+    if (isFullScreen()) {
+        m_transition = Transition::exiting;
+        if (m_delegate)
+            m_delegate->windowWillExitFullScreen();
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+    } else {
+        m_transition = Transition::entering;
+        if (m_delegate)
+            m_delegate->windowWillEnterFullScreen();
+        setWindowState(windowState() | Qt::WindowFullScreen);
+    }
+}
+
+void Window::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        const bool was = change->oldState() & Qt::WindowFullScreen;
+        const bool now = isFullScreen();
+        if (now != was) {
+            // The window system may switch on its own; the delegate still gets both halves.
+            const Transition expected = now ? Transition::entering : Transition::exiting;
+            if (m_transition != expected && m_delegate) {
+                if (now)
+                    m_delegate->windowWillEnterFullScreen();
+                else
+                    m_delegate->windowWillExitFullScreen();
+            }
+            m_transition = Transition::none;
+            layoutWindow();
+            if (m_delegate) {
+                if (now)
+                    m_delegate->windowDidEnterFullScreen();
+                else
+                    m_delegate->windowDidExitFullScreen();
+            }
+        }
+    } else if (event->type() == QEvent::ActivationChange && !m_closed) {
+        if (isActiveWindow()) {
+            m_activatedAt = EventClock::now();
+            becomeKey();
+        } else if (isKeyWindow()) {
+            resignKey();
+        }
+    }
+}
+
+void Window::center()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+void Window::makeKeyAndOrderFront()
+{
+    if (m_closed)
+        return;
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+    becomeKey();
+}
+
+void Window::becomeKey()
+{
+    if (s_keyWindow == this || m_closed)
+        return;
+    QPointer<Window> previous = s_keyWindow;
+    s_keyWindow = this;
+    if (previous && previous->m_delegate)
+        previous->m_delegate->windowDidResignKey();
+    if (m_delegate)
+        m_delegate->windowDidBecomeKey();
+}
+
+void Window::resignKey()
+{
+    if (s_keyWindow != this)
+        return;
+    s_keyWindow = nullptr;
+    if (m_delegate)
+        m_delegate->windowDidResignKey();
+}
+
+void Window::closeEvent(QCloseEvent* event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    if (m_delegate && !m_delegate->windowShouldClose()) {
+        event->ignore();
+        return;
+    }
+    m_closed = true;
+    resignKey();
+    if (m_delegate)
+        m_delegate->windowWillClose();
+    event->accept();
+}
+
+void Window::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cancelOperation();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace mosaro

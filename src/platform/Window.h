@@ -1,0 +1,118 @@
+#pragma once
+
+#include "platform/View.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+#include <optional>
+
+class QMenuBar;
+
+namespace mosaro {
+
+class WindowDelegate;
+
+// A top-level window with the state the program reasons about kept as our own: the level, the
+// alpha (never read back from the toolkit), input transparency, full screen with a will/did pair,
+// which window is key, the minimum content size and the document state shown in the title.
+// The content view fills the window below its menu bar, with y growing upward.
+class Window : public QWidget {
+    Q_OBJECT
+public:
+    enum class Level { normal, floating };
+
+    explicit Window(QSizeF contentSize);
+    ~Window() override;
+
+    View* contentView() const { return m_contentView; }
+    void setDelegate(WindowDelegate* delegate) { m_delegate = delegate; }
+    WindowDelegate* delegate() const { return m_delegate; }
+
+    // The size of the content layout rectangle (the window without its menu bar).
+    QSizeF contentSize() const;
+    void setContentSize(QSizeF size);
+    void setMinContentSize(QSizeF size);
+    QSizeF minContentSize() const { return m_minContentSize; }
+    void setMenuBarWidget(QMenuBar* menuBar);
+    QMenuBar* menuBarWidget() const { return m_menuBar; }
+
+    QString title() const { return windowTitle(); }
+    void setTitle(const QString& title) { setWindowTitle(title); }
+    bool isDocumentEdited() const { return m_documentEdited; }
+    void setDocumentEdited(bool edited) { m_documentEdited = edited; }
+    std::optional<QUrl> representedURL() const { return m_representedURL; }
+    void setRepresentedURL(std::optional<QUrl> url) { m_representedURL = std::move(url); }
+
+    Level level() const { return m_level; }
+    void setLevel(Level level);
+    double alphaValue() const { return m_alpha; }
+    void setAlphaValue(double alpha);
+    bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
+    void setIgnoresMouseEvents(bool ignores);
+
+    // Whether the window's state includes full screen now, and the switch with its will/did pair.
+    bool styleIncludesFullScreen() const { return isFullScreen(); }
+    void toggleFullScreen();
+
+    // Centres the window on its screen's available area.
+    void center();
+    // The frame on the screen, in the toolkit's global coordinates.
+    QRectF frameOnScreen() const { return QRectF(frameGeometry()); }
+
+    // Key window: the one window that gets keys and whose menu is the main menu; tracked by us,
+    // updated at once when a window is brought to the front or closed, and from activation.
+    bool isKeyWindow() const { return s_keyWindow == this; }
+    static Window* keyWindow() { return s_keyWindow; }
+    void makeKeyAndOrderFront();
+    void becomeKey();
+
+    // Closes as a click on the close button would: the delegate may refuse.
+    void performClose() { close(); }
+    bool isClosed() const { return m_closed; }
+
+    // A press arriving within this time of an activation by the window system counts as the
+    // press that activated the window (X11 activates before it delivers the press).
+    static constexpr double activationPressWindow = 0.25;
+
+protected:
+    // Called for every mouse press the window system delivers to this window, before any view
+    // sees it; wasKey is whether the window was key and not just activated by this press.
+    virtual void willDeliverPress(const QMouseEvent& event, bool wasKey);
+    // Escape that no view took.
+    virtual void cancelOperation() {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    enum class Transition { none, entering, exiting };
+
+    double menuBarHeight() const;
+    void layoutWindow();
+    void resignKey();
+    void applyFlag(Qt::WindowType flag, bool on);
+
+    static inline QPointer<Window> s_keyWindow;
+
+    View* m_contentView = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    WindowDelegate* m_delegate = nullptr;
+    QSizeF m_minContentSize;
+    QSizeF m_lastContentSize;
+    bool m_documentEdited = false;
+    std::optional<QUrl> m_representedURL;
+    Level m_level = Level::normal;
+    double m_alpha = 1;
+    bool m_ignoresMouseEvents = false;
+    Transition m_transition = Transition::none;
+    bool m_closed = false;
+    bool m_pressFilterInstalled = false;
+    double m_activatedAt = -1;
+};
+
+} // namespace mosaro

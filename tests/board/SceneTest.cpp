@@ -1,0 +1,196 @@
+#include "board/Scene.h"
+#include "board/SceneSnapshot.h"
+
+#include <gtest/gtest.h>
+#include <numbers>
+
+using namespace mosaro;
+
+namespace {
+
+Scene sceneWithNamedItems(const std::vector<QString>& names)
+{
+    Scene scene;
+    for (const auto& n : names) {
+        auto item = BoardItem::make(ItemKind::image);
+        item->setName(n);
+        scene.items.push_back(item);
+    }
+    return scene;
+}
+
+QString order(const Scene& scene)
+{
+    QString out;
+    for (const auto& it : scene.items)
+        out += it->name();
+    return out;
+}
+
+ItemIDSet idsOf(const Scene& scene, const QString& names)
+{
+    ItemIDSet ids;
+    for (const auto& it : scene.items)
+        if (names.contains(it->name()))
+            ids.insert(it->id());
+    return ids;
+}
+
+} // namespace
+
+TEST(Scene, NewSceneDefaults)
+{
+    Scene scene;
+    EXPECT_TRUE(scene.items.empty());
+    EXPECT_TRUE(scene.selection.isEmpty());
+    EXPECT_EQ(scene.camera, Camera());
+    EXPECT_EQ(scene.background, RGBA(0.11, 0.11, 0.12, 1));
+    EXPECT_EQ(scene.grid, (GridOptions{true, GridStyle::lines, false, 100, 1}));
+    EXPECT_FALSE(scene.fileURL.has_value());
+    EXPECT_FALSE(scene.boardFlipped);
+    EXPECT_EQ(scene.flipCenterX, 0);
+}
+
+TEST(Scene, BringToFrontKeepsBothGroupsInOrder)
+{
+    struct Case {
+        const char* moved;
+        const char* expected;
+    };
+    const Case cases[] = {{"BD", "ACBD"}, {"AC", "BDAC"}, {"D", "ABCD"}, {"", "ABCD"}, {"DA", "BCAD"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moved);
+        Scene scene = sceneWithNamedItems({"A", "B", "C", "D"});
+        ItemIDSet ids = idsOf(scene, c.moved);
+        ids.insert(QUuid::createUuid()); // ids without an item are ignored
+        scene.bringToFront(ids);
+        EXPECT_EQ(order(scene), c.expected);
+    }
+}
+
+TEST(Scene, HitTestTakesTopmostAndRespectsTurnedOutline)
+{
+    Scene scene = sceneWithNamedItems({"A", "B"});
+    scene.items[0]->setCenter({0, 0});
+    scene.items[1]->setCenter({40, 0});
+    EXPECT_EQ(scene.hitTest({30, 0})->name(), "B");
+    scene.bringToFront(idsOf(scene, "A"));
+    EXPECT_EQ(scene.hitTest({30, 0})->name(), "A");
+    EXPECT_EQ(scene.hitTest({-50, -50})->name(), "A"); // corner, edge included
+    EXPECT_EQ(scene.hitTest({500, 0}), nullptr);
+
+    scene.items[1]->setCardRotation(std::numbers::pi / 4);
+    // Inside A's bounds, outside its turned outline, and B does not reach there.
+    EXPECT_TRUE(scene.items[1]->bounds().contains(QPointF(-65, -65)));
+    EXPECT_EQ(scene.hitTest({-65, -65}), nullptr);
+}
+
+TEST(Scene, SelectionLookupsSkipMissingItems)
+{
+    Scene scene = sceneWithNamedItems({"A", "B", "C"});
+    scene.selection = idsOf(scene, "CA");
+    auto sel = scene.sortedSelection();
+    ASSERT_EQ(sel.size(), 2u);
+    EXPECT_EQ(sel[0]->name(), "A");
+    EXPECT_EQ(sel[1]->name(), "C");
+    EXPECT_EQ(scene.selectedItem(), nullptr);
+
+    const ItemID goneID = scene.items[1]->id();
+    scene.selection = {goneID};
+    EXPECT_EQ(scene.selectedItem()->name(), "B");
+    scene.items.erase(scene.items.begin() + 1);
+    EXPECT_EQ(scene.selectedItem(), nullptr);
+    EXPECT_TRUE(scene.sortedSelection().empty());
+    EXPECT_FALSE(scene.selectionBounds().has_value());
+}
+
+TEST(Scene, DuplicateIdsResolveToTheLowerItem)
+{
+    Scene scene = sceneWithNamedItems({"A", "B"});
+    scene.items.push_back(scene.items[0]->copy());
+    scene.items.back()->setName("A2");
+    EXPECT_EQ(scene.item(scene.items[0]->id())->name(), "A");
+    EXPECT_EQ(scene.indexOf(scene.items[0]->id()), 0u);
+}
+
+TEST(Scene, SceneBoundsLeaveOutDrawings)
+{
+    Scene scene;
+    auto drawing = BoardItem::make(ItemKind::drawing);
+    drawing->setCenter({1000, 1000});
+    scene.items.push_back(drawing);
+    EXPECT_FALSE(scene.sceneBounds().has_value());
+    EXPECT_EQ(Scene::bounds(scene.items), QRectF(950, 950, 100, 100));
+
+    auto note = BoardItem::make(ItemKind::note);
+    note->setSize({10, 10});
+    scene.items.push_back(note);
+    EXPECT_EQ(scene.sceneBounds(), QRectF(-5, -5, 10, 10));
+    EXPECT_EQ(Scene::bounds(scene.items), QRectF(-5, -5, 1055, 1055));
+}
+
+TEST(SceneSnapshot, ApplyRestoresFreshCopiesWithTheSameIds)
+{
+    Scene scene = sceneWithNamedItems({"A", "B"});
+    scene.items[0]->setCenter({10, 10});
+    scene.selection = idsOf(scene, "B");
+    scene.camera = Camera{{5, 6}, 2};
+    scene.grid.style = GridStyle::dots;
+    const auto idA = scene.items[0]->id();
+
+    const SceneSnapshot snap(scene, idA, {idA}, {idA}, idA, true);
+    EXPECT_EQ(snap.focusCurrentID, idA);
+    EXPECT_TRUE(snap.focusGridMultiSelect);
+
+    const auto moved = scene.items[0];
+    moved->setCenter({99, 99});
+    scene.camera = Camera{{0, 0}, 0.5};
+    scene.selection.clear();
+    scene.boardFlipped = true;
+    scene.grid.style = GridStyle::none;
+    scene.background = RGBA::white;
+
+    snap.apply(scene);
+    ASSERT_EQ(scene.items.size(), 2u);
+    EXPECT_EQ(scene.items[0]->id(), idA);
+    EXPECT_EQ(scene.items[0]->center(), QPointF(10, 10));
+    EXPECT_NE(scene.items[0].get(), moved.get());
+    EXPECT_EQ(scene.camera, (Camera{{5, 6}, 2}));
+    EXPECT_EQ(scene.selection, idsOf(scene, "B"));
+    EXPECT_EQ(scene.background, Scene::defaultBackground);
+    // Not part of a snapshot: the flip and the grid stay as they were.
+    EXPECT_TRUE(scene.boardFlipped);
+    EXPECT_EQ(scene.grid.style, GridStyle::none);
+
+    const auto firstObject = scene.items[0];
+    snap.apply(scene);
+    EXPECT_NE(scene.items[0].get(), firstObject.get());
+    EXPECT_NE(scene.items[0].get(), snap.items[0].get());
+    EXPECT_EQ(scene.items[0]->center(), QPointF(10, 10));
+}
+
+TEST(SceneSnapshot, EmptySnapshotEmptiesTheScene)
+{
+    Scene empty;
+    const SceneSnapshot snap(empty);
+    Scene scene = sceneWithNamedItems({"A", "B"});
+    scene.selection = idsOf(scene, "AB");
+    snap.apply(scene);
+    EXPECT_TRUE(scene.items.empty());
+    EXPECT_TRUE(scene.selection.isEmpty());
+}
+
+TEST(ModelRawValues, ExactCaseSensitiveMatches)
+{
+    EXPECT_EQ(itemKindFromRaw("drawing"), ItemKind::drawing);
+    EXPECT_FALSE(itemKindFromRaw("Image").has_value());
+    EXPECT_FALSE(itemKindFromRaw("").has_value());
+    EXPECT_EQ(rawValue(ItemKind::note), "note");
+    EXPECT_FALSE(gridStyleFromRaw("Dots").has_value());
+    EXPECT_EQ(gridStyleFromRaw("dots"), GridStyle::dots);
+    EXPECT_FALSE(flipPivotFromRaw("centre").has_value());
+    EXPECT_EQ(flipPivotFromRaw("center"), FlipPivot::center);
+    EXPECT_EQ(RGBA(0.2, 0.4, 0.6).a, 1);
+    EXPECT_NE(RGBA::clear, RGBA::black);
+    EXPECT_EQ(RGBA::fromColor(QColor()), RGBA::white);
+}
