@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/Scene.h"
+#include "platform/Image.h"
 #include "selfcheck/SelfTestLog.h"
 
 #include <QImage>
@@ -16,8 +17,9 @@ struct SelfTestContext {
     explicit SelfTestContext(SelfTestLog& log) : log(log) { }
 
     SelfTestLog& log;
-    std::optional<QImage> arrow;
-    std::optional<QImage> checker;
+    // The 400 x 300 arrow and the 240 x 240 checker; null when they could not be made.
+    ImageRef arrow;
+    ImageRef checker;
 
     Scene scene;
     QRectF exportRect;
