@@ -26,6 +26,8 @@ int run()
     if (const auto checker = SelfTestFixtures::makeCheckerImage())
         context.checker = Image::fromPixels(*checker);
 
+    SelfTestGroups::checkKeys(context);
+
     return log.finish();
 }
 
@@ -42,7 +44,8 @@ std::optional<QByteArray> makeAnimatedGIF(int frameCount, int width, int height,
             return std::nullopt;
         image.fill(QColor::fromHsvF(float(double(i) / frameCount), 0.75f, 0.85f, 1));
         QPainter painter(&image);
-        painter.fillRect(QRectF(i * slot, 0.75 * height, slot, 0.25 * height), QColor::fromRgbF(0, 0, 0, 0.8f));
+        painter.fillRect(
+            QRectF(i * slot, 0.75 * height, slot, 0.25 * height), QColor::fromRgbF(0, 0, 0, 0.8f));
         painter.end();
         frames.push_back(GifWriter::Frame{image, delay});
     }
