@@ -3,9 +3,11 @@
 #include "board/Renderer.h"
 #include "platform/Image.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <numbers>
 
 using namespace mosaro;
@@ -47,8 +49,10 @@ QImage draw(BoardItem& item, double scale = 1, bool selection = false, bool pend
     return image;
 }
 
-bool near(QRgb a, QRgb b, int tolerance = 8)
+// Compares a drawn (premultiplied) pixel with a plain colour.
+bool near(QRgb drawn, QRgb b, int tolerance = 8)
 {
+    const QRgb a = qUnpremultiply(drawn);
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
         && std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
 }
@@ -62,7 +66,7 @@ std::string hex(QRgb c)
 
 TEST(Renderer, PictureTransformsOnAnAsymmetricFixture)
 {
-    const double quarter = std::numbers::pi / 2;
+    constexpr double quarter = std::numbers::pi / 2;
     struct Case {
         const char* name;
         std::function<void(BoardItem&)> setup;
@@ -80,9 +84,9 @@ TEST(Renderer, PictureTransformsOnAnAsymmetricFixture)
          {{{20, 25}, yellow}, {{40, 25}, blue}, {{20, 35}, green}, {{40, 35}, red}}},
         // Turned a quarter inside the unturned card: the picture stands 20 wide and 40 tall,
         // clipped by the card, leaving the card's sides empty.
-        {"picture turned a quarter", [quarter](BoardItem& i) { i.setRotation(quarter); },
+        {"picture turned a quarter", [](BoardItem& i) { i.setRotation(quarter); },
          {{{13, 30}, 0}, {{47, 30}, 0}, {{25, 22}, blue}, {{35, 22}, red}, {{30, 15}, 0}}},
-        {"card turned a quarter", [quarter](BoardItem& i) { i.setCardRotation(quarter); },
+        {"card turned a quarter", [](BoardItem& i) { i.setCardRotation(quarter); },
          {{{35, 20}, red}, {{35, 40}, green}, {{25, 20}, blue}, {{25, 40}, yellow}, {{15, 30}, 0}}},
         // Zoomed twice about the centre: the middle of the picture fills the card, nothing spills.
         {"content zoomed", [](BoardItem& i) { i.setContentZoom(2); },
@@ -117,7 +121,7 @@ TEST(Renderer, PlaceholderNotesAndSelection)
     const QRgb card = pending.pixel(20, 25);
     EXPECT_NEAR(qAlpha(card), Renderer::placeholderAlpha * 255, 2);
     EXPECT_EQ(qAlpha(pending.pixel(5, 30)), 0);
-    EXPECT_TRUE(near(pending.pixel(40, 35), pending.pixel(20, 25), 1));
+    EXPECT_EQ(pending.pixel(40, 35), pending.pixel(20, 25));
 
     // At zoom 4 the outline is 1.5 view pixels wide and centred half a view pixel outside the
     // card: the view column just outside the card's left edge is covered, two further are not.
@@ -236,4 +240,61 @@ TEST(ImageEffects, GrayscaleKeepsAlpha)
     }
     EXPECT_NEAR(qRed(pixels.pixel(0, 0)), 54, 1);
     EXPECT_EQ(ImageEffects::grayscale(nullptr), nullptr);
+}
+
+// Draws one of everything the renderer knows onto a board-coloured sheet and leaves it as
+// "renderer-fixture.png" in the test's working folder, for a person to look at.
+TEST(Renderer, WritesAFixtureSheetForPeople)
+{
+    const double eighth = std::numbers::pi / 4;
+    std::vector<std::pair<std::string, BoardItemPtr>> items;
+    auto add = [&](const std::string& label, QPointF center, const std::function<void(BoardItem&)>& setup) {
+        auto item = quadrantItem();
+        item->setSize(QSizeF(80, 40));
+        item->setCenter(center);
+        setup(*item);
+        items.emplace_back(label, item);
+    };
+    add("untouched", {60, 40}, [](BoardItem&) {});
+    add("flipped", {160, 40}, [](BoardItem& i) { i.setFlipX(true); });
+    add("cropped", {260, 40}, [](BoardItem& i) { i.setCrop(QRectF(0.25, 0.25, 0.5, 0.5)); });
+    add("grey", {360, 40}, [](BoardItem& i) { i.setGrayscale(true); });
+    add("card turned", {60, 110}, [&](BoardItem& i) { i.setCardRotation(eighth); });
+    add("picture turned", {160, 110}, [&](BoardItem& i) { i.setRotation(eighth); });
+    add("zoomed and moved", {260, 110}, [](BoardItem& i) { i.setContentZoom(1.6); i.setContentOffset(QPointF(12, 4)); });
+    add("half opacity", {360, 110}, [](BoardItem& i) { i.setOpacity(0.5); });
+
+    auto note = BoardItem::make(ItemKind::note);
+    note->setText("Reference note\nsecond line, centred, wrapping inside its card");
+    note->setFontSize(12);
+    note->setNoteAlignment(2);
+    note->setSize(QSizeF(180, 60));
+    note->setCenter(QPointF(110, 190));
+    note->setCardRotation(-0.1);
+
+    QImage sheet(QSize(420, 240) * 2, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(QColor::fromRgbF(0.11f, 0.11f, 0.12f));
+    QPainter painter(&sheet);
+    painter.scale(2, 2);
+    for (auto& [label, item] : items)
+        Renderer::drawItem(*item, painter, label == "flipped", 2, std::nullopt, false, true);
+    Renderer::drawItem(*note, painter, true, 2);
+    auto pending = quadrantItem();
+    pending->setSize(QSizeF(120, 60));
+    pending->setCenter(QPointF(310, 190));
+    Renderer::drawItem(*pending, painter, false, 2, std::nullopt, true);
+    painter.end();
+
+    const QString path = QDir::current().filePath("renderer-fixture.png");
+    ASSERT_TRUE(sheet.save(path, "png"));
+    std::cout << "wrote " << path.toStdString() << "\n";
+    QImage back(path);
+    EXPECT_EQ(back.size(), sheet.size());
+    // The untouched card's top-left quadrant and the note's white text are there.
+    EXPECT_TRUE(near(back.pixel(2 * 30, 2 * 30), red));
+    int white = 0;
+    for (int y = 2 * 165; y < 2 * 215; ++y)
+        for (int x = 2 * 25; x < 2 * 195; ++x)
+            white += qGray(back.pixel(x, y)) > 200;
+    EXPECT_GT(white, 200);
 }
