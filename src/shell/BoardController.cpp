@@ -134,6 +134,46 @@ PassthroughLabel* BoardController::makeOverlayLabel(double size, double alpha)
     return label;
 }
 
+BoardView* BoardController::board() const
+{
+    return m_board;
+}
+
+HeaderBar* BoardController::header() const
+{
+    return m_header;
+}
+
+BottomControls* BoardController::bottomBar() const
+{
+    return m_bottomBar;
+}
+
+FocusView* BoardController::focusView() const
+{
+    return m_focusView;
+}
+
+PlaybackBar* BoardController::playbackBar() const
+{
+    return m_playbackBar;
+}
+
+PlaybackBar* BoardController::playbackBarForTesting() const
+{
+    return m_playbackBar;
+}
+
+PassthroughLabel* BoardController::toastLabelForTesting() const
+{
+    return m_toastLabel;
+}
+
+PassthroughView* BoardController::toastBackgroundForTesting() const
+{
+    return m_toastBackground;
+}
+
 BoardView* BoardController::boardView() const
 {
     Q_ASSERT(m_board);

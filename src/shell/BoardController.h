@@ -56,11 +56,11 @@ public:
     std::shared_ptr<Scene> scene() const { return m_scene; }
     // Never absent after construction.
     BoardView* boardView() const;
-    BoardView* board() const { return m_board; }
-    HeaderBar* header() const { return m_header; }
-    BottomControls* bottomBar() const { return m_bottomBar; }
-    FocusView* focusView() const { return m_focusView; }
-    PlaybackBar* playbackBar() const { return m_playbackBar; }
+    BoardView* board() const;
+    HeaderBar* header() const;
+    BottomControls* bottomBar() const;
+    FocusView* focusView() const;
+    PlaybackBar* playbackBar() const;
 
     AppViewMode mode() const { return m_mode; }
     bool isFullScreenPresentation() const { return m_isFullScreenPresentation; }
@@ -124,7 +124,7 @@ public:
     QString statusTextForTesting() const;
     bool playbackBarIsVisible() const;
     bool bottomBarIsVisible() const;
-    PlaybackBar* playbackBarForTesting() const { return m_playbackBar; }
+    PlaybackBar* playbackBarForTesting() const;
     bool pointerInsideWindowForTesting() const { return m_pointerInWindow; }
     void setPointerInWindowForTesting(bool inside);
     bool isFullScreenPresentationForTesting() const { return m_isFullScreenPresentation; }
@@ -134,8 +134,8 @@ public:
     bool clickThroughStatusItemIsVisibleForTesting() const { return m_statusItem != nullptr; }
     bool toastTimerIsActiveForTesting() const { return m_toastTimer.isPending(); }
     bool pointerTimerIsActiveForTesting() const { return m_pointerTimer.isActive(); }
-    PassthroughLabel* toastLabelForTesting() const { return m_toastLabel; }
-    PassthroughView* toastBackgroundForTesting() const { return m_toastBackground; }
+    PassthroughLabel* toastLabelForTesting() const;
+    PassthroughView* toastBackgroundForTesting() const;
 
     // When set, menu rebuilding treats this window as the key window.
     static inline QPointer<Window> keyWindowForMenuTesting;
