@@ -45,8 +45,9 @@ TEST(ActivationClickFilter, SwallowsOneDoubleClickFormedWithTheActivatingClick)
         if (c.remembered)
             filter.noteActivationClick(press(1, 100));
         EXPECT_EQ(filter.consumesDoubleClick(press(c.clicks, 100 + c.after)), c.consumed) << c.name;
-        if (c.clicks > 1 && c.remembered)
+        if (c.clicks > 1 && c.remembered) {
             EXPECT_EQ(filter.activationClickAt(), 0) << c.name << ": forgotten either way";
+        }
     }
     // The next double click is honoured.
     ActivationClickFilter filter;
