@@ -1,9 +1,11 @@
 #include "platform/View.h"
 
 #include "platform/EventTranslation.h"
+#include "platform/KeyEventTranslation.h"
 #include "platform/ModifierState.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -341,6 +343,41 @@ void View::leaveEvent(QEvent*)
 void View::wheelEvent(QWheelEvent* event)
 {
     scrollWheel(EventTranslation::scroll(*event, *this));
+}
+
+bool View::dispatchKeyEvent(const KeyEvent& event)
+{
+    switch (event.type) {
+    case KeyEvent::Type::keyDown:
+        return keyDown(event);
+    case KeyEvent::Type::keyUp:
+        return keyUp(event);
+    case KeyEvent::Type::flagsChanged:
+        return flagsChanged(event);
+    }
+    return false;
+}
+
+void View::keyPressEvent(QKeyEvent* event)
+{
+    const auto translated = KeyEventTranslation::translate(*event);
+    if (!translated || !dispatchKeyEvent(*translated))
+        event->ignore();
+}
+
+void View::keyReleaseEvent(QKeyEvent* event)
+{
+    const auto translated = KeyEventTranslation::translate(*event);
+    if (!translated || !dispatchKeyEvent(*translated))
+        event->ignore();
+}
+
+bool View::focusNextPrevChild(bool next)
+{
+    // Tab reaches a view that takes it, as any other key does.
+    if (acceptsTabKey())
+        return false;
+    return QWidget::focusNextPrevChild(next);
 }
 
 } // namespace mosaro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/KeyEvent.h"
 #include "platform/MagnifyEvent.h"
 #include "platform/PointerEvent.h"
 #include "platform/ScrollEvent.h"
@@ -95,8 +96,17 @@ public:
     virtual void scrollWheel(const ScrollEvent&) {}
     virtual void magnify(const MagnifyEvent&) {}
 
-    // Delivers a translated pointer event to the responder method of its type.
+    // Key responder methods: true when the view handled the key; otherwise the key goes on to
+    // the enclosing views and finally the window (where Escape cancels).
+    virtual bool keyDown(const KeyEvent&) { return false; }
+    virtual bool keyUp(const KeyEvent&) { return false; }
+    virtual bool flagsChanged(const KeyEvent&) { return false; }
+    // True for views that take Tab as a key instead of moving the focus on.
+    virtual bool acceptsTabKey() const { return false; }
+
+    // Delivers a translated event to the responder method of its type.
     void dispatchPointerEvent(const PointerEvent& event);
+    bool dispatchKeyEvent(const KeyEvent& event);
 
 protected:
     // The view's own drawing, in the widget's top-left coordinates, with the alpha applied.
@@ -112,6 +122,9 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void applyGeometry();

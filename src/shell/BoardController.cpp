@@ -80,6 +80,8 @@ BoardController::BoardController() : m_scene(std::make_shared<Scene>())
 
 BoardController::~BoardController()
 {
+    m_playbackEngine.stopAll();
+    m_playbackEngine.setController(nullptr);
     m_pointerTimer.stop();
     m_toastTimer.cancel();
     if (m_window)
@@ -104,6 +106,8 @@ void BoardController::buildViews()
 
     m_bottomBar = new BottomControls(this);
     content->addSubview(m_bottomBar);
+
+    m_playbackEngine.setController(this);
 
     m_playbackBar = new PlaybackBar(this);
     m_playbackBar->setHidden(true);
@@ -571,6 +575,22 @@ void BoardController::saveWindowSize()
     const QSizeF size = m_window->contentSize();
     if (size.width() > 0 && size.height() > 0)
         BoardWindowSize::store(size);
+}
+
+// MARK: playback
+
+void BoardController::playbackDidAdvance(const BoardItemPtr&)
+{
+    // The new frame shows on the next paint of whichever view presents the board.
+    if (isFocus(m_mode) && m_focusView)
+        m_focusView->setNeedsDisplay();
+    else if (m_board)
+        m_board->setNeedsDisplay();
+}
+
+void BoardController::playbackStateDidChange()
+{
+    updatePlaybackBar();
 }
 
 // MARK: integration points

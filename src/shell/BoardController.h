@@ -2,6 +2,8 @@
 
 #include "board/BoardItem.h"
 #include "board/Camera.h"
+#include "board/PlaybackEngine.h"
+#include "board/PlaybackEngineOwner.h"
 #include "platform/DelayedWork.h"
 #include "platform/WindowDelegate.h"
 #include "shell/AppViewMode.h"
@@ -32,7 +34,7 @@ class Window;
 // The hub of one board window: creates and owns the window, the board, every view of the window,
 // the undo history and the window's auxiliary windows; every view reports back to it. It lays the
 // window out, keeps the status labels, title and toast current and answers the window's events.
-class BoardController : public QObject, public WindowDelegate {
+class BoardController : public QObject, public WindowDelegate, public PlaybackEngineOwner {
     Q_OBJECT
 public:
     // Builds, shows and focuses a new board window with an empty board.
@@ -71,6 +73,12 @@ public:
     // Every assignment refreshes the title.
     void setDirty(bool dirty);
     const UndoHistory& history() const { return m_history; }
+    PlaybackEngine& playbackEngine() { return m_playbackEngine; }
+
+    // What the playback engine asks of its owner.
+    const Scene* playbackScene() const override { return m_scene.get(); }
+    void playbackDidAdvance(const BoardItemPtr& item) override;
+    void playbackStateDidChange() override;
 
     // The camera zoom as the status label shows it ("100%").
     QString zoomDisplay() const;
@@ -180,6 +188,7 @@ private:
     QPointer<QWidget> m_settingsWindow;
     QPointer<QWidget> m_shortcutsWindow;
     QPointer<QWidget> m_aboutWindow;
+    PlaybackEngine m_playbackEngine;
     QPointer<PlaybackBar> m_playbackBar;
     bool m_checkingForUpdates = false;
 };

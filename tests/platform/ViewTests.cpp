@@ -116,3 +116,53 @@ TEST(Label, SizesToItsText)
     EXPECT_EQ(label.frame().height(), shortSize.height());
     EXPECT_GT(shortSize.width(), 0);
 }
+
+namespace {
+
+class KeyView : public View {
+public:
+    using View::View;
+    std::vector<KeyEvent> keys;
+    bool handles = true;
+    bool takesTab = false;
+    bool keyDown(const KeyEvent& e) override
+    {
+        keys.push_back(e);
+        return handles;
+    }
+    bool keyUp(const KeyEvent& e) override
+    {
+        keys.push_back(e);
+        return handles;
+    }
+    bool acceptsTabKey() const override { return takesTab; }
+};
+
+} // namespace
+
+TEST(View, KeysArriveTranslatedAndUnhandledOnesGoToTheParent)
+{
+    KeyView parent(QRectF(0, 0, 200, 200));
+    auto* child = new KeyView(QRectF(0, 0, 100, 100), &parent);
+    child->setFocusPolicy(Qt::StrongFocus);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    child->setFocus();
+    QTest::keyClick(child, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(child->keys.size(), 2u);
+    EXPECT_EQ(child->keys[0].type, KeyEvent::Type::keyDown);
+    EXPECT_EQ(child->keys[0].charactersIgnoringModifiers, QStringLiteral("a"));
+    EXPECT_EQ(child->keys[0].modifierFlags, ModifierFlags(ModifierFlag::cmd));
+    EXPECT_EQ(child->keys[1].type, KeyEvent::Type::keyUp);
+    EXPECT_TRUE(parent.keys.empty());
+
+    child->handles = false;
+    QTest::keyClick(child, Qt::Key_B);
+    EXPECT_EQ(parent.keys.size(), 2u) << "an unhandled key goes on to the enclosing view";
+
+    child->takesTab = true;
+    child->keys.clear();
+    QTest::keyClick(child, Qt::Key_Tab);
+    EXPECT_FALSE(child->keys.empty()) << "a view that takes Tab gets it as a key";
+    EXPECT_TRUE(child->hasFocus());
+}
