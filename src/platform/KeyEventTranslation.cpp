@@ -185,6 +185,16 @@ QString characterOfKey(int key, bool shift)
     return shift ? text.toUpper() : text.toLower();
 }
 
+// Letters of a script other than Latin (Cyrillic, Greek, ...): shortcuts never name those.
+bool isOtherScript(int key)
+{
+    if (key <= 0xFF)
+        return false;
+    const QChar::Script script = QChar::script(char32_t(key));
+    return script != QChar::Script_Latin && script != QChar::Script_Common
+        && script != QChar::Script_Inherited;
+}
+
 } // namespace
 
 namespace KeyEventTranslation {
@@ -284,12 +294,13 @@ std::optional<KeyEvent> translate(const QKeyEvent& event)
 
     const bool shift = qtFlags.testFlag(Qt::ShiftModifier);
     QString ignoring;
-    if (key >= 0x20 && key <= 0xFF) {
+    const bool typesCharacter = key >= 0x20 && key < Qt::Key_Escape;
+    if (typesCharacter && !isOtherScript(key)) {
         ignoring = characterOfKey(key, shift);
     } else if (const auto us = usCharactersForScanCode(scanCode)) {
         // A layout without Latin letters: the US key at the same place.
         ignoring = QString(shift ? us->second : us->first);
-    } else if (key > 0xFF && key < Qt::Key_Escape) {
+    } else if (typesCharacter) {
         ignoring = characterOfKey(key, shift);
     } else if (isPrintable(event.text())) {
         ignoring = event.text();
@@ -305,6 +316,11 @@ std::optional<KeyEvent> translate(const QKeyEvent& event)
         result.keyCode = qtFlags.testFlag(Qt::KeypadModifier) ? keypadCode(first) : KeyCodes::unknown;
         if (result.keyCode == KeyCodes::unknown)
             result.keyCode = keyCodeForCharacter(first.toLower());
+    }
+    if (result.keyCode == KeyCodes::unknown) {
+        // A character the US keyboard does not type ("é" on its own key): the code of the place.
+        if (const auto us = usCharactersForScanCode(scanCode))
+            result.keyCode = keyCodeForCharacter(us->first);
     }
     if (result.keyCode == KeyCodes::unknown && result.characters.isEmpty())
         return std::nullopt;

@@ -87,6 +87,8 @@ std::vector<Case> cases()
             T::keyDown, 3, QString(QChar(0x0430)), "f", noFlags},
         {"Cyrillic without a scan code keeps its letter", down, 0x0430, none, QString(QChar(0x0430)), false,
             0, T::keyDown, KeyCodes::unknown, QString(QChar(0x0430)), QString(QChar(0x0430)), noFlags},
+        {"Latin letters beyond Latin-1 stay themselves", down, 0x011B, none, QString(QChar(0x011B)), false,
+            11, T::keyDown, 19, QString(QChar(0x011B)), QString(QChar(0x011B)), noFlags},
         {"Shift press is a modifier change", down, Qt::Key_Shift, none, "", false, 0, T::flagsChanged,
             KeyCodes::shift, "", "", ModifierFlag::shift},
         {"right Shift by scan code", down, Qt::Key_Shift, Qt::ShiftModifier, "", false, scanRightShift,
