@@ -8,5 +8,8 @@ struct SelfTestContext;
 // context's log.
 namespace SelfTestGroups {
 
+// The global hot key, key names, shortcut display and menu keys, and gesture bindings.
+void checkKeys(SelfTestContext& context);
+
 } // namespace SelfTestGroups
 } // namespace mosaro

@@ -11,6 +11,7 @@ namespace {
 constexpr quint32 scanC = 54;
 constexpr quint32 scanF = 41;
 constexpr quint32 scanRightShift = 62;
+constexpr quint32 scanLeftAlt = 64;
 
 struct Case
 {
@@ -93,6 +94,10 @@ std::vector<Case> cases()
             KeyCodes::shift, "", "", ModifierFlag::shift},
         {"right Shift by scan code", down, Qt::Key_Shift, Qt::ShiftModifier, "", false, scanRightShift,
             T::flagsChanged, KeyCodes::rightShift, "", "", ModifierFlag::shift},
+        {"X11 reports Alt as Meta while Shift is down", down, Qt::Key_Meta, Qt::ShiftModifier, "", false,
+            scanLeftAlt, T::flagsChanged, KeyCodes::option, "", "",
+            ModifierFlags{ModifierFlag::alt} | ModifierFlag::shift},
+        {"AltGr is no modifier", down, Qt::Key_AltGr, none, "", false, 108, std::nullopt},
         {"Alt press while Shift is down", down, Qt::Key_Alt, Qt::ShiftModifier, "", false, 0, T::flagsChanged,
             KeyCodes::option, "", "", ModifierFlags{ModifierFlag::alt} | ModifierFlag::shift},
         {"Super release clears ctrl", up, Qt::Key_Super_L, Qt::MetaModifier, "", false, 0, T::flagsChanged,
