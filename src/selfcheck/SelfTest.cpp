@@ -26,7 +26,11 @@ int run()
     if (const auto checker = SelfTestFixtures::makeCheckerImage())
         context.checker = Image::fromPixels(*checker);
 
+    SelfTestGroups::checkDisplayTiers(context);
+    if (!SelfTestGroups::checkReferenceScene(context))
+        return 1;
     SelfTestGroups::checkKeys(context);
+    SelfTestGroups::checkExport(context);
 
     return log.finish();
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "board/Error.h"
+
+#include <QString>
+
 namespace mosaro {
 
 struct SelfTestContext;
@@ -8,8 +12,23 @@ struct SelfTestContext;
 // context's log.
 namespace SelfTestGroups {
 
+// Display tiers, the shared preview cache, crops at each tier and background decodes.
+void checkDisplayTiers(SelfTestContext& context);
+// Builds the reference scene with its export rectangle and render and writes the checker card;
+// false when the scene cannot be rendered, which ends the run.
+bool checkReferenceScene(SelfTestContext& context);
 // The global hot key, key names, shortcut display and menu keys, and gesture bindings.
 void checkKeys(SelfTestContext& context);
+// Export rendering, mirroring, files, the pixel budget and exported file names.
+void checkExport(SelfTestContext& context);
+
+// An error as a failure record shows it.
+inline QString describe(const Error& error)
+{
+    if (!error.message.isEmpty())
+        return error.message;
+    return error.domain + QStringLiteral(" error ") + QString::number(error.code);
+}
 
 } // namespace SelfTestGroups
 } // namespace mosaro
