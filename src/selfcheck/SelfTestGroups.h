@@ -21,6 +21,8 @@ bool checkReferenceScene(SelfTestContext& context);
 void checkKeys(SelfTestContext& context);
 // Export rendering, mirroring, files, the pixel budget and exported file names.
 void checkExport(SelfTestContext& context);
+// Animated GIF decoding, an animated item's pictures, and the playback engine.
+void checkAnimation(SelfTestContext& context);
 
 // An error as a failure record shows it.
 inline QString describe(const Error& error)
