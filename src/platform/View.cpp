@@ -345,39 +345,55 @@ void View::wheelEvent(QWheelEvent* event)
     scrollWheel(EventTranslation::scroll(*event, *this));
 }
 
-bool View::dispatchKeyEvent(const KeyEvent& event)
+void View::keyDown(const KeyEvent&)
 {
-    switch (event.type) {
+    m_keyPassedOn = true;
+}
+
+void View::keyUp(const KeyEvent&)
+{
+    m_keyPassedOn = true;
+}
+
+void View::flagsChanged(const KeyEvent&)
+{
+    m_keyPassedOn = true;
+}
+
+bool View::deliverKey(QKeyEvent* event)
+{
+    const auto translated = KeyEventTranslation::translate(*event);
+    if (!translated)
+        return false;
+    m_keyPassedOn = false;
+    switch (translated->type) {
     case KeyEvent::Type::keyDown:
-        return keyDown(event);
+        keyDown(*translated);
+        break;
     case KeyEvent::Type::keyUp:
-        return keyUp(event);
+        keyUp(*translated);
+        break;
     case KeyEvent::Type::flagsChanged:
-        return flagsChanged(event);
+        flagsChanged(*translated);
+        break;
     }
-    return false;
+    return !m_keyPassedOn;
 }
 
 void View::keyPressEvent(QKeyEvent* event)
 {
-    const auto translated = KeyEventTranslation::translate(*event);
-    if (!translated || !dispatchKeyEvent(*translated))
-        event->ignore();
+    if (deliverKey(event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void View::keyReleaseEvent(QKeyEvent* event)
 {
-    const auto translated = KeyEventTranslation::translate(*event);
-    if (!translated || !dispatchKeyEvent(*translated))
-        event->ignore();
-}
-
-bool View::focusNextPrevChild(bool next)
-{
-    // Tab reaches a view that takes it, as any other key does.
-    if (acceptsTabKey())
-        return false;
-    return QWidget::focusNextPrevChild(next);
+    if (deliverKey(event))
+        event->accept();
+    else
+        QWidget::keyReleaseEvent(event);
 }
 
 } // namespace mosaro

@@ -96,17 +96,14 @@ public:
     virtual void scrollWheel(const ScrollEvent&) {}
     virtual void magnify(const MagnifyEvent&) {}
 
-    // Key responder methods: true when the view handled the key; otherwise the key goes on to
-    // the enclosing views and finally the window (where Escape cancels).
-    virtual bool keyDown(const KeyEvent&) { return false; }
-    virtual bool keyUp(const KeyEvent&) { return false; }
-    virtual bool flagsChanged(const KeyEvent&) { return false; }
-    // True for views that take Tab as a key instead of moving the focus on.
-    virtual bool acceptsTabKey() const { return false; }
+    // Key responders. A view that does not take a key calls the base version, which passes the
+    // key on to the parent widget.
+    virtual void keyDown(const KeyEvent& event);
+    virtual void keyUp(const KeyEvent& event);
+    virtual void flagsChanged(const KeyEvent& event);
 
-    // Delivers a translated event to the responder method of its type.
+    // Delivers a translated pointer event to the responder method of its type.
     void dispatchPointerEvent(const PointerEvent& event);
-    bool dispatchKeyEvent(const KeyEvent& event);
 
 protected:
     // The view's own drawing, in the widget's top-left coordinates, with the alpha applied.
@@ -124,7 +121,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
+    // Tab is a key like any other for views: it never moves the focus.
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     void applyGeometry();
@@ -132,7 +130,12 @@ private:
     QPointF originInParentTopLeft() const;
     QPointF originInRootTopLeft(const View** root) const;
 
+    // Translates a Qt key event, hands it to the matching responder and reports whether the view
+    // passed it on.
+    bool deliverKey(QKeyEvent* event);
+
     QRectF m_frame;
+    bool m_keyPassedOn = false;
     bool m_hidden = false;
     double m_alpha = 1;
     double m_presentedAlpha = 1;
