@@ -147,7 +147,7 @@ void BM_OpenBoard(benchmark::State& state)
             break;
         }
         const Scene scene = Scene::load(*result);
-        result = MosaroError::notASceneError(); // the document's bytes now live in the scene only
+        result = Error::notASceneError(); // the document's bytes now live in the scene only
         peak = std::max(peak, peakRSS());
         held = currentRSS() - baseline;
         if (scene.items.size() != size_t(imageCount) || !scene.items.back()->image())
