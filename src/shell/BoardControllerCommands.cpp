@@ -104,6 +104,8 @@ bool BoardController::dispatch(const QString& id)
                 scene.grid.style = GridStyle::lines;
         }
         viewStateDidChange();
+    } else if (runItemOperation(id) || runPlaybackCommand(id)) {
+        // Their rows live beside their operations.
     } else {
         // The operations of the remaining ids (documents, import and export, clipboard, item and
         // board operations, notes, playback, click-through, settings and About) join this table
