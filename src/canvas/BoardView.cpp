@@ -1,0 +1,292 @@
+#include "canvas/BoardView.h"
+
+#include "canvas/AddImagesButton.h"
+#include "canvas/CanvasGrid.h"
+#include "platform/Appearance.h"
+#include "platform/Fonts.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QWindow>
+#include <algorithm>
+
+namespace mosaro {
+
+BoardView::BoardView(std::shared_ptr<Scene> scene) : m_scene(std::move(scene))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    // The canvas repaints every pixel of its bounds each frame.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_detail.setRedraw([this] { update(); });
+
+    m_emptyAddButton = new AddImagesButton(this);
+    m_emptyAddButton->setAction([this] { addImagesPressed(); });
+    m_emptyAddButton->setHidden(true);
+    addSubview(m_emptyAddButton);
+}
+
+BoardView::~BoardView() = default;
+
+void BoardView::setScene(std::shared_ptr<Scene> scene)
+{
+    m_scene = std::move(scene);
+    update();
+}
+
+void BoardView::setCameraCenter(QPointF keeping, QPointF at, std::optional<double> zoom)
+{
+    m_scene->camera.center = geometry().cameraCenterKeeping(keeping, at, zoom);
+}
+
+QPointF BoardView::noteCenterKeepingVisible(QPointF center, QSizeF size, double padding) const
+{
+    return geometry().noteCenterKeepingVisible(center, size, padding);
+}
+
+double BoardView::gridStep() const
+{
+    return CanvasGrid::step(m_scene->grid.cell, m_scene->camera.zoom);
+}
+
+void BoardView::setBoardLocked(bool locked)
+{
+    m_boardLocked = locked;
+    if (locked) {
+        m_hoverItemID.reset();
+        // The hover control and its tooltip belong to the hover-control work; nothing is hovered
+        // while none exists.
+    }
+    update();
+}
+
+void BoardView::setSuppressImageControls(bool suppress)
+{
+    m_suppressImageControls = suppress;
+    update();
+}
+
+void BoardView::setHoverOverlayRect(std::optional<QRectF> rect)
+{
+    m_hoverOverlayRect = rect;
+}
+
+void BoardView::setMarqueeRect(std::optional<QRectF> rect)
+{
+    m_marqueeRect = rect;
+    update();
+}
+
+void BoardView::selectionChanged()
+{
+    update();
+}
+
+void BoardView::endTransientState()
+{
+    m_marqueeRect.reset();
+}
+
+void BoardView::addImagesPressed()
+{
+    // Runs the controller's open panel once the controller exists.
+}
+
+double BoardView::backingScaleFactor() const
+{
+    const QWidget* top = window();
+    if (top && top->windowHandle())
+        return top->windowHandle()->devicePixelRatio();
+    return 1;
+}
+
+void BoardView::drawSelectionOverlay(QPainter&) {}
+
+void BoardView::drawHoverControls(QPainter&) {}
+
+std::optional<QPointF> BoardView::greenHandleInfo() const
+{
+    return std::nullopt;
+}
+
+std::optional<BoardView::ConfirmBarMetrics> BoardView::frameConfirmMetrics() const
+{
+    return std::nullopt;
+}
+
+void BoardView::layout()
+{
+    const QSizeF size = bounds().size();
+    if (size != m_laidOutSize) {
+        const QSizeF old = m_laidOutSize;
+        m_laidOutSize = size;
+        const bool real = old.width() > 1 && old.height() > 1 && size.width() > 1 && size.height() > 1;
+        if (real) {
+            if (m_scene->camera.zoom > 0)
+                m_scene->camera.center = cameraCenterPinned(m_scene->camera.center, m_scene->camera.zoom, old, size);
+            // There is no separate live-resize phase here: each step holds detail and re-arms the
+            // settle, so decoding resumes 0.15 s after the last step.
+            m_detail.holdDetail();
+        }
+    }
+    m_emptyAddButton->setFrame(
+        QRectF(addButtonInset, size.height() - addButtonBottomOffset, addButtonSide, addButtonSide));
+}
+
+std::function<void()> BoardView::redrawCallback()
+{
+    return [view = QPointer<BoardView>(this)] {
+        if (view)
+            view->update();
+    };
+}
+
+void BoardView::draw(QPainter& painter, const QRectF&)
+{
+    const QRectF area = bounds();
+    const Scene& scene = *m_scene;
+    painter.fillRect(area, scene.background.color());
+
+    const BoardViewGeometry g = geometry();
+    const QRectF visible = g.visibleRect();
+    const QRectF keep = BoardViewGeometry::keepRect(visible);
+
+    painter.save();
+    painter.setWorldTransform(g.boardTransform(), true);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (scene.grid.visible && scene.grid.style != GridStyle::none)
+        drawGrid(painter, g, visible);
+    m_detail.updateZoomRefinement(scene.camera.zoom);
+    drawItems(painter, visible, keep);
+    painter.restore();
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawMarquee(painter);
+    drawSelectionOverlay(painter);
+    if (!m_frameResizeItemID) {
+        if (!m_boardLocked)
+            if (const auto point = greenHandleInfo())
+                drawGreenHandle(painter, *point);
+        drawHoverControls(painter);
+    }
+    if (const auto metrics = frameConfirmMetrics())
+        drawConfirmBar(painter, *metrics);
+
+    const bool empty = scene.items.empty();
+    if (m_emptyAddButton->isHidden() != !empty)
+        m_emptyAddButton->setHidden(!empty);
+    if (empty)
+        drawEmptyHint(painter);
+}
+
+void BoardView::drawGrid(QPainter& painter, const BoardViewGeometry& g, const QRectF& visible)
+{
+    const double z = std::max(g.camera.zoom, CanvasGrid::minZoom);
+    const CanvasGrid::Lines lines = CanvasGrid::lines(visible, gridStep());
+    if (lines.isEmpty())
+        return;
+    painter.save();
+    if (m_scene->grid.style == GridStyle::lines) {
+        QVector<QLineF> segments;
+        segments.reserve(int(lines.xs.size() + lines.ys.size()));
+        for (double x : lines.xs)
+            segments.append(QLineF(x, visible.top(), x, visible.bottom()));
+        for (double y : lines.ys)
+            segments.append(QLineF(visible.left(), y, visible.right(), y));
+        painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, gridLineAlpha), 1 / z));
+        painter.drawLines(segments);
+    } else {
+        const double r = 1 / z;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(1, 1, 1, gridDotAlpha));
+        for (double y : lines.ys)
+            for (double x : lines.xs)
+                painter.drawEllipse(QRectF(x - r, y - r, 2 * r, 2 * r));
+    }
+    painter.restore();
+}
+
+void BoardView::drawItems(QPainter& painter, const QRectF& visible, const QRectF& keep)
+{
+    (void)painter;
+    (void)keep;
+    for (const BoardItemPtr& item : m_scene->items) {
+        if (m_editingNoteID && item->id() == *m_editingNoteID)
+            continue;
+        if (item->kind() != ItemKind::drawing && !item->bounds().intersects(visible))
+            continue;
+    }
+}
+
+void BoardView::drawMarquee(QPainter& painter)
+{
+    if (!m_marqueeRect)
+        return;
+    const QPointF a = viewPoint(m_marqueeRect->topLeft());
+    const QPointF b = viewPoint(m_marqueeRect->bottomRight());
+    const QRectF r = QRectF(a, b).normalized();
+    QColor accent = Appearance::color(Appearance::NamedColor::controlAccent);
+    painter.save();
+    accent.setAlphaF(0.12);
+    painter.fillRect(r, accent);
+    accent.setAlphaF(0.8);
+    painter.setPen(QPen(accent, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(r);
+    painter.restore();
+}
+
+void BoardView::drawGreenHandle(QPainter& painter, QPointF point)
+{
+    const double half = greenHandleSide / 2;
+    const QRectF r(point.x() - half, point.y() - half, greenHandleSide, greenHandleSide);
+    painter.save();
+    painter.setBrush(Appearance::color(Appearance::NamedColor::systemGreen));
+    painter.setPen(QPen(Qt::white, greenHandleLineWidth));
+    painter.drawRoundedRect(r, greenHandleRadius, greenHandleRadius);
+    painter.restore();
+}
+
+void BoardView::drawConfirmBar(QPainter& painter, const ConfirmBarMetrics& m)
+{
+    painter.save();
+    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.16), 1));
+    painter.setBrush(QColor::fromRgbF(0.1, 0.1, 0.1, 0.95));
+    painter.drawRoundedRect(m.bar, 7, 7);
+
+    const QFont font = Fonts::system(12, QFont::DemiBold);
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    auto button = [&](const QRectF& r, const QColor& fill, const QString& title) {
+        painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.1), 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(r, 5, 5);
+        const double w = metrics.horizontalAdvance(title);
+        const double h = metrics.height();
+        painter.setPen(QColor::fromRgbF(1, 1, 1, 0.94));
+        painter.drawText(QRectF(r.center().x() - w / 2, r.center().y() - h / 2, w, h), Qt::AlignCenter, title);
+    };
+    QColor orange = Appearance::color(Appearance::NamedColor::systemOrange);
+    orange.setAlphaF(0.22);
+    button(m.apply, orange, QStringLiteral("Apply"));
+    button(m.cancel, QColor::fromRgbF(1, 1, 1, 0.08), QStringLiteral("Cancel"));
+    painter.restore();
+}
+
+void BoardView::drawEmptyHint(QPainter& painter)
+{
+    const QFont font = Fonts::system(emptyHintFontSize, QFont::Medium);
+    const QFontMetricsF metrics(font);
+    const QString text = QString::fromLatin1(emptyHintText);
+    const double w = metrics.horizontalAdvance(text);
+    const double h = metrics.height();
+    const QPointF c = bounds().center();
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgbF(1, 1, 1, 0.28));
+    painter.drawText(QRectF(c.x() - w / 2, c.y() - h / 2, w, h), Qt::AlignCenter, text);
+    painter.restore();
+}
+
+} // namespace mosaro

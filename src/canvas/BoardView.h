@@ -1,0 +1,148 @@
+#pragma once
+
+#include "board/Scene.h"
+#include "canvas/BoardViewGeometry.h"
+#include "canvas/DrawDetailState.h"
+#include "platform/View.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <memory>
+#include <optional>
+
+namespace mosaro {
+
+class AddImagesButton;
+
+// The board canvas of one board window: a flipped view that paints the scene it is given (grid,
+// items in stacking order at the image detail each needs, marquee and overlays) and maps between
+// its view points and board points through the scene's camera and board flip. It keeps the
+// transient state of the canvas; the scene is shared with the window's controller and Focus view.
+class BoardView : public View {
+    Q_OBJECT
+public:
+    explicit BoardView(std::shared_ptr<Scene> scene);
+    ~BoardView() override;
+
+    bool isFlipped() const override { return true; }
+
+    const std::shared_ptr<Scene>& scene() const { return m_scene; }
+    // A new document: the canvas shows the new scene from the next frame on.
+    void setScene(std::shared_ptr<Scene> scene);
+
+    // Coordinates, read from the scene's camera and flip at the moment of the call.
+    BoardViewGeometry geometry() const { return BoardViewGeometry::of(*m_scene, bounds().size()); }
+    QPointF boardPoint(QPointF view) const { return geometry().boardPoint(view); }
+    QPointF boardPointIgnoringFlip(QPointF view) const { return geometry().boardPointIgnoringFlip(view); }
+    QPointF viewPoint(QPointF board) const { return geometry().viewPoint(board); }
+    QRectF viewRect(const QRectF& board) const { return geometry().viewRect(board); }
+    // Moves the camera centre (never the zoom) so the board point lies under the view point.
+    void setCameraCenter(QPointF keeping, QPointF at, std::optional<double> zoom = std::nullopt);
+    QPointF noteCenterKeepingVisible(QPointF center, QSizeF size,
+                                     double padding = BoardViewGeometry::notePadding) const;
+    static QPointF cameraCenterPinned(QPointF center, double zoom, QSizeF oldSize, QSizeF newSize)
+    {
+        return BoardViewGeometry::cameraCenterPinned(center, zoom, oldSize, newSize);
+    }
+    // The grid spacing in board points the canvas draws at the camera's zoom.
+    double gridStep() const;
+
+    // The frame of the empty-board button in the canvas's coordinates: left, above the bottom.
+    static constexpr double addButtonInset = 20;
+    static constexpr double addButtonBottomOffset = 92;
+    static constexpr double addButtonSide = 56;
+    static constexpr double formatBarTopInset = 12;
+
+    // Drawing.
+    static constexpr double gridLineAlpha = 0.055;
+    static constexpr double gridDotAlpha = 0.14;
+    static constexpr int playbackPixelCap = 640;
+    static constexpr double greenHandleSide = 12;
+    static constexpr double greenHandleRadius = 3;
+    static constexpr double greenHandleLineWidth = 1.5;
+    static constexpr double emptyHintFontSize = 22;
+    static constexpr const char* emptyHintText = "Drop images here";
+
+    // State the controller reads and writes.
+    bool boardLocked() const { return m_boardLocked; }
+    void setBoardLocked(bool locked);
+    bool suppressImageControls() const { return m_suppressImageControls; }
+    void setSuppressImageControls(bool suppress);
+    std::optional<QRectF> hoverOverlayRect() const { return m_hoverOverlayRect; }
+    void setHoverOverlayRect(std::optional<QRectF> rect);
+    QPointF contextBoardPoint() const { return m_contextBoardPoint; }
+    void setContextBoardPoint(QPointF point) { m_contextBoardPoint = point; }
+    QPointF lastMouseView() const { return m_lastMouseView; }
+    void setLastMouseView(QPointF point) { m_lastMouseView = point; }
+    bool hasMousePosition() const { return m_hasMousePosition; }
+    void setHasMousePosition(bool has) { m_hasMousePosition = has; }
+
+    // Transient state of the pointer, note and frame-resize work, drawn by the frame.
+    std::optional<QRectF> marqueeRect() const { return m_marqueeRect; }
+    void setMarqueeRect(std::optional<QRectF> rect);
+    std::optional<ItemID> editingNoteID() const { return m_editingNoteID; }
+    std::optional<ItemID> frameResizeItemID() const { return m_frameResizeItemID; }
+    std::optional<ItemID> hoverItemID() const { return m_hoverItemID; }
+
+    // The controller's notifications.
+    void selectionChanged();
+    void endTransientState();
+
+    AddImagesButton* emptyAddButton() const { return m_emptyAddButton; }
+    void addImagesPressed();
+
+    // Image detail: the hold while resizing and the refinement after zooming.
+    bool detailHold() const { return m_detail.detailHold(); }
+    bool zoomRefinementPending() const { return m_detail.zoomRefinementPending(); }
+    bool detailSettlePending() const { return m_detail.detailSettlePending(); }
+    std::optional<double> lastDrawZoom() const { return m_detail.lastDrawZoom(); }
+    void updateZoomRefinement() { m_detail.updateZoomRefinement(m_scene->camera.zoom); }
+    void scheduleDetailSettle() { m_detail.scheduleDetailSettle(); }
+    // Device pixels per view point of the window the canvas is in, 1 without one.
+    double backingScaleFactor() const;
+
+    // Overlays drawn over the items by the rest of the canvas: the selection gizmo, the image hover
+    // controls, the green scale handle and the frame-resize confirm bar.
+    struct ConfirmBarMetrics {
+        QRectF bar;
+        QRectF apply;
+        QRectF cancel;
+    };
+    void drawSelectionOverlay(QPainter& painter);
+    void drawHoverControls(QPainter& painter);
+    std::optional<QPointF> greenHandleInfo() const;
+    std::optional<ConfirmBarMetrics> frameConfirmMetrics() const;
+
+    void layout() override;
+
+protected:
+    void draw(QPainter& painter, const QRectF& dirtyRect) override;
+
+private:
+    void drawGrid(QPainter& painter, const BoardViewGeometry& geometry, const QRectF& visible);
+    void drawItems(QPainter& painter, const QRectF& visible, const QRectF& keep);
+    void drawMarquee(QPainter& painter);
+    void drawGreenHandle(QPainter& painter, QPointF point);
+    void drawConfirmBar(QPainter& painter, const ConfirmBarMetrics& metrics);
+    void drawEmptyHint(QPainter& painter);
+    // Held by the decode callbacks: redraws while the canvas exists.
+    std::function<void()> redrawCallback();
+
+    std::shared_ptr<Scene> m_scene;
+    bool m_boardLocked = false;
+    std::optional<ItemID> m_frameResizeItemID;
+    std::optional<QRectF> m_marqueeRect;
+    std::optional<ItemID> m_hoverItemID;
+    std::optional<ItemID> m_editingNoteID;
+    QPointF m_contextBoardPoint{0, 0};
+    bool m_suppressImageControls = false;
+    QPointF m_lastMouseView{0, 0};
+    bool m_hasMousePosition = false;
+    std::optional<QRectF> m_hoverOverlayRect;
+    AddImagesButton* m_emptyAddButton = nullptr;
+    DrawDetailState m_detail;
+    // The size the last layout saw, so a resize can pin the camera.
+    QSizeF m_laidOutSize;
+};
+
+} // namespace mosaro
