@@ -58,7 +58,7 @@ std::optional<PointerEvent> pointer(const QMouseEvent& event, const View& view)
     PointerEvent out;
     out.location = view.pointFromWidget(event.position());
     out.locationInWindow = view.convertToWindow(out.location);
-    out.modifierFlags = Modifiers::fromQt(event.modifiers());
+    out.modifierFlags = modifierFlags(event.modifiers());
     out.timestamp = event.timestamp() / 1000.0;
     out.pressure = event.points().isEmpty() ? 1.0 : event.points().first().pressure();
     switch (event.type()) {
@@ -92,7 +92,7 @@ ScrollEvent scroll(const QWheelEvent& event, const View& view)
     ScrollEvent out;
     out.location = view.pointFromWidget(event.position());
     out.locationInWindow = view.convertToWindow(out.location);
-    out.modifierFlags = Modifiers::fromQt(event.modifiers());
+    out.modifierFlags = modifierFlags(event.modifiers());
     out.timestamp = event.timestamp() / 1000.0;
     if (!event.pixelDelta().isNull()) {
         out.hasPreciseDeltas = true;
@@ -113,7 +113,7 @@ std::optional<MagnifyEvent> magnify(const QNativeGestureEvent& event, const View
     MagnifyEvent out;
     out.location = view.pointFromWidget(event.position());
     out.locationInWindow = view.convertToWindow(out.location);
-    out.modifierFlags = Modifiers::fromQt(event.modifiers());
+    out.modifierFlags = modifierFlags(event.modifiers());
     out.timestamp = event.timestamp() / 1000.0;
     out.magnification = event.value();
     return out;

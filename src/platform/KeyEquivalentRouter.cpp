@@ -19,17 +19,8 @@ void KeyEquivalentRouter::install()
 
 std::optional<KeyEquivalent> KeyEquivalentRouter::keyEquivalentFor(const QKeyEvent& event)
 {
-    const Qt::KeyboardModifiers qtMods = event.modifiers();
-    MenuModifiers mods;
-    if (qtMods & Qt::ControlModifier)
-        mods |= MenuModifier::cmd;
-    if (qtMods & Qt::AltModifier)
-        mods |= MenuModifier::alt;
-    if (qtMods & Qt::ShiftModifier)
-        mods |= MenuModifier::shift;
-    if (qtMods & Qt::MetaModifier)
-        mods |= MenuModifier::ctrl;
-    if (!(mods & (MenuModifier::cmd | MenuModifier::ctrl)))
+    const ModifierFlags mods = modifierFlags(event.modifiers());
+    if (!(mods & (ModifierFlag::cmd | ModifierFlag::ctrl)))
         return std::nullopt;
 
     const int key = event.key();

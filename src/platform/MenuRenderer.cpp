@@ -124,16 +124,7 @@ QKeySequence keySequence(const KeyEquivalent& equivalent)
     const auto key = qtKey(equivalent.key);
     if (!key)
         return {};
-    Qt::KeyboardModifiers mods;
-    if (equivalent.modifiers.testFlag(MenuModifier::cmd))
-        mods |= Qt::ControlModifier;
-    if (equivalent.modifiers.testFlag(MenuModifier::alt))
-        mods |= Qt::AltModifier;
-    if (equivalent.modifiers.testFlag(MenuModifier::shift))
-        mods |= Qt::ShiftModifier;
-    if (equivalent.modifiers.testFlag(MenuModifier::ctrl))
-        mods |= Qt::MetaModifier;
-    return QKeySequence(QKeyCombination(mods, *key));
+    return QKeySequence(QKeyCombination(qtModifiers(equivalent.modifiers), *key));
 }
 
 QString keyText(const KeyEquivalent& equivalent)

@@ -2,13 +2,13 @@
 
 #include <QFlags>
 #include <Qt>
-#include <optional>
 
 namespace mosaro {
 
-// The four modifier names the program reasons with. On Linux cmd is the Ctrl key, alt is Alt,
-// shift is Shift and ctrl is Meta (Super). Caps Lock, keypad and group state never take part.
-// The raw values are the classic desktop masks, so stored and compared masks stay comparable.
+// The four modifier flags that shortcuts, gestures and pointer edits distinguish. The bit values are
+// the classic desktop ones, so a mask reads the same in menus, stored data and logs. On Linux the
+// Ctrl key is cmd, Alt is alt, Shift is shift and the Meta (Super) key is ctrl; Caps Lock, keypad
+// and group flags never take part.
 enum class ModifierFlag : unsigned {
     shift = 1u << 17,
     ctrl = 1u << 18,
@@ -16,17 +16,12 @@ enum class ModifierFlag : unsigned {
     cmd = 1u << 20,
 };
 Q_DECLARE_FLAGS(ModifierFlags, ModifierFlag)
-Q_DECLARE_OPERATORS_FOR_FLAGS(ModifierFlags)
 
-namespace Modifiers {
+// The flags of Qt's keyboard modifiers, by the mapping above.
+ModifierFlags modifierFlags(Qt::KeyboardModifiers modifiers);
+// The Qt keyboard modifiers of a flag set, for synthesised Qt events and menu key sequences.
+Qt::KeyboardModifiers qtModifiers(ModifierFlags flags);
 
-// Qt's keyboard modifiers under the mapping above.
-ModifierFlags fromQt(Qt::KeyboardModifiers modifiers);
-Qt::KeyboardModifiers toQt(ModifierFlags flags);
-
-// The modifier keys held right now: the system's state, or the value a test has set.
-ModifierFlags live();
-void setLiveForTesting(std::optional<ModifierFlags> flags);
-
-} // namespace Modifiers
 } // namespace mosaro
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(mosaro::ModifierFlags)

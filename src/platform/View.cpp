@@ -1,6 +1,7 @@
 #include "platform/View.h"
 
 #include "platform/EventTranslation.h"
+#include "platform/ModifierState.h"
 
 #include <QCursor>
 #include <QMouseEvent>
@@ -322,7 +323,7 @@ void View::enterEvent(QEnterEvent* event)
     translated.type = PointerEventType::mouseEntered;
     translated.location = pointFromWidget(event->position());
     translated.locationInWindow = convertToWindow(translated.location);
-    translated.modifierFlags = Modifiers::fromQt(event->modifiers());
+    translated.modifierFlags = modifierFlags(event->modifiers());
     translated.timestamp = event->timestamp() / 1000.0;
     mouseEntered(translated);
 }
@@ -333,7 +334,7 @@ void View::leaveEvent(QEvent*)
     translated.type = PointerEventType::mouseExited;
     translated.location = pointFromWidget(QPointF(mapFromGlobal(QCursor::pos())));
     translated.locationInWindow = convertToWindow(translated.location);
-    translated.modifierFlags = Modifiers::live();
+    translated.modifierFlags = ModifierState::current();
     mouseExited(translated);
 }
 

@@ -49,10 +49,10 @@ struct Fixture {
     Fixture()
     {
         auto edit = Menu::make("Edit");
-        edit->addItem(commandItem(target, "Select All", "selectAll", {"a", MenuModifier::cmd}));
-        edit->addItem(commandItem(target, "Redo", "redo", {"z", MenuModifier::cmd | MenuModifier::shift}));
+        edit->addItem(commandItem(target, "Select All", "selectAll", {"a", ModifierFlag::cmd}));
+        edit->addItem(commandItem(target, "Redo", "redo", {"z", ModifierFlag::cmd | ModifierFlag::shift}));
         auto grid = Menu::make("Grid");
-        grid->addItem(commandItem(target, "Show Grid", "toggleGrid", {"g", MenuModifier::alt | MenuModifier::ctrl}));
+        grid->addItem(commandItem(target, "Show Grid", "toggleGrid", {"g", ModifierFlag::alt | ModifierFlag::ctrl}));
         auto gridHolder = MenuItem::make("Grid");
         gridHolder->setSubmenu(grid);
         edit->addItem(gridHolder);
@@ -124,11 +124,11 @@ TEST(KeyEquivalentRouter, RepeatsRunOnlyItemsThatRepeat)
 TEST(KeyEquivalentRouter, GoneTargetDoesNothing)
 {
     auto target = std::make_unique<Target>();
-    auto item = commandItem(*target, "Select All", "selectAll", {"a", MenuModifier::cmd});
+    auto item = commandItem(*target, "Select All", "selectAll", {"a", ModifierFlag::cmd});
     target.reset();
     Menu menu;
     menu.addItem(item);
-    EXPECT_FALSE(menu.performKeyEquivalent({"a", MenuModifier::cmd}));
+    EXPECT_FALSE(menu.performKeyEquivalent({"a", ModifierFlag::cmd}));
 }
 
 TEST(KeyEquivalentRouter, TranslatesSpecialKeysToSystemCharacters)
@@ -137,17 +137,17 @@ TEST(KeyEquivalentRouter, TranslatesSpecialKeysToSystemCharacters)
         int key;
         Qt::KeyboardModifiers mods;
         const char16_t* character;
-        MenuModifiers expected;
+        ModifierFlags expected;
     };
     const Case cases[] = {
-        {Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier, u"\uF700", MenuModifier::cmd | MenuModifier::alt},
-        {Qt::Key_Left, Qt::ControlModifier, u"\uF702", MenuModifier::cmd},
-        {Qt::Key_F5, Qt::ControlModifier, u"\uF708", MenuModifier::cmd},
-        {Qt::Key_Backspace, Qt::MetaModifier, u"\u0008", MenuModifier::ctrl},
-        {Qt::Key_Return, Qt::ControlModifier, u"\r", MenuModifier::cmd},
-        {Qt::Key_Comma, Qt::ControlModifier, u",", MenuModifier::cmd},
-        {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, u"+", MenuModifier::cmd | MenuModifier::shift},
-        {Qt::Key_O, Qt::ControlModifier | Qt::KeypadModifier, u"o", MenuModifier::cmd},
+        {Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier, u"\uF700", ModifierFlag::cmd | ModifierFlag::alt},
+        {Qt::Key_Left, Qt::ControlModifier, u"\uF702", ModifierFlag::cmd},
+        {Qt::Key_F5, Qt::ControlModifier, u"\uF708", ModifierFlag::cmd},
+        {Qt::Key_Backspace, Qt::MetaModifier, u"\u0008", ModifierFlag::ctrl},
+        {Qt::Key_Return, Qt::ControlModifier, u"\r", ModifierFlag::cmd},
+        {Qt::Key_Comma, Qt::ControlModifier, u",", ModifierFlag::cmd},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, u"+", ModifierFlag::cmd | ModifierFlag::shift},
+        {Qt::Key_O, Qt::ControlModifier | Qt::KeypadModifier, u"o", ModifierFlag::cmd},
     };
     for (const auto& c : cases) {
         QKeyEvent event(QEvent::KeyPress, c.key, c.mods);

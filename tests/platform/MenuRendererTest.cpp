@@ -27,18 +27,18 @@ TEST(MenuRenderer, LinuxKeyNames)
 {
     struct Case {
         const char16_t* key;
-        MenuModifiers mods;
+        ModifierFlags mods;
         const char* text;
     };
     const Case cases[] = {
-        {u"o", MenuModifier::cmd, "Ctrl+O"},
-        {u"o", MenuModifier::cmd | MenuModifier::shift, "Ctrl+Shift+O"},
-        {u"i", MenuModifier::alt | MenuModifier::ctrl, "Meta+Alt+I"},
-        {u"\uF700", MenuModifier::cmd | MenuModifier::alt, "Ctrl+Alt+Up"},
+        {u"o", ModifierFlag::cmd, "Ctrl+O"},
+        {u"o", ModifierFlag::cmd | ModifierFlag::shift, "Ctrl+Shift+O"},
+        {u"i", ModifierFlag::alt | ModifierFlag::ctrl, "Meta+Alt+I"},
+        {u"\uF700", ModifierFlag::cmd | ModifierFlag::alt, "Ctrl+Alt+Up"},
         {u"\u0008", {}, "Backspace"},
-        {u",", MenuModifier::cmd, "Ctrl+,"},
-        {u"\uF708", MenuModifier::cmd, "Ctrl+F5"},
-        {u"", MenuModifier::cmd, ""},
+        {u",", ModifierFlag::cmd, "Ctrl+,"},
+        {u"\uF708", ModifierFlag::cmd, "Ctrl+F5"},
+        {u"", ModifierFlag::cmd, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MenuRenderer::keyText({QString::fromUtf16(c.key), c.mods}), QString(c.text))
@@ -51,7 +51,7 @@ TEST(MenuRenderer, BarShowsItemsAndValidatesBeforeShowing)
     auto file = Menu::make("File");
     auto open = MenuItem::make("Open…");
     open->setCommandID("open");
-    open->setKeyEquivalent({"o", MenuModifier::cmd});
+    open->setKeyEquivalent({"o", ModifierFlag::cmd});
     open->setTarget(&target);
     int ran = 0;
     open->setAction([&](MenuItem&) { ++ran; });

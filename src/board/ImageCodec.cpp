@@ -1,0 +1,103 @@
+#include "board/ImageCodec.h"
+
+#include "board/AnimatedImage.h"
+#include "platform/TypeIdentifiers.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <cmath>
+
+namespace mosaro::ImageCodec {
+
+ImageRef decode(const QByteArray& data)
+{
+    const ImageSource source(data);
+    if (!source.isValid())
+        return nullptr;
+    return Image::fromData(data, source.pixelSize(0));
+}
+
+std::optional<LoadedImage> loadAnimated(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return std::nullopt;
+    return loadAnimated(url.toLocalFile());
+}
+
+std::optional<LoadedImage> loadAnimated(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    ImageRef image = decode(data);
+    if (!image)
+        return std::nullopt;
+    AnimationRef animation = AnimatedImage::make(data);
+    return LoadedImage{std::move(image), std::move(data), std::move(animation)};
+}
+
+std::optional<QString> uti(const QUrl& url)
+{
+    return uti(url.isLocalFile() ? url.toLocalFile() : url.path());
+}
+
+std::optional<QString> uti(const QString& path)
+{
+    return TypeIdentifiers::forPath(path);
+}
+
+ImageRef thumbnail(const ImageSource& source, int index, int maxPixel)
+{
+    return Image::fromPixels(source.thumbnail(index, std::max(1, maxPixel)));
+}
+
+ImageRef downsample(const ImageRef& image, int maxPixel)
+{
+    if (!image || image->size().isEmpty())
+        return nullptr;
+    const QImage pixels = image->pixels();
+    if (pixels.isNull())
+        return nullptr;
+    const double f = double(maxPixel) / std::max(pixels.width(), pixels.height());
+    const QSize size(std::max(1, int(std::lround(pixels.width() * f))), std::max(1, int(std::lround(pixels.height() * f))));
+    if (!ImageSource::acceptsPixelSize(size))
+        return nullptr;
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return nullptr;
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // A reduction by more than half is done by Qt's box-filtering scaler, which a single
+    // bilinear draw would alias.
+    if (size.width() * 2 < pixels.width() || size.height() * 2 < pixels.height())
+        painter.drawImage(QRect(QPoint(0, 0), size), pixels.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    else
+        painter.drawImage(QRect(QPoint(0, 0), size), pixels);
+    painter.end();
+    return Image::fromPixels(out);
+}
+
+std::optional<QByteArray> pngData(const ImageRef& image)
+{
+    if (!image)
+        return std::nullopt;
+    const QImage pixels = image->pixels();
+    if (pixels.isNull())
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(pixels))
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace mosaro::ImageCodec

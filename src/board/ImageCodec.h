@@ -1,0 +1,48 @@
+#pragma once
+
+#include "board/BoardItem.h"
+#include "platform/Image.h"
+#include "platform/ImageSource.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace mosaro {
+
+// Turns image file bytes into pictures and pictures into PNG bytes. Stateless; every function
+// may run on any thread. None applies a file's orientation tag: pixels are used as stored.
+namespace ImageCodec {
+
+// The first image of the bytes, or nothing. The picture is a handle on the bytes with the size
+// from the header: its pixels are decoded when asked for, so the bytes stay the only copy.
+ImageRef decode(const QByteArray& data);
+
+struct LoadedImage {
+    ImageRef image;
+    QByteArray data;
+    AnimationRef animation; // present only for files of two or more images
+};
+
+// Reads a whole file and decodes it; nothing when it cannot be read or is not an image.
+std::optional<LoadedImage> loadAnimated(const QUrl& url);
+std::optional<LoadedImage> loadAnimated(const QString& path);
+
+// The type identifier of a file's extension ("public.png"), or nothing.
+std::optional<QString> uti(const QUrl& url);
+std::optional<QString> uti(const QString& path);
+
+// Image `index` of the source reduced so that its longest side is at most maxPixel (a limit
+// below 1 counts as 1); nothing when it does not decode.
+ImageRef thumbnail(const ImageSource& source, int index, int maxPixel);
+
+// The picture redrawn (smoothly) so that its longest side equals maxPixel; enlarges when the
+// limit is above the longest side. Nothing when the picture has no pixels.
+ImageRef downsample(const ImageRef& image, int maxPixel);
+
+// PNG bytes of the picture, or nothing.
+std::optional<QByteArray> pngData(const ImageRef& image);
+
+} // namespace ImageCodec
+} // namespace mosaro

@@ -1,0 +1,131 @@
+#include "platform/AnimationReader.h"
+
+#include "platform/ApngReader.h"
+#include "platform/GifReader.h"
+#include "platform/ImageSource.h"
+#include "platform/WebpReader.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace mosaro {
+
+AnimationReader::~AnimationReader() = default;
+
+std::unique_ptr<AnimationReader> AnimationReader::make(const QByteArray& data)
+{
+    std::unique_ptr<AnimationReader> reader;
+    if (data.startsWith("GIF8"))
+        reader = GifReader::make(data);
+    else if (data.startsWith("\x89PNG\r\n\x1a\n"))
+        reader = ApngReader::make(data);
+    else if (data.size() >= 12 && data.startsWith("RIFF") && data.mid(8, 4) == "WEBP")
+        reader = WebpReader::make(data);
+    if (reader && reader->frameCount() < 1)
+        reader.reset();
+    return reader;
+}
+
+void AnimationReader::setUp(QSize canvas, std::vector<FrameInfo> frames)
+{
+    m_canvas = canvas;
+    m_frames = std::move(frames);
+    const qint64 canvasBytes = std::max<qint64>(1, qint64(canvas.width()) * canvas.height() * 4);
+    const qint64 kept = std::max<qint64>(1, checkpointBudget / canvasBytes);
+    const qint64 count = std::max<qint64>(1, qint64(m_frames.size()));
+    m_interval = int(std::max<qint64>(1, (count + kept - 1) / kept));
+    m_checkpoints.assign(size_t((count + m_interval - 1) / m_interval), QImage());
+}
+
+qint64 AnimationReader::framesDecoded() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_framesDecoded;
+}
+
+QImage AnimationReader::frame(int index) const
+{
+    if (index < 0 || index >= frameCount())
+        return {};
+    std::lock_guard lock(m_mutex);
+    if (index == m_lastIndex)
+        return m_lastFrame;
+    QImage result = compose(index);
+    m_lastIndex = index;
+    m_lastFrame = result;
+    return result;
+}
+
+QImage AnimationReader::compose(int index) const
+{
+    if (m_canvas.isEmpty() || !ImageSource::acceptsPixelSize(m_canvas))
+        return {};
+
+    // Start from the closest known canvas at or before the frame.
+    int start = 0;
+    QImage base;
+    for (int c = index / m_interval; c >= 0; --c) {
+        if (!m_checkpoints[size_t(c)].isNull()) {
+            start = c * m_interval;
+            base = m_checkpoints[size_t(c)];
+            break;
+        }
+    }
+    if (m_cursor >= 0 && m_cursor <= index && m_cursor > start && !m_cursorCanvas.isNull()) {
+        start = m_cursor;
+        base = m_cursorCanvas;
+    }
+    if (base.isNull()) {
+        start = 0;
+        base = QImage(m_canvas, QImage::Format_ARGB32_Premultiplied);
+        if (base.isNull())
+            return {};
+        base.fill(Qt::transparent);
+    }
+
+    QImage drawn;
+    for (int i = start; i <= index; ++i) {
+        if (i % m_interval == 0 && m_checkpoints[size_t(i / m_interval)].isNull())
+            m_checkpoints[size_t(i / m_interval)] = base;
+        const FrameInfo& info = m_frames[size_t(i)];
+        QImage pixels = decodeFrame(i);
+        ++m_framesDecoded;
+        drawn = base;
+        // A frame that does not decode leaves the canvas as it was, so later frames still show.
+        if (!pixels.isNull()) {
+            QPainter painter(&drawn);
+            painter.setCompositionMode(info.blend == Blend::source ? QPainter::CompositionMode_Source
+                                                                   : QPainter::CompositionMode_SourceOver);
+            painter.drawImage(info.rect.topLeft(), pixels);
+        } else if (i == index) {
+            return {};
+        }
+        // The canvas the next frame is drawn on.
+        QImage next;
+        switch (info.disposal) {
+        case Disposal::none:
+            next = drawn;
+            break;
+        case Disposal::background: {
+            next = drawn;
+            QPainter painter(&next);
+            painter.setCompositionMode(QPainter::CompositionMode_Clear);
+            painter.fillRect(info.rect, Qt::transparent);
+            break;
+        }
+        case Disposal::previous:
+            next = base;
+            break;
+        }
+        base = next;
+    }
+    if (index + 1 < frameCount()) {
+        m_cursor = index + 1;
+        m_cursorCanvas = base;
+        if (m_cursor % m_interval == 0 && m_checkpoints[size_t(m_cursor / m_interval)].isNull())
+            m_checkpoints[size_t(m_cursor / m_interval)] = base;
+    }
+    return drawn;
+}
+
+} // namespace mosaro

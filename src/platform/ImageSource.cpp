@@ -1,0 +1,162 @@
+#include "platform/ImageSource.h"
+
+#include "platform/AnimationReader.h"
+#include "platform/Image.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+namespace mosaro {
+
+namespace {
+
+std::atomic<qint64> pixelCap{qint64(1) << 27};
+
+void raiseQtAllocationLimit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Qt refuses anything over 256 MB by default; our own pixel cap is the limit that holds,
+        // so Qt's is set just above what the cap allows at 8 bytes a pixel.
+        QImageReader::setAllocationLimit(int(std::min<qint64>(std::numeric_limits<int>::max(), (pixelCap.load() * 8 >> 20) + 64)));
+    });
+}
+
+// Readers over a buffer that lives as long as they do.
+struct QtReader {
+    explicit QtReader(const QByteArray& data, const QByteArray& format = {})
+    {
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        if (!format.isEmpty())
+            reader.setFormat(format);
+        reader.setAutoTransform(false);
+        reader.setDecideFormatFromContent(true);
+    }
+    QBuffer buffer;
+    QImageReader reader;
+};
+
+} // namespace
+
+qint64 ImageSource::maxPixelCount()
+{
+    return pixelCap.load();
+}
+
+void ImageSource::setMaxPixelCount(qint64 count)
+{
+    pixelCap.store(count);
+}
+
+bool ImageSource::acceptsPixelSize(QSize size)
+{
+    return size.width() > 0 && size.height() > 0 && qint64(size.width()) * size.height() <= pixelCap.load();
+}
+
+ImageSource::ImageSource(QByteArray data)
+    : m_data(std::move(data))
+{
+    raiseQtAllocationLimit();
+    if (m_data.isEmpty())
+        return;
+    m_animation = AnimationReader::make(m_data);
+    if (m_animation) {
+        m_size = m_animation->canvasSize();
+        m_count = m_animation->frameCount();
+        m_format = m_data.startsWith("GIF8") ? "gif" : m_data.startsWith("RIFF") ? "webp" : "png";
+        return;
+    }
+    if (m_data.startsWith("GIF8"))
+        return; // giflib could not read it; Qt's GIF reader would not do better
+    QtReader qt(m_data);
+    if (!qt.reader.canRead())
+        return;
+    m_format = qt.reader.format();
+    m_size = qt.reader.size();
+    if (!acceptsPixelSize(m_size))
+        return;
+    // Multi-page formats (TIFF, ICO) report their count; the rest are stills.
+    m_count = std::max(1, qt.reader.imageCount());
+}
+
+ImageSource::~ImageSource() = default;
+
+QSize ImageSource::pixelSize(int index) const
+{
+    if (index < 0 || index >= m_count)
+        return {};
+    if (index == 0 || m_animation)
+        return m_size;
+    QtReader qt(m_data, m_format);
+    if (!qt.reader.jumpToImage(index))
+        return {};
+    return qt.reader.size();
+}
+
+std::optional<double> ImageSource::frameDelay(int index) const
+{
+    if (!m_animation || index < 0 || index >= m_count)
+        return std::nullopt;
+    return m_animation->frameInfo(index).delay;
+}
+
+QImage ImageSource::image(int index) const
+{
+    if (index < 0 || index >= m_count)
+        return {};
+    if (m_animation)
+        return Image::normalized(m_animation->frame(index));
+    return readQt(index, QSize(), false);
+}
+
+QImage ImageSource::thumbnail(int index, int maxPixel, bool applyOrientation) const
+{
+    if (index < 0 || index >= m_count)
+        return {};
+    const int limit = std::max(1, maxPixel);
+    auto reducedSize = [limit](QSize full) {
+        const int longest = std::max(full.width(), full.height());
+        if (longest <= limit)
+            return full;
+        const double f = double(limit) / longest;
+        return QSize(std::max(1, int(std::lround(full.width() * f))), std::max(1, int(std::lround(full.height() * f))));
+    };
+    if (m_animation) {
+        QImage full = m_animation->frame(index);
+        if (full.isNull())
+            return {};
+        const QSize size = reducedSize(full.size());
+        if (size != full.size())
+            full = full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return Image::normalized(std::move(full));
+    }
+    const QSize declared = pixelSize(index);
+    if (declared.isEmpty())
+        return readQt(index, QSize(), applyOrientation);
+    // The scaled size is taken before orientation is applied, so it is the same either way.
+    return readQt(index, reducedSize(declared), applyOrientation);
+}
+
+QImage ImageSource::readQt(int index, QSize scaled, bool applyOrientation) const
+{
+    QtReader qt(m_data, m_format);
+    if (index > 0 && !qt.reader.jumpToImage(index))
+        return {};
+    const QSize declared = qt.reader.size();
+    if (declared.isValid() && !acceptsPixelSize(declared))
+        return {};
+    if (scaled.isValid() && scaled != declared)
+        qt.reader.setScaledSize(scaled);
+    qt.reader.setAutoTransform(applyOrientation);
+    QImage image = qt.reader.read();
+    if (image.isNull() || !acceptsPixelSize(image.size()))
+        return {};
+    return Image::normalized(std::move(image));
+}
+
+} // namespace mosaro

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <memory>
+#include <optional>
+
+namespace mosaro {
+
+class AnimationReader;
+
+// Reads an encoded image held in memory: its format, how many images it holds, the pixel size
+// from the header without decoding, and the pixels of any image, whole or reduced. GIF, animated
+// PNG and animated WebP go through our animation readers, every other format through Qt's image
+// plugins. Decoded pictures are sRGB premultiplied ARGB, in the orientation they are stored in.
+// A declared size over the pixel cap decodes to nothing, so a decompression bomb never allocates.
+// Immutable after construction; may be used from several threads.
+class ImageSource {
+public:
+    explicit ImageSource(QByteArray data);
+    ~ImageSource();
+    ImageSource(const ImageSource&) = delete;
+    ImageSource& operator=(const ImageSource&) = delete;
+
+    // True when the bytes are an image in a format we read and the header gives a usable size.
+    bool isValid() const { return m_count > 0; }
+    const QByteArray& data() const { return m_data; }
+    // Qt's short name of the format ("png", "jpeg", "gif", "webp", ...); empty when unknown.
+    const QByteArray& format() const { return m_format; }
+
+    // The number of images; 0 when the bytes are not an image.
+    int frameCount() const { return m_count; }
+    // The pixel size of an image as declared, without decoding it; empty when unknown.
+    QSize pixelSize(int index = 0) const;
+    // The delay of a frame in seconds as the file stores it; nothing for stills or when missing.
+    std::optional<double> frameDelay(int index) const;
+
+    // Image `index` at full size; null when it does not decode.
+    QImage image(int index) const;
+    // Image `index` reduced so that its longest side is at most maxPixel (raised to 1), never
+    // enlarged. JPEG decodes natively at the reduced scale. applyOrientation turns the picture
+    // upright by the file's orientation tag; otherwise pixels are used as stored.
+    QImage thumbnail(int index, int maxPixel, bool applyOrientation = false) const;
+
+    // The animation reader when the bytes are GIF, animated PNG or animated WebP.
+    const AnimationReader* animation() const { return m_animation.get(); }
+
+    // The largest picture (in pixels) we agree to decode: 2^27, half a gigabyte of pixels.
+    static qint64 maxPixelCount();
+    // Lowered by the fuzzer so that hostile inputs stay quick to reject.
+    static void setMaxPixelCount(qint64 count);
+    static bool acceptsPixelSize(QSize size);
+
+private:
+    QImage readQt(int index, QSize scaled, bool applyOrientation) const;
+
+    QByteArray m_data;
+    QByteArray m_format;
+    std::unique_ptr<AnimationReader> m_animation;
+    QSize m_size;
+    int m_count = 0;
+};
+
+using ImageSourceRef = std::shared_ptr<const ImageSource>;
+
+} // namespace mosaro
