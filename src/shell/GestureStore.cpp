@@ -1,0 +1,204 @@
+#include "shell/GestureStore.h"
+
+#include "platform/SettingsStore.h"
+#include "shell/Commands.h"
+#include "shell/ShortcutStore.h"
+
+#include <algorithm>
+
+namespace mosaro {
+
+namespace {
+
+struct OverrideCache
+{
+    std::map<QString, QString> map;
+    quint64 generation = 0;
+    bool loaded = false;
+};
+
+OverrideCache& cache()
+{
+    static OverrideCache instance;
+    return instance;
+}
+
+std::map<QString, QString>& loadedOverrides()
+{
+    OverrideCache& c = cache();
+    SettingsStore& store = SettingsStore::shared();
+    if (!c.loaded || c.generation != store.generation()) {
+        c.map = store.stringMap(GestureStore::overridesKey).value_or(std::map<QString, QString>{});
+        c.generation = store.generation();
+        c.loaded = true;
+    }
+    return c.map;
+}
+
+void storeOverrides(std::map<QString, QString> map)
+{
+    loadedOverrides() = std::move(map);
+    SettingsStore::shared().setStringMap(GestureStore::overridesKey, cache().map);
+}
+
+QString normalized(const QString& key)
+{
+    if (key == QString(QChar(0x0008)) || key == QString(QChar(0x007F)))
+        return QStringLiteral("delete");
+    if (key == QString(QChar(0x001B)))
+        return QStringLiteral("esc");
+    if (key == QStringLiteral(" "))
+        return QStringLiteral("space");
+    if (key == QStringLiteral("+"))
+        return QStringLiteral("plus");
+    return key.toLower();
+}
+
+} // namespace
+
+namespace GestureStore {
+
+const std::array<GestureSpec, 4>& all()
+{
+    static const std::array<GestureSpec, 4> gestures{
+        GestureSpec{QStringLiteral("gesturePan"), QStringLiteral("Pan board"), QStringLiteral("space")},
+        GestureSpec{QStringLiteral("gestureZoom"), QStringLiteral("Zoom"), QStringLiteral("z")},
+        GestureSpec{QStringLiteral("gestureRotate"), QStringLiteral("Rotate"), QStringLiteral("r")},
+        GestureSpec{
+            QStringLiteral("gesturePanContent"), QStringLiteral("Pan image content"), QStringLiteral("alt")},
+    };
+    return gestures;
+}
+
+std::optional<GestureSpec> spec(const QString& id)
+{
+    const auto& gestures = all();
+    const auto it
+        = std::find_if(gestures.begin(), gestures.end(), [&id](const GestureSpec& g) { return g.id == id; });
+    if (it == gestures.end())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<QString> effectiveBinding(const QString& id)
+{
+    const auto gesture = spec(id);
+    if (!gesture)
+        return std::nullopt;
+    const auto& map = overrides();
+    if (const auto it = map.find(id); it != map.end()) {
+        if (it->second.isEmpty())
+            return std::nullopt;
+        return it->second;
+    }
+    return gesture->defaultBinding;
+}
+
+void setBinding(const std::optional<QString>& binding, const QString& id)
+{
+    std::map<QString, QString> map = overrides();
+    map[id] = binding.value_or(QString());
+    storeOverrides(std::move(map));
+}
+
+void resetDefaults()
+{
+    storeOverrides({});
+}
+
+const std::map<QString, QString>& overrides()
+{
+    return loadedOverrides();
+}
+
+std::optional<ModifierFlag> modifierFlag(const QString& binding)
+{
+    if (binding == QStringLiteral("alt"))
+        return ModifierFlag::alt;
+    if (binding == QStringLiteral("cmd"))
+        return ModifierFlag::cmd;
+    if (binding == QStringLiteral("ctrl"))
+        return ModifierFlag::ctrl;
+    if (binding == QStringLiteral("shift"))
+        return ModifierFlag::shift;
+    return std::nullopt;
+}
+
+QString display(const std::optional<QString>& binding)
+{
+    if (!binding)
+        return QString(QChar(0x2014));
+    static const std::pair<const char*, const char16_t*> names[] = {
+        {"alt", u"\u2325 Option"},
+        {"cmd", u"\u2318 Command"},
+        {"ctrl", u"\u2303 Control"},
+        {"shift", u"\u21E7 Shift"},
+        {"space", u"Space"},
+        {"delete", u"\u232B Delete"},
+        {"esc", u"esc"},
+        {"return", u"\u21A9 Return"},
+        {"tab", u"\u21E5 Tab"},
+        {"plus", u"+"},
+    };
+    for (const auto& [name, text] : names) {
+        if (*binding == QLatin1String(name))
+            return QString::fromUtf16(text);
+    }
+    return binding->toUpper();
+}
+
+std::optional<QString> binding(const KeyEvent& keyEvent)
+{
+    constexpr ModifierFlags blocking
+        = ModifierFlags{ModifierFlag::ctrl} | ModifierFlag::alt | ModifierFlag::cmd;
+    if (keyEvent.modifierFlags & blocking)
+        return std::nullopt;
+    const auto name = ShortcutStore::keyName(keyEvent);
+    if (!name)
+        return std::nullopt;
+    return normalized(*name);
+}
+
+std::optional<QString> modifierBinding(const KeyEvent& flagsChangedEvent)
+{
+    const ModifierFlags flags = flagsChangedEvent.modifierFlags;
+    std::optional<QString> name;
+    int count = 0;
+    const std::pair<ModifierFlag, const char*> names[] = {{ModifierFlag::shift, "shift"},
+        {ModifierFlag::ctrl, "ctrl"}, {ModifierFlag::alt, "alt"}, {ModifierFlag::cmd, "cmd"}};
+    for (const auto& [flag, text] : names) {
+        if (flags.testFlag(flag)) {
+            ++count;
+            name = QString::fromLatin1(text);
+        }
+    }
+    return count == 1 ? name : std::nullopt;
+}
+
+bool isReserved(const QString& binding)
+{
+    static const QString reserved[] = {QStringLiteral("return"), QStringLiteral("esc"), QStringLiteral("tab"),
+        QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("up"), QStringLiteral("down")};
+    return std::find(std::begin(reserved), std::end(reserved), binding) != std::end(reserved);
+}
+
+std::optional<QString> validationError(const QString& binding, const QString& gestureID)
+{
+    if (isReserved(binding))
+        return QStringLiteral("Reserved for view navigation.");
+    for (const GestureSpec& gesture : all()) {
+        if (gesture.id == gestureID)
+            continue;
+        if (effectiveBinding(gesture.id) == binding)
+            return QStringLiteral("Already used by \u201C%1\u201D.").arg(gesture.title);
+    }
+    for (const CommandSpec& command : Commands::all()) {
+        if (ShortcutStore::effectiveCombo(command.id) == binding)
+            return QStringLiteral("Already used by \u201C%1\u201D.").arg(command.title);
+    }
+    return std::nullopt;
+}
+
+} // namespace GestureStore
+
+} // namespace mosaro
