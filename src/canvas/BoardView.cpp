@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 
 namespace mosaro {
 
@@ -152,11 +153,11 @@ void BoardView::draw(QPainter& painter, const QRectF&)
     const QRectF visible = g.visibleRect();
     const QRectF keep = BoardViewGeometry::keepRect(visible);
 
-    painter.save();
-    painter.setWorldTransform(g.boardTransform(), true);
     painter.setRenderHint(QPainter::Antialiasing);
     if (scene.grid.visible && scene.grid.style != GridStyle::none)
         drawGrid(painter, g, visible);
+    painter.save();
+    painter.setWorldTransform(g.boardTransform(), true);
     m_detail.updateZoomRefinement(scene.camera.zoom);
     drawItems(painter, visible, keep);
     painter.restore();
@@ -186,25 +187,47 @@ void BoardView::drawGrid(QPainter& painter, const BoardViewGeometry& g, const QR
     const CanvasGrid::Lines lines = CanvasGrid::lines(visible, gridStep());
     if (lines.isEmpty())
         return;
-    painter.save();
     if (m_scene->grid.style == GridStyle::lines) {
-        QVector<QLineF> segments;
-        segments.reserve(int(lines.xs.size() + lines.ys.size()));
-        for (double x : lines.xs)
-            segments.append(QLineF(x, visible.top(), x, visible.bottom()));
-        for (double y : lines.ys)
-            segments.append(QLineF(visible.left(), y, visible.right(), y));
-        painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, gridLineAlpha), 1 / z));
-        painter.drawLines(segments);
+        // Drawn in view coordinates: the lines are 1 / z board points wide, which is one view point
+        // (less only below the smallest zoom), and a long vertical line blended row by row is by
+        // far the slowest thing the raster engine draws. So the vertical lines are drawn once into
+        // a strip one pixel high and the strip is stretched over the view; the horizontal lines are
+        // single spans and are filled directly.
+        const double width = g.camera.zoom / z;
+        const QColor color = QColor::fromRgbF(1, 1, 1, gridLineAlpha);
+        const QRectF area = bounds();
+        const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        QImage strip(std::max(1, int(std::ceil(area.width() * dpr))), 1, QImage::Format_ARGB32_Premultiplied);
+        strip.fill(Qt::transparent);
+        {
+            QPainter stripPainter(&strip);
+            stripPainter.setRenderHint(QPainter::Antialiasing);
+            stripPainter.scale(dpr, 1);
+            for (double x : lines.xs) {
+                const double vx = g.viewPoint(QPointF(x, 0)).x();
+                stripPainter.fillRect(QRectF(vx - width / 2, 0, width, 1), color);
+            }
+        }
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(area, strip, QRectF(0, 0, strip.width(), 1));
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (double y : lines.ys) {
+            const double vy = g.viewPoint(QPointF(0, y)).y();
+            painter.fillRect(QRectF(area.left(), vy - width / 2, area.width(), width), color);
+        }
+        painter.restore();
     } else {
         const double r = 1 / z;
+        painter.save();
+        painter.setWorldTransform(g.boardTransform(), true);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgbF(1, 1, 1, gridDotAlpha));
         for (double y : lines.ys)
             for (double x : lines.xs)
                 painter.drawEllipse(QRectF(x - r, y - r, 2 * r, 2 * r));
+        painter.restore();
     }
-    painter.restore();
 }
 
 void BoardView::drawItems(QPainter& painter, const QRectF& visible, const QRectF& keep)
