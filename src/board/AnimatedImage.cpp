@@ -59,8 +59,8 @@ double AnimatedImage::delay(qint64 index) const
 
 AnimatedImage::FrameCache& AnimatedImage::displayFrames()
 {
-    static FrameCache cache(frameCacheCostLimit, frameCacheCountLimit);
-    return cache;
+    static FrameCache* cache = new FrameCache(frameCacheCostLimit, frameCacheCountLimit);
+    return *cache;
 }
 
 ImageRef AnimatedImage::displayFrame(qint64 index, std::optional<int> maxPixel) const

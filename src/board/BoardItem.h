@@ -2,6 +2,7 @@
 
 #include "board/ItemKind.h"
 #include "board/RGBA.h"
+#include "platform/CostCache.h"
 
 #include <QByteArray>
 #include <QPointF>
@@ -9,6 +10,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,6 +22,8 @@ class AnimatedImage;
 using ImageRef = std::shared_ptr<const Image>;
 using AnimationRef = std::shared_ptr<AnimatedImage>;
 
+class DecodeJob;
+
 class BoardItem;
 using BoardItemPtr = std::shared_ptr<BoardItem>;
 using ItemID = QUuid;
@@ -29,7 +33,7 @@ using ItemID = QUuid;
 // Writes go through setters because some fields keep derived caches consistent: card geometry
 // drops the cached bounds, a new picture drops the preview and display images, a new crop drops
 // the cropped images. Items are shared by identity; copies (for undo) keep the id.
-class BoardItem {
+class BoardItem : public std::enable_shared_from_this<BoardItem> {
 public:
     explicit BoardItem(ItemKind kind);
     ~BoardItem();
@@ -141,7 +145,80 @@ public:
     void resetImageTransform();
     void syncFocusFromBoard();
 
+    // Display tiers. A view asks for a tier, a limit on the longest side in pixels of the
+    // uncropped picture, and the item supplies a picture of that size from its caches, decoding
+    // large images on the image decoding queue. All of it runs on the main thread.
+
+    // Images under this many pixels, animations and pictures without file bytes are drawn at
+    // any tier at once.
+    static constexpr qint64 passThroughPixels = 4'000'000;
+    static constexpr int immediatePreviewTier = 320;
+    // Pictures made for a tier of at most this size are kept in the shared preview cache and a
+    // held tier up to this size is reused for smaller requests.
+    static constexpr int largestPreviewTier = 640;
+    static constexpr int focusOutputLimit = 4096;
+    static constexpr qint64 previewCacheCostLimit = 0x3000000;
+
+    struct UuidHash {
+        size_t operator()(const QUuid& id) const { return qHash(id); }
+    };
+    using PreviewCache = CostCache<QUuid, ImageRef, UuidHash>;
+    // Reduced pictures of every item of the process, keyed by the item object's previewID.
+    static PreviewCache& previews();
+
+    // The content pixel size: the animation's, else the picture's, else the card size.
+    QSizeF imageSize() const;
+    bool supportsPlayback() const;
+    // The animation's full frame at frameIndex when it decodes, else image.
+    ImageRef currentImage() const;
+    // The longest side of this item's preview-cache entry.
+    std::optional<int> previewPixelLimit() const;
+    // The decoded tier, else the longest side of the display source or preview, else 320.
+    int interactivePixelLimit() const;
+    // The tier a view needs at a density of pixels per board point.
+    int displayPixelLimit(double pixelsPerPoint) const;
+    // The tier that can be drawn now, or nothing while a background decode is needed; may queue
+    // that decode. `redraw` runs on the main thread after a decode published its picture.
+    std::optional<int> availableDisplayLimit(int request, bool needsImmediatePreview, bool allowDecode,
+                                             std::function<void()> redraw);
+    // The cropped (and grey, when grayscale is on) picture at a tier; full size without one.
+    ImageRef croppedImage(std::optional<int> maxPixel);
+    ImageRef grayscaleImage();
+    // The picture as framed in its card, for the Focus view.
+    ImageRef focusSourceImage(std::optional<int> maxPixel, int outputLimit = focusOutputLimit);
+    // Drops the decoded tier, the derived images, the pending decode and the failure record.
+    void releaseDisplayImages();
+    void releaseOffscreenDetail();
+
+    std::optional<int> decodedLimit() const { return m_decodedLimit; }
+    const ImageRef& displaySource() const { return m_displaySource; }
+    std::optional<int> pendingLimit() const { return m_pendingLimit; }
+    std::optional<int> failedLimit() const { return m_failedLimit; }
+    const std::shared_ptr<DecodeJob>& pendingDecode() const { return m_pendingDecode; }
+
 private:
+    // The identity of the framed Focus picture: the output limit, the source picture object and
+    // every field that changes how it sits in the card.
+    struct FrameRenderKey {
+        int outputLimit = 0;
+        const Image* source = nullptr;
+        QSizeF size;
+        QSizeF contentScale;
+        double contentZoom = 0;
+        QPointF contentOffset;
+        double rotation = 0;
+        bool flipX = false;
+        bool bilinear = false;
+        bool operator==(const FrameRenderKey&) const = default;
+    };
+
+    // releaseDisplayImages that keeps the failure record: a tier change must not forget that a
+    // tier failed, or the next draw queues the same failing decode again.
+    void releaseDisplayTier();
+    // A new display source for a tier (nothing = full size), made on this thread.
+    ImageRef makeDisplaySource(std::optional<int> tier) const;
+    void publishDecode(ImageRef picture, int target, int longest);
+
     // The picture changed: its preview and display images no longer belong to it.
     void pictureDidChange();
     // The crop changed: its cropped images and the Focus frame render no longer belong to it.
@@ -183,6 +260,20 @@ private:
     std::vector<Stroke> m_strokes;
     RGBA m_strokeColor = defaultStrokeColor;
     double m_strokeWidth = 3;
+
+    ImageRef m_grayscaleCache;
+    ImageRef m_cachedCrop;
+    ImageRef m_cachedGrayscaleCrop;
+    std::optional<FrameRenderKey> m_frameRenderKey;
+    ImageRef m_frameRenderImage;
+    std::optional<int> m_decodedLimit;
+    ImageRef m_displaySource;
+    std::shared_ptr<DecodeJob> m_pendingDecode;
+    std::optional<int> m_pendingLimit;
+    std::optional<int> m_failedLimit;
+    // The failed tier whose synchronous make failed as well: not tried again until the picture
+    // changes.
+    std::optional<int> m_unmakeableLimit;
 };
 
 } // namespace mosaro

@@ -1,0 +1,39 @@
+// Feeds arbitrary bytes to the scene document and item clipboard readers. Whatever is accepted must
+// survive a write and a second read unchanged.
+#include "board/SceneDocumentCoding.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace mosaro;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArrayView input(reinterpret_cast<const char*>(data), qsizetype(size));
+
+    const auto document = SceneDocumentCoding::decode(input);
+    if (document.ok()) {
+        const auto bytes = SceneDocumentCoding::encode(*document);
+        if (!bytes.ok())
+            std::abort(); // a read document only holds finite numbers, so it must be writable
+        const auto again = SceneDocumentCoding::decode(*bytes);
+        if (!again.ok() || !(*again == *document))
+            std::abort();
+    }
+
+    const auto items = SceneDocumentCoding::decodeItems(input);
+    if (items.ok()) {
+        const auto bytes = SceneDocumentCoding::encodeItems(*items);
+        if (!bytes.ok())
+            std::abort();
+        const auto again = SceneDocumentCoding::decodeItems(*bytes);
+        if (!again.ok())
+            std::abort();
+        auto expected = *items;
+        for (auto& item : expected)
+            item.id.reset(); // the clipboard never carries ids
+        if (!(*again == expected))
+            std::abort();
+    }
+    return 0;
+}

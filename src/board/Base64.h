@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace mosaro {
+
+// Standard base64 (RFC 4648 alphabet, with padding, no line breaks) coded by lookup tables, a few
+// times faster than QByteArray's coder; scene documents carry hundreds of megabytes of it.
+namespace Base64 {
+
+constexpr size_t encodedLength(size_t byteCount) { return (byteCount + 2) / 3 * 4; }
+
+// Writes exactly encodedLength(size) characters to out.
+void encode(const char* data, size_t size, char* out);
+QByteArray encode(QByteArrayView data);
+
+// Strict decoding: the length is a multiple of 4, every character is in the alphabet, and "=" only
+// pads the end (one or two). Anything else, line breaks and spaces included, gives nothing.
+std::optional<QByteArray> decode(std::string_view text);
+
+} // namespace Base64
+} // namespace mosaro

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace mosaro {
+
+// A streaming JSON writer into a device through a buffer of its own, so a document of hundreds of
+// megabytes is never held as text. Numbers are formatted locale-independently in their shortest
+// form that reads back to the same double. A number JSON cannot hold (infinite, NaN) is never
+// written, not even as null: the writer fails, and stays failed, instead.
+class JsonWriter {
+public:
+    // The clipboard's coder escapes "/" as "\/"; files keep it plain. Readers accept both.
+    enum class Slashes { plain, escaped };
+    enum class Failure { none, nonFiniteNumber, device };
+
+    explicit JsonWriter(QIODevice& device, Slashes slashes = Slashes::plain);
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    // The key of the next value inside an object.
+    void key(std::string_view name);
+
+    void value(double number);
+    void value(int64_t number);
+    void value(bool flag);
+    void value(const QString& text);
+    void valueUtf8(std::string_view text);
+    // Bytes as a base64 string, coded straight into the output buffer.
+    void base64Value(const QByteArray& bytes);
+
+    // Writes out what is buffered; false when the writer failed at any point.
+    bool finish();
+    Failure failure() const { return m_failure; }
+    bool failed() const { return m_failure != Failure::none; }
+
+private:
+    void separate();
+    void put(char c);
+    void put(std::string_view text);
+    void reserve(size_t count);
+    void flush();
+    void writeEscaped(std::string_view utf8);
+
+    static constexpr size_t bufferSize = 1 << 20;
+
+    QIODevice& m_device;
+    Slashes m_slashes;
+    Failure m_failure = Failure::none;
+    std::vector<char> m_buffer;
+    size_t m_used = 0;
+    // One entry per open container: whether it has a member yet (a comma goes before the next).
+    std::vector<bool> m_hasMember;
+    bool m_afterKey = false;
+};
+
+} // namespace mosaro

@@ -1,0 +1,910 @@
+#include "board/SceneDocumentCoding.h"
+
+#include "board/Base64.h"
+#include "board/JsonWriter.h"
+#include "platform/MemoryHints.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSaveFile>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <simdjson.h>
+
+namespace mosaro::SceneDocumentCoding {
+
+namespace {
+
+// ---- Writing ----
+
+QString uuidText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+void writeNumbers(JsonWriter& w, const std::vector<double>& numbers)
+{
+    w.beginArray();
+    for (double n : numbers)
+        w.value(n);
+    w.endArray();
+}
+
+void writeColor(JsonWriter& w, const RGBA& c)
+{
+    w.beginObject();
+    w.key("r");
+    w.value(c.r);
+    w.key("g");
+    w.value(c.g);
+    w.key("b");
+    w.value(c.b);
+    w.key("a");
+    w.value(c.a);
+    w.endObject();
+}
+
+template <class T, class Write>
+void writeOptional(JsonWriter& w, std::string_view key, const std::optional<T>& field, Write write)
+{
+    if (!field)
+        return;
+    w.key(key);
+    write(*field);
+}
+
+void writeItem(JsonWriter& w, const ItemDTO& item, bool withID)
+{
+    auto number = [&w](double n) { w.value(n); };
+    auto integer = [&w](int64_t n) { w.value(n); };
+    auto flag = [&w](bool b) { w.value(b); };
+    auto text = [&w](const QString& s) { w.value(s); };
+    auto numbers = [&w](const std::vector<double>& n) { writeNumbers(w, n); };
+
+    w.beginObject();
+    w.key("kind");
+    w.value(item.kind);
+    w.key("cx");
+    w.value(item.cx);
+    w.key("cy");
+    w.value(item.cy);
+    w.key("w");
+    w.value(item.w);
+    w.key("h");
+    w.value(item.h);
+    w.key("rotation");
+    w.value(item.rotation);
+    writeOptional(w, "cardRotation", item.cardRotation, number);
+    w.key("opacity");
+    w.value(item.opacity);
+    w.key("grayscale");
+    w.value(item.grayscale);
+    w.key("bilinear");
+    w.value(item.bilinear);
+    writeOptional(w, "flipX", item.flipX, flag);
+    w.key("name");
+    w.value(item.name);
+    w.key("crop");
+    writeNumbers(w, item.crop);
+    writeOptional(w, "contentZoom", item.contentZoom, number);
+    writeOptional(w, "contentScale", item.contentScale, numbers);
+    writeOptional(w, "contentOffset", item.contentOffset, numbers);
+    writeOptional(w, "focusZoom", item.focusZoom, number);
+    writeOptional(w, "focusRotation", item.focusRotation, number);
+    writeOptional(w, "focusPan", item.focusPan, numbers);
+    writeOptional(w, "focusFlipX", item.focusFlipX, flag);
+    writeOptional(w, "focusFlipAxis", item.focusFlipAxis, number);
+    writeOptional(w, "focusInitialized", item.focusInitialized, flag);
+    writeOptional(w, "sourcePath", item.sourcePath, text);
+    writeOptional(w, "imageUTI", item.imageUTI, text);
+    writeOptional(w, "imageData", item.imageData, [&w](const QByteArray& bytes) { w.base64Value(bytes); });
+    writeOptional(w, "text", item.text, text);
+    writeOptional(w, "fontSize", item.fontSize, number);
+    writeOptional(w, "noteAlignment", item.noteAlignment, integer);
+    writeOptional(w, "strokes", item.strokes, [&w](const ItemDTO::StrokeList& strokes) {
+        w.beginArray();
+        for (const auto& stroke : strokes) {
+            w.beginArray();
+            for (const auto& point : stroke)
+                writeNumbers(w, point);
+            w.endArray();
+        }
+        w.endArray();
+    });
+    writeOptional(w, "strokeColor", item.strokeColor, [&w](const RGBA& c) { writeColor(w, c); });
+    writeOptional(w, "strokeWidth", item.strokeWidth, number);
+    writeOptional(w, "playbackFrame", item.playbackFrame, integer);
+    writeOptional(w, "playbackSpeed", item.playbackSpeed, number);
+    if (withID)
+        writeOptional(w, "id", item.id, [&w](const QUuid& id) { w.value(uuidText(id)); });
+    w.endObject();
+}
+
+void writeDocument(JsonWriter& w, const SceneDocument& document)
+{
+    w.beginObject();
+    w.key("format");
+    w.value(document.format);
+    w.key("background");
+    writeColor(w, document.background);
+    w.key("camera");
+    w.beginObject();
+    w.key("cx");
+    w.value(document.camera.cx);
+    w.key("cy");
+    w.value(document.camera.cy);
+    w.key("zoom");
+    w.value(document.camera.zoom);
+    w.endObject();
+    w.key("items");
+    w.beginArray();
+    for (const auto& item : document.items) {
+        writeItem(w, item, true);
+        if (w.failed())
+            break; // nothing more is worth coding once the output is abandoned
+    }
+    w.endArray();
+    writeOptional(w, "viewMode", document.viewMode, [&w](int64_t n) { w.value(n); });
+    writeOptional(w, "focusCurrentID", document.focusCurrentID, [&w](const QUuid& id) { w.value(uuidText(id)); });
+    writeOptional(w, "boardFlipped", document.boardFlipped, [&w](bool b) { w.value(b); });
+    writeOptional(w, "flipCenterX", document.flipCenterX, [&w](double n) { w.value(n); });
+    w.endObject();
+}
+
+std::optional<MosaroError> writerError(const JsonWriter& w, const QIODevice& device)
+{
+    switch (w.failure()) {
+    case JsonWriter::Failure::none:
+        return std::nullopt;
+    case JsonWriter::Failure::nonFiniteNumber:
+        return MosaroError::unwritableNumberError(QStringLiteral("a number is infinite or not a number"));
+    case JsonWriter::Failure::device:
+        if (const auto* file = qobject_cast<const QFileDevice*>(&device))
+            return MosaroError::fileError(int(file->error()), file->errorString());
+        return MosaroError::fileError(0, device.errorString());
+    }
+    return std::nullopt;
+}
+
+// ---- Reading ----
+
+using simdjson::error_code;
+namespace od = simdjson::ondemand;
+
+// Reads records out of one on-demand document. Every reader returns false on the first fault and
+// leaves the reason in `detail`; the parse is abandoned then, so no partial result escapes.
+class Decoder {
+public:
+    // `ownsInput`: the buffer is the reader's own, so passed parts may be given back.
+    Decoder(const char* begin, size_t length, bool ownsInput) : m_end(begin + length), m_ownsInput(ownsInput) {}
+
+    QString detail;
+
+    bool fail(const QString& what)
+    {
+        if (detail.isEmpty())
+            detail = what;
+        return false;
+    }
+
+    bool check(error_code code, std::string_view where)
+    {
+        if (code == simdjson::SUCCESS)
+            return true;
+        return fail(QString::fromUtf8(where.data(), qsizetype(where.size())) + QStringLiteral(": ")
+                    + QString::fromLatin1(simdjson::error_message(code)));
+    }
+
+    // A missing key and null both mean "no value" for an optional field.
+    bool isNull(od::value& v, bool& null, std::string_view key) { return check(v.is_null().get(null), key); }
+
+    bool number(od::value& v, double& out, std::string_view key)
+    {
+        // Integer JSON numbers are accepted for floating-point fields; simdjson reads them exactly.
+        return check(v.get_double().get(out), key);
+    }
+
+    bool integer(od::value& v, int64_t& out, std::string_view key)
+    {
+        od::number n;
+        if (!check(v.get_number().get(n), key))
+            return false;
+        switch (n.get_number_type()) {
+        case od::number_type::signed_integer:
+            out = n.get_int64();
+            return true;
+        case od::number_type::unsigned_integer:
+            return fail(QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral(": integer too large"));
+        case od::number_type::floating_point_number: {
+            // A number with a fraction is refused; an integral one written as 2.0 or 1e3 is not.
+            const double d = n.get_double();
+            if (d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
+                out = int64_t(d);
+                return true;
+            }
+            return fail(QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral(": not an integer"));
+        }
+        }
+        return fail(QStringLiteral("unknown number type"));
+    }
+
+    bool boolean(od::value& v, bool& out, std::string_view key) { return check(v.get_bool().get(out), key); }
+
+    bool utf8(od::value& v, std::string_view& out, std::string_view key)
+    {
+        if (!check(v.get_string().get(out), key))
+            return false;
+        if (qsizetype(out.size()) > maxTextBytes)
+            return fail(QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral(": text too long"));
+        return true;
+    }
+
+    bool text(od::value& v, QString& out, std::string_view key)
+    {
+        std::string_view s;
+        if (!utf8(v, s, key))
+            return false;
+        out = QString::fromUtf8(s.data(), qsizetype(s.size()));
+        return true;
+    }
+
+    // The canonical 8-4-4-4-12 text of a UUID, either case.
+    static std::optional<QUuid> parseUUID(std::string_view s)
+    {
+        if (s.size() != 36)
+            return std::nullopt;
+        for (size_t i = 0; i < s.size(); ++i) {
+            const char c = s[i];
+            const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+            if (dash ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c)))
+                return std::nullopt;
+        }
+        const QUuid id = QUuid::fromString(QLatin1StringView(s.data(), qsizetype(s.size())));
+        if (id.isNull() && s != "00000000-0000-0000-0000-000000000000")
+            return std::nullopt;
+        return id;
+    }
+
+    bool uuid(od::value& v, QUuid& out, std::string_view key)
+    {
+        std::string_view s;
+        if (!utf8(v, s, key))
+            return false;
+        const auto id = parseUUID(s);
+        if (!id)
+            return fail(QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral(": not a UUID"));
+        out = *id;
+        return true;
+    }
+
+    bool numbers(od::value& v, std::vector<double>& out, std::string_view key)
+    {
+        od::array a;
+        if (!check(v.get_array().get(a), key))
+            return false;
+        out.clear();
+        for (auto element : a) {
+            od::value ev;
+            double d = 0;
+            if (!check(element.get(ev), key) || !number(ev, d, key))
+                return false;
+            out.push_back(d);
+        }
+        return true;
+    }
+
+    bool strokes(od::value& v, ItemDTO::StrokeList& out, std::string_view key)
+    {
+        od::array a;
+        if (!check(v.get_array().get(a), key))
+            return false;
+        out.clear();
+        for (auto strokeElement : a) {
+            od::value sv;
+            od::array points;
+            if (!check(strokeElement.get(sv), key) || !check(sv.get_array().get(points), key))
+                return false;
+            auto& stroke = out.emplace_back();
+            for (auto pointElement : points) {
+                od::value pv;
+                if (!check(pointElement.get(pv), key))
+                    return false;
+                if (!numbers(pv, stroke.emplace_back(), key))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    bool color(od::value& v, RGBA& out, std::string_view key)
+    {
+        od::object o;
+        if (!check(v.get_object().get(o), key))
+            return false;
+        unsigned seen = 0;
+        for (auto f : o) {
+            od::field field;
+            std::string_view k;
+            if (!check(std::move(f).get(field), key) || !check(field.unescaped_key().get(k), key))
+                return false;
+            od::value fv = field.value();
+            double* slot = k == "r" ? &out.r : k == "g" ? &out.g : k == "b" ? &out.b : k == "a" ? &out.a : nullptr;
+            if (!slot) {
+                if (!skip(fv, 1))
+                    return false;
+                continue;
+            }
+            if (!number(fv, *slot, key))
+                return false;
+            seen |= k == "r" ? 1u : k == "g" ? 2u : k == "b" ? 4u : 8u;
+        }
+        if (seen != 15)
+            return fail(QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral(": colour lacks a component"));
+        return true;
+    }
+
+    // Base64 bytes, decoded straight from the input: the token's extent comes from the parser's
+    // index, so the text is read once, by the decoder. A file never escapes anything in it; the
+    // clipboard's "\/" and any other escape go through a small unescaping copy.
+    bool base64(od::value& v, QByteArray& out, std::string_view key)
+    {
+        // The token runs from the opening quote to the next structural character, so it may end
+        // in white space after the closing quote.
+        std::string_view token = v.raw_json_token();
+        od::raw_json_string raw;
+        if (!check(v.get_raw_json_string().get(raw), key))
+            return false;
+        while (!token.empty() && (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' || token.back() == '\t'))
+            token.remove_suffix(1);
+        if (token.size() < 2 || token.front() != '"' || token.back() != '"')
+            return fail(QStringLiteral("imageData: malformed string"));
+        const std::string_view text = token.substr(1, token.size() - 2);
+        std::optional<QByteArray> bytes = Base64::decode(text);
+        if (!bytes && text.find('\\') != std::string_view::npos) {
+            std::string plain;
+            if (!unescape(text.data(), plain))
+                return fail(QStringLiteral("imageData: bad escape"));
+            bytes = Base64::decode(plain);
+        }
+        if (!bytes)
+            return fail(QStringLiteral("imageData: not valid base64"));
+        out = std::move(*bytes);
+        // The parser only moves forward, so text it has passed is never read again: giving it back
+        // keeps a read at about the document's size, input and decoded bytes together.
+        if (m_ownsInput && ptrdiff_t(text.size()) >= releaseSize)
+            MemoryHints::release(const_cast<char*>(text.data()), text.size());
+        return true;
+    }
+
+    // Validates and passes over a value of a key we do not know.
+    bool skip(od::value& v, int depth)
+    {
+        if (depth > maxDepth)
+            return fail(QStringLiteral("nesting too deep"));
+        od::json_type type = od::json_type::null;
+        if (!check(v.type().get(type), "value"))
+            return false;
+        switch (type) {
+        case od::json_type::object: {
+            od::object o;
+            if (!check(v.get_object().get(o), "value"))
+                return false;
+            for (auto f : o) {
+                od::field field;
+                std::string_view k;
+                if (!check(std::move(f).get(field), "value") || !check(field.unescaped_key().get(k), "value"))
+                    return false;
+                od::value fv = field.value();
+                if (!skip(fv, depth + 1))
+                    return false;
+            }
+            return true;
+        }
+        case od::json_type::array: {
+            od::array a;
+            if (!check(v.get_array().get(a), "value"))
+                return false;
+            for (auto element : a) {
+                od::value ev;
+                if (!check(element.get(ev), "value") || !skip(ev, depth + 1))
+                    return false;
+            }
+            return true;
+        }
+        case od::json_type::number: {
+            double d = 0;
+            return check(v.get_double().get(d), "value");
+        }
+        case od::json_type::string: {
+            std::string_view s;
+            return check(v.get_string().get(s), "value");
+        }
+        case od::json_type::boolean: {
+            bool b = false;
+            return check(v.get_bool().get(b), "value");
+        }
+        case od::json_type::null: {
+            bool null = false;
+            if (!check(v.is_null().get(null), "value"))
+                return false;
+            return null || fail(QStringLiteral("value: bad literal"));
+        }
+        }
+        return fail(QStringLiteral("value: unknown type"));
+    }
+
+    template <class T, class Read>
+    bool optional(od::value& v, std::optional<T>& out, std::string_view key, Read read)
+    {
+        bool null = false;
+        if (!isNull(v, null, key))
+            return false;
+        if (null) {
+            out.reset();
+            return true;
+        }
+        T value{};
+        if (!(this->*read)(v, value, key))
+            return false;
+        out = std::move(value);
+        return true;
+    }
+
+    bool item(od::value& v, ItemDTO& out, size_t index);
+    bool camera(od::value& v, CameraDTO& out);
+    bool document(od::value& v, SceneDocument& out);
+
+private:
+    // JSON string unescaping for the rare escaped base64 text; stops at the closing quote.
+    bool unescape(const char* p, std::string& out) const
+    {
+        auto hexValue = [](char c) -> int {
+            if (c >= '0' && c <= '9')
+                return c - '0';
+            if (c >= 'a' && c <= 'f')
+                return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F')
+                return c - 'A' + 10;
+            return -1;
+        };
+        while (p < m_end) {
+            const char c = *p++;
+            if (c == '"')
+                return true;
+            if (c != '\\') {
+                out.push_back(c);
+                continue;
+            }
+            if (p >= m_end)
+                return false;
+            const char e = *p++;
+            switch (e) {
+            case '"':
+            case '\\':
+            case '/':
+                out.push_back(e);
+                break;
+            case 'b':
+            case 'f':
+            case 'n':
+            case 'r':
+            case 't':
+                out.push_back('\n'); // never base64: the decode refuses it
+                break;
+            case 'u': {
+                if (m_end - p < 4)
+                    return false;
+                int code = 0;
+                for (int i = 0; i < 4; ++i) {
+                    const int h = hexValue(p[i]);
+                    if (h < 0)
+                        return false;
+                    code = code * 16 + h;
+                }
+                p += 4;
+                // Only ASCII can be base64; anything else becomes a character the decode refuses.
+                out.push_back(code < 0x80 ? char(code) : '\n');
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        return false;
+    }
+
+    static constexpr ptrdiff_t releaseSize = ptrdiff_t(1) << 20;
+
+    const char* m_end;
+    bool m_ownsInput;
+};
+
+enum ItemKey : uint64_t {
+    kKind = 1ull << 0,
+    kCx = 1ull << 1,
+    kCy = 1ull << 2,
+    kW = 1ull << 3,
+    kH = 1ull << 4,
+    kRotation = 1ull << 5,
+    kOpacity = 1ull << 6,
+    kGrayscale = 1ull << 7,
+    kBilinear = 1ull << 8,
+    kName = 1ull << 9,
+    kCrop = 1ull << 10,
+};
+
+constexpr std::pair<ItemKey, const char*> requiredItemKeys[] = {
+    {kKind, "kind"}, {kCx, "cx"}, {kCy, "cy"}, {kW, "w"}, {kH, "h"}, {kRotation, "rotation"},
+    {kOpacity, "opacity"}, {kGrayscale, "grayscale"}, {kBilinear, "bilinear"}, {kName, "name"}, {kCrop, "crop"},
+};
+
+bool Decoder::item(od::value& v, ItemDTO& out, size_t index)
+{
+    const std::string where = "item " + std::to_string(index);
+    od::object o;
+    if (!check(v.get_object().get(o), where))
+        return false;
+    uint64_t seen = 0;
+    for (auto f : o) {
+        od::field field;
+        std::string_view k;
+        if (!check(std::move(f).get(field), where) || !check(field.unescaped_key().get(k), where))
+            return false;
+        od::value fv = field.value();
+        bool ok = true;
+        auto required = [&](ItemKey bit, auto read, auto& slot) {
+            seen |= bit;
+            ok = (this->*read)(fv, slot, k);
+        };
+        if (k == "kind")
+            required(kKind, &Decoder::text, out.kind);
+        else if (k == "cx")
+            required(kCx, &Decoder::number, out.cx);
+        else if (k == "cy")
+            required(kCy, &Decoder::number, out.cy);
+        else if (k == "w")
+            required(kW, &Decoder::number, out.w);
+        else if (k == "h")
+            required(kH, &Decoder::number, out.h);
+        else if (k == "rotation")
+            required(kRotation, &Decoder::number, out.rotation);
+        else if (k == "cardRotation")
+            ok = optional(fv, out.cardRotation, k, &Decoder::number);
+        else if (k == "opacity")
+            required(kOpacity, &Decoder::number, out.opacity);
+        else if (k == "grayscale")
+            required(kGrayscale, &Decoder::boolean, out.grayscale);
+        else if (k == "bilinear")
+            required(kBilinear, &Decoder::boolean, out.bilinear);
+        else if (k == "flipX")
+            ok = optional(fv, out.flipX, k, &Decoder::boolean);
+        else if (k == "name")
+            required(kName, &Decoder::text, out.name);
+        else if (k == "crop")
+            required(kCrop, &Decoder::numbers, out.crop);
+        else if (k == "contentZoom")
+            ok = optional(fv, out.contentZoom, k, &Decoder::number);
+        else if (k == "contentScale")
+            ok = optional(fv, out.contentScale, k, &Decoder::numbers);
+        else if (k == "contentOffset")
+            ok = optional(fv, out.contentOffset, k, &Decoder::numbers);
+        else if (k == "focusZoom")
+            ok = optional(fv, out.focusZoom, k, &Decoder::number);
+        else if (k == "focusRotation")
+            ok = optional(fv, out.focusRotation, k, &Decoder::number);
+        else if (k == "focusPan")
+            ok = optional(fv, out.focusPan, k, &Decoder::numbers);
+        else if (k == "focusFlipX")
+            ok = optional(fv, out.focusFlipX, k, &Decoder::boolean);
+        else if (k == "focusFlipAxis")
+            ok = optional(fv, out.focusFlipAxis, k, &Decoder::number);
+        else if (k == "focusInitialized")
+            ok = optional(fv, out.focusInitialized, k, &Decoder::boolean);
+        else if (k == "sourcePath")
+            ok = optional(fv, out.sourcePath, k, &Decoder::text);
+        else if (k == "imageUTI")
+            ok = optional(fv, out.imageUTI, k, &Decoder::text);
+        else if (k == "imageData")
+            ok = optional(fv, out.imageData, k, &Decoder::base64);
+        else if (k == "text")
+            ok = optional(fv, out.text, k, &Decoder::text);
+        else if (k == "fontSize")
+            ok = optional(fv, out.fontSize, k, &Decoder::number);
+        else if (k == "noteAlignment")
+            ok = optional(fv, out.noteAlignment, k, &Decoder::integer);
+        else if (k == "strokes")
+            ok = optional(fv, out.strokes, k, &Decoder::strokes);
+        else if (k == "strokeColor")
+            ok = optional(fv, out.strokeColor, k, &Decoder::color);
+        else if (k == "strokeWidth")
+            ok = optional(fv, out.strokeWidth, k, &Decoder::number);
+        else if (k == "playbackFrame")
+            ok = optional(fv, out.playbackFrame, k, &Decoder::integer);
+        else if (k == "playbackSpeed")
+            ok = optional(fv, out.playbackSpeed, k, &Decoder::number);
+        else if (k == "id") {
+            // Our own addition, so a malformed id only loses the id, never the document.
+            bool null = false;
+            std::string_view s;
+            ok = isNull(fv, null, k);
+            if (ok && !null) {
+                od::json_type type = od::json_type::null;
+                ok = check(fv.type().get(type), k);
+                if (ok && type == od::json_type::string) {
+                    ok = utf8(fv, s, k);
+                    out.id = parseUUID(s);
+                } else if (ok) {
+                    ok = skip(fv, 4);
+                }
+            }
+        } else
+            ok = skip(fv, 4);
+        if (!ok)
+            return fail(QString::fromStdString(where) + QStringLiteral(", ") + detail);
+    }
+    for (const auto& [bit, name] : requiredItemKeys)
+        if (!(seen & bit))
+            return fail(QString::fromStdString(where) + QStringLiteral(": missing key \"%1\"").arg(QLatin1String(name)));
+    return true;
+}
+
+bool Decoder::camera(od::value& v, CameraDTO& out)
+{
+    od::object o;
+    if (!check(v.get_object().get(o), "camera"))
+        return false;
+    unsigned seen = 0;
+    for (auto f : o) {
+        od::field field;
+        std::string_view k;
+        if (!check(std::move(f).get(field), "camera") || !check(field.unescaped_key().get(k), "camera"))
+            return false;
+        od::value fv = field.value();
+        bool ok;
+        if (k == "cx") {
+            ok = number(fv, out.cx, "camera.cx");
+            seen |= 1;
+        } else if (k == "cy") {
+            ok = number(fv, out.cy, "camera.cy");
+            seen |= 2;
+        } else if (k == "zoom") {
+            ok = number(fv, out.zoom, "camera.zoom");
+            seen |= 4;
+        } else {
+            ok = skip(fv, 2);
+        }
+        if (!ok)
+            return false;
+    }
+    if (seen != 7)
+        return fail(QStringLiteral("camera: missing key"));
+    return true;
+}
+
+bool Decoder::document(od::value& v, SceneDocument& out)
+{
+    od::object o;
+    if (!check(v.get_object().get(o), "root"))
+        return false;
+    unsigned seen = 0;
+    for (auto f : o) {
+        od::field field;
+        std::string_view k;
+        if (!check(std::move(f).get(field), "root") || !check(field.unescaped_key().get(k), "root"))
+            return false;
+        od::value fv = field.value();
+        bool ok;
+        if (k == "format") {
+            ok = text(fv, out.format, k);
+            seen |= 1;
+        } else if (k == "background") {
+            ok = color(fv, out.background, k);
+            seen |= 2;
+        } else if (k == "camera") {
+            ok = camera(fv, out.camera);
+            seen |= 4;
+        } else if (k == "items") {
+            seen |= 8;
+            od::array items;
+            ok = check(fv.get_array().get(items), k);
+            out.items.clear();
+            if (ok) {
+                for (auto element : items) {
+                    od::value iv;
+                    if (!check(element.get(iv), k) || !item(iv, out.items.emplace_back(), out.items.size()))
+                        return false;
+                }
+            }
+        } else if (k == "viewMode") {
+            ok = optional(fv, out.viewMode, k, &Decoder::integer);
+        } else if (k == "focusCurrentID") {
+            ok = optional(fv, out.focusCurrentID, k, &Decoder::uuid);
+        } else if (k == "boardFlipped") {
+            ok = optional(fv, out.boardFlipped, k, &Decoder::boolean);
+        } else if (k == "flipCenterX") {
+            ok = optional(fv, out.flipCenterX, k, &Decoder::number);
+        } else {
+            ok = skip(fv, 1);
+        }
+        if (!ok)
+            return false;
+    }
+    static constexpr const char* names[] = {"format", "background", "camera", "items"};
+    for (int i = 0; i < 4; ++i)
+        if (!(seen & (1u << i)))
+            return fail(QStringLiteral("missing key \"%1\"").arg(QLatin1String(names[i])));
+    return true;
+}
+
+// A zero-padded input buffer for the parser. Large ones are aligned for transparent huge pages,
+// which cuts the page faults of filling hundreds of megabytes by a factor of 512.
+class InputBuffer {
+public:
+    explicit InputBuffer(size_t size)
+    {
+        constexpr size_t hugePage = size_t(2) << 20;
+        const size_t wanted = size + simdjson::SIMDJSON_PADDING;
+        const bool large = wanted >= hugePage;
+        m_capacity = large ? (wanted + hugePage - 1) / hugePage * hugePage : wanted;
+        m_data = static_cast<char*>(std::aligned_alloc(large ? hugePage : 64, (m_capacity + 63) / 64 * 64));
+        if (!m_data)
+            return;
+        if (large) {
+            MemoryHints::preferHugePages(m_data, m_capacity);
+            MemoryHints::populateForWriting(m_data, m_capacity);
+        }
+        std::memset(m_data + size, 0, m_capacity - size);
+    }
+    ~InputBuffer() { std::free(m_data); }
+    InputBuffer(const InputBuffer&) = delete;
+    InputBuffer& operator=(const InputBuffer&) = delete;
+
+    char* data() const { return m_data; }
+    size_t capacity() const { return m_capacity; }
+
+private:
+    char* m_data = nullptr;
+    size_t m_capacity = 0;
+};
+
+// Parses a buffer that has simdjson's padding after `length`; `readRoot` reads the root value.
+template <class T, class ReadRoot>
+Result<T> parse(const char* data, size_t length, size_t capacity, ReadRoot readRoot)
+{
+    Decoder decoder(data, length, true);
+    od::parser parser;
+    od::document doc;
+    if (!decoder.check(parser.iterate(data, length, capacity).get(doc), "document"))
+        return MosaroError::notASceneError(decoder.detail);
+    od::value root;
+    // A scalar root cannot be taken as a value; it is not a scene either way.
+    if (!decoder.check(doc.get_value().get(root), "root"))
+        return MosaroError::notASceneError(decoder.detail);
+    T out{};
+    if (!readRoot(decoder, root, out))
+        return MosaroError::notASceneError(decoder.detail);
+    // The location is only in bounds while tokens are left after the root value.
+    const char* trailing = nullptr;
+    if (doc.current_location().get(trailing) == simdjson::SUCCESS)
+        return MosaroError::notASceneError(QStringLiteral("content after the root value"));
+    return out;
+}
+
+template <class T, class ReadRoot>
+Result<T> parseCopy(QByteArrayView json, ReadRoot readRoot)
+{
+    if (size_t(json.size()) > simdjson::SIMDJSON_MAXSIZE_BYTES)
+        return MosaroError::notASceneError(QStringLiteral("document too large"));
+    InputBuffer padded{size_t(json.size())};
+    if (!padded.data())
+        return MosaroError::notASceneError(QStringLiteral("out of memory"));
+    if (!json.isEmpty())
+        std::memcpy(padded.data(), json.data(), size_t(json.size()));
+    return parse<T>(padded.data(), size_t(json.size()), padded.capacity(), readRoot);
+}
+
+bool readDocumentRoot(Decoder& d, od::value& root, SceneDocument& out)
+{
+    return d.document(root, out);
+}
+
+bool readItemsRoot(Decoder& d, od::value& root, std::vector<ItemDTO>& out)
+{
+    od::array a;
+    if (!d.check(root.get_array().get(a), "root"))
+        return false;
+    for (auto element : a) {
+        od::value v;
+        if (!d.check(element.get(v), "root") || !d.item(v, out.emplace_back(), out.size() - 1))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<MosaroError> write(const SceneDocument& document, QIODevice& device)
+{
+    JsonWriter w(device, JsonWriter::Slashes::plain);
+    writeDocument(w, document);
+    w.finish();
+    return writerError(w, device);
+}
+
+std::optional<MosaroError> writeFile(const SceneDocument& document, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return MosaroError::fileError(int(file.error()), file.errorString());
+    if (auto error = write(document, file)) {
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return MosaroError::fileError(int(file.error()), file.errorString());
+    return std::nullopt;
+}
+
+Result<QByteArray> encode(const SceneDocument& document)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (auto error = write(document, buffer))
+        return *error;
+    buffer.close();
+    return bytes;
+}
+
+Result<SceneDocument> decode(QByteArrayView json)
+{
+    return parseCopy<SceneDocument>(json, readDocumentRoot);
+}
+
+Result<SceneDocument> readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return MosaroError::fileError(int(file.error()), file.errorString());
+    const qint64 size = file.size();
+    if (size < 0 || quint64(size) > simdjson::SIMDJSON_MAXSIZE_BYTES)
+        return MosaroError::notASceneError(QStringLiteral("document too large"));
+    // The file is read once into a buffer with the parser's padding; the base64 strings are
+    // decoded out of it, and it is freed before the scene is built.
+    InputBuffer buffer{size_t(size)};
+    if (!buffer.data())
+        return MosaroError::notASceneError(QStringLiteral("out of memory"));
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = file.read(buffer.data() + done, size - done);
+        if (n <= 0)
+            return MosaroError::fileError(int(file.error()), file.errorString());
+        done += n;
+    }
+    return parse<SceneDocument>(buffer.data(), size_t(size), buffer.capacity(), readDocumentRoot);
+}
+
+Result<QByteArray> encodeItems(const std::vector<ItemDTO>& items)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    JsonWriter w(buffer, JsonWriter::Slashes::escaped);
+    w.beginArray();
+    for (const auto& item : items)
+        writeItem(w, item, false);
+    w.endArray();
+    w.finish();
+    if (auto error = writerError(w, buffer))
+        return *error;
+    buffer.close();
+    return bytes;
+}
+
+Result<std::vector<ItemDTO>> decodeItems(QByteArrayView json)
+{
+    return parseCopy<std::vector<ItemDTO>>(json, readItemsRoot);
+}
+
+} // namespace mosaro::SceneDocumentCoding

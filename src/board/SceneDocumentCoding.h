@@ -1,0 +1,46 @@
+#pragma once
+
+#include "board/ItemDTO.h"
+#include "board/MosaroError.h"
+#include "board/Result.h"
+#include "board/SceneDocument.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QIODevice>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace mosaro {
+
+// Turns scene documents and item clipboard records into JSON and back.
+//
+// Writing streams straight into a device (a file is written through QSaveFile, so a failed save
+// leaves the old file untouched). Reading parses with simdjson's on-demand parser and decodes the
+// base64 image bytes straight out of the input, so no copy of the embedded strings is made; no
+// pixels are decoded. Decoding is strict about presence and JSON types and ignores unknown keys;
+// ranges are the scene reader's concern. Every failure to read gives the one error "This is not a
+// Mosaro scene." (domain "Mosaro", code 1), with what was wrong in its detail.
+namespace SceneDocumentCoding {
+
+// A text field longer than this refuses the document: no name, path, type or note needs it, and a
+// huge one would only cost twice its size again as a QString. Image bytes are not limited here.
+inline constexpr qsizetype maxTextBytes = qsizetype(16) << 20;
+// Containers nested deeper than this, even inside keys we do not know, refuse the document.
+inline constexpr int maxDepth = 64;
+
+// Scene documents. Item ids are written under "id"; "/" is left unescaped.
+std::optional<MosaroError> write(const SceneDocument& document, QIODevice& device);
+std::optional<MosaroError> writeFile(const SceneDocument& document, const QString& path);
+Result<QByteArray> encode(const SceneDocument& document);
+
+Result<SceneDocument> decode(QByteArrayView json);
+Result<SceneDocument> readFile(const QString& path);
+
+// The item clipboard: a JSON array of item records in stacking order, without ids, "/" escaped.
+Result<QByteArray> encodeItems(const std::vector<ItemDTO>& items);
+Result<std::vector<ItemDTO>> decodeItems(QByteArrayView json);
+
+} // namespace SceneDocumentCoding
+} // namespace mosaro

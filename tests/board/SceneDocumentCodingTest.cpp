@@ -1,0 +1,376 @@
+#include "board/SceneDocumentCoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace mosaro;
+
+namespace {
+
+QJsonObject requiredItem()
+{
+    return QJsonObject{
+        {"kind", "image"}, {"cx", 1.5}, {"cy", -2}, {"w", 100}, {"h", 50}, {"rotation", 0.25}, {"opacity", 0.5},
+        {"grayscale", false}, {"bilinear", true}, {"name", "a.png"}, {"crop", QJsonArray{0, 0, 1, 1}},
+    };
+}
+
+QJsonObject minimalRoot(QJsonArray items = {})
+{
+    return QJsonObject{
+        {"format", "mosaro"},
+        {"background", QJsonObject{{"r", 0}, {"g", 0}, {"b", 0}, {"a", 1}}},
+        {"camera", QJsonObject{{"cx", 0}, {"cy", 0}, {"zoom", 1}}},
+        {"items", items},
+    };
+}
+
+QByteArray json(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QByteArray withItem(const QJsonObject& item)
+{
+    return json(minimalRoot(QJsonArray{item}));
+}
+
+QJsonObject itemWith(const char* key, const QJsonValue& value)
+{
+    QJsonObject o = requiredItem();
+    o.insert(QLatin1String(key), value);
+    return o;
+}
+
+QJsonObject itemWithout(const char* key)
+{
+    QJsonObject o = requiredItem();
+    o.remove(QLatin1String(key));
+    return o;
+}
+
+QJsonObject rootWith(const char* key, const QJsonValue& value)
+{
+    QJsonObject o = minimalRoot();
+    o.insert(QLatin1String(key), value);
+    return o;
+}
+
+QJsonObject rootWithout(const char* key)
+{
+    QJsonObject o = minimalRoot();
+    o.remove(QLatin1String(key));
+    return o;
+}
+
+// A document that sets every field, with texts that need escaping and bytes with "/" in base64.
+SceneDocument fullDocument()
+{
+    SceneDocument d;
+    d.background = RGBA(0.1, 0.2, 0.3, 0.4);
+    d.camera = CameraDTO{-12.5, 1e-9, 3.75};
+    d.viewMode = 2;
+    d.focusCurrentID = QUuid::createUuid();
+    d.boardFlipped = true;
+    d.flipCenterX = 44.125;
+
+    ItemDTO image;
+    image.kind = "image";
+    image.cx = 1.0 / 3.0;
+    image.cy = -7;
+    image.w = 640;
+    image.h = 480;
+    image.rotation = 0.1;
+    image.cardRotation = -0.7853981633974483;
+    image.opacity = 0.9;
+    image.grayscale = true;
+    image.bilinear = false;
+    image.flipX = true;
+    image.name = QString::fromUtf8("photo \"one\"/é.jpg");
+    image.crop = {0.1, 0.2, 0.5, 0.25};
+    image.contentZoom = 2;
+    image.contentScale = std::vector<double>{1.5, 0.5};
+    image.contentOffset = std::vector<double>{3, -4};
+    image.focusZoom = 1.25;
+    image.focusRotation = 3.14;
+    image.focusPan = std::vector<double>{10, 20};
+    image.focusFlipX = true;
+    image.focusFlipAxis = -0.5;
+    image.focusInitialized = true;
+    image.sourcePath = "/home/me/pictures/photo.jpg";
+    image.imageUTI = "public.jpeg";
+    image.imageData = QByteArray("\xff\xff\xff\xd8\x00\x01 binary", 13);
+    image.fontSize = 16;
+    image.strokeColor = RGBA(1, 0, 0.5, 1);
+    image.strokeWidth = 3;
+    image.playbackFrame = 3;
+    image.playbackSpeed = 2;
+    image.id = QUuid::createUuid();
+
+    ItemDTO note;
+    note.kind = "note";
+    note.w = 240;
+    note.h = 64;
+    note.name = "";
+    note.crop = {0, 0, 1, 1};
+    note.text = QString::fromUtf8("line one\nline two\ttab ✓ \\ end");
+    note.fontSize = 32;
+    note.noteAlignment = 1;
+    note.strokes = ItemDTO::StrokeList{{{0, 0}, {10, 10}}, {}, {{1, 2, 3}}};
+    note.id = QUuid::createUuid();
+
+    d.items = {image, note};
+    return d;
+}
+
+} // namespace
+
+TEST(SceneDocumentCoding, FullDocumentRoundTripsEveryField)
+{
+    const SceneDocument original = fullDocument();
+    const auto bytes = SceneDocumentCoding::encode(original);
+    ASSERT_TRUE(bytes.ok()) << bytes.error().detail.toStdString();
+    const auto back = SceneDocumentCoding::decode(*bytes);
+    ASSERT_TRUE(back.ok()) << back.error().detail.toStdString();
+    EXPECT_EQ(*back, original);
+
+    // The file form leaves "/" plain, writes UUIDs in upper case and the item ids under "id".
+    EXPECT_TRUE(bytes->contains("\"sourcePath\":\"/home/me/pictures/photo.jpg\""));
+    EXPECT_FALSE(bytes->contains("\\/"));
+    EXPECT_TRUE(bytes->contains("\"focusCurrentID\":\"" + original.focusCurrentID->toString(QUuid::WithoutBraces).toUpper().toLatin1() + "\""));
+    EXPECT_TRUE(bytes->contains("\"id\":\"" + original.items[0].id->toString(QUuid::WithoutBraces).toUpper().toLatin1() + "\""));
+    EXPECT_TRUE(bytes->contains("\"imageData\":\"////2AABIGJpbmFyeQ==\""));
+}
+
+TEST(SceneDocumentCoding, WritesOptionalKeysOnlyWhenTheyHaveAValue)
+{
+    SceneDocument d;
+    ItemDTO item;
+    item.kind = "image";
+    item.crop = {0, 0, 1, 1};
+    d.items = {item};
+    const auto bytes = SceneDocumentCoding::encode(d);
+    ASSERT_TRUE(bytes.ok());
+    const QJsonObject root = QJsonDocument::fromJson(*bytes).object();
+    EXPECT_EQ(root.keys(), (QStringList{"background", "camera", "format", "items"}));
+    const QJsonObject written = root["items"].toArray()[0].toObject();
+    EXPECT_EQ(written.size(), 11);
+    for (const char* key : {"kind", "cx", "cy", "w", "h", "rotation", "opacity", "grayscale", "bilinear", "name", "crop"})
+        EXPECT_TRUE(written.contains(QLatin1String(key))) << key;
+    EXPECT_FALSE(bytes->contains("null"));
+}
+
+TEST(SceneDocumentCoding, AcceptsWhatTheRulesAllow)
+{
+    struct Case {
+        const char* name;
+        QByteArray json;
+        std::function<void(const SceneDocument&)> check;
+    };
+    const Case cases[] = {
+        {"minimal root", json(minimalRoot()),
+         [](const SceneDocument& d) {
+             EXPECT_EQ(d.format, "mosaro");
+             EXPECT_EQ(d.background, RGBA::black);
+             EXPECT_EQ(d.camera, (CameraDTO{0, 0, 1}));
+             EXPECT_TRUE(d.items.empty());
+             EXPECT_FALSE(d.viewMode || d.focusCurrentID || d.boardFlipped || d.flipCenterX);
+         }},
+        {"only the required item keys", withItem(requiredItem()),
+         [](const SceneDocument& d) {
+             ASSERT_EQ(d.items.size(), 1u);
+             const ItemDTO& i = d.items[0];
+             EXPECT_EQ(i.kind, "image");
+             EXPECT_EQ(i.cy, -2.0);
+             EXPECT_EQ(i.crop, (std::vector<double>{0, 0, 1, 1}));
+             EXPECT_FALSE(i.cardRotation || i.imageData || i.strokes || i.id);
+         }},
+        {"integer for a number", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":100,"cy":-3,"zoom":2},"items":[]})",
+         [](const SceneDocument& d) { EXPECT_EQ(d.camera, (CameraDTO{100.0, -3.0, 2.0})); }},
+        {"crop of three numbers", withItem(itemWith("crop", QJsonArray{0.5, 0.5, 0.5})),
+         [](const SceneDocument& d) { EXPECT_EQ(d.items[0].crop.size(), 3u); }},
+        {"unknown keys everywhere",
+         R"({"format":"other","future":{"deep":[1,{"x":null}]},"background":{"r":0,"g":0,"b":0,"a":1,"space":"p3"},"camera":{"cx":0,"cy":0,"zoom":1,"tilt":5},"items":[{"kind":"sticker","cx":0,"cy":0,"w":1,"h":1,"rotation":0,"opacity":1,"grayscale":false,"bilinear":false,"name":"","crop":[],"glow":[true,false,"x"]}]})",
+         [](const SceneDocument& d) {
+             EXPECT_EQ(d.format, "other"); // the tag is opening's concern
+             EXPECT_EQ(d.items[0].kind, "sticker");
+         }},
+        {"null optionals are absent", withItem(itemWith("cardRotation", QJsonValue::Null)),
+         [](const SceneDocument& d) { EXPECT_FALSE(d.items[0].cardRotation); }},
+        {"null optional root keys", json(rootWith("viewMode", QJsonValue::Null)),
+         [](const SceneDocument& d) { EXPECT_FALSE(d.viewMode); }},
+        {"integral number in an integer field", withItem(itemWith("noteAlignment", 2.0)),
+         [](const SceneDocument& d) { EXPECT_EQ(d.items[0].noteAlignment, 2); }},
+        {"escaped slashes and unicode in base64",
+         R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[{"kind":"image","cx":0,"cy":0,"w":1,"h":1,"rotation":0,"opacity":1,"grayscale":false,"bilinear":false,"name":"a\/b","crop":[],"imageData":"\/\/\/\u0041"}]})",
+         [](const SceneDocument& d) {
+             EXPECT_EQ(d.items[0].name, "a/b");
+             EXPECT_EQ(d.items[0].imageData, QByteArray::fromBase64("///A"));
+         }},
+        {"lower-case focus id", json(rootWith("focusCurrentID", "0f8fad5b-d9cb-469f-a165-70867728950e")),
+         [](const SceneDocument& d) { EXPECT_EQ(d.focusCurrentID, QUuid("{0f8fad5b-d9cb-469f-a165-70867728950e}")); }},
+        {"malformed item id only loses the id", withItem(itemWith("id", "not-a-uuid")),
+         [](const SceneDocument& d) { EXPECT_FALSE(d.items[0].id); }},
+        {"surrounding white space", "  \n" + json(minimalRoot()) + "\n\t ", [](const SceneDocument&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = SceneDocumentCoding::decode(c.json);
+        ASSERT_TRUE(result.ok()) << result.error().detail.toStdString();
+        c.check(*result);
+    }
+}
+
+// Every refusal is the one "not a scene" error; the detail names the fault.
+TEST(SceneDocumentCoding, RefusesWhatTheRulesForbid)
+{
+    struct Case {
+        const char* name;
+        QByteArray json;
+        const char* detail;
+    };
+    const QByteArray valid = json(minimalRoot());
+    const Case cases[] = {
+        {"empty input", "", "document"},
+        {"not JSON", "hello", ""},
+        {"truncated", valid.left(valid.size() - 5), ""},
+        {"root is an array", "[]", "root"},
+        {"root is a number", "42", "root"},
+        {"content after the root", valid + " {}", "content after"},
+        {"root without items", json(rootWithout("items")), "missing key \"items\""},
+        {"root without format", json(rootWithout("format")), "missing key \"format\""},
+        {"root without camera", json(rootWithout("camera")), "missing key \"camera\""},
+        {"null background", json(rootWith("background", QJsonValue::Null)), "background"},
+        {"colour without alpha", json(rootWith("background", QJsonObject{{"r", 0}, {"g", 0}, {"b", 0}})), "colour lacks"},
+        {"camera without zoom", json(rootWith("camera", QJsonObject{{"cx", 0}, {"cy", 0}})), "camera: missing"},
+        {"items not an array", json(rootWith("items", QJsonObject{})), "items"},
+        {"item not an object", json(minimalRoot(QJsonArray{1})), "item 0"},
+        {"item without crop", withItem(itemWithout("crop")), "missing key \"crop\""},
+        {"item without name", withItem(itemWithout("name")), "missing key \"name\""},
+        {"required key null", withItem(itemWith("cx", QJsonValue::Null)), "cx"},
+        {"string for a number", withItem(itemWith("w", "100")), "w"},
+        {"number for a flag", withItem(itemWith("grayscale", 1)), "grayscale"},
+        {"flag for a text", withItem(itemWith("name", true)), "name"},
+        {"fraction in an integer field", withItem(itemWith("noteAlignment", 2.5)), "noteAlignment: not an integer"},
+        {"fraction in the view mode", json(rootWith("viewMode", 1.5)), "viewMode"},
+        {"integer too large", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[],"viewMode":18446744073709551615})", "viewMode"},
+        {"string in a number array", withItem(itemWith("crop", QJsonArray{0, "0", 1, 1})), "crop"},
+        {"point not an array", withItem(itemWith("strokes", QJsonArray{QJsonArray{1, 2}})), "strokes"},
+        {"base64 with a line break", withItem(itemWith("imageData", "Zm9v\nYmFy")), "imageData"},
+        {"base64 without padding", withItem(itemWith("imageData", "Zg")), "imageData"},
+        {"base64 with a bad escape", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[{"kind":"image","cx":0,"cy":0,"w":1,"h":1,"rotation":0,"opacity":1,"grayscale":false,"bilinear":false,"name":"","crop":[],"imageData":"Zm9\u00e9"}]})", "imageData"},
+        {"focus id not a UUID", json(rootWith("focusCurrentID", "{0F8FAD5B-D9CB-469F-A165-70867728950E}")), "focusCurrentID"},
+        {"number out of range", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":1e400,"cy":0,"zoom":1},"items":[]})", "camera"},
+        {"NaN literal", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":NaN,"cy":0,"zoom":1},"items":[]})", ""},
+        {"Infinity literal", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":Infinity},"items":[]})", ""},
+        {"bad literal in an unknown key", R"({"format":"mosaro","x":nul,"background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[]})", ""},
+        {"bad number in an unknown key", R"({"format":"mosaro","x":[01],"background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[]})", ""},
+        {"deep nesting in an unknown key", "{\"x\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + "," + valid.mid(1), ""},
+        {"invalid UTF-8", "{\"format\":\"mos\xff\xfe\",\"background\":{\"r\":0,\"g\":0,\"b\":0,\"a\":1},\"camera\":{\"cx\":0,\"cy\":0,\"zoom\":1},\"items\":[]}", ""},
+        {"unterminated string", "{\"format\":\"mosaro", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = SceneDocumentCoding::decode(c.json);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().domain, "Mosaro");
+        EXPECT_EQ(result.error().code, 1);
+        EXPECT_EQ(result.error().message, "This is not a Mosaro scene.");
+        EXPECT_TRUE(result.error().detail.contains(QLatin1String(c.detail))) << result.error().detail.toStdString();
+    }
+}
+
+TEST(SceneDocumentCoding, RefusesATextLongerThanTheLimit)
+{
+    const QByteArray name(SceneDocumentCoding::maxTextBytes + 1, 'n');
+    const auto result = SceneDocumentCoding::decode(withItem(itemWith("name", QString::fromLatin1(name))));
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().detail.contains("text too long"));
+}
+
+TEST(SceneDocumentCoding, ClipboardRecordsEscapeSlashesAndCarryNoIDs)
+{
+    const SceneDocument d = fullDocument();
+    const auto bytes = SceneDocumentCoding::encodeItems(d.items);
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_TRUE(bytes->startsWith('['));
+    EXPECT_TRUE(bytes->contains("\"sourcePath\":\"\\/home\\/me\\/pictures\\/photo.jpg\""));
+    EXPECT_TRUE(bytes->contains("\"imageData\":\"\\/\\/\\/\\/2AABIGJpbmFyeQ==\""));
+    EXPECT_FALSE(bytes->contains("\"id\""));
+
+    const auto back = SceneDocumentCoding::decodeItems(*bytes);
+    ASSERT_TRUE(back.ok()) << back.error().detail.toStdString();
+    auto expected = d.items;
+    for (auto& item : expected)
+        item.id.reset();
+    EXPECT_EQ(*back, expected);
+
+    for (const QByteArray& bad : {QByteArray("{}"), QByteArray("[1]"), QByteArray("[{}]"), QByteArray("[")})
+        EXPECT_FALSE(SceneDocumentCoding::decodeItems(bad).ok()) << bad.constData();
+    EXPECT_TRUE(SceneDocumentCoding::decodeItems("[]").ok());
+}
+
+TEST(SceneDocumentCoding, NonFiniteNumbersFailTheSaveAndTheCopy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("board.mosaro");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("previous board");
+    }
+    for (double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        SceneDocument d = fullDocument();
+        d.items[1].strokes->at(0).at(1).at(0) = bad;
+        const auto error = SceneDocumentCoding::writeFile(d, path);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain, "Mosaro");
+        EXPECT_EQ(error->code, MosaroError::unwritableNumber);
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "previous board");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"board.mosaro"}); // no leftovers
+
+        EXPECT_FALSE(SceneDocumentCoding::encodeItems(d.items).ok());
+        d.camera.zoom = bad;
+        EXPECT_FALSE(SceneDocumentCoding::encode(d).ok());
+    }
+}
+
+TEST(SceneDocumentCoding, FilesWriteAndReadBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("board.mosaro");
+    const SceneDocument d = fullDocument();
+    ASSERT_FALSE(SceneDocumentCoding::writeFile(d, path));
+    const auto back = SceneDocumentCoding::readFile(path);
+    ASSERT_TRUE(back.ok()) << back.error().detail.toStdString();
+    EXPECT_EQ(*back, d);
+
+    const auto missing = SceneDocumentCoding::readFile(dir.filePath("none.mosaro"));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().domain, "Mosaro");
+
+    const auto unwritable = SceneDocumentCoding::writeFile(d, dir.filePath("no/such/folder/board.mosaro"));
+    EXPECT_TRUE(unwritable);
+}
+
+// The corpus of damaged documents under tests/data (also the fuzzer's seeds): each is refused.
+TEST(SceneDocumentCoding, RefusesTheMalformedCorpus)
+{
+    const QDir corpus(QStringLiteral(MOSARO_TEST_DATA "/malformed-documents"));
+    const QStringList files = corpus.entryList(QDir::Files);
+    ASSERT_GE(files.size(), 8);
+    for (const QString& name : files) {
+        const auto result = SceneDocumentCoding::readFile(corpus.filePath(name));
+        ASSERT_FALSE(result.ok()) << name.toStdString();
+        EXPECT_EQ(result.error().code, 1) << name.toStdString();
+    }
+}
