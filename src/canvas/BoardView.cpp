@@ -15,7 +15,7 @@
 
 namespace mosaro {
 
-BoardView::BoardView(std::shared_ptr<Scene> scene) : m_scene(std::move(scene))
+BoardView::BoardView(std::shared_ptr<Scene> scene) : scene(std::move(scene))
 {
     setFocusPolicy(Qt::StrongFocus);
     // The canvas repaints every pixel of its bounds each frame.
@@ -30,15 +30,9 @@ BoardView::BoardView(std::shared_ptr<Scene> scene) : m_scene(std::move(scene))
 
 BoardView::~BoardView() = default;
 
-void BoardView::setScene(std::shared_ptr<Scene> scene)
-{
-    m_scene = std::move(scene);
-    update();
-}
-
 void BoardView::setCameraCenter(QPointF keeping, QPointF at, std::optional<double> zoom)
 {
-    m_scene->camera.center = geometry().cameraCenterKeeping(keeping, at, zoom);
+    scene->camera.center = geometry().cameraCenterKeeping(keeping, at, zoom);
 }
 
 QPointF BoardView::noteCenterKeepingVisible(QPointF center, QSizeF size, double padding) const
@@ -48,7 +42,7 @@ QPointF BoardView::noteCenterKeepingVisible(QPointF center, QSizeF size, double 
 
 double BoardView::gridStep() const
 {
-    return CanvasGrid::step(m_scene->grid.cell, m_scene->camera.zoom);
+    return CanvasGrid::step(scene->grid.cell, scene->camera.zoom);
 }
 
 void BoardView::setBoardLocked(bool locked)
@@ -60,17 +54,6 @@ void BoardView::setBoardLocked(bool locked)
         // while none exists.
     }
     update();
-}
-
-void BoardView::setSuppressImageControls(bool suppress)
-{
-    m_suppressImageControls = suppress;
-    update();
-}
-
-void BoardView::setHoverOverlayRect(std::optional<QRectF> rect)
-{
-    m_hoverOverlayRect = rect;
 }
 
 void BoardView::setMarqueeRect(std::optional<QRectF> rect)
@@ -86,7 +69,14 @@ void BoardView::selectionChanged()
 
 void BoardView::endTransientState()
 {
+    commitNoteEditing();
+    cancelFrameResize();
     m_marqueeRect.reset();
+}
+
+void BoardView::hideHoverControls()
+{
+    m_hoverItemID.reset();
 }
 
 void BoardView::addImagesPressed()
@@ -124,8 +114,8 @@ void BoardView::layout()
         m_laidOutSize = size;
         const bool real = old.width() > 1 && old.height() > 1 && size.width() > 1 && size.height() > 1;
         if (real) {
-            if (m_scene->camera.zoom > 0)
-                m_scene->camera.center = cameraCenterPinned(m_scene->camera.center, m_scene->camera.zoom, old, size);
+            if (scene->camera.zoom > 0)
+                scene->camera.center = cameraCenterPinned(scene->camera.center, scene->camera.zoom, old, size);
             // There is no separate live-resize phase here: each step holds detail and re-arms the
             // settle, so decoding resumes 0.15 s after the last step.
             m_detail.holdDetail();
@@ -146,19 +136,19 @@ std::function<void()> BoardView::redrawCallback()
 void BoardView::draw(QPainter& painter, const QRectF&)
 {
     const QRectF area = bounds();
-    const Scene& scene = *m_scene;
-    painter.fillRect(area, scene.background.color());
+    const Scene& board = *scene;
+    painter.fillRect(area, board.background.color());
 
     const BoardViewGeometry g = geometry();
     const QRectF visible = g.visibleRect();
     const QRectF keep = BoardViewGeometry::keepRect(visible);
 
     painter.setRenderHint(QPainter::Antialiasing);
-    if (scene.grid.visible && scene.grid.style != GridStyle::none)
+    if (board.grid.visible && board.grid.style != GridStyle::none)
         drawGrid(painter, g, visible);
     painter.save();
     painter.setWorldTransform(g.boardTransform(), true);
-    m_detail.updateZoomRefinement(scene.camera.zoom);
+    m_detail.updateZoomRefinement(board.camera.zoom);
     drawItems(painter, visible, keep);
     painter.restore();
 
@@ -174,7 +164,7 @@ void BoardView::draw(QPainter& painter, const QRectF&)
     if (const auto metrics = frameConfirmMetrics())
         drawConfirmBar(painter, *metrics);
 
-    const bool empty = scene.items.empty();
+    const bool empty = board.items.empty();
     if (m_emptyAddButton->isHidden() != !empty)
         m_emptyAddButton->setHidden(!empty);
     if (empty)
@@ -187,7 +177,7 @@ void BoardView::drawGrid(QPainter& painter, const BoardViewGeometry& g, const QR
     const CanvasGrid::Lines lines = CanvasGrid::lines(visible, gridStep());
     if (lines.isEmpty())
         return;
-    if (m_scene->grid.style == GridStyle::lines) {
+    if (scene->grid.style == GridStyle::lines) {
         // Drawn in view coordinates: the lines are 1 / z board points wide, which is one view point
         // (less only below the smallest zoom), and a long vertical line blended row by row is by
         // far the slowest thing the raster engine draws. So the vertical lines are drawn once into
@@ -234,7 +224,7 @@ void BoardView::drawItems(QPainter& painter, const QRectF& visible, const QRectF
 {
     (void)painter;
     (void)keep;
-    for (const BoardItemPtr& item : m_scene->items) {
+    for (const BoardItemPtr& item : scene->items) {
         if (m_editingNoteID && item->id() == *m_editingNoteID)
             continue;
         if (item->kind() != ItemKind::drawing && !item->bounds().intersects(visible))

@@ -6,6 +6,7 @@
 #include "platform/View.h"
 
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 namespace mosaro {
 
 class AddImagesButton;
+class BoardController;
 
 // The board canvas of one board window: a flipped view that paints the scene it is given (grid,
 // items in stacking order at the image detail each needs, marquee and overlays) and maps between
@@ -26,12 +28,19 @@ public:
 
     bool isFlipped() const override { return true; }
 
-    const std::shared_ptr<Scene>& scene() const { return m_scene; }
-    // A new document: the canvas shows the new scene from the next frame on.
-    void setScene(std::shared_ptr<Scene> scene);
+    // The window's controller, set right after the canvas is made; calls to it are skipped once it
+    // is gone.
+    QPointer<BoardController> controller;
+    // The board shown; the controller puts a new scene here when a document is opened.
+    std::shared_ptr<Scene> scene;
+    // The view rectangle of a panel over the canvas (the playback bar), which the image hover
+    // controls keep clear of.
+    std::optional<QRectF> hoverOverlayRect;
+    // True while the frame strip shows or click-through is on: no image hover controls then.
+    bool suppressImageControls = false;
 
     // Coordinates, read from the scene's camera and flip at the moment of the call.
-    BoardViewGeometry geometry() const { return BoardViewGeometry::of(*m_scene, bounds().size()); }
+    BoardViewGeometry geometry() const { return BoardViewGeometry::of(*scene, bounds().size()); }
     QPointF boardPoint(QPointF view) const { return geometry().boardPoint(view); }
     QPointF boardPointIgnoringFlip(QPointF view) const { return geometry().boardPointIgnoringFlip(view); }
     QPointF viewPoint(QPointF board) const { return geometry().viewPoint(board); }
@@ -66,10 +75,6 @@ public:
     // State the controller reads and writes.
     bool boardLocked() const { return m_boardLocked; }
     void setBoardLocked(bool locked);
-    bool suppressImageControls() const { return m_suppressImageControls; }
-    void setSuppressImageControls(bool suppress);
-    std::optional<QRectF> hoverOverlayRect() const { return m_hoverOverlayRect; }
-    void setHoverOverlayRect(std::optional<QRectF> rect);
     QPointF contextBoardPoint() const { return m_contextBoardPoint; }
     void setContextBoardPoint(QPointF point) { m_contextBoardPoint = point; }
     QPointF lastMouseView() const { return m_lastMouseView; }
@@ -88,6 +93,16 @@ public:
     void selectionChanged();
     void endTransientState();
 
+    // Note editing, frame resizing, hover controls and held gesture keys are the work of the
+    // canvas's interaction; until it exists each of these finds nothing in progress.
+    void hideHoverControls();
+    bool noteEditingActive() const { return m_editingNoteID.has_value(); }
+    void commitNoteEditing() {}
+    void focusNoteEditor() {}
+    void clearHeldGestures() {}
+    void cancelFrameResize() {}
+    bool frameResizeActiveForTesting() const { return m_frameResizeItemID.has_value(); }
+
     AddImagesButton* emptyAddButton() const { return m_emptyAddButton; }
     void addImagesPressed();
 
@@ -96,7 +111,7 @@ public:
     bool zoomRefinementPending() const { return m_detail.zoomRefinementPending(); }
     bool detailSettlePending() const { return m_detail.detailSettlePending(); }
     std::optional<double> lastDrawZoom() const { return m_detail.lastDrawZoom(); }
-    void updateZoomRefinement() { m_detail.updateZoomRefinement(m_scene->camera.zoom); }
+    void updateZoomRefinement() { m_detail.updateZoomRefinement(scene->camera.zoom); }
     void scheduleDetailSettle() { m_detail.scheduleDetailSettle(); }
     // Device pixels per view point of the window the canvas is in, 1 without one.
     double backingScaleFactor() const;
@@ -128,17 +143,14 @@ private:
     // Held by the decode callbacks: redraws while the canvas exists.
     std::function<void()> redrawCallback();
 
-    std::shared_ptr<Scene> m_scene;
     bool m_boardLocked = false;
     std::optional<ItemID> m_frameResizeItemID;
     std::optional<QRectF> m_marqueeRect;
     std::optional<ItemID> m_hoverItemID;
     std::optional<ItemID> m_editingNoteID;
     QPointF m_contextBoardPoint{0, 0};
-    bool m_suppressImageControls = false;
     QPointF m_lastMouseView{0, 0};
     bool m_hasMousePosition = false;
-    std::optional<QRectF> m_hoverOverlayRect;
     AddImagesButton* m_emptyAddButton = nullptr;
     DrawDetailState m_detail;
     // The size the last layout saw, so a resize can pin the camera.

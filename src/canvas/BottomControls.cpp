@@ -12,7 +12,7 @@ const QString optimizeBoardTip = QStringLiteral("Optimize board — repack and f
 const QString optimizeBoardOrSelectionTip = QStringLiteral("Optimize board / selected images");
 } // namespace
 
-BottomControls::BottomControls()
+BottomControls::BottomControls(BoardController* controller)
     : m_flipButton(new HoverButton(this))
     , m_fitButton(new HoverButton(this))
     , m_optimizeButton(new HoverButton(this))
@@ -43,6 +43,7 @@ BottomControls::BottomControls()
         s.button->setImage(s.glyph.image());
         addSubview(s.button);
     }
+    (void)controller; // TEMP until the controller's header lands
 }
 
 BottomControls::~BottomControls() = default;

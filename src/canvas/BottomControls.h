@@ -3,8 +3,11 @@
 #include "canvas/BottomControlsState.h"
 #include "platform/View.h"
 
+#include <QPointer>
+
 namespace mosaro {
 
+class BoardController;
 class HoverButton;
 
 // The bottom board toolbar: a rounded dark panel with four buttons that flip the board, fit it to
@@ -23,8 +26,11 @@ public:
     static constexpr double offTintAlpha = 0.88;
     static constexpr double creationTintAlpha = 0.95;
 
-    BottomControls();
+    explicit BottomControls(BoardController* controller);
     ~BottomControls() override;
+
+    // The owner; every action and refresh is skipped once it is gone.
+    QPointer<BoardController> controller;
 
     HoverButton* flipButton() const { return m_flipButton; }
     HoverButton* fitButton() const { return m_fitButton; }

@@ -16,6 +16,7 @@ int run()
     context.arrow = SelfTestFixtures::makeArrowImage(400, 300);
     context.checker = SelfTestFixtures::makeCheckerImage();
 
+    SelfTestGroups::cameraPinningAndNotePresets(context);
     return log.finish();
 }
 

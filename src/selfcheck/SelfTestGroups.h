@@ -8,5 +8,9 @@ struct SelfTestContext;
 // context's log.
 namespace SelfTestGroups {
 
+// The last group: the canvas's camera pinning on resize, the resize hold of image decoding, camera
+// arithmetic on the reference scene and the note font-size presets.
+void cameraPinningAndNotePresets(SelfTestContext& context);
+
 } // namespace SelfTestGroups
 } // namespace mosaro
