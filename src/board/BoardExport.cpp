@@ -1,8 +1,19 @@
 #include "board/BoardExport.h"
 
+#include "board/ImageCodec.h"
+#include "board/ImageEffects.h"
+#include "board/Renderer.h"
+#include "platform/Image.h"
+#include "platform/TypeIdentifiers.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTextBoundaryFinder>
 #include <cmath>
 
@@ -31,15 +42,66 @@ QString prefixFittingBytes(const QString& text, qsizetype bytes)
     return text.left(best);
 }
 
+// As path functions do: only the last path component can have an extension, and a leading dot
+// starts a hidden name rather than an extension.
+qsizetype extensionDot(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot <= slash + 1 ? -1 : dot;
+}
+
 QString stemWithoutExtension(const QString& name)
 {
-    // As path functions do: only the last path component can have an extension, and a leading
-    // dot starts a hidden name rather than an extension.
-    const qsizetype slash = name.lastIndexOf(u'/');
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= slash + 1)
-        return name;
-    return name.left(dot);
+    const qsizetype dot = extensionDot(name);
+    return dot < 0 ? name : name.left(dot);
+}
+
+// The picture of an image item at full resolution, cropped and grey as the item shows it, made
+// for one export and dropped after it: the item's own display caches stay at their tier.
+ImageRef fullResolutionPicture(const BoardItem& item)
+{
+    const ImageRef source = item.currentImage();
+    if (!source)
+        return nullptr;
+    QImage pixels = source->pixels();
+    if (pixels.isNull())
+        return nullptr;
+    const QRectF crop = item.crop();
+    const double w = pixels.width();
+    const double h = pixels.height();
+    const double x0 = std::floor(crop.x() * w);
+    const double y0 = std::floor(crop.y() * h);
+    const double x1 = std::ceil(crop.x() * w + std::max(crop.width() * w, 1.0));
+    const double y1 = std::ceil(crop.y() * h + std::max(crop.height() * h, 1.0));
+    // A crop that cannot be taken (not finite, or outside the picture) leaves the picture whole.
+    if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)) {
+        const double left = std::max(0.0, x0);
+        const double top = std::max(0.0, y0);
+        const double right = std::min(w, x1);
+        const double bottom = std::min(h, y1);
+        const QRect rect(int(left), int(top), int(right - left), int(bottom - top));
+        if (right > left && bottom > top && rect != pixels.rect())
+            pixels = pixels.copy(rect);
+    }
+    ImageRef picture = Image::fromPixels(pixels);
+    if (picture && item.grayscale()) {
+        if (ImageRef grey = ImageEffects::grayscale(picture))
+            picture = grey;
+    }
+    return picture;
+}
+
+QString pathExtension(const QString& path)
+{
+    const qsizetype dot = extensionDot(path);
+    return dot < 0 ? QString() : path.mid(dot + 1);
+}
+
+bool isPlainExtension(const QString& extension)
+{
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,16}$"));
+    return plain.match(extension).hasMatch();
 }
 
 } // namespace
@@ -59,6 +121,117 @@ Result<QSize> pixelSize(const QRectF& bounds, double scale)
                                            .arg(QString::number(width, 'f', 0), QString::number(height, 'f', 0)));
     }
     return QSize(int(width), int(height));
+}
+
+Result<ImageRef> render(const std::vector<BoardItemPtr>& items, const QRectF& bounds,
+                        const std::optional<RGBA>& background, double scale)
+{
+    const Result<QSize> size = pixelSize(bounds, scale);
+    if (!size)
+        return size.error();
+    const double s = std::isnan(scale) ? 0.01 : std::max(0.01, scale);
+    QImage bitmap(*size, QImage::Format_ARGB32_Premultiplied);
+    if (bitmap.isNull())
+        return Error::mosaro(noBitmap, QStringLiteral("Could not create the export bitmap."));
+    bitmap.fill(Qt::transparent);
+    if (background)
+        bitmap.fill(background->color());
+    {
+        QPainter painter(&bitmap);
+        if (!painter.isActive())
+            return Error::mosaro(noRenderedImage, QStringLiteral("Could not render the export image."));
+        painter.scale(s, s);
+        painter.translate(-bounds.x(), -bounds.y());
+        for (const BoardItemPtr& item : items) {
+            if (!item)
+                continue;
+            const ImageRef picture = item->kind() == ItemKind::image ? fullResolutionPicture(*item) : nullptr;
+            Renderer::drawItem(*item, painter, picture, false);
+        }
+    }
+    ImageRef result = Image::fromPixels(bitmap);
+    if (!result)
+        return Error::mosaro(noRenderedImage, QStringLiteral("Could not render the export image."));
+    return result;
+}
+
+Result<ImageRef> mirroredHorizontally(const ImageRef& image)
+{
+    const QImage pixels = image ? image->pixels() : QImage();
+    if (pixels.isNull())
+        return Error::mosaro(noMirrorContext, QStringLiteral("Could not mirror the export image."));
+    ImageRef mirrored = Image::fromPixels(pixels.mirrored(true, false));
+    if (!mirrored)
+        return Error::mosaro(noMirroredImage, QStringLiteral("Could not mirror the export image."));
+    return mirrored;
+}
+
+std::optional<QByteArray> encodedData(const ImageRef& image, ExportImageFormat format)
+{
+    const QImage pixels = image ? image->pixels() : QImage();
+    if (pixels.isNull())
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format == ExportImageFormat::png ? "png" : "jpeg");
+    if (format == ExportImageFormat::jpeg)
+        writer.setQuality(int(std::lround(jpegQuality * 100)));
+    if (!writer.write(pixels) || bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<Error> write(const ImageRef& image, const QString& path, ExportImageFormat format)
+{
+    const std::optional<QByteArray> bytes = encodedData(image, format);
+    if (!bytes)
+        return Error::mosaro(notEncoded, QStringLiteral("Could not encode the image as %1.").arg(ExportFormats::title(format)));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
+        return Error{QStringLiteral("QFileDevice"), int(file.error()), file.errorString()};
+    return std::nullopt;
+}
+
+std::optional<ItemFile> originalData(const BoardItem& item)
+{
+    if (const std::optional<QByteArray>& bytes = item.originalData())
+        return ItemFile{*bytes, preferredExtension(*bytes, item.originalUTI(), item.sourcePath())};
+    ImageRef picture = item.currentImage();
+    if (!picture)
+        picture = item.image();
+    if (!picture)
+        return std::nullopt;
+    std::optional<QByteArray> png = ImageCodec::pngData(picture);
+    if (!png)
+        return std::nullopt;
+    return ItemFile{*png, QStringLiteral("png")};
+}
+
+QString preferredExtension(const QByteArray& bytes, const std::optional<QString>& uti, const std::optional<QString>& sourcePath)
+{
+    // The bytes decide first: a GIF is "gif" whatever its name or stored type says.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (buffer.open(QIODevice::ReadOnly)) {
+        const QByteArray format = QImageReader::imageFormat(&buffer);
+        if (!format.isEmpty()) {
+            if (std::optional<QString> type = TypeIdentifiers::forImageFormat(QString::fromLatin1(format)))
+                if (std::optional<QString> ext = TypeIdentifiers::preferredExtension(*type); ext && !ext->isEmpty())
+                    return ext->toLower();
+        }
+    }
+    if (uti) {
+        if (std::optional<QString> ext = TypeIdentifiers::preferredExtension(*uti); ext && !ext->isEmpty())
+            return ext->toLower();
+    }
+    if (sourcePath) {
+        // Only a plain extension is taken from a path: it ends up in a file name.
+        const QString ext = pathExtension(*sourcePath).toLower();
+        if (isPlainExtension(ext))
+            return ext;
+    }
+    return QStringLiteral("png");
 }
 
 QString sanitizedStem(const QString& name)

@@ -80,33 +80,59 @@ struct ModifierKey
     std::uint16_t code;
 };
 
-// X11/evdev hardware codes of the right-hand modifier keys.
-constexpr quint32 rightShiftScanCode = 62;
-constexpr quint32 rightControlScanCode = 105;
-constexpr quint32 rightAltScanCode = 108;
-constexpr quint32 rightSuperScanCode = 134;
-
-std::optional<ModifierKey> modifierKey(int key, quint32 scanCode)
+// The modifier keys by X11/evdev hardware code. The code decides where Qt's key would mislead:
+// with Shift held, X11 reports the Alt key as Meta.
+std::optional<ModifierKey> modifierKeyAt(quint32 scanCode)
 {
-    switch (key) {
-    case Qt::Key_Shift:
-        return ModifierKey{
-            ModifierFlag::shift, scanCode == rightShiftScanCode ? KeyCodes::rightShift : KeyCodes::shift};
-    case Qt::Key_Control:
-        return ModifierKey{
-            ModifierFlag::cmd, scanCode == rightControlScanCode ? KeyCodes::rightCommand : KeyCodes::command};
-    case Qt::Key_Alt:
-        return ModifierKey{
-            ModifierFlag::alt, scanCode == rightAltScanCode ? KeyCodes::rightOption : KeyCodes::option};
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-        return ModifierKey{ModifierFlag::ctrl,
-            key == Qt::Key_Super_R || scanCode == rightSuperScanCode ? KeyCodes::rightControl
-                                                                     : KeyCodes::control};
+    switch (scanCode) {
+    case 50:
+        return ModifierKey{ModifierFlag::shift, KeyCodes::shift};
+    case 62:
+        return ModifierKey{ModifierFlag::shift, KeyCodes::rightShift};
+    case 37:
+        return ModifierKey{ModifierFlag::cmd, KeyCodes::command};
+    case 105:
+        return ModifierKey{ModifierFlag::cmd, KeyCodes::rightCommand};
+    case 64:
+        return ModifierKey{ModifierFlag::alt, KeyCodes::option};
+    case 108:
+        return ModifierKey{ModifierFlag::alt, KeyCodes::rightOption};
+    case 133:
+        return ModifierKey{ModifierFlag::ctrl, KeyCodes::control};
+    case 134:
+        return ModifierKey{ModifierFlag::ctrl, KeyCodes::rightControl};
     default:
         return std::nullopt;
     }
+}
+
+std::optional<ModifierKey> modifierKey(int key, quint32 scanCode)
+{
+    std::optional<ModifierKey> byKey;
+    switch (key) {
+    case Qt::Key_Shift:
+        byKey = ModifierKey{ModifierFlag::shift, KeyCodes::shift};
+        break;
+    case Qt::Key_Control:
+        byKey = ModifierKey{ModifierFlag::cmd, KeyCodes::command};
+        break;
+    case Qt::Key_Alt:
+        byKey = ModifierKey{ModifierFlag::alt, KeyCodes::option};
+        break;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+        byKey = ModifierKey{ModifierFlag::ctrl, KeyCodes::control};
+        break;
+    case Qt::Key_Super_R:
+        byKey = ModifierKey{ModifierFlag::ctrl, KeyCodes::rightControl};
+        break;
+    default:
+        // AltGr and the lock keys stay out even on a modifier's hardware code.
+        return std::nullopt;
+    }
+    if (const auto byPlace = modifierKeyAt(scanCode))
+        return byPlace;
+    return byKey;
 }
 
 bool isIgnoredKey(int key)
@@ -185,6 +211,16 @@ QString characterOfKey(int key, bool shift)
     return shift ? text.toUpper() : text.toLower();
 }
 
+// Letters of a script other than Latin (Cyrillic, Greek, ...): shortcuts never name those.
+bool isOtherScript(int key)
+{
+    if (key <= 0xFF)
+        return false;
+    const QChar::Script script = QChar::script(char32_t(key));
+    return script != QChar::Script_Latin && script != QChar::Script_Common
+        && script != QChar::Script_Inherited;
+}
+
 } // namespace
 
 namespace KeyEventTranslation {
@@ -261,9 +297,12 @@ std::optional<KeyEvent> translate(const QKeyEvent& event)
     if (const auto modifier = modifierKey(key, scanCode)) {
         if (event.isAutoRepeat())
             return std::nullopt;
-        // Qt reports the modifiers of a modifier key's own event inconsistently across platforms
-        // (before or after the change), so the key itself decides.
-        flags.setFlag(modifier->flag, press);
+        // QKeyEvent::modifiers() flips the bit of Qt's own idea of the key, which is the wrong bit
+        // when X11 calls Alt "Meta"; the window system's state is taken instead, and the key itself
+        // decides its own flag, as platforms differ on reporting the state before or after it.
+        ModifierFlags others = modifierFlags(static_cast<const QInputEvent&>(event).modifiers());
+        others.setFlag(modifier->flag, press);
+        flags = others;
         KeyEvent result = KeyEvent::flagsChanged(flags, modifier->code);
         result.timestamp = timestamp;
         return result;
@@ -284,12 +323,13 @@ std::optional<KeyEvent> translate(const QKeyEvent& event)
 
     const bool shift = qtFlags.testFlag(Qt::ShiftModifier);
     QString ignoring;
-    if (key >= 0x20 && key <= 0xFF) {
+    const bool typesCharacter = key >= 0x20 && key < Qt::Key_Escape;
+    if (typesCharacter && !isOtherScript(key)) {
         ignoring = characterOfKey(key, shift);
     } else if (const auto us = usCharactersForScanCode(scanCode)) {
         // A layout without Latin letters: the US key at the same place.
         ignoring = QString(shift ? us->second : us->first);
-    } else if (key > 0xFF && key < Qt::Key_Escape) {
+    } else if (typesCharacter) {
         ignoring = characterOfKey(key, shift);
     } else if (isPrintable(event.text())) {
         ignoring = event.text();
@@ -305,6 +345,11 @@ std::optional<KeyEvent> translate(const QKeyEvent& event)
         result.keyCode = qtFlags.testFlag(Qt::KeypadModifier) ? keypadCode(first) : KeyCodes::unknown;
         if (result.keyCode == KeyCodes::unknown)
             result.keyCode = keyCodeForCharacter(first.toLower());
+    }
+    if (result.keyCode == KeyCodes::unknown) {
+        // A character the US keyboard does not type ("é" on its own key): the code of the place.
+        if (const auto us = usCharactersForScanCode(scanCode))
+            result.keyCode = keyCodeForCharacter(us->first);
     }
     if (result.keyCode == KeyCodes::unknown && result.characters.isEmpty())
         return std::nullopt;

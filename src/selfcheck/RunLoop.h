@@ -19,9 +19,13 @@ bool runUntil(const std::function<bool()>& condition, int timeoutMilliseconds, i
 } // namespace RunLoop
 
 // A shared flag a redraw callback raises; the check reads it after letting the event loop run.
-class DecodeFlag {
+class DecodeFlag
+{
 public:
-    DecodeFlag() : m_box(std::make_shared<bool>(false)) { }
+    DecodeFlag()
+        : m_box(std::make_shared<bool>(false))
+    {
+    }
 
     bool isSet() const { return *m_box; }
     // The callback holds the box itself, so it may outlive the flag object.

@@ -19,7 +19,8 @@ bool replaceFile(const QString& path, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return false;
     // rename(2) replaces the directory entry itself: a link found there is replaced, not followed.
-    return std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
+    return std::rename(QFile::encodeName(staged).constData(),
+               QFile::encodeName(target.absoluteFilePath()).constData())
         == 0;
 }
 

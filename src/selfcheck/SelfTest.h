@@ -14,5 +14,11 @@ namespace SelfTest {
 // Creates its own application object on the offscreen platform when there is none.
 int run();
 
+// The bytes of a looping animated GIF of frameCount frames of width x height pixels, each shown
+// for delay seconds: frame i is filled with the hue i / frameCount and has a dark bar along the
+// bottom edge in slot i of frameCount, so every frame differs from every other. Nothing when the
+// sizes are not positive or writing fails.
+std::optional<QByteArray> makeAnimatedGIF(int frameCount, int width, int height, double delay);
+
 } // namespace SelfTest
 } // namespace mosaro

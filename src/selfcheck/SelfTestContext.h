@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/Scene.h"
+#include "platform/Image.h"
 #include "selfcheck/SelfTestLog.h"
 
 #include <QImage>
@@ -12,12 +13,17 @@ namespace mosaro {
 // What the check groups of one self-check run share: the log with its failure list, the
 // generated pictures, and the reference scene with its export rectangle and render, which the
 // scene group makes and the later groups reuse.
-struct SelfTestContext {
-    explicit SelfTestContext(SelfTestLog& log) : log(log) { }
+struct SelfTestContext
+{
+    explicit SelfTestContext(SelfTestLog& log)
+        : log(log)
+    {
+    }
 
     SelfTestLog& log;
-    std::optional<QImage> arrow;
-    std::optional<QImage> checker;
+    // The 400 x 300 arrow and the 240 x 240 checker; null when they could not be made.
+    ImageRef arrow;
+    ImageRef checker;
 
     Scene scene;
     QRectF exportRect;

@@ -13,7 +13,10 @@ SelfTestLog::Writer SelfTestLog::standardOutput()
     };
 }
 
-SelfTestLog::SelfTestLog(Writer writer) : m_writer(std::move(writer)) { }
+SelfTestLog::SelfTestLog(Writer writer)
+    : m_writer(std::move(writer))
+{
+}
 
 void SelfTestLog::check(bool condition, const QString& name)
 {
@@ -25,9 +28,15 @@ void SelfTestLog::check(bool condition, const QString& name)
     print(QStringLiteral("FAIL  ") + name);
 }
 
-void SelfTestLog::record(const QString& failure) { m_failures.append(failure); }
+void SelfTestLog::record(const QString& failure)
+{
+    m_failures.append(failure);
+}
 
-void SelfTestLog::print(const QString& line) { m_writer(line.toUtf8()); }
+void SelfTestLog::print(const QString& line)
+{
+    m_writer(line.toUtf8());
+}
 
 int SelfTestLog::finish()
 {

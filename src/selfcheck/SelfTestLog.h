@@ -10,7 +10,8 @@ namespace mosaro {
 // The output and the failure list of one self-check run. Every failed check and every failure
 // record (a failure that prints no line of its own) adds one entry; the closing line reports how
 // many there are and the run's status follows from it.
-class SelfTestLog {
+class SelfTestLog
+{
 public:
     // Receives each output line without its terminator.
     using Writer = std::function<void(const QByteArray& line)>;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/KeyEvent.h"
 #include "platform/KeyEquivalent.h"
+#include "platform/KeyEvent.h"
 #include "platform/ModifierFlags.h"
 #include "platform/X11HotKey.h"
 #include "shell/CommandSpec.h"

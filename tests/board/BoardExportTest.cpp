@@ -1,5 +1,10 @@
+#include "board/AnimatedImage.h"
 #include "board/BoardExport.h"
+#include "board/ImageCodec.h"
+#include "platform/GifWriter.h"
+#include "platform/Image.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -122,4 +127,199 @@ TEST(BoardExport, UniqueFileNamesInARealFolder)
     // ASCII stems of up to 120 characters are never shortened.
     QSet<QString> ascii;
     EXPECT_EQ(BoardExport::uniqueFileName(QString(120, u'a'), "png", folder, ascii), QString(120, u'a') + ".png");
+}
+
+namespace {
+
+ImageRef solidPicture(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return Image::fromPixels(image);
+}
+
+BoardItemPtr pictureItem(ImageRef picture, QPointF center, QSizeF size)
+{
+    auto item = BoardItem::make(ItemKind::image);
+    item->setImage(std::move(picture));
+    item->setCenter(center);
+    item->setSize(size);
+    return item;
+}
+
+QByteArray pngBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
+}
+
+} // namespace
+
+TEST(BoardExport, RenderSizeBackgroundAndBudget)
+{
+    const RGBA board{0.11, 0.11, 0.12, 1};
+    const std::vector<BoardItemPtr> items{pictureItem(solidPicture({10, 10}, Qt::red), {50, 50}, {20, 20})};
+    const QRectF bounds(0, 0, 70, 73);
+
+    const Result<ImageRef> scaled = BoardExport::render(items, bounds, board, 2);
+    ASSERT_TRUE(scaled.ok()) << scaled.error().message.toStdString();
+    EXPECT_EQ((*scaled)->size(), QSize(140, 146));
+    const QImage pixels = (*scaled)->pixels();
+    EXPECT_EQ(pixels.pixel(0, 0), board.color().rgba());
+    EXPECT_EQ(pixels.pixel(100, 100), qRgb(255, 0, 0)) << "the item at board (50, 50) lands at 2 × that";
+
+    // A transparent PNG keeps the empty board clear; the same choice for JPEG fills the board colour.
+    const auto png = ExportBackgrounds::color(BoardExportBackground::transparent, board, ExportImageFormat::png);
+    const auto jpeg = ExportBackgrounds::color(BoardExportBackground::transparent, board, ExportImageFormat::jpeg);
+    const Result<ImageRef> clear = BoardExport::render(items, bounds, png);
+    ASSERT_TRUE(clear.ok());
+    EXPECT_EQ(qAlpha((*clear)->pixels().pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha((*clear)->pixels().pixel(50, 50)), 255);
+    const Result<ImageRef> filled = BoardExport::render(items, bounds, jpeg);
+    ASSERT_TRUE(filled.ok());
+    EXPECT_EQ((*filled)->pixels().pixel(0, 0), board.color().rgba());
+
+    // Over budget: refused before a bitmap is made (40000 × 40000 would take 6 GB).
+    const Result<ImageRef> huge = BoardExport::render({}, QRectF(0, 0, BoardExport::maxSide, BoardExport::maxSide), std::nullopt, 2);
+    ASSERT_FALSE(huge.ok());
+    EXPECT_EQ(huge.error().code, 3);
+    const Result<ImageRef> tiny = BoardExport::render({}, QRectF(3, 3, 0, 0), std::nullopt);
+    ASSERT_TRUE(tiny.ok());
+    EXPECT_EQ((*tiny)->size(), QSize(1, 1));
+}
+
+TEST(BoardExport, RendersFullResolutionWithoutKeepingIt)
+{
+    // 2000 × 2000 pixels goes through the display tiers. A one-pixel line at column 1001 is lost
+    // at the 320 tier the canvas asked for but must be in a full-resolution export.
+    QImage source(2000, 2000, QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::black);
+    for (int y = 0; y < 2000; ++y)
+        source.setPixel(1001, y, qRgb(255, 255, 255));
+    const QByteArray bytes = pngBytes(source);
+    auto item = BoardItem::make(ItemKind::image);
+    item->setImage(ImageCodec::decode(bytes));
+    item->setOriginalData(bytes);
+    item->setSize(QSizeF(100, 100));
+    item->setCenter(QPointF(50, 50));
+    ASSERT_TRUE(item->croppedImage(320));
+    ASSERT_EQ(item->decodedLimit(), 320);
+
+    const Result<ImageRef> out = BoardExport::render({item}, QRectF(0, 0, 100, 100), std::nullopt, 20);
+    ASSERT_TRUE(out.ok()) << out.error().message.toStdString();
+    const QImage pixels = (*out)->pixels();
+    EXPECT_EQ(pixels.size(), QSize(2000, 2000));
+    EXPECT_EQ(qRed(pixels.pixel(1001, 700)), 255);
+    EXPECT_EQ(qRed(pixels.pixel(1000, 700)), 0);
+    EXPECT_EQ(qRed(pixels.pixel(1002, 700)), 0);
+
+    // The item still holds its 320 tier: the export left no full-size picture behind.
+    EXPECT_EQ(item->decodedLimit(), 320);
+    ASSERT_TRUE(item->displaySource());
+    EXPECT_LE(std::max(item->displaySource()->width(), item->displaySource()->height()), 320);
+
+    // Crop and grey are taken at full resolution too.
+    item->setCrop(QRectF(0.5, 0, 0.5, 1));
+    item->setGrayscale(true);
+    const Result<ImageRef> cropped = BoardExport::render({item}, QRectF(0, 0, 100, 100), std::nullopt, 10);
+    ASSERT_TRUE(cropped.ok());
+    // Column 1001 is the second column of the right half, drawn one to one across here.
+    const QImage c = (*cropped)->pixels();
+    EXPECT_EQ(c.size(), QSize(1000, 1000));
+    EXPECT_EQ(qRed(c.pixel(1, 500)), 255);
+    EXPECT_EQ(qRed(c.pixel(1, 500)), qBlue(c.pixel(1, 500)));
+    EXPECT_EQ(qRed(c.pixel(3, 500)), 0);
+}
+
+TEST(BoardExport, MirrorEncodeAndWrite)
+{
+    QImage source(3, 2, QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::blue);
+    source.setPixel(0, 0, qRgb(255, 0, 0));
+    const ImageRef picture = Image::fromPixels(source);
+
+    const Result<ImageRef> mirrored = BoardExport::mirroredHorizontally(picture);
+    ASSERT_TRUE(mirrored.ok());
+    EXPECT_EQ((*mirrored)->size(), QSize(3, 2));
+    EXPECT_EQ((*mirrored)->pixels().pixel(2, 0), qRgb(255, 0, 0));
+    EXPECT_EQ((*mirrored)->pixels().pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(BoardExport::mirroredHorizontally(nullptr).error().code, 6);
+
+    QTemporaryDir dir;
+    for (ExportImageFormat format : ExportFormats::allCases) {
+        const QString path = dir.filePath("out." + ExportFormats::fileExtension(format));
+        EXPECT_FALSE(BoardExport::write(picture, path, format).has_value());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        EXPECT_TRUE(ImageCodec::decode(written)) << ExportFormats::title(format).toStdString();
+        EXPECT_EQ(BoardExport::preferredExtension(written, std::nullopt, std::nullopt),
+                  format == ExportImageFormat::png ? "png" : "jpeg");
+    }
+
+    // Nothing to encode is code 8 and writes nothing; a folder that is not there is the file
+    // system's own error.
+    const std::optional<Error> unencoded = BoardExport::write(nullptr, dir.filePath("none.png"), ExportImageFormat::png);
+    ASSERT_TRUE(unencoded);
+    EXPECT_EQ(unencoded->code, 8);
+    EXPECT_EQ(unencoded->message, "Could not encode the image as PNG.");
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.png")));
+    const std::optional<Error> missing = BoardExport::write(picture, dir.filePath("no/such/folder/x.png"), ExportImageFormat::png);
+    ASSERT_TRUE(missing);
+    EXPECT_NE(missing->domain, "Mosaro");
+    EXPECT_FALSE(missing->message.isEmpty());
+}
+
+TEST(BoardExport, ItemFilesAndExtensions)
+{
+    const QByteArray png = pngBytes(QImage(4, 4, QImage::Format_ARGB32));
+    const std::optional<QByteArray> gif = GifWriter::solidFrames(QSize(4, 4), {Qt::red, Qt::blue});
+    ASSERT_TRUE(gif);
+    const QByteArray junk("not an image at all");
+    struct Case {
+        QByteArray bytes;
+        std::optional<QString> uti;
+        std::optional<QString> sourcePath;
+        QString expected;
+    };
+    const Case cases[] = {
+        {*gif, QString("public.png"), QString("/pictures/named.png"), "gif"}, // the bytes decide first
+        {png, std::nullopt, std::nullopt, "png"},
+        {junk, QString("public.jpeg"), QString("/a/b.gif"), "jpeg"},
+        {junk, std::nullopt, QString("/a/Photo.WebP"), "webp"},
+        {junk, QString("no.such.type"), QString("/a/archive.tar.GZ"), "gz"},
+        {junk, std::nullopt, QString("/a/b.we/bp"), "png"},
+        {junk, std::nullopt, QString("/a/b.jp g"), "png"},
+        {junk, std::nullopt, QString("/a/b.") + QString(17, u'x'), "png"},
+        {junk, std::nullopt, QString("/a/b.") + QString(16, u'x'), QString(16, u'x')},
+        {junk, std::nullopt, QString("/a/.hidden"), "png"},
+        {junk, std::nullopt, QString("/a/b.ext\u00e9"), "png"},
+        {QByteArray(), std::nullopt, std::nullopt, "png"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BoardExport::preferredExtension(c.bytes, c.uti, c.sourcePath), c.expected)
+            << c.sourcePath.value_or("-").toStdString();
+
+    // An imported GIF gives its own bytes; a pasted picture without bytes a PNG; a note nothing.
+    auto imported = BoardItem::make(ItemKind::image);
+    imported->setOriginalData(*gif);
+    imported->setOriginalUTI(QString("com.compuserve.gif"));
+    imported->setAnimation(AnimatedImage::make(*gif));
+    const auto file = BoardExport::originalData(*imported);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->data, *gif);
+    EXPECT_EQ(file->fileExtension, "gif");
+
+    auto pasted = pictureItem(solidPicture({5, 3}, Qt::green), {0, 0}, {5, 3});
+    const auto made = BoardExport::originalData(*pasted);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->fileExtension, "png");
+    const ImageRef decoded = ImageCodec::decode(made->data);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->size(), QSize(5, 3));
+
+    EXPECT_FALSE(BoardExport::originalData(*BoardItem::make(ItemKind::note)));
 }

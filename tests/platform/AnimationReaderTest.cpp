@@ -37,14 +37,13 @@ TEST(GifReader, compositesFramesWithTheirDisposalInAnyOrder)
     ASSERT_TRUE(reader);
     ASSERT_EQ(reader->frameCount(), 4);
     EXPECT_EQ(reader->canvasSize(), QSize(8, 8));
-    struct Row {
+    struct Row
+    {
         int frame;
         QRgb topLeft, bottomRight;
     } rows[] = {
-        {0, red, red},
-        {1, green, red},
-        {2, red, blue},   // frame 1 was restored to the previous canvas
-        {3, red, clear},  // frame 2 cleared its rectangle
+        {0, red, red}, {1, green, red}, {2, red, blue}, // frame 1 was restored to the previous canvas
+        {3, red, clear}, // frame 2 cleared its rectangle
     };
     // Forward, backward and jumping reads give the same pictures.
     for (int order : {0, 1}) {
@@ -79,12 +78,13 @@ TEST(GifReader, readFramesAreNotDecodedAgainForALaterFrame)
 
 TEST(ApngReader, compositesWithBlendAndDisposalAndReadsDelays)
 {
-    const QByteArray data = apng({8, 8}, {
-        {solid({8, 8}, Qt::red), {0, 0}, 1, 10, 0, 0},
-        {solid({4, 4}, QColor(0, 255, 0, 0)), {0, 0}, 5, 1000, 2, 1},  // transparent over: no change
-        {solid({4, 4}, QColor(0, 0, 255, 0)), {4, 4}, 0, 0, 1, 0},     // transparent source: a hole
-        {solid({2, 2}, Qt::green), {0, 0}, 3, 0, 0, 0},
-    });
+    const QByteArray data = apng({8, 8},
+        {
+            {solid({8, 8}, Qt::red), {0, 0}, 1, 10, 0, 0},
+            {solid({4, 4}, QColor(0, 255, 0, 0)), {0, 0}, 5, 1000, 2, 1}, // transparent over: no change
+            {solid({4, 4}, QColor(0, 0, 255, 0)), {4, 4}, 0, 0, 1, 0}, // transparent source: a hole
+            {solid({2, 2}, Qt::green), {0, 0}, 3, 0, 0, 0},
+        });
     const auto reader = AnimationReader::make(data);
     ASSERT_TRUE(reader);
     ASSERT_EQ(reader->frameCount(), 4);
@@ -102,12 +102,13 @@ TEST(ApngReader, compositesWithBlendAndDisposalAndReadsDelays)
 
 TEST(ApngReader, frameOutsideTheCanvasEndsTheFrames)
 {
-    const QByteArray data = apng({8, 8}, {
-        {solid({8, 8}, Qt::red)},
-        {solid({4, 4}, Qt::green), {2, 2}},
-        {solid({4, 4}, Qt::blue), {6, 6}}, // reaches past the canvas
-        {solid({4, 4}, Qt::blue), {0, 0}},
-    });
+    const QByteArray data = apng({8, 8},
+        {
+            {solid({8, 8}, Qt::red)},
+            {solid({4, 4}, Qt::green), {2, 2}},
+            {solid({4, 4}, Qt::blue), {6, 6}}, // reaches past the canvas
+            {solid({4, 4}, Qt::blue), {0, 0}},
+        });
     const ImageSource source(data);
     EXPECT_EQ(source.frameCount(), 2);
     EXPECT_EQ(source.image(1).pixel(3, 3), green);
@@ -123,11 +124,12 @@ TEST(ApngReader, stillPngAndSingleFrameAnimationAreStills)
 
 TEST(WebpReader, readsFramesDurationsAndDisposal)
 {
-    const QByteArray data = animatedWebp({8, 8}, {
-        {solid({8, 8}, Qt::red), {0, 0}, 70, false, true},
-        {solid({4, 4}, Qt::green), {4, 4}, 250, true, true},
-        {solid({2, 2}, Qt::blue), {0, 0}, 100, false, false},
-    });
+    const QByteArray data = animatedWebp({8, 8},
+        {
+            {solid({8, 8}, Qt::red), {0, 0}, 70, false, true},
+            {solid({4, 4}, Qt::green), {4, 4}, 250, true, true},
+            {solid({2, 2}, Qt::blue), {0, 0}, 100, false, false},
+        });
     const ImageSource source(data);
     ASSERT_EQ(source.frameCount(), 3);
     EXPECT_EQ(source.format(), "webp");
@@ -144,7 +146,8 @@ TEST(AnimationReaders, truncatedFilesGiveFewerFramesOrNone)
     const QByteArray files[] = {
         disposalGif(),
         apng({8, 8}, {{solid({8, 8}, Qt::red)}, {solid({8, 8}, Qt::green)}, {solid({8, 8}, Qt::blue)}}),
-        animatedWebp({8, 8}, {{solid({8, 8}, Qt::red)}, {solid({8, 8}, Qt::green)}, {solid({8, 8}, Qt::blue)}}),
+        animatedWebp(
+            {8, 8}, {{solid({8, 8}, Qt::red)}, {solid({8, 8}, Qt::green)}, {solid({8, 8}, Qt::blue)}}),
     };
     for (const QByteArray& file : files) {
         const int full = ImageSource(file).frameCount();

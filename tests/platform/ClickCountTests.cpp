@@ -11,7 +11,8 @@ using namespace mosaro;
 namespace {
 
 // A view that records the pointer events its responder methods receive.
-class RecordingView : public View {
+class RecordingView : public View
+{
 public:
     using View::View;
     std::vector<PointerEvent> events;
@@ -33,19 +34,22 @@ public:
 
 void send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, QPointF pos, ulong timestampMs)
 {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    const Qt::MouseButtons held
+        = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, held, Qt::NoModifier);
     event.setTimestamp(timestampMs);
     QApplication::sendEvent(widget, &event);
 }
 
-struct PressStep {
+struct PressStep
+{
     Qt::MouseButton button;
     QPointF position;
     ulong timeMs;
 };
 
-struct ClickCase {
+struct ClickCase
+{
     const char* name;
     std::vector<PressStep> presses;
     std::vector<int> expectedCounts;
@@ -53,7 +57,9 @@ struct ClickCase {
 
 } // namespace
 
-class ClickCountTest : public ::testing::TestWithParam<ClickCase> {};
+class ClickCountTest : public ::testing::TestWithParam<ClickCase>
+{
+};
 
 TEST_P(ClickCountTest, CountsSeriesOfPresses)
 {
@@ -76,11 +82,11 @@ TEST_P(ClickCountTest, CountsSeriesOfPresses)
 static const ulong late = ulong(-1); // just after the double-click interval
 
 INSTANTIATE_TEST_SUITE_P(Table, ClickCountTest,
-    ::testing::Values(
-        ClickCase{"single", {{Qt::LeftButton, {10, 10}, 0}}, {1}},
+    ::testing::Values(ClickCase{"single", {{Qt::LeftButton, {10, 10}, 0}}, {1}},
         ClickCase{"double", {{Qt::LeftButton, {10, 10}, 0}, {Qt::LeftButton, {10, 10}, 150}}, {1, 2}},
-        ClickCase{"triple", {{Qt::LeftButton, {10, 10}, 0}, {Qt::LeftButton, {11, 10}, 150}, {Qt::LeftButton, {11, 11}, 150}},
-                  {1, 2, 3}},
+        ClickCase{"triple",
+            {{Qt::LeftButton, {10, 10}, 0}, {Qt::LeftButton, {11, 10}, 150}, {Qt::LeftButton, {11, 11}, 150}},
+            {1, 2, 3}},
         ClickCase{"too slow", {{Qt::LeftButton, {10, 10}, 0}, {Qt::LeftButton, {10, 10}, late}}, {1, 1}},
         ClickCase{"too far", {{Qt::LeftButton, {10, 10}, 0}, {Qt::LeftButton, {30, 10}, 100}}, {1, 1}},
         ClickCase{"other button", {{Qt::LeftButton, {10, 10}, 0}, {Qt::RightButton, {10, 10}, 100}}, {1, 1}}),
@@ -114,11 +120,11 @@ TEST(PointerTranslation, LocationsAndTypes)
     // Widget pixel (10, 5) from the child's top-left is (10, 45) in its y-up coordinates.
     send(child, QEvent::MouseButtonPress, Qt::LeftButton, {10, 5}, 5000);
     QMouseEvent drag(QEvent::MouseMove, QPointF(12, 5), child->mapToGlobal(QPointF(12, 5)), Qt::NoButton,
-                     Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
+        Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
     QApplication::sendEvent(child, &drag);
     send(child, QEvent::MouseButtonRelease, Qt::LeftButton, {12, 5}, 5100);
     QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), child->mapToGlobal(QPointF(1, 1)), Qt::NoButton,
-                     Qt::NoButton, Qt::MetaModifier);
+        Qt::NoButton, Qt::MetaModifier);
     QApplication::sendEvent(child, &move);
     ASSERT_EQ(child->events.size(), 4u);
     const auto& down = child->events[0];

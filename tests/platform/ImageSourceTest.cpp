@@ -1,7 +1,7 @@
+#include "platform/ImageSource.h"
 #include "platform/ApngReader.h"
 #include "platform/GifWriter.h"
 #include "platform/Image.h"
-#include "platform/ImageSource.h"
 #include "support/ImageFixtures.h"
 
 #include <QColorSpace>
@@ -38,7 +38,8 @@ TEST(ImageSource, stillImagesReadHeaderSizeAndDecodeToPremultipliedSRGB)
 TEST(ImageSource, thumbnailsKeepAspectNeverEnlargeAndTreatZeroAsOne)
 {
     const ImageSource source(encode(solid({400, 100}, Qt::blue), "png"));
-    struct Row {
+    struct Row
+    {
         int limit;
         QSize expected;
     } rows[] = {{320, {320, 80}}, {1000, {400, 100}}, {0, {1, 1}}, {-5, {1, 1}}, {400, {400, 100}}};
@@ -83,7 +84,8 @@ TEST(ImageSource, badInputGivesNoImage)
     qToLittleEndian(quint16(50000), hugeGif.data() + desc + 5);
     qToLittleEndian(quint16(50000), hugeGif.data() + desc + 7);
 
-    struct Row {
+    struct Row
+    {
         const char* name;
         QByteArray data;
     } rows[] = {

@@ -1,5 +1,5 @@
-#include "platform/ApplicationMenu.h"
 #include "platform/KeyEquivalentRouter.h"
+#include "platform/ApplicationMenu.h"
 #include "platform/MenuRenderer.h"
 #include "platform/MenuTarget.h"
 
@@ -12,7 +12,8 @@ using namespace mosaro;
 
 namespace {
 
-class Target : public QObject, public MenuTarget {
+class Target : public QObject, public MenuTarget
+{
 public:
     bool enabled = true;
     QStringList ran;
@@ -23,7 +24,8 @@ public:
     }
 };
 
-class View : public QWidget {
+class View : public QWidget
+{
 public:
     QList<int> keys;
 
@@ -41,7 +43,8 @@ MenuItemPtr commandItem(Target& target, const QString& title, const QString& id,
     return item;
 }
 
-struct Fixture {
+struct Fixture
+{
     Target target;
     View view;
     MenuPtr menu = Menu::make();
@@ -52,7 +55,8 @@ struct Fixture {
         edit->addItem(commandItem(target, "Select All", "selectAll", {"a", ModifierFlag::cmd}));
         edit->addItem(commandItem(target, "Redo", "redo", {"z", ModifierFlag::cmd | ModifierFlag::shift}));
         auto grid = Menu::make("Grid");
-        grid->addItem(commandItem(target, "Show Grid", "toggleGrid", {"g", ModifierFlag::alt | ModifierFlag::ctrl}));
+        grid->addItem(
+            commandItem(target, "Show Grid", "toggleGrid", {"g", ModifierFlag::alt | ModifierFlag::ctrl}));
         auto gridHolder = MenuItem::make("Grid");
         gridHolder->setSubmenu(grid);
         edit->addItem(gridHolder);
@@ -75,7 +79,8 @@ struct Fixture {
 
 TEST(KeyEquivalentRouter, RoutesOnlyCommandAndControlCombinations)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int key;
         Qt::KeyboardModifiers mods;
@@ -88,9 +93,10 @@ TEST(KeyEquivalentRouter, RoutesOnlyCommandAndControlCombinations)
         {"shift+a reaches the view", Qt::Key_A, Qt::ShiftModifier, true, ""},
         {"alt+a reaches the view", Qt::Key_A, Qt::AltModifier, true, ""},
         {"modifiers must match exactly", Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, true, ""},
-        {"shift is in the mask, not the letter", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, true, "redo"},
+        {"shift is in the mask, not the letter", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, true,
+            "redo"},
         {"meta is the system ctrl, found in a submenu", Qt::Key_G, Qt::AltModifier | Qt::MetaModifier, true,
-         "toggleGrid"},
+            "toggleGrid"},
         {"a disabled item leaves the key to the view", Qt::Key_A, Qt::ControlModifier, false, ""},
         {"an unbound combination reaches the view", Qt::Key_Q, Qt::ControlModifier, true, ""},
     };
@@ -133,7 +139,8 @@ TEST(KeyEquivalentRouter, GoneTargetDoesNothing)
 
 TEST(KeyEquivalentRouter, TranslatesSpecialKeysToSystemCharacters)
 {
-    struct Case {
+    struct Case
+    {
         int key;
         Qt::KeyboardModifiers mods;
         const char16_t* character;
@@ -146,7 +153,8 @@ TEST(KeyEquivalentRouter, TranslatesSpecialKeysToSystemCharacters)
         {Qt::Key_Backspace, Qt::MetaModifier, u"\u0008", ModifierFlag::ctrl},
         {Qt::Key_Return, Qt::ControlModifier, u"\r", ModifierFlag::cmd},
         {Qt::Key_Comma, Qt::ControlModifier, u",", ModifierFlag::cmd},
-        {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, u"+", ModifierFlag::cmd | ModifierFlag::shift},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, u"+",
+            ModifierFlag::cmd | ModifierFlag::shift},
         {Qt::Key_O, Qt::ControlModifier | Qt::KeypadModifier, u"o", ModifierFlag::cmd},
     };
     for (const auto& c : cases) {

@@ -11,6 +11,7 @@ namespace {
 constexpr quint32 scanC = 54;
 constexpr quint32 scanF = 41;
 constexpr quint32 scanRightShift = 62;
+constexpr quint32 scanLeftAlt = 64;
 
 struct Case
 {
@@ -87,10 +88,16 @@ std::vector<Case> cases()
             T::keyDown, 3, QString(QChar(0x0430)), "f", noFlags},
         {"Cyrillic without a scan code keeps its letter", down, 0x0430, none, QString(QChar(0x0430)), false,
             0, T::keyDown, KeyCodes::unknown, QString(QChar(0x0430)), QString(QChar(0x0430)), noFlags},
+        {"Latin letters beyond Latin-1 stay themselves", down, 0x011B, none, QString(QChar(0x011B)), false,
+            11, T::keyDown, 19, QString(QChar(0x011B)), QString(QChar(0x011B)), noFlags},
         {"Shift press is a modifier change", down, Qt::Key_Shift, none, "", false, 0, T::flagsChanged,
             KeyCodes::shift, "", "", ModifierFlag::shift},
         {"right Shift by scan code", down, Qt::Key_Shift, Qt::ShiftModifier, "", false, scanRightShift,
             T::flagsChanged, KeyCodes::rightShift, "", "", ModifierFlag::shift},
+        {"X11 reports Alt as Meta while Shift is down", down, Qt::Key_Meta, Qt::ShiftModifier, "", false,
+            scanLeftAlt, T::flagsChanged, KeyCodes::option, "", "",
+            ModifierFlags{ModifierFlag::alt} | ModifierFlag::shift},
+        {"AltGr is no modifier", down, Qt::Key_AltGr, none, "", false, 108, std::nullopt},
         {"Alt press while Shift is down", down, Qt::Key_Alt, Qt::ShiftModifier, "", false, 0, T::flagsChanged,
             KeyCodes::option, "", "", ModifierFlags{ModifierFlag::alt} | ModifierFlag::shift},
         {"Super release clears ctrl", up, Qt::Key_Super_L, Qt::MetaModifier, "", false, 0, T::flagsChanged,

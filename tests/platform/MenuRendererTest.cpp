@@ -10,7 +10,8 @@ using namespace mosaro;
 
 namespace {
 
-class Target : public QObject, public MenuTarget {
+class Target : public QObject, public MenuTarget
+{
 public:
     bool enabled = false;
     bool checked = false;
@@ -25,7 +26,8 @@ public:
 
 TEST(MenuRenderer, LinuxKeyNames)
 {
-    struct Case {
+    struct Case
+    {
         const char16_t* key;
         ModifierFlags mods;
         const char* text;
@@ -107,7 +109,7 @@ TEST(MenuRenderer, ContextMenuWithoutAutoenablingKeepsBuiltStates)
     menu->setAutoenablesItems(false);
     auto item = MenuItem::make("Add Note Here");
     item->setTarget(&target);
-    item->setAction([](MenuItem&) { });
+    item->setAction([](MenuItem&) {});
     item->setEnabled(false);
     menu->addItem(item);
     std::unique_ptr<QMenu> qmenu(MenuRenderer::makeMenu(menu, nullptr));

@@ -179,3 +179,12 @@ TEST(SettingsStore, CheckModesAlwaysGetThePrivateStore)
     store.setBool("flag", false);
     EXPECT_EQ(readFile(path), typedFixture);
 }
+
+TEST(SettingsStore, UserFileLivesUnderTheXdgConfigFolder)
+{
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty())
+        GTEST_SKIP() << "XDG_CONFIG_HOME is not set";
+    EXPECT_EQ(
+        SettingsStore::userFilePath(), QDir(configHome).filePath(QStringLiteral("mosaro/settings.json")));
+}

@@ -10,7 +10,8 @@ using namespace mosaro;
 
 TEST(TypeIdentifiers, mapsExtensionsIdentifiersAndMimeTypes)
 {
-    struct Row {
+    struct Row
+    {
         const char* extension;
         const char* identifier;
         const char* mime;
@@ -66,7 +67,8 @@ TEST(Image, pixelsAndLazyHandles)
     EXPECT_EQ(held->cost(), 3 * 4 * 2);
     EXPECT_EQ(held->pixels().format(), QImage::Format_ARGB32_Premultiplied);
 
-    const ImageRef lazy = Image::fromData(fixtures::encode(fixtures::solid({30, 20}, Qt::blue), "png"), {30, 20});
+    const ImageRef lazy
+        = Image::fromData(fixtures::encode(fixtures::solid({30, 20}, Qt::blue), "png"), {30, 20});
     ASSERT_TRUE(lazy);
     EXPECT_FALSE(lazy->holdsPixels());
     EXPECT_EQ(lazy->cost(), 0);

@@ -8,13 +8,15 @@ using namespace mosaro;
 
 namespace {
 
-class FlippedView : public View {
+class FlippedView : public View
+{
 public:
     using View::View;
     bool isFlipped() const override { return true; }
 };
 
-class CountingView : public View {
+class CountingView : public View
+{
 public:
     using View::View;
     int layouts = 0;
@@ -43,9 +45,9 @@ TEST(View, FramesFollowTheParentsConvention)
 
 TEST(View, ConvertsPointsThroughMixedConventions)
 {
-    View content(QRectF(0, 0, 800, 600));                         // the window's content, y up
+    View content(QRectF(0, 0, 800, 600)); // the window's content, y up
     auto* canvas = new FlippedView(QRectF(0, 0, 800, 564), &content); // flipped, below a header
-    auto* bar = new View(QRectF(100, 30, 200, 40), &content);       // y up, 30 above the bottom
+    auto* bar = new View(QRectF(100, 30, 200, 40), &content); // y up, 30 above the bottom
     // The canvas's top-left is 564 above the window bottom.
     EXPECT_EQ(canvas->convertToWindow(QPointF(0, 0)), QPointF(0, 564));
     EXPECT_EQ(canvas->convertToWindow(QPointF(50, 64)), QPointF(50, 500));

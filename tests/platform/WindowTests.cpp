@@ -11,7 +11,8 @@ using namespace mosaro;
 
 namespace {
 
-class RecordingDelegate : public WindowDelegate {
+class RecordingDelegate : public WindowDelegate
+{
 public:
     std::vector<std::string> calls;
     bool allowClose = true;
@@ -29,7 +30,10 @@ public:
     }
     void windowWillClose() override { calls.push_back("willClose"); }
 
-    bool has(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
+    bool has(const std::string& call) const
+    {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
 };
 
 } // namespace

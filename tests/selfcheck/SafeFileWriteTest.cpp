@@ -29,7 +29,7 @@ TEST(SafeFileWrite, WritesANewFileAndReplacesAnOldOne)
     EXPECT_EQ(contents(path), "second, longer");
     // Nothing staged is left beside it.
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("out.png")});
+        QStringList{QStringLiteral("out.png")});
 }
 
 TEST(SafeFileWrite, ReplacesAPlantedLinkWithoutWritingThroughIt)

@@ -20,7 +20,8 @@ TEST(SelfTestFixtures, ArrowImageIsDrawnTopDown)
     const auto arrow = SelfTestFixtures::makeArrowImage(400, 300);
     ASSERT_TRUE(arrow);
     ASSERT_EQ(arrow->size(), QSize(400, 300));
-    struct Probe {
+    struct Probe
+    {
         const char* what;
         QPoint at;
         double r, g, b;
@@ -59,16 +60,17 @@ TEST(SelfTestFixtures, CheckerHasOrangeBottomLeftCell)
     ASSERT_EQ(checker->size(), QSize(240, 240));
     const double orange[] = {0.9, 0.4, 0.25};
     const double dark[] = {0.12, 0.12, 0.14};
-    struct Probe {
+    struct Probe
+    {
         QPoint at;
         const double* colour;
     };
     const Probe probes[] = {
         {{15, 225}, orange}, // bottom-left cell
-        {{15, 15}, dark},    // top-left cell
+        {{15, 15}, dark}, // top-left cell
         {{45, 15}, orange},
         {{225, 15}, orange}, // top-right cell
-        {{225, 225}, dark},  // bottom-right cell
+        {{225, 225}, dark}, // bottom-right cell
         {{29, 210}, orange}, // cell edges fall on multiples of 30
         {{30, 210}, dark},
     };

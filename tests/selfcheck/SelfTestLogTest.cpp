@@ -6,7 +6,8 @@ using namespace mosaro;
 
 namespace {
 
-struct Captured {
+struct Captured
+{
     QList<QByteArray> lines;
     SelfTestLog log{[this](const QByteArray& line) { lines.append(line); }};
 };
@@ -36,7 +37,8 @@ TEST(SelfTestLog, FailureIsListedBeforeItsLineIsPrinted)
 
 TEST(SelfTestLog, ClosingLineCountsChecksAndRecords)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int failedChecks;
         int records;

@@ -1,0 +1,228 @@
+#include "board/Renderer.h"
+
+#include "board/NoteStyle.h"
+#include "board/NoteTextLayout.h"
+#include "platform/Appearance.h"
+#include "platform/CostCache.h"
+
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace mosaro {
+namespace Renderer {
+
+namespace {
+
+constexpr double degreesPerRadian = 180.0 / std::numbers::pi;
+
+struct PrescaleKey {
+    const Image* image;
+    int width;
+    int height;
+    bool operator==(const PrescaleKey&) const = default;
+};
+
+struct PrescaleKeyHash {
+    size_t operator()(const PrescaleKey& k) const
+    {
+        return std::hash<const void*>()(k.image) ^ (size_t(k.width) * 0x9E3779B1u) ^ (size_t(k.height) << 20);
+    }
+};
+
+// The source is held weakly: a freed picture whose address is reused must not hit its entry.
+struct PrescaleEntry {
+    std::weak_ptr<const Image> source;
+    QImage image;
+};
+
+CostCache<PrescaleKey, PrescaleEntry, PrescaleKeyHash>& prescaleCache()
+{
+    static CostCache<PrescaleKey, PrescaleEntry, PrescaleKeyHash> cache(prescaleCacheCostLimit);
+    return cache;
+}
+
+QRectF cardRect(const BoardItem& item)
+{
+    const QSizeF s = item.size();
+    return QRectF(-s.width() / 2, -s.height() / 2, s.width(), s.height());
+}
+
+void drawNote(const BoardItem& item, QPainter& painter, const QRectF& card)
+{
+    const NoteText text = NoteStyle::attributedText(item);
+    if (text.isEmpty())
+        return;
+    const double m = NoteStyle::noteScale(item.fontSize()) * NoteStyle::margin;
+    painter.save();
+    painter.setClipRect(card, Qt::IntersectClip);
+    const NoteTextLayout layout(text, std::max(1.0, card.width() - 2 * m));
+    layout.draw(painter, QPointF(card.left() + m, card.top() + m));
+    painter.restore();
+}
+
+void drawPicture(const BoardItem& item, QPainter& painter, const QRectF& card, const ImageRef& picture,
+                 bool smoothReduction, bool cachePrescaled)
+{
+    const double z = std::max(0.05, item.contentZoom());
+    const QSizeF drawn(card.width() * item.contentScale().width() * z, card.height() * item.contentScale().height() * z);
+    const QRectF target(item.contentOffset().x() - drawn.width() / 2, item.contentOffset().y() - drawn.height() / 2,
+                        drawn.width(), drawn.height());
+
+    painter.save();
+    // Clipping costs a path clip on a turned card; an untouched picture needs none.
+    const bool turned = std::abs(item.rotation()) > 1e-9;
+    if (turned || !card.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(target.normalized()))
+        painter.setClipRect(card, Qt::IntersectClip);
+    painter.rotate(item.rotation() * degreesPerRadian);
+
+    const QTransform device = painter.deviceTransform();
+    const Interpolation interpolation =
+        imageInterpolation(device, picture->size(), drawn, item.bilinear(), smoothReduction);
+    if (item.flipX())
+        painter.scale(-1, 1);
+
+    QImage pixels;
+    if (interpolation == Interpolation::high) {
+        const QSizeF deviceSize(std::hypot(device.m11(), device.m12()) * std::abs(drawn.width()),
+                                std::hypot(device.m21(), device.m22()) * std::abs(drawn.height()));
+        pixels = prescaled(picture, deviceSize, cachePrescaled);
+    } else {
+        pixels = picture->pixels();
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, interpolation == Interpolation::high);
+    if (!pixels.isNull())
+        painter.drawImage(target, pixels);
+    painter.restore();
+}
+
+void drawCard(BoardItem& item, QPainter& painter, bool drawSelection, double zoom, const std::function<void(const QRectF&)>& drawImageItem)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.translate(item.center());
+    painter.rotate(item.cardRotation() * degreesPerRadian);
+    painter.setOpacity(item.opacity());
+    const QRectF card = cardRect(item);
+
+    switch (item.kind()) {
+    case ItemKind::image:
+        drawImageItem(card);
+        break;
+    case ItemKind::note:
+        drawNote(item, painter, card);
+        break;
+    case ItemKind::drawing:
+        break;
+    }
+
+    if (drawSelection) {
+        const double z = std::max(0.001, zoom);
+        QPen pen(selectionColor(), selectionLineWidth / z);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const double grow = 0.5 / z;
+        painter.drawRect(card.adjusted(-grow, -grow, grow, grow));
+    }
+    painter.restore();
+}
+
+} // namespace
+
+QColor placeholderColor()
+{
+    QColor color = Appearance::color(Appearance::NamedColor::secondaryLabel);
+    color.setAlphaF(placeholderAlpha);
+    return color;
+}
+
+QColor selectionColor()
+{
+    return Appearance::color(Appearance::NamedColor::controlAccent);
+}
+
+void drawItem(BoardItem& item, QPainter& painter, bool drawSelection, double zoom, std::optional<int> displayPixelLimit,
+              bool imagePending, bool smoothReduction)
+{
+    drawCard(item, painter, drawSelection, zoom, [&](const QRectF& card) {
+        if (imagePending)
+            painter.fillRect(card, placeholderColor());
+        else
+            drawImage(item, painter, displayPixelLimit, smoothReduction);
+    });
+}
+
+void drawItem(BoardItem& item, QPainter& painter, const ImageRef& picture, bool smoothReduction)
+{
+    drawCard(item, painter, false, 1, [&](const QRectF& card) {
+        if (picture)
+            drawPicture(item, painter, card, picture, smoothReduction, false);
+    });
+}
+
+void drawImage(BoardItem& item, QPainter& painter, std::optional<int> maxPixel, bool smoothReduction)
+{
+    const ImageRef picture = item.croppedImage(maxPixel);
+    if (!picture)
+        return;
+    drawPicture(item, painter, cardRect(item), picture, smoothReduction, true);
+}
+
+Interpolation imageInterpolation(const QTransform& transform, QSize source, QSizeF size, bool bilinear,
+                                 bool smoothReduction)
+{
+    if (!smoothReduction || bilinear)
+        return bilinear ? Interpolation::high : Interpolation::none;
+    const double deviceWidth = std::hypot(transform.m11(), transform.m12()) * std::abs(size.width()) + 0.000001;
+    const double deviceHeight = std::hypot(transform.m21(), transform.m22()) * std::abs(size.height()) + 0.000001;
+    if (source.width() > deviceWidth || source.height() > deviceHeight)
+        return Interpolation::high;
+    return Interpolation::none;
+}
+
+Interpolation imageInterpolation(const QPainter& painter, QSize source, QSizeF size, bool bilinear, bool smoothReduction)
+{
+    return imageInterpolation(painter.deviceTransform(), source, size, bilinear, smoothReduction);
+}
+
+std::optional<QSize> prescaledSize(QSize source, QSizeF deviceSize)
+{
+    if (source.isEmpty() || !(deviceSize.width() > 0) || !(deviceSize.height() > 0))
+        return std::nullopt;
+    const double ratio = std::min(source.width() / deviceSize.width(), source.height() / deviceSize.height());
+    if (!(ratio > 2) || !std::isfinite(ratio))
+        return std::nullopt;
+    // Halving steps keep the size stable while a view zooms, so one pre-scaled picture serves a
+    // whole range of zooms.
+    const int halvings = int(std::floor(std::log2(ratio)));
+    const double divisor = std::ldexp(1.0, halvings);
+    return QSize(std::max(1, int(std::ceil(source.width() / divisor))), std::max(1, int(std::ceil(source.height() / divisor))));
+}
+
+QImage prescaled(const ImageRef& picture, QSizeF deviceSize, bool cache)
+{
+    if (!picture)
+        return {};
+    const std::optional<QSize> size = prescaledSize(picture->size(), deviceSize);
+    if (!size)
+        return picture->pixels();
+    const PrescaleKey key{picture.get(), size->width(), size->height()};
+    if (cache) {
+        if (std::optional<PrescaleEntry> entry = prescaleCache().object(key); entry && entry->source.lock() == picture)
+            return entry->image;
+    }
+    const QImage pixels = picture->pixels();
+    if (pixels.isNull())
+        return pixels;
+    QImage reduced = pixels.scaled(*size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (cache)
+        prescaleCache().setObject(key, PrescaleEntry{picture, reduced}, reduced.sizeInBytes());
+    return reduced;
+}
+
+} // namespace Renderer
+} // namespace mosaro

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "board/BoardItem.h"
+#include "platform/Image.h"
+
+#include <QColor>
+#include <QSizeF>
+#include <QTransform>
+#include <optional>
+
+class QPainter;
+
+namespace mosaro {
+
+// Draws one board item into a painter whose coordinates are board points with y down. It is the
+// only code that draws items, so the canvas, the export and the self check show them alike. It
+// also decides how pictures are interpolated, which the Focus view shares. Main thread only.
+namespace Renderer {
+
+enum class Interpolation { none, high };
+
+// The faint card drawn while a picture is being decoded, and the selection outline's colour.
+QColor placeholderColor();
+QColor selectionColor();
+inline constexpr double placeholderAlpha = 0.12;
+inline constexpr double selectionLineWidth = 1.5; // view points at any zoom
+
+// Draws the item moved to its centre, turned by its card rotation and at its opacity: an image
+// at the display tier `displayPixelLimit` (nothing = full resolution) or, when `imagePending`,
+// a placeholder card; a note's text; with `drawSelection` an outline 1.5 view points wide at
+// `zoom` view points per board point. `smoothReduction` lets reduced pictures be smoothed.
+void drawItem(BoardItem& item, QPainter& painter, bool drawSelection = false, double zoom = 1,
+              std::optional<int> displayPixelLimit = std::nullopt, bool imagePending = false,
+              bool smoothReduction = false);
+
+// The same with the picture supplied by the caller instead of the item's display tier; the
+// export draws full-resolution pictures it made for itself this way, leaving no cache behind.
+void drawItem(BoardItem& item, QPainter& painter, const ImageRef& picture, bool smoothReduction);
+
+// Draws the picture of an image item inside its card at the tier `maxPixel`.
+void drawImage(BoardItem& item, QPainter& painter, std::optional<int> maxPixel, bool smoothReduction);
+
+// The interpolation for drawing a picture of `source` pixels at `size` user-space units under
+// `transform`: high when `bilinear`; else, with `smoothReduction`, high when the picture is
+// reduced on either axis; otherwise none.
+Interpolation imageInterpolation(const QTransform& transform, QSize source, QSizeF size, bool bilinear,
+                                 bool smoothReduction);
+Interpolation imageInterpolation(const QPainter& painter, QSize source, QSizeF size, bool bilinear,
+                                 bool smoothReduction);
+
+// Qt's smooth image transform is bilinear, which aliases when a picture is reduced more than
+// twofold. For a smoothed draw of `source` pixels that would be reduced more than that, this is
+// the size to reduce the picture to first with an area-averaging scale: the source halved as
+// often as it stays at least the device size; nothing when no pre-scaling is needed.
+std::optional<QSize> prescaledSize(QSize source, QSizeF deviceSize);
+// The picture pre-scaled for a draw at `deviceSize` pixels (cached per picture and size when
+// `cache` is on); the picture itself when no pre-scaling is needed.
+QImage prescaled(const ImageRef& picture, QSizeF deviceSize, bool cache = true);
+inline constexpr qint64 prescaleCacheCostLimit = 0x4000000; // 64 MiB
+
+} // namespace Renderer
+} // namespace mosaro

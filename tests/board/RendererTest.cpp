@@ -1,0 +1,300 @@
+#include "board/BoardItem.h"
+#include "board/ImageEffects.h"
+#include "board/Renderer.h"
+#include "platform/Image.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <numbers>
+
+using namespace mosaro;
+
+namespace {
+
+constexpr QRgb red = 0xffff0000;
+constexpr QRgb green = 0xff00ff00;
+constexpr QRgb blue = 0xff0000ff;
+constexpr QRgb yellow = 0xffffff00;
+
+// 40 × 20 pixels in four quadrants of different colours: any flip or turn shows in the probes.
+ImageRef quadrants()
+{
+    QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixel(x, y, y < 10 ? (x < 20 ? red : green) : (x < 20 ? blue : yellow));
+    return Image::fromPixels(image);
+}
+
+BoardItemPtr quadrantItem()
+{
+    auto item = BoardItem::make(ItemKind::image);
+    item->setImage(quadrants());
+    item->setSize(QSizeF(40, 20));
+    item->setCenter(QPointF(30, 30));
+    return item;
+}
+
+QImage draw(BoardItem& item, double scale = 1, bool selection = false, bool pending = false, QSize canvas = {60, 60})
+{
+    QImage image(canvas * scale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    Renderer::drawItem(item, painter, selection, scale, std::nullopt, pending, false);
+    painter.end();
+    return image;
+}
+
+// Compares a drawn (premultiplied) pixel with a plain colour.
+bool near(QRgb drawn, QRgb b, int tolerance = 8)
+{
+    const QRgb a = qUnpremultiply(drawn);
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
+}
+
+std::string hex(QRgb c)
+{
+    return QString::number(c, 16).toStdString();
+}
+
+} // namespace
+
+TEST(Renderer, PictureTransformsOnAnAsymmetricFixture)
+{
+    constexpr double quarter = std::numbers::pi / 2;
+    struct Case {
+        const char* name;
+        std::function<void(BoardItem&)> setup;
+        // Probes: board point and expected colour; 0 means fully transparent.
+        std::vector<std::pair<QPoint, QRgb>> probes;
+    };
+    const std::vector<Case> cases = {
+        {"untouched", [](BoardItem&) {}, {{{20, 25}, red}, {{40, 25}, green}, {{20, 35}, blue}, {{40, 35}, yellow}, {{5, 30}, 0}, {{30, 15}, 0}}},
+        {"flipped", [](BoardItem& i) { i.setFlipX(true); }, {{{20, 25}, green}, {{40, 25}, red}, {{20, 35}, yellow}, {{40, 35}, blue}}},
+        {"cropped to the right half", [](BoardItem& i) { i.setCrop(QRectF(0.5, 0, 0.5, 1)); },
+         {{{20, 25}, green}, {{40, 25}, green}, {{20, 35}, yellow}, {{40, 35}, yellow}}},
+        {"cropped to the bottom-left quarter", [](BoardItem& i) { i.setCrop(QRectF(0, 0.5, 0.5, 0.5)); },
+         {{{20, 25}, blue}, {{40, 35}, blue}}},
+        {"picture turned half round", [](BoardItem& i) { i.setRotation(2 * quarter); },
+         {{{20, 25}, yellow}, {{40, 25}, blue}, {{20, 35}, green}, {{40, 35}, red}}},
+        // Turned a quarter inside the unturned card: the picture stands 20 wide and 40 tall,
+        // clipped by the card, leaving the card's sides empty.
+        {"picture turned a quarter", [](BoardItem& i) { i.setRotation(quarter); },
+         {{{13, 30}, 0}, {{47, 30}, 0}, {{25, 22}, blue}, {{35, 22}, red}, {{30, 15}, 0}}},
+        {"card turned a quarter", [](BoardItem& i) { i.setCardRotation(quarter); },
+         {{{35, 20}, red}, {{35, 40}, green}, {{25, 20}, blue}, {{25, 40}, yellow}, {{15, 30}, 0}}},
+        // Zoomed twice about the centre: the middle of the picture fills the card, nothing spills.
+        {"content zoomed", [](BoardItem& i) { i.setContentZoom(2); },
+         {{{15, 22}, red}, {{45, 38}, yellow}, {{5, 30}, 0}, {{30, 18}, 0}}},
+        // The offset moves the picture right, so the left quadrant colours cover the card's centre.
+        {"content offset", [](BoardItem& i) { i.setContentZoom(2); i.setContentOffset(QPointF(20, 0)); },
+         {{{40, 25}, red}, {{40, 35}, blue}}},
+        // With the flip on, the offset moves the picture the mirrored way.
+        {"flipped offset", [](BoardItem& i) { i.setContentZoom(2); i.setFlipX(true); i.setContentOffset(QPointF(20, 0)); },
+         {{{20, 25}, red}, {{20, 35}, blue}}},
+        {"half opacity", [](BoardItem& i) { i.setOpacity(0.5); }, {{{20, 25}, qRgba(255, 0, 0, 128)}}},
+        {"grayscale", [](BoardItem& i) { i.setGrayscale(true); },
+         {{{20, 25}, qRgb(54, 54, 54)}, {{40, 25}, qRgb(182, 182, 182)}, {{20, 35}, qRgb(18, 18, 18)}, {{40, 35}, qRgb(237, 237, 237)}}},
+    };
+    for (const Case& c : cases) {
+        const auto item = quadrantItem();
+        c.setup(*item);
+        const QImage image = draw(*item);
+        for (const auto& [point, expected] : c.probes) {
+            const QRgb actual = image.pixel(point);
+            EXPECT_TRUE(near(actual, expected)) << c.name << " at " << point.x() << "," << point.y() << ": "
+                                                << hex(actual) << " wanted " << hex(expected);
+        }
+    }
+}
+
+TEST(Renderer, PlaceholderNotesAndSelection)
+{
+    // A pending image draws only the faint card, though its picture is there.
+    const auto image = quadrantItem();
+    const QImage pending = draw(*image, 1, false, true);
+    const QRgb card = pending.pixel(20, 25);
+    EXPECT_NEAR(qAlpha(card), Renderer::placeholderAlpha * 255, 2);
+    EXPECT_EQ(qAlpha(pending.pixel(5, 30)), 0);
+    EXPECT_EQ(pending.pixel(40, 35), pending.pixel(20, 25));
+
+    // At zoom 4 the outline is 1.5 view pixels wide and centred half a view pixel outside the
+    // card: the view column just outside the card's left edge is covered, two further are not.
+    const auto note = BoardItem::make(ItemKind::note);
+    note->setSize(QSizeF(20, 10));
+    note->setCenter(QPointF(20, 20));
+    const QImage selected = draw(*note, 4, true, true, QSize(40, 40));
+    const int left = 4 * 10;
+    EXPECT_TRUE(near(selected.pixel(left - 1, 80), Renderer::selectionColor().rgba(), 40)) << hex(selected.pixel(left - 1, 80));
+    EXPECT_EQ(qAlpha(selected.pixel(left - 3, 80)), 0);
+    EXPECT_EQ(qAlpha(selected.pixel(left + 2, 80)), 0) << "an empty note draws nothing inside, pending or not";
+
+    // Opacity applies to the outline too.
+    note->setOpacity(0.5);
+    const QImage faint = draw(*note, 4, true, false, QSize(40, 40));
+    EXPECT_NEAR(qAlpha(faint.pixel(left - 1, 80)), 128, 20);
+
+    // A long note is cut at the card's bottom edge; text sits inside the margin.
+    note->setOpacity(1);
+    note->setText(QString("Long note text that wraps. ").repeated(20));
+    note->setFontSize(8);
+    note->setSize(QSizeF(30, 20));
+    note->setCenter(QPointF(20, 15));
+    const QImage text = draw(*note, 4, false, false, QSize(40, 40));
+    int inside = 0;
+    int below = 0;
+    for (int y = 0; y < text.height(); ++y)
+        for (int x = 0; x < text.width(); ++x)
+            if (qAlpha(text.pixel(x, y)) > 0)
+                ++(y < 4 * 25 ? inside : below);
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(below, 0);
+    for (int y = 4 * 5; y < 4 * 25; ++y)
+        EXPECT_EQ(qAlpha(text.pixel(4 * 5 + 1, y)), 0) << "the margin of 4 board points stays clear at " << y;
+}
+
+TEST(Renderer, InterpolationRule)
+{
+    const QTransform identity;
+    const QTransform turned = QTransform().rotate(30).scale(0.1, 0.1);
+    struct Case {
+        QTransform transform;
+        QSizeF size;
+        bool bilinear;
+        bool smooth;
+        Renderer::Interpolation expected;
+    };
+    const Case cases[] = {
+        {identity, {400, 300}, false, true, Renderer::Interpolation::high},
+        {identity, {400, 300}, false, false, Renderer::Interpolation::none},
+        {identity, {8000, 6000}, false, true, Renderer::Interpolation::none},
+        {identity, {8000, 6000}, true, false, Renderer::Interpolation::high},
+        {identity, {4000, 3000}, false, true, Renderer::Interpolation::none},
+        {identity, {4000, 2999}, false, true, Renderer::Interpolation::high},
+        {turned, {8000, 6000}, false, true, Renderer::Interpolation::high},
+        {QTransform().scale(-2, 2), {2000, 1500}, false, true, Renderer::Interpolation::none},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Renderer::imageInterpolation(c.transform, QSize(4000, 3000), c.size, c.bilinear, c.smooth), c.expected)
+            << c.size.width() << " " << c.bilinear << " " << c.smooth;
+}
+
+TEST(Renderer, PrescalingKeepsLargeReductionsSmooth)
+{
+    struct Case {
+        QSize source;
+        QSizeF device;
+        std::optional<QSize> expected;
+    };
+    const Case cases[] = {
+        {{4000, 3000}, {400, 300}, QSize(500, 375)},
+        {{1000, 1000}, {600, 600}, std::nullopt},
+        {{1000, 1000}, {500, 500}, std::nullopt},
+        {{1000, 1000}, {499, 499}, QSize(500, 500)},
+        {{1000, 10}, {10, 10}, std::nullopt},
+        {{1000, 1000}, {0, 0}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Renderer::prescaledSize(c.source, c.device), c.expected) << c.source.width() << " " << c.device.width();
+
+    // A one-pixel checkerboard reduced twentyfold must come out an even grey, not a moiré.
+    QImage checker(1000, 1000, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 1000; ++y)
+        for (int x = 0; x < 1000; ++x)
+            checker.setPixel(x, y, (x + y) % 2 ? 0xffffffff : 0xff000000);
+    auto item = BoardItem::make(ItemKind::image);
+    item->setImage(Image::fromPixels(checker));
+    item->setSize(QSizeF(50, 50));
+    item->setCenter(QPointF(25, 25));
+    QImage out(50, 50, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    Renderer::drawItem(*item, painter, false, 1, std::nullopt, false, true);
+    painter.end();
+    int worst = 0;
+    for (int y = 2; y < 48; ++y)
+        for (int x = 2; x < 48; ++x)
+            worst = std::max(worst, std::abs(qGray(out.pixel(x, y)) - 128));
+    EXPECT_LT(worst, 16);
+}
+
+TEST(ImageEffects, GrayscaleKeepsAlpha)
+{
+    QImage image(3, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    image.setPixel(1, 0, qRgba(10, 200, 90, 128));
+    image.setPixel(2, 0, qRgba(0, 0, 0, 0));
+    const ImageRef grey = ImageEffects::grayscale(Image::fromPixels(image));
+    ASSERT_TRUE(grey);
+    const QImage pixels = grey->pixels();
+    for (int x = 0; x < 3; ++x) {
+        const QRgb c = pixels.pixel(x, 0);
+        EXPECT_EQ(qRed(c), qGreen(c)) << x;
+        EXPECT_EQ(qGreen(c), qBlue(c)) << x;
+        EXPECT_EQ(qAlpha(c), qAlpha(image.pixel(x, 0))) << x;
+    }
+    EXPECT_NEAR(qRed(pixels.pixel(0, 0)), 54, 1);
+    EXPECT_EQ(ImageEffects::grayscale(nullptr), nullptr);
+}
+
+// Draws one of everything the renderer knows onto a board-coloured sheet and leaves it as
+// "renderer-fixture.png" in the test's working folder, for a person to look at.
+TEST(Renderer, WritesAFixtureSheetForPeople)
+{
+    const double eighth = std::numbers::pi / 4;
+    std::vector<std::pair<std::string, BoardItemPtr>> items;
+    auto add = [&](const std::string& label, QPointF center, const std::function<void(BoardItem&)>& setup) {
+        auto item = quadrantItem();
+        item->setSize(QSizeF(80, 40));
+        item->setCenter(center);
+        setup(*item);
+        items.emplace_back(label, item);
+    };
+    add("untouched", {60, 40}, [](BoardItem&) {});
+    add("flipped", {160, 40}, [](BoardItem& i) { i.setFlipX(true); });
+    add("cropped", {260, 40}, [](BoardItem& i) { i.setCrop(QRectF(0.25, 0.25, 0.5, 0.5)); });
+    add("grey", {360, 40}, [](BoardItem& i) { i.setGrayscale(true); });
+    add("card turned", {60, 110}, [&](BoardItem& i) { i.setCardRotation(eighth); });
+    add("picture turned", {160, 110}, [&](BoardItem& i) { i.setRotation(eighth); });
+    add("zoomed and moved", {260, 110}, [](BoardItem& i) { i.setContentZoom(1.6); i.setContentOffset(QPointF(12, 4)); });
+    add("half opacity", {360, 110}, [](BoardItem& i) { i.setOpacity(0.5); });
+
+    auto note = BoardItem::make(ItemKind::note);
+    note->setText("Reference note\nsecond line, centred, wrapping inside its card");
+    note->setFontSize(12);
+    note->setNoteAlignment(2);
+    note->setSize(QSizeF(180, 60));
+    note->setCenter(QPointF(110, 190));
+    note->setCardRotation(-0.1);
+
+    QImage sheet(QSize(420, 240) * 2, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(QColor::fromRgbF(0.11f, 0.11f, 0.12f));
+    QPainter painter(&sheet);
+    painter.scale(2, 2);
+    for (auto& [label, item] : items)
+        Renderer::drawItem(*item, painter, label == "flipped", 2, std::nullopt, false, true);
+    Renderer::drawItem(*note, painter, true, 2);
+    auto pending = quadrantItem();
+    pending->setSize(QSizeF(120, 60));
+    pending->setCenter(QPointF(310, 190));
+    Renderer::drawItem(*pending, painter, false, 2, std::nullopt, true);
+    painter.end();
+
+    const QString path = QDir::current().filePath("renderer-fixture.png");
+    ASSERT_TRUE(sheet.save(path, "png"));
+    std::cout << "wrote " << path.toStdString() << "\n";
+    QImage back(path);
+    EXPECT_EQ(back.size(), sheet.size());
+    // The untouched card's top-left quadrant and the note's white text are there.
+    EXPECT_TRUE(near(back.pixel(2 * 30, 2 * 30), red));
+    int white = 0;
+    for (int y = 2 * 165; y < 2 * 215; ++y)
+        for (int x = 2 * 25; x < 2 * 195; ++x)
+            white += qGray(back.pixel(x, y)) > 200;
+    EXPECT_GT(white, 200);
+}
