@@ -1,5 +1,6 @@
 #include "canvas/BoardView.h"
 
+#include "board/Renderer.h"
 #include "canvas/AddImagesButton.h"
 #include "canvas/CanvasGrid.h"
 #include "platform/Appearance.h"
@@ -220,15 +221,43 @@ void BoardView::drawGrid(QPainter& painter, const BoardViewGeometry& g, const QR
     }
 }
 
+int BoardView::tierRequest(const BoardItem& item, double pixelsPerPoint, bool refining)
+{
+    // While zooming, the tier images already have, so the gesture starts no decodes.
+    const int request = refining ? item.interactivePixelLimit() : item.displayPixelLimit(pixelsPerPoint);
+    // Every frame of a playing image is decoded on the way; small ones keep playback cheap.
+    return item.supportsPlayback() ? std::min(request, playbackPixelCap) : request;
+}
+
 void BoardView::drawItems(QPainter& painter, const QRectF& visible, const QRectF& keep)
 {
-    (void)painter;
-    (void)keep;
-    for (const BoardItemPtr& item : scene->items) {
+    const Scene& board = *scene;
+    const double zoom = board.camera.zoom;
+    const double pixelsPerPoint = zoom * backingScaleFactor();
+    const bool refining = m_detail.zoomRefinementPending();
+    const bool hold = m_detail.detailHold();
+    // No outline while an image is in frame-resize mode, nor on a locked board, where nothing can
+    // be edited (an undo may restore a selection there).
+    const bool outlines = !m_frameResizeItemID && !m_boardLocked;
+    std::function<void()> redraw;
+    for (const BoardItemPtr& item : board.items) {
         if (m_editingNoteID && item->id() == *m_editingNoteID)
             continue;
-        if (item->kind() != ItemKind::drawing && !item->bounds().intersects(visible))
+        const bool isImage = item->kind() == ItemKind::image;
+        if (item->kind() != ItemKind::drawing && !item->bounds().intersects(visible)) {
+            if (isImage && !hold && !item->bounds().intersects(keep))
+                item->releaseOffscreenDetail();
             continue;
+        }
+        std::optional<int> limit;
+        if (isImage) {
+            const int request = tierRequest(*item, pixelsPerPoint, refining);
+            if (!redraw)
+                redraw = redrawCallback();
+            limit = item->availableDisplayLimit(request, false, !hold, redraw);
+        }
+        const bool selected = outlines && board.selection.contains(item->id());
+        Renderer::drawItem(*item, painter, selected, zoom, limit, isImage && !limit, !refining);
     }
 }
 

@@ -113,6 +113,9 @@ public:
     std::optional<double> lastDrawZoom() const { return m_detail.lastDrawZoom(); }
     void updateZoomRefinement() { m_detail.updateZoomRefinement(scene->camera.zoom); }
     void scheduleDetailSettle() { m_detail.scheduleDetailSettle(); }
+    // The display tier a frame asks an image for at a density: its interactive tier while a zoom
+    // refinement is pending, at most playbackPixelCap for an image that plays.
+    static int tierRequest(const BoardItem& item, double pixelsPerPoint, bool refining);
     // Device pixels per view point of the window the canvas is in, 1 without one.
     double backingScaleFactor() const;
 
