@@ -124,12 +124,22 @@ void BM_CanvasFrame(benchmark::State& state)
     const QRectF visibleRect = b.view->geometry().visibleRect();
     for (const auto& item : b.scene->items)
         visible += item->bounds().intersects(visibleRect);
+    std::vector<const void*> sources;
+    for (const auto& item : b.scene->items)
+        sources.push_back(item->displaySource().get());
     for (auto _ : state)
         drawFrame(b);
+    int changed = 0, pending = 0;
+    for (size_t i = 0; i < b.scene->items.size(); ++i) {
+        changed += b.scene->items[i]->displaySource().get() != sources[i];
+        pending += bool(b.scene->items[i]->pendingLimit());
+    }
+    // Both stay 0 when the frames were steady: no tier changed and no decode was started.
+    state.counters["tier_changes"] = changed;
+    state.counters["pending_decodes"] = pending;
     state.counters["zoom"] = zoom;
     state.counters["visible_items"] = visible;
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(double(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CanvasFrame)->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
