@@ -120,6 +120,27 @@ void BM_Export10Items(benchmark::State& state)
 }
 BENCHMARK(BM_Export10Items)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+void BM_Frame50Notes(benchmark::State& state)
+{
+    std::vector<BoardItemPtr> notes;
+    for (int i = 0; i < 50; ++i) {
+        auto note = BoardItem::make(ItemKind::note);
+        note->setText(QStringLiteral("Note %1: a few lines of reference text that wrap inside the card.").arg(i));
+        note->setSize(QSizeF(240, 90));
+        note->setCenter(QPointF((i % 8 + 0.5) * 240, (i / 8 + 0.5) * 90));
+        notes.push_back(note);
+    }
+    QImage view(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        view.fill(Qt::black);
+        QPainter painter(&view);
+        for (const BoardItemPtr& note : notes)
+            Renderer::drawItem(*note, painter);
+    }
+    state.SetLabel("ms per 1920x1080 frame of 50 wrapped notes");
+}
+BENCHMARK(BM_Frame50Notes)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

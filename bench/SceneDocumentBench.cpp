@@ -1,6 +1,13 @@
-// Writes and reads a scene document of 200 images of about 2 MB each (some 530 MB of JSON) and
-// reports the throughput in MB of document per second and the peak memory each direction adds.
+// Saves and opens a board of 200 JPEG images of about 2 MB each (some 530 MB of scene document)
+// the way the window does: Scene::document and the file writer, the file reader and Scene::load.
+// Reports MB of document per second and the peak resident memory each direction adds.
+#include "board/Scene.h"
 #include "board/SceneDocumentCoding.h"
+#include "platform/Image.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -15,7 +22,6 @@ using namespace mosaro;
 namespace {
 
 constexpr int imageCount = 200;
-constexpr qsizetype imageBytes = 2'000'000;
 
 // Resident-set high-water mark of the process in bytes; resettable on Linux.
 long long peakRSS()
@@ -43,38 +49,55 @@ void resetPeakRSS()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-SceneDocument makeDocument()
+// A noisy JPEG of about 2 MB; each item gets its own copy with a distinct trailer after the
+// end-of-image marker, which decoders ignore.
+QByteArray noisyJPEG(QSize& size)
 {
-    SceneDocument d;
+    size = QSize(1250, 1150);
+    QImage image(size, QImage::Format_RGB32);
     QRandomGenerator rng(42);
+    for (int y = 0; y < image.height(); ++y)
+        rng.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.width());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(97);
+    writer.write(image);
+    return bytes;
+}
+
+Scene makeScene()
+{
+    QSize size;
+    const QByteArray jpeg = noisyJPEG(size);
+    Scene scene;
     for (int i = 0; i < imageCount; ++i) {
-        ItemDTO item;
-        item.kind = "image";
-        item.cx = i * 110;
-        item.w = 100;
-        item.h = 100;
-        item.name = QStringLiteral("image %1.jpg").arg(i);
-        item.crop = {0, 0, 1, 1};
-        item.imageUTI = "public.jpeg";
-        item.sourcePath = QStringLiteral("/home/user/Pictures/image %1.jpg").arg(i);
-        QByteArray bytes(imageBytes, Qt::Uninitialized);
-        rng.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-        item.imageData = bytes;
-        d.items.push_back(item);
+        QByteArray bytes = jpeg + QByteArray::number(i);
+        bytes.detach();
+        auto item = BoardItem::make(ItemKind::image);
+        item->setCenter(QPointF(i * 110, 0));
+        item->setSize(QSizeF(size));
+        item->setName(QStringLiteral("image %1.jpg").arg(i));
+        item->setSourcePath(QStringLiteral("/home/user/Pictures/image %1.jpg").arg(i));
+        item->setOriginalUTI(QStringLiteral("public.jpeg"));
+        item->setImage(Image::fromData(bytes, size));
+        item->setOriginalData(bytes);
+        scene.items.push_back(item);
     }
-    return d;
+    return scene;
 }
 
 struct Fixture {
     QTemporaryDir dir;
     QString path;
-    SceneDocument document;
+    Scene scene;
     qint64 fileSize = 0;
     Fixture()
     {
         path = dir.filePath("bench.mosaro");
-        document = makeDocument();
-        if (SceneDocumentCoding::writeFile(document, path))
+        scene = makeScene();
+        if (SceneDocumentCoding::writeFile(scene.document(), path))
             std::abort();
         fileSize = QFile(path).size();
     }
@@ -94,7 +117,7 @@ void report(benchmark::State& state, long long baseline, long long peak, qint64 
     state.counters["cores"] = double(std::thread::hardware_concurrency());
 }
 
-void BM_WriteDocumentFile(benchmark::State& state)
+void BM_SaveBoard(benchmark::State& state)
 {
     Fixture& f = fixture();
     const QString out = f.dir.filePath("written.mosaro");
@@ -102,14 +125,14 @@ void BM_WriteDocumentFile(benchmark::State& state)
     for (auto _ : state) {
         baseline = currentRSS();
         resetPeakRSS();
-        if (SceneDocumentCoding::writeFile(f.document, out))
+        if (SceneDocumentCoding::writeFile(f.scene.document(), out))
             state.SkipWithError("write failed");
         peak = std::max(peak, peakRSS());
     }
     report(state, baseline, peak, f.fileSize);
 }
 
-void BM_ReadDocumentFile(benchmark::State& state)
+void BM_OpenBoard(benchmark::State& state)
 {
     Fixture& f = fixture();
     long long baseline = 0, peak = 0, held = 0;
@@ -117,11 +140,16 @@ void BM_ReadDocumentFile(benchmark::State& state)
         baseline = currentRSS();
         resetPeakRSS();
         auto result = SceneDocumentCoding::readFile(f.path);
-        if (!result.ok())
+        if (!result.ok()) {
             state.SkipWithError("read failed");
+            break;
+        }
+        const Scene scene = Scene::load(*result);
+        result = MosaroError::notASceneError(); // the document's bytes now live in the scene only
         peak = std::max(peak, peakRSS());
         held = currentRSS() - baseline;
-        benchmark::DoNotOptimize(result);
+        if (scene.items.size() != size_t(imageCount) || !scene.items.back()->image())
+            state.SkipWithError("board incomplete");
     }
     report(state, baseline, peak, f.fileSize);
     // What the read board itself holds (its image bytes); the rest of the peak is the reader's.
@@ -130,6 +158,6 @@ void BM_ReadDocumentFile(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_WriteDocumentFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadDocumentFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

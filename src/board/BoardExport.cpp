@@ -112,7 +112,7 @@ Result<QSize> pixelSize(const QRectF& bounds, double scale)
     // Compared as floating point: a document's bounds can be far beyond any integer type.
     const double w = std::ceil(bounds.width() * s);
     const double h = std::ceil(bounds.height() * s);
-    if (!std::isfinite(w) || !std::isfinite(h))
+    if (!std::isfinite(w) || !std::isfinite(h) || !std::isfinite(bounds.x()) || !std::isfinite(bounds.y()))
         return Error::mosaro(tooLarge, QStringLiteral("The export size is not finite. Reduce the scale or choose a smaller area."));
     const double width = std::max(1.0, w);
     const double height = std::max(1.0, h);

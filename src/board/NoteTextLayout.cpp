@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -149,6 +151,26 @@ NoteTextLayout::NoteTextLayout(const NoteText& text, double width)
         m_paragraphs.push_back({std::move(layout)});
     }
     m_height = y * m_scale;
+}
+
+void NoteTextLayout::configure(QTextDocument& document, const NoteText& text, double width)
+{
+    double scale = layoutScale(text.attributes.font);
+    if (!(scale > 0) || !std::isfinite(scale))
+        scale = 1;
+    const QFont font = referenceFont(text.attributes.font);
+    document.setDocumentMargin(0);
+    document.setDefaultFont(font);
+    document.setDefaultTextOption(textOption(text.attributes.paragraph, scale));
+    document.setPlainText(text.string);
+    QTextCursor cursor(&document);
+    cursor.select(QTextCursor::Document);
+    QTextCharFormat format;
+    format.setFont(font);
+    format.setForeground(text.attributes.foreground.color());
+    cursor.mergeCharFormat(format);
+    const double layoutWidth = std::isfinite(width) ? std::clamp(width / scale, 1e-3, unlimitedWidth) : unlimitedWidth;
+    document.setTextWidth(layoutWidth);
 }
 
 NoteTextLayout::~NoteTextLayout() = default;

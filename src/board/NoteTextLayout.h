@@ -8,6 +8,7 @@
 #include <vector>
 
 class QPainter;
+class QTextDocument;
 class QTextLayout;
 
 namespace mosaro {
@@ -58,6 +59,12 @@ public:
     // Wrapping, alignment, tab stops and design metrics of a paragraph style, with lengths at the
     // reference size of a font of `scale` board points per reference pixel.
     static QTextOption textOption(const NoteParagraphStyle& paragraph, double scale);
+
+    // Sets up a document (the in-place editor's) to break and measure the text as this layout
+    // does: the text in the reference font, the same wrapping, alignment and tab stops, no
+    // document margin, wrapped at `width` board points. The editor shows the document scaled by
+    // layoutScale(font) times its zoom, so its lines match the drawn note's at any zoom.
+    static void configure(QTextDocument& document, const NoteText& text, double width);
 
 private:
     struct Paragraph {

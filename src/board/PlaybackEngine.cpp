@@ -59,7 +59,7 @@ void PlaybackEngine::reportStateChange()
 
 bool PlaybackEngine::isPlayable(const BoardItem& item)
 {
-    return item.animation() && item.animation()->frameCount() > 1;
+    return item.supportsPlayback();
 }
 
 double PlaybackEngine::interval(const BoardItem& item)

@@ -59,7 +59,7 @@ public:
     // Forgets playing ids not in the set, without a report.
     void prune(const QSet<ItemID>& ids);
 
-    // True when an item can play: it has an animation of more than one frame.
+    // True when an item can play: it supports playback (an animation of more than one frame).
     static bool isPlayable(const BoardItem& item);
     // How long the item's current frame stays, in seconds.
     static double interval(const BoardItem& item);

@@ -4,6 +4,9 @@
 #include "board/Camera.h"
 #include "board/GridOptions.h"
 #include "board/RGBA.h"
+#include "board/SceneDocument.h"
+
+#include <QHash>
 
 #include <QSet>
 #include <QUrl>
@@ -41,6 +44,17 @@ public:
     std::optional<QRectF> selectionBounds() const;
     std::optional<QRectF> sceneBounds() const;
     void bringToFront(const ItemIDSet& ids);
+
+    // The scene as a scene document record: every item with its file bytes (or a PNG of a picture
+    // that has none) and its id. "viewMode" and "focusCurrentID" are left for the caller to fill.
+    SceneDocument document() const;
+
+    // A new scene built from a document record. It never fails: out-of-range values are clamped,
+    // absent ones take their defaults, records of kind "drawing" are dropped. Every item gets a new
+    // id; when `newIDs` is given it receives the new id of each stored id (the first of duplicates
+    // wins). Selection, grid options and file are the defaults. No pixels are decoded: pictures
+    // are handles on their bytes and animations are read from their headers.
+    static Scene load(const SceneDocument& document, QHash<ItemID, ItemID>* newIDs = nullptr);
 };
 
 } // namespace mosaro

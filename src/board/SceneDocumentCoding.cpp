@@ -514,7 +514,7 @@ private:
         return false;
     }
 
-    static constexpr ptrdiff_t releaseSize = ptrdiff_t(1) << 20;
+    static constexpr ptrdiff_t releaseSize = ptrdiff_t(64) << 10;
 
     const char* m_end;
     bool m_ownsInput;

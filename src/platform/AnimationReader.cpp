@@ -83,14 +83,17 @@ QImage AnimationReader::compose(int index) const
         base.fill(Qt::transparent);
     }
 
-    QImage drawn;
+    QImage result;
     for (int i = start; i <= index; ++i) {
         if (i % m_interval == 0 && m_checkpoints[size_t(i / m_interval)].isNull())
             m_checkpoints[size_t(i / m_interval)] = base;
         const FrameInfo& info = m_frames[size_t(i)];
         QImage pixels = decodeFrame(i);
         ++m_framesDecoded;
-        drawn = base;
+        // Only a frame restored to the previous canvas needs that canvas afterwards; otherwise
+        // the frame is drawn onto it in place, without a copy.
+        const bool keepBase = info.disposal == Disposal::previous;
+        QImage drawn = keepBase ? base : std::move(base);
         // A frame that does not decode leaves the canvas as it was, so later frames still show.
         if (!pixels.isNull()) {
             QPainter painter(&drawn);
@@ -100,24 +103,23 @@ QImage AnimationReader::compose(int index) const
         } else if (i == index) {
             return {};
         }
+        if (i == index)
+            result = drawn;
         // The canvas the next frame is drawn on.
-        QImage next;
         switch (info.disposal) {
         case Disposal::none:
-            next = drawn;
+            base = std::move(drawn);
             break;
         case Disposal::background: {
-            next = drawn;
-            QPainter painter(&next);
+            base = std::move(drawn);
+            QPainter painter(&base);
             painter.setCompositionMode(QPainter::CompositionMode_Clear);
             painter.fillRect(info.rect, Qt::transparent);
             break;
         }
         case Disposal::previous:
-            next = base;
             break;
         }
-        base = next;
     }
     if (index + 1 < frameCount()) {
         m_cursor = index + 1;
@@ -125,7 +127,7 @@ QImage AnimationReader::compose(int index) const
         if (m_cursor % m_interval == 0 && m_checkpoints[size_t(m_cursor / m_interval)].isNull())
             m_checkpoints[size_t(m_cursor / m_interval)] = base;
     }
-    return drawn;
+    return result;
 }
 
 } // namespace mosaro

@@ -159,7 +159,8 @@ QImage GifReader::decodeFrame(int index) const
     const int width = size.width();
     const int height = size.height();
     std::vector<GifPixelType> line(static_cast<size_t>(width));
-    QImage image(size, QImage::Format_ARGB32);
+    // Every pixel is either opaque or fully transparent, so straight and premultiplied agree.
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
     image.fill(Qt::transparent);

@@ -1,9 +1,11 @@
 #include "platform/View.h"
 
 #include "platform/EventTranslation.h"
+#include "platform/KeyEventTranslation.h"
 #include "platform/ModifierState.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -341,6 +343,57 @@ void View::leaveEvent(QEvent*)
 void View::wheelEvent(QWheelEvent* event)
 {
     scrollWheel(EventTranslation::scroll(*event, *this));
+}
+
+void View::keyDown(const KeyEvent&)
+{
+    m_keyPassedOn = true;
+}
+
+void View::keyUp(const KeyEvent&)
+{
+    m_keyPassedOn = true;
+}
+
+void View::flagsChanged(const KeyEvent&)
+{
+    m_keyPassedOn = true;
+}
+
+bool View::deliverKey(QKeyEvent* event)
+{
+    const auto translated = KeyEventTranslation::translate(*event);
+    if (!translated)
+        return false;
+    m_keyPassedOn = false;
+    switch (translated->type) {
+    case KeyEvent::Type::keyDown:
+        keyDown(*translated);
+        break;
+    case KeyEvent::Type::keyUp:
+        keyUp(*translated);
+        break;
+    case KeyEvent::Type::flagsChanged:
+        flagsChanged(*translated);
+        break;
+    }
+    return !m_keyPassedOn;
+}
+
+void View::keyPressEvent(QKeyEvent* event)
+{
+    if (deliverKey(event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void View::keyReleaseEvent(QKeyEvent* event)
+{
+    if (deliverKey(event))
+        event->accept();
+    else
+        QWidget::keyReleaseEvent(event);
 }
 
 } // namespace mosaro

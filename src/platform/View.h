@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/KeyEvent.h"
 #include "platform/MagnifyEvent.h"
 #include "platform/PointerEvent.h"
 #include "platform/ScrollEvent.h"
@@ -95,6 +96,12 @@ public:
     virtual void scrollWheel(const ScrollEvent&) {}
     virtual void magnify(const MagnifyEvent&) {}
 
+    // Key responders. A view that does not take a key calls the base version, which passes the
+    // key on to the parent widget.
+    virtual void keyDown(const KeyEvent& event);
+    virtual void keyUp(const KeyEvent& event);
+    virtual void flagsChanged(const KeyEvent& event);
+
     // Delivers a translated pointer event to the responder method of its type.
     void dispatchPointerEvent(const PointerEvent& event);
 
@@ -112,6 +119,10 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    // Tab is a key like any other for views: it never moves the focus.
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     void applyGeometry();
@@ -119,7 +130,12 @@ private:
     QPointF originInParentTopLeft() const;
     QPointF originInRootTopLeft(const View** root) const;
 
+    // Translates a Qt key event, hands it to the matching responder and reports whether the view
+    // passed it on.
+    bool deliverKey(QKeyEvent* event);
+
     QRectF m_frame;
+    bool m_keyPassedOn = false;
     bool m_hidden = false;
     double m_alpha = 1;
     double m_presentedAlpha = 1;

@@ -26,7 +26,12 @@ int run()
     if (const auto checker = SelfTestFixtures::makeCheckerImage())
         context.checker = Image::fromPixels(*checker);
 
+    SelfTestGroups::checkDisplayTiers(context);
+    if (!SelfTestGroups::checkReferenceScene(context))
+        return 1;
     SelfTestGroups::checkKeys(context);
+    SelfTestGroups::checkExport(context);
+    SelfTestGroups::checkAnimation(context);
 
     SelfTestGroups::cameraPinningAndNotePresets(context);
     return log.finish();

@@ -27,7 +27,7 @@ struct SelfTestContext
 
     Scene scene;
     QRectF exportRect;
-    QImage referenceRender;
+    ImageRef referenceRender;
 };
 
 } // namespace mosaro

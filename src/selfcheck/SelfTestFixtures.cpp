@@ -1,9 +1,12 @@
 #include "selfcheck/SelfTestFixtures.h"
 
+#include "board/Renderer.h"
+
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <cmath>
 
 namespace mosaro::SelfTestFixtures {
 
@@ -71,6 +74,34 @@ std::optional<QImage> makeCheckerImage()
     }
     painter.end();
     return image;
+}
+
+ImageRef render(const std::vector<BoardItemPtr>& items, const QRectF& bounds, const QColor& background)
+{
+    if (!std::isfinite(bounds.x()) || !std::isfinite(bounds.y()) || !std::isfinite(bounds.width())
+        || !std::isfinite(bounds.height()))
+        return nullptr;
+    // Sides beyond what a bitmap can hold fail like a bitmap that cannot be made.
+    constexpr double largestSide = 1 << 20;
+    const double width = std::max(1.0, std::ceil(bounds.width()));
+    const double height = std::max(1.0, std::ceil(bounds.height()));
+    if (width > largestSide || height > largestSide)
+        return nullptr;
+    auto bitmap = makeBitmap(int(width), int(height));
+    if (!bitmap)
+        return nullptr;
+    bitmap->fill(background);
+    QPainter painter(&*bitmap);
+    if (!painter.isActive())
+        return nullptr;
+    // Board points map one to one onto pixels; both run with y down.
+    painter.translate(-bounds.x(), -bounds.y());
+    for (const BoardItemPtr& item : items) {
+        if (item)
+            Renderer::drawItem(*item, painter);
+    }
+    painter.end();
+    return Image::fromPixels(*bitmap);
 }
 
 } // namespace mosaro::SelfTestFixtures

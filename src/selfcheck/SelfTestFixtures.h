@@ -1,7 +1,13 @@
 #pragma once
 
+#include "board/BoardItem.h"
+#include "platform/Image.h"
+
+#include <QColor>
 #include <QImage>
+#include <QRectF>
 #include <optional>
+#include <vector>
 
 namespace mosaro {
 
@@ -19,6 +25,11 @@ std::optional<QImage> makeArrowImage(int width, int height);
 std::optional<QImage> makeCheckerImage();
 
 inline constexpr int checkerSide = 240;
+
+// The items drawn in order by the item renderer at full resolution into a new picture of
+// bounds at one pixel per board point (each side rounded up, at least 1) over the background.
+// Nothing when the bounds are not finite or no bitmap can be made.
+ImageRef render(const std::vector<BoardItemPtr>& items, const QRectF& bounds, const QColor& background);
 
 } // namespace SelfTestFixtures
 } // namespace mosaro

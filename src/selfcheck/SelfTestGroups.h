@@ -1,5 +1,9 @@
 #pragma once
 
+#include "board/Error.h"
+
+#include <QString>
+
 namespace mosaro {
 
 struct SelfTestContext;
@@ -8,8 +12,25 @@ struct SelfTestContext;
 // context's log.
 namespace SelfTestGroups {
 
+// Display tiers, the shared preview cache, crops at each tier and background decodes.
+void checkDisplayTiers(SelfTestContext& context);
+// Builds the reference scene with its export rectangle and render and writes the checker card;
+// false when the scene cannot be rendered, which ends the run.
+bool checkReferenceScene(SelfTestContext& context);
 // The global hot key, key names, shortcut display and menu keys, and gesture bindings.
 void checkKeys(SelfTestContext& context);
+// Export rendering, mirroring, files, the pixel budget and exported file names.
+void checkExport(SelfTestContext& context);
+// Animated GIF decoding, an animated item's pictures, and the playback engine.
+void checkAnimation(SelfTestContext& context);
+
+// An error as a failure record shows it.
+inline QString describe(const Error& error)
+{
+    if (!error.message.isEmpty())
+        return error.message;
+    return error.domain + QStringLiteral(" error ") + QString::number(error.code);
+}
 
 // The last group: the canvas's camera pinning on resize, the resize hold of image decoding, camera
 // arithmetic on the reference scene and the note font-size presets.

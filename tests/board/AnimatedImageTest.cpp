@@ -77,8 +77,9 @@ TEST(AnimatedImage, framesComeFromTheSharedCacheUnlessTooLarge)
     EXPECT_EQ(reduced, a->displayFrame(1, 5));
     EXPECT_NE(reduced, full);
 
-    // 3000 x 3000 frames cost 36 MB each, over the 32 MiB budget: handed out, never cached.
-    const auto big = AnimatedImage::make(*GifWriter::solidFrames({3000, 3000}, {Qt::red, Qt::blue}));
+    // Frames on a 3000 x 3000 canvas cost 36 MB each, over the 32 MiB budget: handed out, never
+    // cached.
+    const auto big = AnimatedImage::make(*GifWriter::write({{solid({4, 4}, Qt::red)}, {solid({4, 4}, Qt::blue)}}, {3000, 3000}));
     ASSERT_TRUE(big);
     const ImageRef first = big->frame(0);
     ASSERT_TRUE(first);

@@ -42,6 +42,8 @@ TEST(BoardExport, PixelSizeAndBudget)
         {{0, 0, inf, 10}, 1, {}, "The export size is not finite."},
         {{0, 0, nan, 10}, 1, {}, "not finite"},
         {{0, 0, 10, 10}, inf, {}, "not finite"},
+        {{nan, 0, 10, 10}, 1, {}, "not finite"},
+        {{0, -inf, 10, 10}, 1, {}, "not finite"},
     };
     for (const Case& c : cases) {
         const Result<QSize> result = BoardExport::pixelSize(c.bounds, c.scale);

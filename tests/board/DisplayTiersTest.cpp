@@ -36,9 +36,11 @@ void settleDecodes()
 QImage pattern(QSize size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < size.height(); ++y)
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 16 + y / 256));
+            row[x] = qRgb(x % 256, y % 256, (x / 256) * 16 + y / 256);
+    }
     return image;
 }
 

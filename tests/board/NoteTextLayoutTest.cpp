@@ -3,6 +3,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 using namespace mosaro;
@@ -90,6 +93,29 @@ TEST(NoteTextLayout, DrawsAlignedWhiteTextAtAnyPainterScale)
             EXPECT_EQ(qAlpha(strongest), 255);
             EXPECT_EQ(qRed(strongest), 255);
             EXPECT_EQ(qBlue(strongest), 255);
+        }
+    }
+}
+
+TEST(NoteTextLayout, AnEditorDocumentBreaksLinesAlike)
+{
+    // The editor's document, set up by the layout, wraps into the same lines and the same height
+    // (scaled back to board points) for short, wrapped and multi-paragraph texts.
+    const QString texts[] = {"Short", QString("A long line of note text. ").repeated(14), "One\nTwo\nThree\n\nFive"};
+    for (const QString& string : texts) {
+        for (double size : {16.0, 21.3}) {
+            const NoteText text = noteText(string, size);
+            const double width = 224 * size / 16;
+            const NoteTextLayout layout(text, width);
+            QTextDocument document;
+            NoteTextLayout::configure(document, text, width);
+            const QSizeF laidOut = document.size(); // lays the document out
+            int lines = 0;
+            for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+                lines += block.layout()->lineCount();
+            EXPECT_EQ(lines, layout.lineCount()) << string.left(10).toStdString() << " " << size;
+            const double height = laidOut.height() * NoteTextLayout::layoutScale(text.attributes.font);
+            EXPECT_NEAR(height, layout.height(), layout.height() * 0.01) << string.left(10).toStdString();
         }
     }
 }

@@ -78,3 +78,43 @@ TEST(SelfTestFixtures, CheckerHasOrangeBottomLeftCell)
         EXPECT_TRUE(near(checker->pixel(p.at), p.colour[0], p.colour[1], p.colour[2]))
             << p.at.x() << "," << p.at.y();
 }
+
+TEST(SelfTestFixtures, RenderMapsBoardPointsOntoPixels)
+{
+    const auto checker = SelfTestFixtures::makeCheckerImage();
+    ASSERT_TRUE(checker);
+    auto item = BoardItem::make(ItemKind::image);
+    item->setImage(Image::fromPixels(*checker));
+    item->setSize(QSizeF(240, 240));
+    item->setCenter(QPointF(100, 50));
+    // The card covers board x -20 to 220 and y -70 to 170; the bitmap starts at (-40, -80).
+    const ImageRef render = SelfTestFixtures::render({item}, QRectF(-40, -80, 300.5, 260.2), Qt::magenta);
+    ASSERT_TRUE(render);
+    EXPECT_EQ(render->size(), QSize(301, 261));
+    const QImage pixels = render->pixels();
+    EXPECT_EQ(pixels.pixelColor(5, 5), QColor(Qt::magenta));
+    // The card's top-left cell is dark and its bottom-left cell orange, as in the picture.
+    EXPECT_LT(pixels.pixelColor(20 + 15, 10 + 15).redF(), 0.3);
+    EXPECT_GT(pixels.pixelColor(20 + 15, 10 + 225).redF(), 0.8);
+}
+
+TEST(SelfTestFixtures, RenderKeepsAtLeastOnePixelPerSide)
+{
+    struct Case
+    {
+        QRectF bounds;
+        QSize size;
+    };
+    const Case cases[] = {
+        {QRectF(0, 0, 0.4, 20), QSize(1, 20)},
+        {QRectF(0, 0, 20, 0), QSize(20, 1)},
+        {QRectF(5, 5, 0, 0), QSize(1, 1)},
+    };
+    for (const Case& c : cases) {
+        const ImageRef render = SelfTestFixtures::render({}, c.bounds, Qt::black);
+        ASSERT_TRUE(render);
+        EXPECT_EQ(render->size(), c.size);
+    }
+    EXPECT_FALSE(SelfTestFixtures::render({}, QRectF(0, 0, qInf(), 10), Qt::black));
+    EXPECT_FALSE(SelfTestFixtures::render({}, QRectF(0, 0, 10, qQNaN()), Qt::black));
+}

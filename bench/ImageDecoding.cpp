@@ -1,0 +1,160 @@
+// Speed of the image layer: a reduced decode against a full one of a large JPEG, random access
+// into a long GIF once its frames were read, and what the main thread spends on a cold large
+// item (queueing its decode and making the 320 preview, never a full decode).
+
+#include "board/BoardItem.h"
+#include "board/ImageCodec.h"
+#include "platform/AnimationReader.h"
+#include "platform/DecodingQueue.h"
+#include "platform/GifWriter.h"
+#include "platform/ImageSource.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QRandomGenerator>
+#include <benchmark/benchmark.h>
+#include <thread>
+
+using namespace mosaro;
+
+namespace {
+
+// A 6000 x 4000 photograph-like JPEG: smooth gradients with noise, so the encoder cannot cheat.
+const QByteArray& largeJpeg()
+{
+    static const QByteArray bytes = [] {
+        QImage image(6000, 4000, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int n = int(random.bounded(24));
+                row[x] = qRgb((x / 24 + n) & 255, (y / 16 + n) & 255, ((x + y) / 40) & 255);
+            }
+        }
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(85);
+        writer.write(image);
+        return out;
+    }();
+    return bytes;
+}
+
+const QByteArray& longGif()
+{
+    static const QByteArray bytes = [] {
+        std::vector<GifWriter::Frame> frames;
+        for (int i = 0; i < 200; ++i) {
+            QImage image(400, 300, QImage::Format_ARGB32);
+            image.fill(QColor::fromHsv(i % 360, 200, 220));
+            // A moving square, kept by the next frame: the canvas depends on every earlier frame.
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x)
+                    image.setPixel((i * 7 + x) % 400, (i * 3 + y) % 300, qRgb(0, 0, 0));
+            frames.push_back({image, 0.04, {0, 0}, 1});
+        }
+        return *GifWriter::write(frames);
+    }();
+    return bytes;
+}
+
+void fullDecode(benchmark::State& state)
+{
+    const QByteArray& jpeg = largeJpeg();
+    for (auto _ : state) {
+        const ImageSource source(jpeg);
+        QImage image = source.image(0);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetLabel("6000 x 4000 JPEG, full decode");
+}
+BENCHMARK(fullDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void thumbnail1024(benchmark::State& state)
+{
+    const QByteArray& jpeg = largeJpeg();
+    for (auto _ : state) {
+        const ImageSource source(jpeg);
+        ImageRef image = ImageCodec::thumbnail(source, 0, 1024);
+        benchmark::DoNotOptimize(image.get());
+    }
+    state.SetLabel("6000 x 4000 JPEG, thumbnail at 1024");
+}
+BENCHMARK(thumbnail1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void gifFirstRead(benchmark::State& state)
+{
+    const int k = int(state.range(0));
+    const QByteArray& gif = longGif();
+    for (auto _ : state) {
+        const auto reader = AnimationReader::make(gif);
+        QImage image = reader->frame(k);
+        benchmark::DoNotOptimize(image.constBits());
+        state.counters["frames decoded"] = double(reader->framesDecoded());
+    }
+    state.SetLabel("200-frame 400 x 300 GIF, frame k from a new reader");
+}
+BENCHMARK(gifFirstRead)->Arg(150)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void gifRandomAccess(benchmark::State& state)
+{
+    const int k = int(state.range(0));
+    const auto reader = AnimationReader::make(longGif());
+    for (int i = 0; i < reader->frameCount(); ++i)
+        reader->frame(i);
+    const qint64 before = reader->framesDecoded();
+    qint64 requests = 0;
+    for (auto _ : state) {
+        // Alternate with another frame so the reader's last-frame shortcut never answers.
+        QImage a = reader->frame(k);
+        QImage b = reader->frame((k + 97) % reader->frameCount());
+        benchmark::DoNotOptimize(a.constBits());
+        benchmark::DoNotOptimize(b.constBits());
+        requests += 2;
+    }
+    state.counters["frames decoded per request"] = double(reader->framesDecoded() - before) / double(std::max<qint64>(1, requests));
+    state.SetLabel("same GIF after all frames were read, frames k and k+97 in turn");
+}
+BENCHMARK(gifRandomAccess)->Arg(150)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void coldLargeItemOnTheMainThread(benchmark::State& state)
+{
+    const bool immediatePreview = state.range(0) != 0;
+    const QByteArray& jpeg = largeJpeg();
+    for (auto _ : state) {
+        auto item = BoardItem::make(ItemKind::image);
+        item->setImage(ImageCodec::decode(jpeg));
+        item->setOriginalData(jpeg);
+        auto limit = item->availableDisplayLimit(2048, immediatePreview, true, {});
+        benchmark::DoNotOptimize(limit);
+        state.PauseTiming();
+        item->releaseDisplayImages();
+        BoardItem::previews().removeAllObjects();
+        DecodingQueue::shared().waitUntilIdle();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetLabel(immediatePreview ? "6000 x 4000 item: header, 320 preview and queueing, main thread"
+                                    : "6000 x 4000 item: header and queueing only, main thread");
+}
+BENCHMARK(coldLargeItemOnTheMainThread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::AddCustomContext("cores", std::to_string(std::thread::hardware_concurrency()));
+    benchmark::AddCustomContext("jpeg bytes", std::to_string(largeJpeg().size()));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

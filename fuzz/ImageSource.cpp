@@ -1,0 +1,66 @@
+// Feeds arbitrary bytes to the image source and to each of the three animation readers: every
+// input must end in a picture, fewer frames or "no image", never a crash, hang or huge allocation.
+
+#include "board/AnimatedImage.h"
+#include "platform/ApngReader.h"
+#include "platform/GifReader.h"
+#include "platform/ImageSource.h"
+#include "platform/WebpReader.h"
+
+#include <QCoreApplication>
+#include <QtGlobal>
+#include <cstdint>
+
+using namespace mosaro;
+
+namespace {
+
+void readFrames(const AnimationReader* reader)
+{
+    if (!reader)
+        return;
+    const int count = std::min(reader->frameCount(), 6);
+    // Out of order on purpose: jumps back and forth exercise the kept canvases.
+    for (int i : {count - 1, 0, count / 2, count - 1})
+        if (i >= 0)
+            (void)reader->frame(i);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    // Decoders report every broken input as a warning; the fuzzer's own output is what counts.
+    qputenv("QT_LOGGING_RULES", "*.debug=false;*.warning=false");
+    static QCoreApplication app(*argc, *argv);
+    // Keep decodes quick: the cap is what stops a hostile size, whatever its value.
+    ImageSource::setMaxPixelCount(qint64(1) << 20);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+
+    const ImageSource source(bytes);
+    if (source.isValid()) {
+        (void)source.pixelSize(0);
+        (void)source.image(0);
+        (void)source.thumbnail(0, 17);
+        (void)source.thumbnail(source.frameCount() - 1, 5, true);
+        (void)source.frameDelay(source.frameCount() - 1);
+    }
+
+    readFrames(GifReader::make(bytes).get());
+    if (const auto apng = ApngReader::make(bytes)) {
+        (void)apng->framePng(apng->frameCount() - 1);
+        readFrames(apng.get());
+    }
+    readFrames(WebpReader::make(bytes).get());
+
+    if (const AnimationRef animation = AnimatedImage::make(bytes)) {
+        (void)animation->displayFrame(-1, 9);
+        (void)animation->thumbnail(1, 12);
+    }
+    return 0;
+}
