@@ -1,11 +1,22 @@
 // Feeds arbitrary bytes to the scene document and item clipboard readers. Whatever is accepted must
-// survive a write and a second read unchanged.
+// survive a write and a second read unchanged, and must build a scene whose document is writable.
+#include "board/Scene.h"
 #include "board/SceneDocumentCoding.h"
+
+#include <QGuiApplication>
 
 #include <cstdint>
 #include <cstdlib>
 
 using namespace mosaro;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    // Image plugins (embedded bytes are probed as images) want an application object.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -18,6 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort(); // a read document only holds finite numbers, so it must be writable
         const auto again = SceneDocumentCoding::decode(*bytes);
         if (!again.ok() || !(*again == *document))
+            std::abort();
+        // Loading never fails, and what it clamped is still writable.
+        const Scene scene = Scene::load(*document);
+        if (!SceneDocumentCoding::encode(scene.document()).ok())
             std::abort();
     }
 

@@ -3,7 +3,9 @@
 #include "board/AnimatedImage.h"
 #include "board/Geometry.h"
 #include "board/ImageCodec.h"
+#include "board/ImageEffects.h"
 #include "board/NoteStyle.h"
+#include "board/Renderer.h"
 #include "platform/DecodingQueue.h"
 #include "platform/ImageSource.h"
 
@@ -231,27 +233,6 @@ namespace {
 int longestSide(const ImageRef& image)
 {
     return image ? std::max(image->width(), image->height()) : 0;
-}
-
-// The grey version of a picture: saturation taken to zero with the Rec. 709 luma weights, alpha
-// kept.
-ImageRef greyOf(const ImageRef& image)
-{
-    if (!image)
-        return nullptr;
-    QImage pixels = image->pixels();
-    if (pixels.isNull())
-        return nullptr;
-    pixels.detach();
-    for (int y = 0; y < pixels.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(pixels.scanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) {
-            const QRgb c = row[x];
-            const int l = std::clamp(int(std::lround(0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c))), 0, qAlpha(c));
-            row[x] = qRgba(l, l, l, qAlpha(c));
-        }
-    }
-    return Image::fromPixels(pixels);
 }
 
 bool near(double a, double b)
@@ -532,7 +513,7 @@ ImageRef BoardItem::grayscaleImage()
         source = m_animation->frame(m_frameIndex);
     if (!source)
         source = m_image;
-    m_grayscaleCache = greyOf(source);
+    m_grayscaleCache = ImageEffects::grayscale(source);
     return m_grayscaleCache;
 }
 
@@ -575,11 +556,8 @@ ImageRef BoardItem::focusSourceImage(std::optional<int> maxPixel, int outputLimi
             painter.scale(-1, 1);
         const QRectF target(m_contentOffset.x() - drawn.width() / 2, m_contentOffset.y() - drawn.height() / 2, drawn.width(),
                             drawn.height());
-        // Smooth when asked for, or when the picture is reduced (an enlarged one shows its pixels).
-        const QTransform t = painter.transform();
-        const double deviceWidth = std::hypot(t.m11(), t.m12()) * drawn.width() + 0.000001;
-        const double deviceHeight = std::hypot(t.m21(), t.m22()) * drawn.height() + 0.000001;
-        const bool smooth = m_bilinear || pixels.width() > deviceWidth || pixels.height() > deviceHeight;
+        const bool smooth = Renderer::imageInterpolation(painter, pixels.size(), drawn, m_bilinear, true)
+            == Renderer::Interpolation::high;
         painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
         painter.drawImage(target, pixels);
     }

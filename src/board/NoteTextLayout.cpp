@@ -1,5 +1,7 @@
 #include "board/NoteTextLayout.h"
 
+#include "platform/Fonts.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -72,7 +74,7 @@ double NoteTextLayout::boardSize(const QFont& font)
 QFont NoteTextLayout::withBoardSize(const QFont& font, double size)
 {
     QFont f(font);
-    f.setPointSizeF(size * pointsPerPixel);
+    Fonts::setPx(f, size);
     return f;
 }
 
@@ -83,6 +85,8 @@ double NoteTextLayout::layoutScale(const QFont& font)
 
 QFont NoteTextLayout::referenceFont(const QFont& font)
 {
+    // A whole pixel size on purpose: it is exact, and it keeps the layout independent of the
+    // density of whatever device the text is later drawn on.
     QFont f(font);
     f.setPixelSize(referencePixelSize);
     f.setHintingPreference(QFont::PreferNoHinting);

@@ -231,8 +231,14 @@ public:
 
     bool boolean(od::value& v, bool& out, std::string_view key) { return check(v.get_bool().get(out), key); }
 
+    // A string token so long that even with every character escaped (six bytes each) it would
+    // exceed the text limit is refused before it is copied out.
+    bool tooLongToUnescape(od::value& v) { return v.raw_json_token().size() > size_t(maxTextBytes) * 6 + 8; }
+
     bool utf8(od::value& v, std::string_view& out, std::string_view key)
     {
+        if (tooLongToUnescape(v))
+            return fail(QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral(": text too long"));
         if (!check(v.get_string().get(out), key))
             return false;
         if (qsizetype(out.size()) > maxTextBytes)
@@ -417,8 +423,12 @@ public:
             return check(v.get_double().get(d), "value");
         }
         case od::json_type::string: {
+            if (tooLongToUnescape(v))
+                return fail(QStringLiteral("value: text too long"));
             std::string_view s;
-            return check(v.get_string().get(s), "value");
+            if (!check(v.get_string().get(s), "value"))
+                return false;
+            return qsizetype(s.size()) <= maxTextBytes || fail(QStringLiteral("value: text too long"));
         }
         case od::json_type::boolean: {
             bool b = false;

@@ -1,5 +1,6 @@
 #include "board/SceneDocumentCoding.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -289,10 +290,19 @@ TEST(SceneDocumentCoding, RefusesWhatTheRulesForbid)
 
 TEST(SceneDocumentCoding, RefusesATextLongerThanTheLimit)
 {
-    const QByteArray name(SceneDocumentCoding::maxTextBytes + 1, 'n');
-    const auto result = SceneDocumentCoding::decode(withItem(itemWith("name", QString::fromLatin1(name))));
-    ASSERT_FALSE(result.ok());
-    EXPECT_TRUE(result.error().detail.contains("text too long"));
+    const QByteArray head = R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},)";
+    const QByteArray item = R"({"kind":"image","cx":0,"cy":0,"w":1,"h":1,"rotation":0,"opacity":1,"grayscale":false,"bilinear":false,"crop":[],"name":")";
+    const QByteArray tooLong(SceneDocumentCoding::maxTextBytes + 1, 'n');
+    const QByteArray fits(SceneDocumentCoding::maxTextBytes, 'n');
+    for (const QByteArray& document : {head + R"("items":[)" + item + tooLong + R"("}]})",
+                                       head + R"("comment":")" + tooLong + R"(","items":[]})"}) {
+        const auto result = SceneDocumentCoding::decode(document);
+        ASSERT_FALSE(result.ok());
+        EXPECT_TRUE(result.error().detail.contains("text too long")) << result.error().detail.toStdString();
+    }
+    const auto result = SceneDocumentCoding::decode(head + R"("items":[)" + item + fits + R"("}]})");
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->items[0].name.size(), SceneDocumentCoding::maxTextBytes);
 }
 
 TEST(SceneDocumentCoding, ClipboardRecordsEscapeSlashesAndCarryNoIDs)
@@ -360,6 +370,14 @@ TEST(SceneDocumentCoding, FilesWriteAndReadBack)
 
     const auto unwritable = SceneDocumentCoding::writeFile(d, dir.filePath("no/such/folder/board.mosaro"));
     EXPECT_TRUE(unwritable);
+
+    // A device that refuses the bytes fails the write with its own error, not a number error.
+    QByteArray sink;
+    QBuffer readOnly(&sink);
+    readOnly.open(QIODevice::ReadOnly);
+    const auto refused = SceneDocumentCoding::write(d, readOnly);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->domain, "Mosaro");
 }
 
 // The corpus of damaged documents under tests/data (also the fuzzer's seeds): each is refused.

@@ -160,3 +160,19 @@ TEST(AnimationReaders, truncatedFilesGiveFewerFramesOrNone)
         }
     }
 }
+
+TEST(ApngReader, aDefaultImageBeforeTheFirstFrameControlIsNotAFrame)
+{
+    QByteArray data = apng({8, 8}, {
+        {solid({8, 8}, Qt::red)},
+        {solid({8, 8}, Qt::green)},
+        {solid({8, 8}, Qt::blue)},
+    });
+    // Drop the first frame control: the red image data becomes a still default picture.
+    const qsizetype fctl = data.indexOf("fcTL") - 4;
+    data.remove(fctl, 12 + 26);
+    const ImageSource source(data);
+    ASSERT_EQ(source.frameCount(), 2);
+    EXPECT_EQ(source.image(0).pixel(3, 3), green);
+    EXPECT_EQ(source.image(1).pixel(3, 3), blue);
+}
