@@ -121,7 +121,7 @@ void BM_CanvasFrame(benchmark::State& state)
     b.scene->camera = Camera{b.extent.center(), zoom};
     settle(b);
     int visible = 0;
-    const QRectF visibleRect = b.view->geometry().visibleRect();
+    const QRectF visibleRect = b.view->boardGeometry().visibleRect();
     for (const auto& item : b.scene->items)
         visible += item->bounds().intersects(visibleRect);
     std::vector<const void*> sources;

@@ -33,12 +33,12 @@ BoardView::~BoardView() = default;
 
 void BoardView::setCameraCenter(QPointF keeping, QPointF at, std::optional<double> zoom)
 {
-    scene->camera.center = geometry().cameraCenterKeeping(keeping, at, zoom);
+    scene->camera.center = boardGeometry().cameraCenterKeeping(keeping, at, zoom);
 }
 
 QPointF BoardView::noteCenterKeepingVisible(QPointF center, QSizeF size, double padding) const
 {
-    return geometry().noteCenterKeepingVisible(center, size, padding);
+    return boardGeometry().noteCenterKeepingVisible(center, size, padding);
 }
 
 double BoardView::gridStep() const
@@ -140,7 +140,7 @@ void BoardView::draw(QPainter& painter, const QRectF&)
     const Scene& board = *scene;
     painter.fillRect(area, board.background.color());
 
-    const BoardViewGeometry g = geometry();
+    const BoardViewGeometry g = boardGeometry();
     const QRectF visible = g.visibleRect();
     const QRectF keep = BoardViewGeometry::keepRect(visible);
 

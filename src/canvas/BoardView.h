@@ -40,11 +40,11 @@ public:
     bool suppressImageControls = false;
 
     // Coordinates, read from the scene's camera and flip at the moment of the call.
-    BoardViewGeometry geometry() const { return BoardViewGeometry::of(*scene, bounds().size()); }
-    QPointF boardPoint(QPointF view) const { return geometry().boardPoint(view); }
-    QPointF boardPointIgnoringFlip(QPointF view) const { return geometry().boardPointIgnoringFlip(view); }
-    QPointF viewPoint(QPointF board) const { return geometry().viewPoint(board); }
-    QRectF viewRect(const QRectF& board) const { return geometry().viewRect(board); }
+    BoardViewGeometry boardGeometry() const { return BoardViewGeometry::of(*scene, bounds().size()); }
+    QPointF boardPoint(QPointF view) const { return boardGeometry().boardPoint(view); }
+    QPointF boardPointIgnoringFlip(QPointF view) const { return boardGeometry().boardPointIgnoringFlip(view); }
+    QPointF viewPoint(QPointF board) const { return boardGeometry().viewPoint(board); }
+    QRectF viewRect(const QRectF& board) const { return boardGeometry().viewRect(board); }
     // Moves the camera centre (never the zoom) so the board point lies under the view point.
     void setCameraCenter(QPointF keeping, QPointF at, std::optional<double> zoom = std::nullopt);
     QPointF noteCenterKeepingVisible(QPointF center, QSizeF size,

@@ -1,7 +1,9 @@
 #include "canvas/BottomControls.h"
 
+#include "board/Scene.h"
 #include "canvas/HoverButton.h"
 #include "platform/Appearance.h"
+#include "shell/BoardController.h"
 
 #include <QPainter>
 
@@ -13,7 +15,8 @@ const QString optimizeBoardOrSelectionTip = QStringLiteral("Optimize board / sel
 } // namespace
 
 BottomControls::BottomControls(BoardController* controller)
-    : m_flipButton(new HoverButton(this))
+    : controller(controller)
+    , m_flipButton(new HoverButton(this))
     , m_fitButton(new HoverButton(this))
     , m_optimizeButton(new HoverButton(this))
     , m_lockButton(new HoverButton(this))
@@ -43,7 +46,6 @@ BottomControls::BottomControls(BoardController* controller)
         s.button->setImage(s.glyph.image());
         addSubview(s.button);
     }
-    (void)controller; // TEMP until the controller's header lands
 }
 
 BottomControls::~BottomControls() = default;
@@ -56,7 +58,11 @@ void BottomControls::style(HoverButton* button)
 
 void BottomControls::refresh()
 {
-    // Reads the controller's scene and lock once the controller exists.
+    if (!controller)
+        return;
+    const std::shared_ptr<Scene> scene = controller->scene();
+    apply(BottomControlsState::of(scene && scene->boardFlipped, controller->boardLocked(),
+                                  scene && !scene->items.empty()));
 }
 
 void BottomControls::apply(const BottomControlsState& state)
@@ -82,13 +88,32 @@ void BottomControls::apply(const BottomControlsState& state)
     setNeedsLayout();
 }
 
-void BottomControls::flipPressed() {}
+// The board operations these buttons run (toggleBoardFlip, toggleBoardLock, and "fitBoard" and
+// "optimize" through the command dispatcher) join the controller with the board operations; until
+// then a press changes nothing but the button's own state, which the next refresh puts right.
+void BottomControls::flipPressed()
+{
+    if (!controller)
+        return;
+}
 
-void BottomControls::fitPressed() {}
+void BottomControls::fitPressed()
+{
+    if (!controller)
+        return;
+}
 
-void BottomControls::optimizePressed() {}
+void BottomControls::optimizePressed()
+{
+    if (!controller)
+        return;
+}
 
-void BottomControls::lockPressed() {}
+void BottomControls::lockPressed()
+{
+    if (!controller)
+        return;
+}
 
 void BottomControls::layout()
 {
