@@ -5,6 +5,7 @@
 #include "focus/HeaderBar.h"
 #include "focus/PlaybackBar.h"
 #include "platform/SettingsStore.h"
+#include "shell/AppSettings.h"
 #include "shell/BoardController.h"
 #include "shell/BoardWindowSize.h"
 #include "shell/MosaroWindow.h"
@@ -293,4 +294,29 @@ TEST_F(ControllerTest, FullScreenDoesNotStoreItsSize)
     controller.setFullScreenPresentationForTesting(false);
     controller.saveWindowSize();
     EXPECT_EQ(BoardWindowSize::stored(), std::optional<QSizeF>(QSizeF(900, 600)));
+}
+
+TEST_F(ControllerTest, ApplySettingsSetsOpacityLevelAndTheFixedBackground)
+{
+    struct Case {
+        double stored;
+        double applied;
+    };
+    // Values outside the range the settings writers keep would hide the window; they are held
+    // to the range when applied, and the stored value is left as it is.
+    const Case cases[] = {{0.5, 0.5}, {1.0, 1.0}, {0.0, 0.2}, {-3, 0.2}, {7, 1.0}};
+    for (const auto& c : cases) {
+        AppSettings::shared().setWindowOpacity(c.stored);
+        AppSettings::shared().setAlwaysOnTop(c.stored == 0.5);
+        BoardController controller;
+        EXPECT_EQ(controller.window()->alphaValue(), c.applied) << c.stored;
+        EXPECT_EQ(controller.window()->level(), c.stored == 0.5 ? Window::Level::floating : Window::Level::normal);
+        EXPECT_EQ(AppSettings::shared().windowOpacity(), c.stored);
+    }
+    AppSettings::shared().resetToDefaults();
+
+    BoardController controller;
+    controller.scene()->background = RGBA(1, 0, 0, 1); // as a document with its own background
+    controller.applySettings();
+    EXPECT_EQ(controller.scene()->background, RGBA(0.11, 0.11, 0.12, 1));
 }
