@@ -13,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstring>
+#include <sys/mman.h>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -156,8 +158,28 @@ void BM_OpenBoard(benchmark::State& state)
     state.counters["result_MB"] = double(held) / 1e6;
 }
 
+// For reference: how fast this machine lets a process fill memory it has just been given. Opening
+// has to fill fresh memory with the decoded bytes (three quarters of the document), so on a
+// machine (or virtual machine) where first writes are slow this bounds the open throughput.
+void BM_FreshMemoryFirstWrite(benchmark::State& state)
+{
+    constexpr size_t size = size_t(256) << 20;
+    for (auto _ : state) {
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            state.SkipWithError("mmap failed");
+            break;
+        }
+        std::memset(p, 1, size);
+        benchmark::ClobberMemory();
+        munmap(p, size);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+
 } // namespace
 
+BENCHMARK(BM_FreshMemoryFirstWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();
