@@ -144,11 +144,6 @@ public:
     void confirmFrameResize() {}
     void beginNoteEditing(const ItemID&, bool, bool) {}
     bool trackGestureKey(const KeyEvent&, bool) { return false; }
-    // What the board operations reach: the canvas's copy of the lock and the last pointer
-    // position over it; none is known until the canvas tracks the pointer.
-    void setBoardLocked(bool) {}
-    bool hasMousePosition() const { return false; }
-    QPointF lastMouseView() const { return {}; }
 
 protected:
     void draw(QPainter& painter, const QRectF& dirtyRect) override;

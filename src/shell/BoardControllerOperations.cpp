@@ -2,7 +2,6 @@
 
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
-#include "canvas/BoardViewGeometry.h"
 #include "canvas/BottomControls.h"
 #include "focus/FocusView.h"
 #include "focus/HeaderBar.h"
@@ -184,7 +183,7 @@ void BoardController::toggleBoardFlip()
     } else {
         double pivot = scene.camera.center.x();
         if (AppSettings::shared().flipPivot() == FlipPivot::cursor && m_board && m_board->hasMousePosition())
-            pivot = BoardViewGeometry::of(scene, canvasSize()).boardPointIgnoringFlip(m_board->lastMouseView()).x();
+            pivot = m_board->boardPointIgnoringFlip(m_board->lastMouseView()).x();
         scene.flipCenterX = pivot;
         scene.boardFlipped = true;
     }

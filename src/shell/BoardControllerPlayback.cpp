@@ -4,7 +4,6 @@
 #include "board/ImageCodec.h"
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
-#include "canvas/BoardViewGeometry.h"
 #include "focus/FocusView.h"
 #include "focus/PlaybackBar.h"
 #include "shell/BoardOperations.h"
@@ -187,8 +186,7 @@ void BoardController::playbackDidAdvance(const BoardItemPtr& item)
             m_focusView->setNeedsDisplay();
     } else if (m_board) {
         // Only the item's own rectangle: a playing animation must not repaint the whole board.
-        const auto geometry = BoardViewGeometry::of(*m_scene, m_board->bounds().size());
-        const QRectF rect = geometry.viewRect(item->bounds()).adjusted(-2, -2, 2, 2);
+        const QRectF rect = m_board->viewRect(item->bounds()).adjusted(-2, -2, 2, 2);
         m_board->update(rect.toAlignedRect());
     }
 

@@ -189,6 +189,19 @@ TEST_F(OperationsTest, FlipPicksItsPivotAndIsNoEdit)
     EXPECT_DOUBLE_EQ(scene().flipCenterX, 120);
     controller->toggleBoardFlip();
     EXPECT_DOUBLE_EQ(scene().flipCenterX, -30);
+
+    // With the cursor setting, the pointer's board x once the canvas has seen the pointer.
+    AppSettings::shared().setFlipPivot(FlipPivot::cursor);
+    controller->toggleBoardFlip();
+    controller->toggleBoardFlip();
+    EXPECT_DOUBLE_EQ(scene().flipCenterX, -30);
+    BoardView* canvas = controller->board();
+    canvas->setHasMousePosition(true);
+    canvas->setLastMouseView(canvas->bounds().center() + QPointF(50, 0));
+    controller->toggleBoardFlip();
+    controller->toggleBoardFlip();
+    EXPECT_TRUE(scene().boardFlipped);
+    EXPECT_DOUBLE_EQ(scene().flipCenterX, -30 + 50 / scene().camera.zoom);
     EXPECT_EQ(undoSteps(), size_t(0));
     EXPECT_FALSE(controller->isDirty());
 }
