@@ -111,11 +111,12 @@ Fixture& fixture()
     return f;
 }
 
-void report(benchmark::State& state, long long baseline, long long peak, qint64 documentSize)
+// `peak`: the most resident memory any one iteration added to what it started with.
+void report(benchmark::State& state, long long peak, qint64 documentSize)
 {
     state.SetBytesProcessed(int64_t(state.iterations()) * documentSize);
     state.counters["document_MB"] = double(documentSize) / 1e6;
-    state.counters["peak_added_MB"] = double(peak - baseline) / 1e6;
+    state.counters["peak_added_MB"] = double(peak) / 1e6;
     state.counters["cores"] = double(std::thread::hardware_concurrency());
 }
 
@@ -129,9 +130,9 @@ void BM_SaveBoard(benchmark::State& state)
         resetPeakRSS();
         if (SceneDocumentCoding::writeFile(f.scene.document(), out))
             state.SkipWithError("write failed");
-        peak = std::max(peak, peakRSS());
+        peak = std::max(peak, peakRSS() - baseline);
     }
-    report(state, baseline, peak, f.fileSize);
+    report(state, peak, f.fileSize);
 }
 
 void BM_OpenBoard(benchmark::State& state)
@@ -148,12 +149,12 @@ void BM_OpenBoard(benchmark::State& state)
         }
         const Scene scene = Scene::load(*result);
         result = Error::notASceneError(); // the document's bytes now live in the scene only
-        peak = std::max(peak, peakRSS());
+        peak = std::max(peak, peakRSS() - baseline);
         held = currentRSS() - baseline;
         if (scene.items.size() != size_t(imageCount) || !scene.items.back()->image())
             state.SkipWithError("board incomplete");
     }
-    report(state, baseline, peak, f.fileSize);
+    report(state, peak, f.fileSize);
     // What the read board itself holds (its image bytes); the rest of the peak is the reader's.
     state.counters["result_MB"] = double(held) / 1e6;
 }

@@ -577,22 +577,6 @@ void BoardController::saveWindowSize()
         BoardWindowSize::store(size);
 }
 
-// MARK: playback
-
-void BoardController::playbackDidAdvance(const BoardItemPtr&)
-{
-    // The new frame shows on the next paint of whichever view presents the board.
-    if (isFocus(m_mode) && m_focusView)
-        m_focusView->setNeedsDisplay();
-    else if (m_board)
-        m_board->setNeedsDisplay();
-}
-
-void BoardController::playbackStateDidChange()
-{
-    updatePlaybackBar();
-}
-
 // MARK: integration points
 
 bool BoardController::confirmClose(bool keepMarkOnDiscard)

@@ -5,9 +5,16 @@
 #include "board/PlaybackEngine.h"
 #include "board/PlaybackEngineOwner.h"
 #include "platform/DelayedWork.h"
+#include "platform/Menu.h"
+#include "platform/MenuTarget.h"
 #include "platform/WindowDelegate.h"
 #include "shell/AppViewMode.h"
+#include "shell/CommandContext.h"
+#include "shell/CommandMenus.h"
 #include "shell/UndoHistory.h"
+
+#include <functional>
+#include <vector>
 
 #include <QObject>
 #include <QPointer>
@@ -30,11 +37,13 @@ class PassthroughView;
 class PlaybackBar;
 class Scene;
 class Window;
+struct KeyEvent;
+struct PointerEvent;
 
 // The hub of one board window: creates and owns the window, the board, every view of the window,
 // the undo history and the window's auxiliary windows; every view reports back to it. It lays the
 // window out, keeps the status labels, title and toast current and answers the window's events.
-class BoardController : public QObject, public WindowDelegate, public PlaybackEngineOwner {
+class BoardController : public QObject, public WindowDelegate, public PlaybackEngineOwner, public MenuTarget {
     Q_OBJECT
 public:
     // Builds, shows and focuses a new board window with an empty board.
@@ -113,7 +122,6 @@ public:
 
     // Work of later features, reached through these names: the main menu, the unsaved-changes
     // question and the import of files. Until each exists it does nothing and reports false.
-    void buildMenu() {}
     // The unsaved-changes question. With keepMarkOnDiscard, "Don't Save" leaves the edited mark
     // to the caller, which clears it only once the discard really happens (a quit that another
     // window may still cancel).
@@ -148,6 +156,116 @@ public:
     // When set, menu rebuilding treats this window as the key window.
     static inline QPointer<Window> keyWindowForMenuTesting;
 
+    // ---- Undo history (BoardControllerUndo.cpp) ----
+    SceneSnapshot sceneSnapshot() const;
+    // An interactive edit: the board before the press, recorded at the release only when the
+    // gesture changed something.
+    void beginUndo();
+    void commitUndoIfNeeded(bool changed);
+    void recordUndo(HistoryEntry entry);
+    void recordGridReorder(std::vector<ItemID> previousOrder);
+    // One undoable change of one item.
+    void edit(const BoardItemPtr& item, const std::function<void(BoardItem&)>& change);
+    void undo();
+    void redo();
+    HistoryEntry applyHistory(const HistoryEntry& entry);
+
+    // ---- Change notifications, modes and focusing (BoardControllerModes.cpp) ----
+    void sceneDidChange();
+    void selectionDidChange();
+    void cameraDidChange();
+    void viewStateDidChange();
+    void focusGridDidChange();
+    void focusSelectionDidChange();
+    // 2 selects focus mode, any other value board mode.
+    void setMode(int raw);
+    void showSelectionInFocus();
+    // Frames the item with the board camera; again for the same item returns to the camera from
+    // before the first framing.
+    void focus(const BoardItemPtr& item);
+    void focusInBoard(const BoardItemPtr& item);
+    void focusOnItem(const BoardItemPtr& item, bool allowToggle);
+    void revealInFocus(const std::vector<BoardItemPtr>& items);
+    // The items item commands act on, and the items playback commands act on.
+    std::vector<BoardItemPtr> activeItems() const;
+    std::vector<BoardItemPtr> playbackItems() const;
+    static constexpr double focusMargin = 8;
+    static constexpr double focusMinZoom = 0.05;
+    static constexpr double focusMaxZoom = 8;
+
+    // ---- Commands and keys (BoardControllerCommands.cpp) ----
+    void execute(const QString& id);
+    bool handleKey(const KeyEvent& event, BoardView* view);
+    bool handleShortcut(const KeyEvent& event);
+    bool handleEscapeKey();
+    void nudge(int dx, int dy, bool large);
+    void endNudge();
+    bool isEnabled(const QString& id) const;
+    bool state(const QString& id) const;
+    CommandContext commandContext() const;
+    bool isAlwaysOnTop() const;
+    static constexpr double nudgeStep = 1;
+    static constexpr double nudgeLargeStep = 10;
+    void setBoardLockedForTesting(bool locked) { m_boardLocked = locked; }
+
+    // ---- Menus (BoardControllerMenus.cpp) ----
+    void buildMenu();
+    void rebuildMenus();
+    void menuAction(MenuItem& item);
+    bool validateMenuItem(MenuItem& item) override;
+    void showContextMenu(const PointerEvent& event);
+    // A window that belongs to a board window (settings, shortcut editor) names its controller
+    // in this property, so menus rebuild for that board window while it is key.
+    static constexpr const char* ownerBoardControllerProperty = "mosaroBoardController";
+    MenuPtr boardContextMenu();
+    void addCommand(const QString& id, Menu& menu);
+    void submenuItems(const QString& category, Menu& menu);
+    void addCategorySubmenu(const QString& title, const QString& category, Menu& menu);
+    void updateBoardMenuAvailability();
+    MenuPtr mainMenuForTesting() const { return m_mainMenu; }
+
+    // ---- Item and board operations (BoardControllerOperations.cpp) ----
+    void deleteSelection();
+    void deleteItems(const QSet<ItemID>& ids);
+    void zoomSelectedImages(double factor);
+    void rotateSelectedImages(double angle);
+    void resetSelectedImages();
+    // Steps the window opacity and stores it as the setting for new windows.
+    void adjustOpacity(double delta);
+    void toggleBoardLock();
+    void toggleBoardFlip();
+    // Arranges the selected images when that is some of several, else the whole board.
+    void optimizeSmart();
+    void optimizeBoard();
+    void optimizeSelected();
+    void toggleGrayscaleImages();
+    void fitBoardToWindow();
+    void boardZoom(double factor);
+    void resetBoardZoom();
+    // Lays items out in rows centred on a board point; the bounds of the result.
+    std::optional<QRectF> arrangeItemsForWindow(const std::vector<BoardItemPtr>& items, QPointF around);
+    // Centres the camera on a board rectangle, zooming out only as far as needed to show it.
+    void fit(const QRectF& rect);
+    // Centres the camera on a board rectangle at the zoom that fills the canvas with it.
+    void fillWindow(const QRectF& rect);
+
+    // ---- Playback control (BoardControllerPlayback.cpp) ----
+    void togglePlayback();
+    void stepPlayback(qint64 delta);
+    // Next or previous speed preset with a toast; cyclePlaybackSpeed is the silent one.
+    void changePlaybackSpeed(bool backwards);
+    void cyclePlaybackSpeed(bool backwards = false);
+    void setPlaybackSpeed(double speed);
+    double currentPlaybackSpeed() const;
+    void scrubPlayback(qint64 frame);
+    void copyCurrentFrame();
+    void extractCurrentFrame();
+    // Starts the animated ones of newly added items, unless the board is locked.
+    void autoplayAnimated(const std::vector<BoardItemPtr>& items);
+    void playbackBarLayoutDidChange();
+    // An extracted frame lands this far right of and below its source, in board points.
+    static constexpr double extractedFrameOffset = 24;
+
 private:
     void buildViews();
     PassthroughLabel* makeOverlayLabel(double size, double alpha);
@@ -156,6 +274,21 @@ private:
     void setPresentation(bool fullScreen);
     void focusPresentedView();
     double topInset() const;
+
+    // ---- Item and board operations, playback control ----
+    // Run a command of these operations; false for an id that is not one of them.
+    bool runItemOperation(const QString& id);
+    bool runPlaybackCommand(const QString& id);
+    QSizeF canvasSize() const;
+    void refreshPlaybackBar();
+
+    // ---- Commands and menus ----
+    // Runs an id's row of the dispatch table; false for a row that skips the after-steps.
+    bool dispatch(const QString& id);
+    void selectionRefresh();
+    void toggleAlwaysOnTop();
+    CommandMenuHost menuHost();
+    MenuPtr m_mainMenu;
 
     std::shared_ptr<Scene> m_scene;
     QPointer<BoardView> m_board;
