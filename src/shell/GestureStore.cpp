@@ -1,6 +1,6 @@
 #include "shell/GestureStore.h"
 
-#include "platform/SettingsStore.h"
+#include "shell/StoredOverrides.h"
 #include "shell/Commands.h"
 #include "shell/ShortcutStore.h"
 
@@ -10,35 +10,20 @@ namespace mosaro {
 
 namespace {
 
-struct OverrideCache
+StoredOverrides& overrides()
 {
-    std::map<QString, QString> map;
-    quint64 generation = 0;
-    bool loaded = false;
-};
-
-OverrideCache& cache()
-{
-    static OverrideCache instance;
+    static StoredOverrides instance(GestureStore::overridesKey);
     return instance;
 }
 
 std::map<QString, QString>& loadedOverrides()
 {
-    OverrideCache& c = cache();
-    SettingsStore& store = SettingsStore::shared();
-    if (!c.loaded || c.generation != store.generation()) {
-        c.map = store.stringMap(GestureStore::overridesKey).value_or(std::map<QString, QString>{});
-        c.generation = store.generation();
-        c.loaded = true;
-    }
-    return c.map;
+    return overrides().map();
 }
 
 void storeOverrides(std::map<QString, QString> map)
 {
-    loadedOverrides() = std::move(map);
-    SettingsStore::shared().setStringMap(GestureStore::overridesKey, cache().map);
+    overrides().store(std::move(map));
 }
 
 QString normalized(const QString& key)

@@ -1,6 +1,7 @@
 #include "shell/ShortcutStore.h"
 
 #include "platform/SettingsStore.h"
+#include "shell/StoredOverrides.h"
 #include "shell/Commands.h"
 #include "shell/GestureStore.h"
 
@@ -14,37 +15,20 @@ namespace mosaro {
 
 namespace {
 
-struct OverrideCache
+StoredOverrides& overrides()
 {
-    std::map<QString, QString> map;
-    quint64 generation = 0;
-    bool loaded = false;
-};
-
-OverrideCache& cache()
-{
-    static OverrideCache instance;
+    static StoredOverrides instance(ShortcutStore::overridesKey);
     return instance;
 }
 
-// Reads the overrides on first use and again after the store switched files (the check modes'
-// private store).
 std::map<QString, QString>& loadedOverrides()
 {
-    OverrideCache& c = cache();
-    SettingsStore& store = SettingsStore::shared();
-    if (!c.loaded || c.generation != store.generation()) {
-        c.map = store.stringMap(ShortcutStore::overridesKey).value_or(std::map<QString, QString>{});
-        c.generation = store.generation();
-        c.loaded = true;
-    }
-    return c.map;
+    return overrides().map();
 }
 
 void storeOverrides(std::map<QString, QString> map)
 {
-    loadedOverrides() = std::move(map);
-    SettingsStore::shared().setStringMap(ShortcutStore::overridesKey, cache().map);
+    overrides().store(std::move(map));
 }
 
 std::optional<QString> namedKeyForCode(std::uint16_t code)
