@@ -1,5 +1,15 @@
+#include "platform/Appearance.h"
 #include "selfcheck/SelfTest.h"
+#include "shell/AppDelegate.h"
+#include "shell/ShortcutStore.h"
 
+#if __has_include("selfcheck/UITest.h")
+#include "selfcheck/UITest.h"
+#define MOSARO_HAS_UITEST 1
+#endif
+
+#include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 
@@ -14,14 +24,35 @@ bool hasArgument(int argc, char** argv, const char* argument)
     return false;
 }
 
+int runInterfaceCheck()
+{
+#ifdef MOSARO_HAS_UITEST
+    return mosaro::UITest::run();
+#else
+    std::fprintf(stderr, "mosaro: the interface check is not available in this build\n");
+    return 1;
+#endif
+}
+
 } // namespace
 
-// The board window joins here as it is built.
 int main(int argc, char** argv)
 {
-    // The self check wins when both check modes are asked for.
+    // The self check wins when both check modes are asked for; neither enters the event loop.
     if (hasArgument(argc, argv, "--selftest"))
         return mosaro::SelfTest::run();
-    std::fprintf(stderr, "mosaro: the board window is not built yet\n");
-    return 1;
+    if (hasArgument(argc, argv, "--uitest"))
+        return runInterfaceCheck();
+
+    mosaro::ShortcutStore::migrateDefaultsIfNeeded();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Mosaro"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Mosaro"));
+    // Quitting is ours: the last board window closing runs the quit sequence, which may ask.
+    QApplication::setQuitOnLastWindowClosed(false);
+    mosaro::Appearance::applyDark();
+
+    mosaro::AppDelegate delegate;
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(QApplication::arguments()); });
+    return application.exec();
 }

@@ -41,6 +41,14 @@ struct QtReader {
     QImageReader reader;
 };
 
+// JPEG decodes straight to a fraction of its size; other handlers that take a scaled size (PNG
+// among them) decode whole first and scale afterwards.
+bool decodesScaled(const QImageReader& reader)
+{
+    const QByteArray format = reader.format();
+    return (format == "jpeg" || format == "jpg") && reader.supportsOption(QImageIOHandler::ScaledSize);
+}
+
 } // namespace
 
 qint64 ImageSource::maxPixelCount()
@@ -78,7 +86,9 @@ ImageSource::ImageSource(QByteArray data)
         return;
     m_format = qt.reader.format();
     m_size = qt.reader.size();
-    if (!acceptsPixelSize(m_size))
+    // Over the cap a picture can still be shown reduced when its format decodes straight to a
+    // smaller size (JPEG); only its full decode is refused then.
+    if (!acceptsPixelSize(m_size) && !(m_size.width() > 0 && m_size.height() > 0 && decodesScaled(qt.reader)))
         return;
     // Multi-page formats (TIFF, ICO) report their count; the rest are stills.
     m_count = std::max(1, qt.reader.imageCount());
@@ -148,9 +158,12 @@ QImage ImageSource::readQt(int index, QSize scaled, bool applyOrientation) const
     if (index > 0 && !qt.reader.jumpToImage(index))
         return {};
     const QSize declared = qt.reader.size();
-    if (declared.isValid() && !acceptsPixelSize(declared))
+    const bool reduce = scaled.isValid() && scaled != declared;
+    // The size that gets allocated: the reduced one only when the decoder reduces while reading.
+    const QSize allocated = reduce && decodesScaled(qt.reader) ? scaled : declared;
+    if (allocated.isValid() && !acceptsPixelSize(allocated))
         return {};
-    if (scaled.isValid() && scaled != declared)
+    if (reduce)
         qt.reader.setScaledSize(scaled);
     qt.reader.setAutoTransform(applyOrientation);
     QImage image = qt.reader.read();

@@ -207,6 +207,24 @@ void Window::center()
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
+void Window::setFrameOnScreen(const QRectF& frame, bool display)
+{
+    // The decorations the window system adds count as part of the frame, as a title bar does.
+    const QSize decorations = frameGeometry().size() - size();
+    move(int(std::lround(frame.x())), int(std::lround(frame.y())));
+    resize(int(std::lround(frame.width())) - decorations.width(),
+           int(std::lround(frame.height())) - decorations.height());
+    layoutWindow();
+    if (display)
+        this->display();
+}
+
+void Window::display()
+{
+    m_contentView->layoutIfNeeded();
+    repaint();
+}
+
 void Window::makeKeyAndOrderFront()
 {
     if (m_closed)

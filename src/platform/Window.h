@@ -57,6 +57,12 @@ public:
 
     // Centres the window on its screen's available area.
     void center();
+    // Places the whole window (menu bar included) at a frame in the toolkit's global coordinates;
+    // with display, lays out and repaints at once, for the check modes.
+    void setFrameOnScreen(const QRectF& frame, bool display);
+    // Lays out what asked for it and repaints every view now; the check modes never wait for the
+    // event loop to paint.
+    void display();
     // The frame on the screen, in the toolkit's global coordinates.
     QRectF frameOnScreen() const { return QRectF(frameGeometry()); }
 

@@ -4,6 +4,7 @@
 #include "board/BoardExport.h"
 #include "board/BoardItem.h"
 #include "board/PlaybackEngine.h"
+#include "selfcheck/SceneRoundTrip.h"
 #include "selfcheck/SelfTest.h"
 #include "selfcheck/SelfTestContext.h"
 
@@ -82,6 +83,27 @@ void checkAnimation(SelfTestContext& context)
     g->setFrameIndex(3);
     engine.stopAll();
     log.check(!engine.isRunning(), QStringLiteral("engine stops"));
+
+    context.scene.items.push_back(g);
+    const SceneRoundTrip saved = SceneRoundTrip::of(context.scene);
+    if (!saved.scene) {
+        log.record(QStringLiteral("gif document encode: ") + saved.error);
+        return;
+    }
+    const std::vector<BoardItemPtr>& loaded = saved.scene->items;
+    if (loaded.empty()) {
+        // Every item was lost on the way: there is nothing to read the checks from.
+        log.record(QStringLiteral("gif document round trip"));
+        log.check(false, QStringLiteral("still images do not report playback"));
+        return;
+    }
+    const BoardItem& reloaded = *loaded.back();
+    log.check(reloaded.supportsPlayback(), QStringLiteral("saved gif keeps its animation"));
+    log.check(reloaded.frameIndex() == 3, QStringLiteral("saved gif keeps its current frame"));
+    log.check(std::abs(reloaded.playbackSpeed() - 2) <= 0.001, QStringLiteral("saved gif keeps its speed"));
+    log.check(
+        reloaded.originalData() == g->originalData(), QStringLiteral("saved gif keeps its original bytes"));
+    log.check(!loaded.front()->supportsPlayback(), QStringLiteral("still images do not report playback"));
 }
 
 } // namespace mosaro::SelfTestGroups

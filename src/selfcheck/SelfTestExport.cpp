@@ -21,6 +21,14 @@ QString withFreshUUID(const QString& prefix)
     return prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
+// An error as a failure record shows it.
+QString describe(const Error& error)
+{
+    if (!error.message.isEmpty())
+        return error.message;
+    return error.domain + QStringLiteral(" error ") + QString::number(error.code);
+}
+
 } // namespace
 
 void checkExport(SelfTestContext& context)

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "board/Error.h"
-
-#include <QString>
-
 namespace mosaro {
 
 struct SelfTestContext;
@@ -21,16 +17,9 @@ bool checkReferenceScene(SelfTestContext& context);
 void checkKeys(SelfTestContext& context);
 // Export rendering, mirroring, files, the pixel budget and exported file names.
 void checkExport(SelfTestContext& context);
-// Animated GIF decoding, an animated item's pictures, and the playback engine.
+// Animated GIF decoding, an animated item's pictures, the playback engine, and an animation
+// saved in a scene document.
 void checkAnimation(SelfTestContext& context);
-
-// An error as a failure record shows it.
-inline QString describe(const Error& error)
-{
-    if (!error.message.isEmpty())
-        return error.message;
-    return error.domain + QStringLiteral(" error ") + QString::number(error.code);
-}
 
 } // namespace SelfTestGroups
 } // namespace mosaro

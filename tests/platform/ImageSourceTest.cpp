@@ -117,3 +117,24 @@ TEST(ImageSource, gifWithBrokenPixelStreamGivesNoPictureForThatFrame)
     (void)source.image(0);
     EXPECT_FALSE(source.image(1).isNull());
 }
+
+TEST(ImageSource, overThePixelCapOnlyNativelyReducedDecodesAreMade)
+{
+    const qint64 cap = ImageSource::maxPixelCount();
+    ImageSource::setMaxPixelCount(1'000'000);
+    const ImageSource jpeg(encode(solid({2000, 1000}, Qt::green), "jpeg"));
+    const ImageSource png(encode(solid({2000, 1000}, Qt::green), "png"));
+    const QImage fullJpeg = jpeg.image(0);
+    const QImage reducedJpeg = jpeg.thumbnail(0, 256);
+    const bool pngValid = png.isValid();
+    const QImage reducedPng = png.thumbnail(0, 256);
+    ImageSource::setMaxPixelCount(cap);
+
+    EXPECT_TRUE(jpeg.isValid());
+    EXPECT_EQ(jpeg.pixelSize(), QSize(2000, 1000));
+    EXPECT_TRUE(fullJpeg.isNull());
+    EXPECT_EQ(reducedJpeg.size(), QSize(256, 128));
+    // PNG decodes whole before any reduction, so over the cap it is no image at all.
+    EXPECT_FALSE(pngValid);
+    EXPECT_TRUE(reducedPng.isNull());
+}

@@ -53,6 +53,18 @@ TEST(Window, ContentSizeAndMinimum)
     window.setDelegate(nullptr);
 }
 
+TEST(Window, FrameOnScreenPlacesTheWholeWindow)
+{
+    Window window(QSizeF(300, 200));
+    window.show();
+    window.setFrameOnScreen(QRectF(100, 100, 1100, 720), true);
+    EXPECT_EQ(window.frameGeometry(), QRect(100, 100, 1100, 720));
+    const QSize decorations = window.frameGeometry().size() - window.size();
+    EXPECT_EQ(window.contentSize(), QSizeF(1100 - decorations.width(), 720 - decorations.height()))
+        << "no menu bar, so the content is the window inside its decorations";
+    EXPECT_EQ(window.contentView()->frame().size(), window.contentSize());
+}
+
 TEST(Window, KeyStatusIsTrackedSynchronously)
 {
     RecordingDelegate a, b;

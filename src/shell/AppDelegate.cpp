@@ -1,0 +1,160 @@
+#include "shell/AppDelegate.h"
+
+#include "canvas/BoardView.h"
+#include "shell/BoardController.h"
+#include "shell/MosaroWindow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <algorithm>
+
+namespace mosaro {
+
+namespace {
+QPointer<AppDelegate> sharedDelegate;
+}
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate()
+{
+    if (sharedDelegate == this)
+        sharedDelegate = nullptr;
+}
+
+AppDelegate* AppDelegate::shared()
+{
+    return sharedDelegate;
+}
+
+void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
+{
+    sharedDelegate = this;
+    if (m_controllers.empty())
+        newWindow();
+
+    QList<QUrl> urls;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument.isEmpty() || argument.startsWith(QLatin1Char('-')))
+            continue;
+        urls.append(QUrl::fromLocalFile(QFileInfo(QDir::current(), argument).absoluteFilePath()));
+    }
+    if (!urls.isEmpty())
+        openURLs(urls);
+
+    if (!m_controllers.empty() && m_controllers.back()->window())
+        m_controllers.back()->window()->activateWindow();
+}
+
+BoardController* AppDelegate::newWindow()
+{
+    return addController(std::make_unique<BoardController>());
+}
+
+BoardController* AppDelegate::addController(std::unique_ptr<BoardController> owned)
+{
+    m_controllers.push_back(std::move(owned));
+    BoardController* controller = m_controllers.back().get();
+    controller->window()->makeKeyAndOrderFront();
+    controller->boardView()->setFocus(Qt::OtherFocusReason);
+    return controller;
+}
+
+void AppDelegate::openURLs(const QList<QUrl>& urls)
+{
+    if (urls.isEmpty())
+        return;
+    // Closed windows are released, so the newest controller is the newest open window.
+    if (m_controllers.empty())
+        newWindow();
+    BoardController* target = m_controllers.back().get();
+
+    QList<QUrl> documents;
+    for (const QUrl& url : urls)
+        if (QFileInfo(url.path()).suffix().toLower() == QLatin1String("mosaro"))
+            documents.append(url);
+
+    if (documents.isEmpty()) {
+        target->load(urls, true);
+        return;
+    }
+    const QUrl first = documents.first();
+    if (!target->openSceneDocument(first))
+        return;
+    QList<QUrl> rest;
+    for (const QUrl& url : urls)
+        if (url != first)
+            rest.append(url);
+    if (!rest.isEmpty())
+        target->load(rest, true);
+}
+
+bool AppDelegate::applicationShouldTerminate()
+{
+    for (const auto& controller : m_controllers)
+        controller->saveWindowSize();
+    for (const auto& controller : m_controllers)
+        controller->boardView()->commitNoteEditing();
+    // "Don't Save" here does not clear the edited mark yet: a later window may still cancel the
+    // quit, and the windows asked before must then keep asking when they close.
+    for (const auto& controller : m_controllers) {
+        if (!controller->isDirty())
+            continue;
+        controller->window()->makeKeyAndOrderFront();
+        if (!controller->confirmClose(/*keepMarkOnDiscard=*/true))
+            return false;
+    }
+    for (const auto& controller : m_controllers)
+        if (controller->isDirty())
+            controller->setDirty(false);
+    return true;
+}
+
+void AppDelegate::terminate()
+{
+    if (m_terminating)
+        return;
+    if (!applicationShouldTerminate())
+        return;
+    m_terminating = true;
+    QCoreApplication::quit();
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
+{
+    if (!hasVisibleWindows)
+        newWindow();
+    return true;
+}
+
+void AppDelegate::controllerWindowWillClose(BoardController* controller)
+{
+    const bool ours = std::any_of(m_controllers.begin(), m_controllers.end(),
+                                  [controller](const auto& owned) { return owned.get() == controller; });
+    if (!ours)
+        return;
+    // The window is still inside its own close handling; release it afterwards.
+    QPointer<BoardController> closing(controller);
+    QMetaObject::invokeMethod(
+        this,
+        [this, closing] {
+            if (closing)
+                releaseClosed(closing);
+            if (m_controllers.empty() && !m_terminating)
+                terminate();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppDelegate::releaseClosed(BoardController* controller)
+{
+    const auto it = std::find_if(m_controllers.begin(), m_controllers.end(),
+                                 [controller](const auto& owned) { return owned.get() == controller; });
+    if (it != m_controllers.end())
+        m_controllers.erase(it);
+}
+
+} // namespace mosaro

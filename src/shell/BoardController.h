@@ -1,0 +1,196 @@
+#pragma once
+
+#include "board/BoardItem.h"
+#include "board/Camera.h"
+#include "board/PlaybackEngine.h"
+#include "board/PlaybackEngineOwner.h"
+#include "platform/DelayedWork.h"
+#include "platform/WindowDelegate.h"
+#include "shell/AppViewMode.h"
+#include "shell/UndoHistory.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+class QSystemTrayIcon;
+
+namespace mosaro {
+
+class BoardView;
+class BottomControls;
+class FocusView;
+class HeaderBar;
+class MosaroWindow;
+class PassthroughLabel;
+class PassthroughView;
+class PlaybackBar;
+class Scene;
+class Window;
+
+// The hub of one board window: creates and owns the window, the board, every view of the window,
+// the undo history and the window's auxiliary windows; every view reports back to it. It lays the
+// window out, keeps the status labels, title and toast current and answers the window's events.
+class BoardController : public QObject, public WindowDelegate, public PlaybackEngineOwner {
+    Q_OBJECT
+public:
+    // Builds, shows and focuses a new board window with an empty board.
+    BoardController();
+    ~BoardController() override;
+
+    // Content sizes: a stored size smaller than the restorable minimum is not used; the window can
+    // still be made smaller by hand, down to its minimum.
+    static constexpr QSizeF defaultContentSize{900, 600};
+    static constexpr QSizeF minimumRestorableSize{360, 280};
+    static constexpr QSizeF minimumContentSize{320, 240};
+    static constexpr double pointerTickInterval = 0.1;
+    static constexpr double toastDuration = 2.2;
+    static constexpr double toastFadeIn = 0.15;
+    static constexpr double toastFadeOut = 0.3;
+    static constexpr double statusLabelAlpha = 0.65;
+    static constexpr double toastLabelAlpha = 0.9;
+
+    // The window, while it is open or closed but not yet released.
+    MosaroWindow* window() const { return m_window.get(); }
+    std::shared_ptr<Scene> scene() const { return m_scene; }
+    // Never absent after construction.
+    BoardView* boardView() const;
+    BoardView* board() const;
+    HeaderBar* header() const;
+    BottomControls* bottomBar() const;
+    FocusView* focusView() const;
+    PlaybackBar* playbackBar() const;
+
+    AppViewMode mode() const { return m_mode; }
+    bool isFullScreenPresentation() const { return m_isFullScreenPresentation; }
+    bool boardLocked() const { return m_boardLocked; }
+    bool isClickThrough() const { return m_isClickThrough; }
+    std::optional<QUrl> fileURL() const { return m_fileURL; }
+    bool isDirty() const { return m_isDirty; }
+    // Every assignment refreshes the title.
+    void setDirty(bool dirty);
+    const UndoHistory& history() const { return m_history; }
+    PlaybackEngine& playbackEngine() { return m_playbackEngine; }
+
+    // What the playback engine asks of its owner.
+    const Scene* playbackScene() const override { return m_scene.get(); }
+    void playbackDidAdvance(const BoardItemPtr& item) override;
+    void playbackStateDidChange() override;
+
+    // The camera zoom as the status label shows it ("100%").
+    QString zoomDisplay() const;
+
+    // Applies the stored settings and the fixed look to this window.
+    void applySettings();
+
+    // Layout, overlays, title and toast.
+    void layoutContent();
+    void layoutOverlays();
+    void layoutPlaybackBar();
+    void layoutBottomBar();
+    void updateHeaderVisibility();
+    void updateBottomBarVisibility();
+    void updateStatus();
+    void updateTitle();
+    void toast(const QString& message);
+
+    // Stores the content size for the next window; nothing in full screen.
+    void saveWindowSize();
+
+    // Window events.
+    void windowDidResize() override;
+    void windowWillEnterFullScreen() override;
+    void windowDidEnterFullScreen() override;
+    void windowWillExitFullScreen() override;
+    void windowDidExitFullScreen() override;
+    void windowDidBecomeKey() override;
+    void windowDidResignKey() override;
+    bool windowShouldClose() override;
+    void windowWillClose() override;
+
+    // Work of later features, reached through these names: the main menu, the unsaved-changes
+    // question and the import of files. Until each exists it does nothing and reports false.
+    void buildMenu() {}
+    // The unsaved-changes question. With keepMarkOnDiscard, "Don't Save" leaves the edited mark
+    // to the caller, which clears it only once the discard really happens (a quit that another
+    // window may still cancel).
+    virtual bool confirmClose(bool keepMarkOnDiscard = false);
+    bool openSceneDocument(const QUrl& url);
+    void load(const QList<QUrl>& urls, bool notifyFailures);
+    void updatePlaybackBar() {}
+
+    // Inspection members for the check modes.
+    QRectF statusLabelFrameForTesting() const;
+    QRectF itemCountLabelFrameForTesting() const;
+    bool statusLabelIsHiddenForTesting() const;
+    bool itemCountLabelIsHiddenForTesting() const;
+    QString toastMessageForTesting() const;
+    QString itemCountTextForTesting() const;
+    QString statusTextForTesting() const;
+    bool playbackBarIsVisible() const;
+    bool bottomBarIsVisible() const;
+    PlaybackBar* playbackBarForTesting() const;
+    bool pointerInsideWindowForTesting() const { return m_pointerInWindow; }
+    void setPointerInWindowForTesting(bool inside);
+    bool isFullScreenPresentationForTesting() const { return m_isFullScreenPresentation; }
+    bool isClickThroughForTesting() const { return m_isClickThrough; }
+    void setFullScreenPresentationForTesting(bool on);
+    void updateStatusForTesting() { updateStatus(); }
+    bool clickThroughStatusItemIsVisibleForTesting() const { return m_statusItem != nullptr; }
+    bool toastTimerIsActiveForTesting() const { return m_toastTimer.isPending(); }
+    bool pointerTimerIsActiveForTesting() const { return m_pointerTimer.isActive(); }
+    PassthroughLabel* toastLabelForTesting() const;
+    PassthroughView* toastBackgroundForTesting() const;
+
+    // When set, menu rebuilding treats this window as the key window.
+    static inline QPointer<Window> keyWindowForMenuTesting;
+
+private:
+    void buildViews();
+    PassthroughLabel* makeOverlayLabel(double size, double alpha);
+    void pointerTick();
+    void applyPointerInside(bool inside);
+    void setPresentation(bool fullScreen);
+    void focusPresentedView();
+    double topInset() const;
+
+    std::shared_ptr<Scene> m_scene;
+    QPointer<BoardView> m_board;
+    std::unique_ptr<MosaroWindow> m_window;
+    QPointer<HeaderBar> m_header;
+    QPointer<BottomControls> m_bottomBar;
+    QPointer<FocusView> m_focusView;
+    AppViewMode m_mode = AppViewMode::board;
+    bool m_isFullScreenPresentation = false;
+    bool m_boardLocked = false;
+    std::optional<ItemID> m_focusedItemID;
+    std::optional<Camera> m_focusReturnCamera;
+    std::optional<QUrl> m_fileURL;
+    bool m_isDirty = false;
+    UndoHistory m_history;
+    std::optional<SceneSnapshot> m_pendingUndo;
+    bool m_nudgeActive = false;
+    QPointer<PassthroughLabel> m_statusLabel;
+    QPointer<PassthroughLabel> m_itemCountLabel;
+    QPointer<PassthroughLabel> m_toastLabel;
+    QPointer<PassthroughView> m_toastBackground;
+    DelayedWork m_toastTimer;
+    bool m_pointerInWindow = true;
+    QTimer m_pointerTimer;
+    bool m_isClickThrough = false;
+    std::unique_ptr<QSystemTrayIcon> m_statusItem;
+    // The global hot key and its event handler, registered while click-through is on.
+    std::optional<quint32> m_hotKeyRef;
+    std::shared_ptr<void> m_hotKeyHandler;
+    QPointer<QWidget> m_settingsWindow;
+    QPointer<QWidget> m_shortcutsWindow;
+    QPointer<QWidget> m_aboutWindow;
+    PlaybackEngine m_playbackEngine;
+    QPointer<PlaybackBar> m_playbackBar;
+    bool m_checkingForUpdates = false;
+};
+
+} // namespace mosaro

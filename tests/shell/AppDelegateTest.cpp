@@ -1,0 +1,139 @@
+#include "platform/SettingsStore.h"
+#include "shell/AppDelegate.h"
+#include "shell/BoardController.h"
+#include "shell/MosaroWindow.h"
+
+#include <QTest>
+#include <deque>
+#include <gtest/gtest.h>
+
+using namespace mosaro;
+
+namespace {
+
+// A controller whose unsaved-changes question answers from a script: "save" and "discard" let
+// the close go on, "cancel" stops it. It records how often it was asked.
+class ScriptedController : public BoardController {
+public:
+    std::deque<std::string> answers;
+    int asked = 0;
+    bool wasKeyWhenAsked = false;
+
+    bool confirmClose(bool keepMarkOnDiscard) override
+    {
+        ++asked;
+        wasKeyWhenAsked = window()->isKeyWindow();
+        const std::string answer = answers.empty() ? "cancel" : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        if (answer == "save") {
+            setDirty(false);
+            return true;
+        }
+        if (answer == "discard") {
+            if (!keepMarkOnDiscard)
+                setDirty(false);
+            return true;
+        }
+        return false;
+    }
+};
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override { SettingsStore::shared().usePrivateStore(); }
+
+    ScriptedController* addScripted(AppDelegate& delegate, bool dirty, std::deque<std::string> answers)
+    {
+        auto owned = std::make_unique<ScriptedController>();
+        ScriptedController* controller = owned.get();
+        controller->answers = std::move(answers);
+        controller->setDirty(dirty);
+        delegate.addController(std::move(owned));
+        return controller;
+    }
+};
+
+} // namespace
+
+TEST_F(AppDelegateTest, QuitAsksEachEditedWindowInTurn)
+{
+    AppDelegate delegate;
+    auto* first = addScripted(delegate, true, {"discard"});
+    auto* clean = addScripted(delegate, false, {});
+    auto* second = addScripted(delegate, true, {"cancel"});
+
+    // Cancel on the second window stops the quit; the first window answered "Don't Save" but the
+    // quit did not happen, so it keeps its edited mark and will ask again.
+    EXPECT_FALSE(delegate.applicationShouldTerminate());
+    EXPECT_EQ(first->asked, 1);
+    EXPECT_EQ(clean->asked, 0);
+    EXPECT_EQ(second->asked, 1);
+    EXPECT_TRUE(first->wasKeyWhenAsked && second->wasKeyWhenAsked) << "each asks from the front";
+    EXPECT_TRUE(first->isDirty());
+    EXPECT_TRUE(second->isDirty());
+
+    // Cancel on the first leaves the second unasked.
+    first->answers = {"cancel"};
+    EXPECT_FALSE(delegate.applicationShouldTerminate());
+    EXPECT_EQ(first->asked, 2);
+    EXPECT_EQ(second->asked, 1);
+
+    // Everyone lets it go: the quit happens and only then the marks are cleared.
+    first->answers = {"discard"};
+    second->answers = {"save"};
+    EXPECT_TRUE(delegate.applicationShouldTerminate());
+    EXPECT_FALSE(first->isDirty());
+    EXPECT_FALSE(second->isDirty());
+}
+
+TEST_F(AppDelegateTest, QuitStoresEveryWindowSize)
+{
+    AppDelegate delegate;
+    auto* controller = addScripted(delegate, false, {});
+    controller->window()->resize(1111, 777);
+    EXPECT_TRUE(delegate.applicationShouldTerminate());
+    BoardController next;
+    EXPECT_EQ(next.window()->contentSize(), QSizeF(1111, 777)) << "the next window takes the stored size";
+}
+
+TEST_F(AppDelegateTest, ClosedWindowsAreReleasedAndTheLastOneQuits)
+{
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching({QStringLiteral("mosaro"), QStringLiteral("--flag")});
+    ASSERT_EQ(AppDelegate::shared(), &delegate);
+    ASSERT_EQ(delegate.controllers().size(), 1u) << "arguments that begin with - are not files";
+    BoardController* second = delegate.newWindow();
+    EXPECT_TRUE(second->window()->isKeyWindow());
+
+    QPointer<BoardController> watched(second);
+    second->window()->performClose();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(watched.isNull()) << "a closed window's controller is released";
+    EXPECT_EQ(delegate.controllers().size(), 1u);
+    EXPECT_FALSE(delegate.isTerminating());
+
+    // Closing the last window quits (the event loop of the test is not running, so nothing ends).
+    delegate.controllers().front()->window()->performClose();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(delegate.controllers().empty());
+    EXPECT_TRUE(delegate.isTerminating());
+}
+
+TEST_F(AppDelegateTest, ReopenWithoutVisibleWindowsOpensOne)
+{
+    AppDelegate delegate;
+    EXPECT_TRUE(delegate.applicationShouldHandleReopen(false));
+    EXPECT_EQ(delegate.controllers().size(), 1u);
+    EXPECT_TRUE(delegate.applicationShouldHandleReopen(true));
+    EXPECT_EQ(delegate.controllers().size(), 1u);
+}
+
+TEST_F(AppDelegateTest, OpeningFilesWithoutAWindowMakesOne)
+{
+    AppDelegate delegate;
+    delegate.openURLs({});
+    EXPECT_TRUE(delegate.controllers().empty());
+    delegate.openURLs({QUrl::fromLocalFile(QStringLiteral("/tmp/none.png"))});
+    EXPECT_EQ(delegate.controllers().size(), 1u);
+}
