@@ -13,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstring>
+#include <sys/mman.h>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -109,11 +111,12 @@ Fixture& fixture()
     return f;
 }
 
-void report(benchmark::State& state, long long baseline, long long peak, qint64 documentSize)
+// `peak`: the most resident memory any one iteration added to what it started with.
+void report(benchmark::State& state, long long peak, qint64 documentSize)
 {
     state.SetBytesProcessed(int64_t(state.iterations()) * documentSize);
     state.counters["document_MB"] = double(documentSize) / 1e6;
-    state.counters["peak_added_MB"] = double(peak - baseline) / 1e6;
+    state.counters["peak_added_MB"] = double(peak) / 1e6;
     state.counters["cores"] = double(std::thread::hardware_concurrency());
 }
 
@@ -127,9 +130,9 @@ void BM_SaveBoard(benchmark::State& state)
         resetPeakRSS();
         if (SceneDocumentCoding::writeFile(f.scene.document(), out))
             state.SkipWithError("write failed");
-        peak = std::max(peak, peakRSS());
+        peak = std::max(peak, peakRSS() - baseline);
     }
-    report(state, baseline, peak, f.fileSize);
+    report(state, peak, f.fileSize);
 }
 
 void BM_OpenBoard(benchmark::State& state)
@@ -146,18 +149,38 @@ void BM_OpenBoard(benchmark::State& state)
         }
         const Scene scene = Scene::load(*result);
         result = MosaroError::notASceneError(); // the document's bytes now live in the scene only
-        peak = std::max(peak, peakRSS());
+        peak = std::max(peak, peakRSS() - baseline);
         held = currentRSS() - baseline;
         if (scene.items.size() != size_t(imageCount) || !scene.items.back()->image())
             state.SkipWithError("board incomplete");
     }
-    report(state, baseline, peak, f.fileSize);
+    report(state, peak, f.fileSize);
     // What the read board itself holds (its image bytes); the rest of the peak is the reader's.
     state.counters["result_MB"] = double(held) / 1e6;
 }
 
+// For reference: how fast this machine lets a process fill memory it has just been given. Opening
+// has to fill fresh memory with the decoded bytes (three quarters of the document), so on a
+// machine (or virtual machine) where first writes are slow this bounds the open throughput.
+void BM_FreshMemoryFirstWrite(benchmark::State& state)
+{
+    constexpr size_t size = size_t(256) << 20;
+    for (auto _ : state) {
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            state.SkipWithError("mmap failed");
+            break;
+        }
+        std::memset(p, 1, size);
+        benchmark::ClobberMemory();
+        munmap(p, size);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+
 } // namespace
 
+BENCHMARK(BM_FreshMemoryFirstWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

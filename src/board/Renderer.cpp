@@ -148,8 +148,11 @@ QColor selectionColor()
 void drawItem(BoardItem& item, QPainter& painter, bool drawSelection, double zoom, std::optional<int> displayPixelLimit,
               bool imagePending, bool smoothReduction)
 {
+    // An item holding file bytes that this build cannot decode has no picture to draw, and would
+    // be invisible; it shows as the placeholder card instead, so it can still be found and moved.
+    const bool undecodable = !item.image() && !item.animation() && item.originalData();
     drawCard(item, painter, drawSelection, zoom, [&](const QRectF& card) {
-        if (imagePending)
+        if (imagePending || undecodable)
             painter.fillRect(card, placeholderColor());
         else
             drawImage(item, painter, displayPixelLimit, smoothReduction);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/BoardItem.h"
 #include "platform/View.h"
 
 #include <QPointer>
@@ -36,6 +37,19 @@ public:
     void clearHeldGestures() {}
     void cancelFrameResize() {}
     bool frameResizeActiveForTesting() const { return false; }
+
+    // ---- Keys (BoardViewKeys.cpp) and the hooks they and the commands reach ----
+    void keyDown(const KeyEvent& event) override;
+    void keyUp(const KeyEvent& event) override;
+    // Each does nothing or reports false until the canvas feature behind it exists.
+    void selectionChanged() { update(); }
+    void endTransientState() {}
+    bool noteEditorHasSelection() const { return false; }
+    bool performNoteEditorCommand(const QString&) { return false; }
+    bool frameResizePending() const { return false; }
+    void confirmFrameResize() {}
+    void beginNoteEditing(const ItemID&, bool, bool) {}
+    bool trackGestureKey(const KeyEvent&, bool) { return false; }
 
 protected:
     void draw(QPainter& painter, const QRectF& dirtyRect) override;

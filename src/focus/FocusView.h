@@ -1,9 +1,12 @@
 #pragma once
 
+#include "board/Scene.h"
 #include "platform/View.h"
 
 #include <QPointer>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace mosaro {
 
@@ -29,6 +32,30 @@ public:
     void setFilmstripShowing(bool) {}
     void setClickThrough(bool) {}
     void clearHeldGestures() {}
+
+    // What undo, the change notifications, the mode switch and the commands read and ask of the
+    // Focus view; each reports an empty state or does nothing until the Focus feature behind it
+    // exists.
+    std::optional<ItemID> currentID() const { return std::nullopt; }
+    BoardItemPtr currentItem() const { return nullptr; }
+    std::vector<ItemID> currentGridOrder() const { return {}; }
+    ItemIDSet currentGridSelection() const { return {}; }
+    std::optional<ItemID> currentGridSelectionAnchor() const { return std::nullopt; }
+    bool currentGridMultiSelect() const { return false; }
+    ItemIDSet gridSelectionForTesting() const { return {}; }
+    std::vector<BoardItemPtr> gridSelectedItems() const { return {}; }
+    void applyGridOrder(const std::vector<ItemID>&) {}
+    void restoreGridOrder(const std::vector<ItemID>&) {}
+    void restoreGridSelection(const ItemIDSet&, const std::optional<ItemID>&, bool) {}
+    void select(const ItemID&) {}
+    void refreshFromScene() {}
+    void refreshViewState() {}
+    void releaseDisplayImages() {}
+    void activate() { setFocus(Qt::OtherFocusReason); }
+    void selectAllGridImages() {}
+    void clearGridSelection() {}
+    void toggleCurrentImageFlip() {}
+    void toggleGridView() {}
 };
 
 } // namespace mosaro

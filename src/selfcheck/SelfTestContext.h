@@ -4,9 +4,7 @@
 #include "platform/Image.h"
 #include "selfcheck/SelfTestLog.h"
 
-#include <QImage>
 #include <QRectF>
-#include <optional>
 
 namespace mosaro {
 

@@ -5,9 +5,16 @@
 #include "board/PlaybackEngine.h"
 #include "board/PlaybackEngineOwner.h"
 #include "platform/DelayedWork.h"
+#include "platform/Menu.h"
+#include "platform/MenuTarget.h"
 #include "platform/WindowDelegate.h"
 #include "shell/AppViewMode.h"
+#include "shell/CommandContext.h"
+#include "shell/CommandMenus.h"
 #include "shell/UndoHistory.h"
+
+#include <functional>
+#include <vector>
 
 #include <QObject>
 #include <QPointer>
@@ -32,11 +39,13 @@ class Pasteboard;
 class Scene;
 class Window;
 struct Alert;
+struct KeyEvent;
+struct PointerEvent;
 
 // The hub of one board window: creates and owns the window, the board, every view of the window,
 // the undo history and the window's auxiliary windows; every view reports back to it. It lays the
 // window out, keeps the status labels, title and toast current and answers the window's events.
-class BoardController : public QObject, public WindowDelegate, public PlaybackEngineOwner {
+class BoardController : public QObject, public WindowDelegate, public PlaybackEngineOwner, public MenuTarget {
     Q_OBJECT
 public:
     // Builds, shows and focuses a new board window with an empty board.
@@ -113,9 +122,7 @@ public:
     bool windowShouldClose() override;
     void windowWillClose() override;
 
-    // Work of later features, reached through these names: the main menu, the unsaved-changes
-    // question and the import of files. Until each exists it does nothing and reports false.
-    void buildMenu() {}
+    // The playback bar's refresh, reached through this name until the bar exists.
     void updatePlaybackBar() {}
 
     // Inspection members for the check modes.
@@ -184,6 +191,73 @@ public:
     bool acceptDrop(const Pasteboard& pasteboard, QPointF boardPoint);
     std::shared_ptr<Pasteboard> pasteboard() const;
     void setPasteboardForTesting(std::shared_ptr<Pasteboard> pasteboard) { m_pasteboard = std::move(pasteboard); }
+    // ---- Undo history (BoardControllerUndo.cpp) ----
+    SceneSnapshot sceneSnapshot() const;
+    // An interactive edit: the board before the press, recorded at the release only when the
+    // gesture changed something.
+    void beginUndo();
+    void commitUndoIfNeeded(bool changed);
+    void recordUndo(HistoryEntry entry);
+    void recordGridReorder(std::vector<ItemID> previousOrder);
+    // One undoable change of one item.
+    void edit(const BoardItemPtr& item, const std::function<void(BoardItem&)>& change);
+    void undo();
+    void redo();
+    HistoryEntry applyHistory(const HistoryEntry& entry);
+
+    // ---- Change notifications, modes and focusing (BoardControllerModes.cpp) ----
+    void sceneDidChange();
+    void selectionDidChange();
+    void cameraDidChange();
+    void viewStateDidChange();
+    void focusGridDidChange();
+    void focusSelectionDidChange();
+    // 2 selects focus mode, any other value board mode.
+    void setMode(int raw);
+    void showSelectionInFocus();
+    // Frames the item with the board camera; again for the same item returns to the camera from
+    // before the first framing.
+    void focus(const BoardItemPtr& item);
+    void focusInBoard(const BoardItemPtr& item);
+    void focusOnItem(const BoardItemPtr& item, bool allowToggle);
+    void revealInFocus(const std::vector<BoardItemPtr>& items);
+    // The items item commands act on, and the items playback commands act on.
+    std::vector<BoardItemPtr> activeItems() const;
+    std::vector<BoardItemPtr> playbackItems() const;
+    static constexpr double focusMargin = 8;
+    static constexpr double focusMinZoom = 0.05;
+    static constexpr double focusMaxZoom = 8;
+
+    // ---- Commands and keys (BoardControllerCommands.cpp) ----
+    void execute(const QString& id);
+    bool handleKey(const KeyEvent& event, BoardView* view);
+    bool handleShortcut(const KeyEvent& event);
+    bool handleEscapeKey();
+    void nudge(int dx, int dy, bool large);
+    void endNudge();
+    bool isEnabled(const QString& id) const;
+    bool state(const QString& id) const;
+    CommandContext commandContext() const;
+    bool isAlwaysOnTop() const;
+    static constexpr double nudgeStep = 1;
+    static constexpr double nudgeLargeStep = 10;
+    void setBoardLockedForTesting(bool locked) { m_boardLocked = locked; }
+
+    // ---- Menus (BoardControllerMenus.cpp) ----
+    void buildMenu();
+    void rebuildMenus();
+    void menuAction(MenuItem& item);
+    bool validateMenuItem(MenuItem& item) override;
+    void showContextMenu(const PointerEvent& event);
+    // A window that belongs to a board window (settings, shortcut editor) names its controller
+    // in this property, so menus rebuild for that board window while it is key.
+    static constexpr const char* ownerBoardControllerProperty = "mosaroBoardController";
+    MenuPtr boardContextMenu();
+    void addCommand(const QString& id, Menu& menu);
+    void submenuItems(const QString& category, Menu& menu);
+    void addCategorySubmenu(const QString& title, const QString& category, Menu& menu);
+    void updateBoardMenuAvailability();
+    MenuPtr mainMenuForTesting() const { return m_mainMenu; }
 
 private:
     void buildViews();
@@ -193,6 +267,14 @@ private:
     void setPresentation(bool fullScreen);
     void focusPresentedView();
     double topInset() const;
+
+    // ---- Commands and menus ----
+    // Runs an id's row of the dispatch table; false for a row that skips the after-steps.
+    bool dispatch(const QString& id);
+    void selectionRefresh();
+    void toggleAlwaysOnTop();
+    CommandMenuHost menuHost();
+    MenuPtr m_mainMenu;
 
     std::shared_ptr<Scene> m_scene;
     QPointer<BoardView> m_board;

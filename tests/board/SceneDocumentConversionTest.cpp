@@ -1,10 +1,12 @@
 #include "board/AnimatedImage.h"
+#include "board/Renderer.h"
 #include "board/Scene.h"
 #include "board/SceneDocumentCoding.h"
 #include "platform/GifWriter.h"
 #include "platform/Image.h"
 #include "support/ImageFixtures.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <cmath>
 #include <functional>
@@ -420,6 +422,23 @@ TEST(SceneDocumentConversion, UndecodableBytesAreWrittenBackUnchanged)
     EXPECT_EQ(again.items[0].imageData, r.imageData);
     EXPECT_EQ(again.items[0].imageUTI, r.imageUTI);
     EXPECT_EQ(again.items[0].sourcePath, r.sourcePath);
+
+    // It draws as the placeholder card rather than not at all; a card with no bytes draws nothing.
+    ItemDTO empty = baseRecord();
+    d.items = {r, empty};
+    const Scene scene = Scene::load(d);
+    for (size_t i = 0; i < 2; ++i) {
+        QImage canvas(200, 200, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        painter.translate(100, 100);
+        Renderer::drawItem(*scene.items[i], painter);
+        painter.end();
+        if (i == 0)
+            EXPECT_GT(canvas.pixelColor(100, 100).alpha(), 0);
+        else
+            EXPECT_EQ(canvas.pixelColor(100, 100).alpha(), 0);
+    }
 }
 
 TEST(SceneDocumentConversion, StoredIDsMapToNewIDsFirstDuplicateWinning)

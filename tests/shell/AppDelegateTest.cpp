@@ -91,7 +91,7 @@ TEST_F(AppDelegateTest, QuitStoresEveryWindowSize)
 {
     AppDelegate delegate;
     auto* controller = addScripted(delegate, false, {});
-    controller->window()->resize(1111, 777);
+    controller->window()->setContentSize(QSizeF(1111, 777));
     EXPECT_TRUE(delegate.applicationShouldTerminate());
     BoardController next;
     EXPECT_EQ(next.window()->contentSize(), QSizeF(1111, 777)) << "the next window takes the stored size";

@@ -244,7 +244,7 @@ TEST_F(ControllerTest, PointerTickFollowsTheRealPointer)
 TEST_F(ControllerTest, ClosingStopsThePointerTimerAndStoresTheSize)
 {
     BoardController controller;
-    controller.window()->resize(1000, 700);
+    controller.window()->setContentSize(QSizeF(1000, 700));
     controller.window()->performClose();
     EXPECT_TRUE(controller.window()->isClosed());
     EXPECT_FALSE(controller.pointerTimerIsActiveForTesting());

@@ -1,0 +1,61 @@
+#include "canvas/BoardView.h"
+
+#include "board/Scene.h"
+#include "platform/KeyCodes.h"
+#include "platform/KeyEvent.h"
+#include "shell/BoardController.h"
+
+namespace mosaro {
+
+namespace {
+
+bool isReturn(const KeyEvent& event)
+{
+    return event.keyCode == KeyCodes::returnKey || event.keyCode == KeyCodes::keypadEnter;
+}
+
+bool isArrow(const KeyEvent& event)
+{
+    return event.keyCode >= KeyCodes::leftArrow && event.keyCode <= KeyCodes::upArrow;
+}
+
+} // namespace
+
+void BoardView::keyDown(const KeyEvent& event)
+{
+    // Frame-resize mode takes every key, so no shortcut runs until the mode ends.
+    if (frameResizeActiveForTesting()) {
+        if (event.keyCode == KeyCodes::escape) {
+            cancelFrameResize();
+        } else if (isReturn(event)) {
+            if (frameResizePending())
+                confirmFrameResize();
+            else
+                cancelFrameResize();
+        }
+        return;
+    }
+    if (isReturn(event) && !event.modifierFlags.testFlag(ModifierFlag::cmd) && scene) {
+        const auto selected = scene->sortedSelection();
+        if (selected.size() == 1 && selected.front()->kind() == ItemKind::note) {
+            beginNoteEditing(selected.front()->id(), false, false);
+            return;
+        }
+    }
+    if (trackGestureKey(event, true))
+        return;
+    if (controller && controller->handleKey(event, this))
+        return;
+    View::keyDown(event);
+}
+
+void BoardView::keyUp(const KeyEvent& event)
+{
+    if (isArrow(event) && controller)
+        controller->endNudge();
+    if (trackGestureKey(event, false))
+        return;
+    View::keyUp(event);
+}
+
+} // namespace mosaro

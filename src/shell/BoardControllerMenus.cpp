@@ -1,0 +1,190 @@
+#include "shell/BoardController.h"
+
+#include "board/Scene.h"
+#include "canvas/BoardView.h"
+#include "platform/ApplicationMenu.h"
+#include "platform/CheckMode.h"
+#include "platform/KeyEquivalentRouter.h"
+#include "platform/MenuRenderer.h"
+#include "shell/CommandAvailability.h"
+#include "shell/CommandMenus.h"
+#include "shell/AppDelegate.h"
+#include "shell/MosaroWindow.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace mosaro {
+
+CommandMenuHost BoardController::menuHost()
+{
+    QPointer<BoardController> self(this);
+    CommandMenuHost host;
+    host.target = this;
+    host.menuAction = [self](MenuItem& item) {
+        if (self)
+            self->menuAction(item);
+    };
+    host.isEnabled = [self](const QString& id) { return self && self->isEnabled(id); };
+    host.isChecked = [self](const QString& id) { return self && self->state(id); };
+    // "Check for Updates…" and "Send Feedback…" get their actions with the update check and the
+    // feedback link; until then their items have none and show disabled.
+    host.hideApplication = [](MenuItem&) {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->isWindow())
+                window->showMinimized();
+    };
+    host.quitApplication = [](MenuItem&) {
+        if (auto* app = AppDelegate::shared())
+            app->terminate();
+    };
+    return host;
+}
+
+void BoardController::buildMenu()
+{
+    KeyEquivalentRouter::install();
+    MenuPtr help;
+    m_mainMenu = CommandMenus::mainMenu(menuHost(), &help);
+    ApplicationMenu::setMainMenu(m_mainMenu, help);
+    if (m_window) {
+        // A new bar in place of the old one: the window keeps its content size with the bar's
+        // new height.
+        auto* bar = new QMenuBar();
+        MenuRenderer::fillMenuBar(bar, m_mainMenu);
+        m_window->setMenuBarWidget(bar);
+    }
+    updateBoardMenuAvailability();
+}
+
+void BoardController::rebuildMenus()
+{
+    Window* key = keyWindowForMenuTesting ? keyWindowForMenuTesting.data() : Window::keyWindow();
+    if (key) {
+        if (auto* owner = dynamic_cast<BoardController*>(key->delegate())) {
+            if (owner != this) {
+                owner->rebuildMenus();
+                return;
+            }
+        } else if (auto* other = qobject_cast<BoardController*>(
+                       key->property(ownerBoardControllerProperty).value<QObject*>());
+                   other && other != this) {
+            // The settings window and the shortcut editor name the board window they belong to.
+            other->rebuildMenus();
+            return;
+        }
+    }
+    buildMenu();
+    // With click-through on, the hot key is registered again here so that a changed binding takes
+    // effect at once; the click-through feature hooks in at this point.
+}
+
+void BoardController::menuAction(MenuItem& item)
+{
+    if (item.commandID())
+        execute(*item.commandID());
+}
+
+bool BoardController::validateMenuItem(MenuItem& item)
+{
+    if (!item.commandID())
+        return true;
+    item.setChecked(state(*item.commandID()));
+    return isEnabled(*item.commandID());
+}
+
+MenuPtr BoardController::boardContextMenu()
+{
+    const CommandMenuHost host = menuHost();
+    auto menu = Menu::make();
+    menu->setAutoenablesItems(false);
+
+    CommandMenus::addCategorySubmenu(QStringLiteral("File"), QStringLiteral("File"), *menu, host);
+    menu->addSeparator();
+
+    const bool unlockedBoard = isBoard(m_mode) && !m_boardLocked;
+    // "Add Note Here" and "Edit Note" get their actions with the note commands.
+    auto addNote = MenuItem::make(QStringLiteral("Add Note Here"));
+    addNote->setTarget(this);
+    addNote->setEnabled(unlockedBoard);
+    menu->addItem(addNote);
+
+    auto selected = m_scene->selectedItem();
+    auto editNote = MenuItem::make(QStringLiteral("Edit Note"));
+    editNote->setTarget(this);
+    editNote->setEnabled(!m_boardLocked && selected && selected->kind() == ItemKind::note);
+    menu->addItem(editNote);
+    menu->addSeparator();
+
+    for (const char* id : {"copy", "paste", "delete"})
+        CommandMenus::addCommand(QString::fromLatin1(id), *menu, host);
+    menu->addSeparator();
+    for (const char* id : {"undo", "redo"})
+        CommandMenus::addCommand(QString::fromLatin1(id), *menu, host);
+    menu->addSeparator();
+
+    auto showInFocus = MenuItem::make(QStringLiteral("Show in Focus"));
+    showInFocus->setTarget(this);
+    QPointer<BoardController> self(this);
+    showInFocus->setAction([self](MenuItem&) {
+        if (self)
+            self->showSelectionInFocus();
+    });
+    const auto active = activeItems();
+    const auto images = std::count_if(active.begin(), active.end(),
+                                      [](const BoardItemPtr& item) { return item->kind() == ItemKind::image; });
+    showInFocus->setEnabled(images == 1);
+    menu->addItem(showInFocus);
+    return menu;
+}
+
+void BoardController::showContextMenu(const PointerEvent& event)
+{
+    if (!m_board)
+        return;
+    const MenuPtr menu = boardContextMenu();
+    // The check modes never wait for a person: the menu is built but not shown.
+    if (CheckMode::isActive())
+        return;
+    QMenu* qmenu = MenuRenderer::makeMenu(menu, m_board);
+    qmenu->setAttribute(Qt::WA_DeleteOnClose);
+    // The canvas is a flipped view, so its points are its widget's points.
+    qmenu->popup(m_board->mapToGlobal(event.location.toPoint()));
+}
+
+void BoardController::addCommand(const QString& id, Menu& menu)
+{
+    CommandMenus::addCommand(id, menu, menuHost());
+}
+
+void BoardController::submenuItems(const QString& category, Menu& menu)
+{
+    CommandMenus::submenuItems(category, menu, menuHost());
+}
+
+void BoardController::addCategorySubmenu(const QString& title, const QString& category, Menu& menu)
+{
+    CommandMenus::addCategorySubmenu(title, category, menu, menuHost());
+}
+
+void BoardController::updateBoardMenuAvailability()
+{
+    // The application's main menu may belong to another window; only this window's own menu
+    // describes this board.
+    const MenuPtr main = m_mainMenu;
+    if (!main)
+        return;
+    const auto boardItem = main->itemWithSubmenuTitled(QStringLiteral("Board"));
+    if (!boardItem)
+        return;
+    const CommandContext context = commandContext();
+    boardItem->setEnabled(CommandAvailability::boardMenuEnabled(context));
+    if (auto grid = boardItem->submenu()->itemWithTitle(QStringLiteral("Grid")))
+        grid->setEnabled(CommandAvailability::boardGridMenuEnabled(context));
+    for (const char* title : {"Images", "Playback"})
+        if (auto item = main->itemWithSubmenuTitled(QString::fromLatin1(title)))
+            item->setEnabled(CommandAvailability::imagesAndPlaybackMenusEnabled(context));
+}
+
+} // namespace mosaro

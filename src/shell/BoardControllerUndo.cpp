@@ -1,0 +1,93 @@
+#include "shell/BoardController.h"
+
+#include "board/Scene.h"
+#include "canvas/BoardView.h"
+#include "focus/FocusView.h"
+
+namespace mosaro {
+
+SceneSnapshot BoardController::sceneSnapshot() const
+{
+    if (!m_focusView)
+        return SceneSnapshot(*m_scene);
+    return SceneSnapshot(*m_scene, m_focusView->currentID(), m_focusView->currentGridOrder(),
+                         m_focusView->currentGridSelection(), m_focusView->currentGridSelectionAnchor(),
+                         m_focusView->currentGridMultiSelect());
+}
+
+void BoardController::beginUndo()
+{
+    m_pendingUndo = sceneSnapshot();
+}
+
+void BoardController::commitUndoIfNeeded(bool changed)
+{
+    if (changed && m_pendingUndo)
+        recordUndo(HistoryEntry::scene(std::move(*m_pendingUndo)));
+    m_pendingUndo.reset();
+}
+
+void BoardController::recordUndo(HistoryEntry entry)
+{
+    m_history.record(std::move(entry));
+}
+
+void BoardController::recordGridReorder(std::vector<ItemID> previousOrder)
+{
+    recordUndo(HistoryEntry::gridOrder(std::move(previousOrder)));
+}
+
+void BoardController::edit(const BoardItemPtr& item, const std::function<void(BoardItem&)>& change)
+{
+    if (!item)
+        return;
+    recordUndo(HistoryEntry::scene(sceneSnapshot()));
+    change(*item);
+    sceneDidChange();
+}
+
+void BoardController::undo()
+{
+    m_history.undo([this](const HistoryEntry& entry) { return applyHistory(entry); });
+}
+
+void BoardController::redo()
+{
+    m_history.redo([this](const HistoryEntry& entry) { return applyHistory(entry); });
+}
+
+HistoryEntry BoardController::applyHistory(const HistoryEntry& entry)
+{
+    if (entry.isGridOrder()) {
+        // A grid order is how the Focus view is arranged, not board content: the edited mark
+        // stays as it is.
+        auto inverse
+            = HistoryEntry::gridOrder(m_focusView ? m_focusView->currentGridOrder() : HistoryEntry::GridOrder{});
+        if (m_focusView)
+            m_focusView->applyGridOrder(entry.order());
+        return inverse;
+    }
+
+    const SceneSnapshot& snapshot = entry.snapshot();
+    auto inverse = HistoryEntry::scene(sceneSnapshot());
+    // The scene object stays the same, so the views that share it need no new scene.
+    snapshot.apply(*m_scene);
+    setDirty(true);
+    updateStatus();
+    if (m_board)
+        m_board->selectionChanged();
+    updateBoardMenuAvailability();
+    updatePlaybackBar();
+    if (m_focusView) {
+        m_focusView->restoreGridOrder(snapshot.focusGridOrder);
+        if (isFocus(m_mode) && snapshot.focusCurrentID && m_scene->item(*snapshot.focusCurrentID))
+            m_focusView->select(*snapshot.focusCurrentID);
+        m_focusView->refreshFromScene();
+        if (m_focusView->isGridVisible())
+            m_focusView->restoreGridSelection(snapshot.focusGridSelection, snapshot.focusGridSelectionAnchor,
+                                              snapshot.focusGridMultiSelect);
+    }
+    return inverse;
+}
+
+} // namespace mosaro
