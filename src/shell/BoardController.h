@@ -191,6 +191,8 @@ public:
     bool acceptDrop(const Pasteboard& pasteboard, QPointF boardPoint);
     std::shared_ptr<Pasteboard> pasteboard() const;
     void setPasteboardForTesting(std::shared_ptr<Pasteboard> pasteboard) { m_pasteboard = std::move(pasteboard); }
+    // Runs "save", "saveAs", "open", "loadImages", "copy" and "paste"; false for any other id.
+    bool runDocumentCommand(const QString& id);
     // ---- Undo history (BoardControllerUndo.cpp) ----
     SceneSnapshot sceneSnapshot() const;
     // An interactive edit: the board before the press, recorded at the release only when the

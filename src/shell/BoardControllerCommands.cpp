@@ -104,8 +104,9 @@ bool BoardController::dispatch(const QString& id)
                 scene.grid.style = GridStyle::lines;
         }
         viewStateDidChange();
+    } else if (runDocumentCommand(id)) {
     } else {
-        // The operations of the remaining ids (documents, import and export, clipboard, item and
+        // The operations of the remaining ids (export, item and
         // board operations, notes, playback, click-through, settings and About) join this table
         // as they are built; until then they run only the after-steps.
     }

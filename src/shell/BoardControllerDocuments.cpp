@@ -208,4 +208,23 @@ void BoardController::loadImages()
         load(urls, true);
 }
 
+bool BoardController::runDocumentCommand(const QString& id)
+{
+    if (id == QLatin1String("save"))
+        save(false);
+    else if (id == QLatin1String("saveAs"))
+        save(true);
+    else if (id == QLatin1String("open"))
+        openFiles();
+    else if (id == QLatin1String("loadImages"))
+        loadImages();
+    else if (id == QLatin1String("copy"))
+        copySelection();
+    else if (id == QLatin1String("paste"))
+        paste();
+    else
+        return false;
+    return true;
+}
+
 } // namespace mosaro

@@ -179,7 +179,7 @@ TEST(PasteboardTest, NamedBoardsAreSharedAndUrlListsRoundTrip)
     EXPECT_TRUE(b->types().isEmpty());
 }
 
-TEST(PasteboardTest, PicturesOfAnyImageTypeAndOversizedOnesRefused)
+TEST(PasteboardTest, PicturesOfAnyImageTypeAndJunkRefused)
 {
     auto bmp = Pasteboard::withContents({{QStringLiteral("image/bmp"), fixtures::encode(fixtures::solid({2, 2}, Qt::green), "bmp")}});
     ASSERT_EQ(bmp->images().size(), 1u);
