@@ -117,7 +117,8 @@ void gifRandomAccess(benchmark::State& state)
         benchmark::DoNotOptimize(b.constBits());
         requests += 2;
     }
-    state.counters["frames decoded per request"] = double(reader->framesDecoded() - before) / double(std::max<qint64>(1, requests));
+    state.counters["frames decoded per request"]
+        = double(reader->framesDecoded() - before) / double(std::max<qint64>(1, requests));
     state.SetLabel("same GIF after all frames were read, frames k and k+97 in turn");
 }
 BENCHMARK(gifRandomAccess)->Arg(150)->Unit(benchmark::kMillisecond)->UseRealTime();

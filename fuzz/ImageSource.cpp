@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the image source and to each of the three animation readers: every
 // input must end in a picture, fewer frames or "no image", never a crash, hang or huge allocation.
 
+#include "platform/ImageSource.h"
 #include "board/AnimatedImage.h"
 #include "platform/ApngReader.h"
 #include "platform/GifReader.h"
-#include "platform/ImageSource.h"
 #include "platform/WebpReader.h"
 
 #include <QCoreApplication>

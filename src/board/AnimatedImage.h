@@ -21,8 +21,11 @@ namespace mosaro {
 // full size or reduced, through the process-wide frame cache. Making one reads only the frame
 // headers. Shared between the copies of an item; which frame an item shows is the item's own.
 // Used on the main thread.
-class AnimatedImage {
-    struct Private {};
+class AnimatedImage
+{
+    struct Private
+    {
+    };
 
 public:
     AnimatedImage(Private, QByteArray data);

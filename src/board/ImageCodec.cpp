@@ -64,7 +64,8 @@ ImageRef downsample(const ImageRef& image, int maxPixel)
     if (pixels.isNull())
         return nullptr;
     const double f = double(maxPixel) / std::max(pixels.width(), pixels.height());
-    const QSize size(std::max(1, int(std::lround(pixels.width() * f))), std::max(1, int(std::lround(pixels.height() * f))));
+    const QSize size(std::max(1, int(std::lround(pixels.width() * f))),
+        std::max(1, int(std::lround(pixels.height() * f))));
     if (!ImageSource::acceptsPixelSize(size))
         return nullptr;
     QImage out(size, QImage::Format_ARGB32_Premultiplied);
@@ -77,7 +78,8 @@ ImageRef downsample(const ImageRef& image, int maxPixel)
     // A reduction by more than half is done by Qt's box-filtering scaler, which a single
     // bilinear draw would alias.
     if (size.width() * 2 < pixels.width() || size.height() * 2 < pixels.height())
-        painter.drawImage(QRect(QPoint(0, 0), size), pixels.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        painter.drawImage(
+            QRect(QPoint(0, 0), size), pixels.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     else
         painter.drawImage(QRect(QPoint(0, 0), size), pixels);
     painter.end();

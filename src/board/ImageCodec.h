@@ -19,7 +19,8 @@ namespace ImageCodec {
 // from the header: its pixels are decoded when asked for, so the bytes stay the only copy.
 ImageRef decode(const QByteArray& data);
 
-struct LoadedImage {
+struct LoadedImage
+{
     ImageRef image;
     QByteArray data;
     AnimationRef animation; // present only for files of two or more images

@@ -94,6 +94,12 @@ void drawPicture(const BoardItem& item, QPainter& painter, const QRectF& card, c
         pixels = picture->pixels();
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, interpolation == Interpolation::high);
+    // A smoothed picture drawn with antialiased edges takes the raster engine's slowest path, some
+    // twenty times slower; edges that are not turned gain nothing from antialiasing, so only a
+    // turned picture pays for it.
+    const QTransform& drawnTransform = painter.deviceTransform();
+    if (drawnTransform.m12() == 0 && drawnTransform.m21() == 0)
+        painter.setRenderHint(QPainter::Antialiasing, false);
     if (!pixels.isNull())
         painter.drawImage(target, pixels);
     painter.restore();

@@ -1,49 +1,143 @@
 #pragma once
 
 #include "board/BoardItem.h"
+#include "board/Scene.h"
+#include "canvas/BoardViewGeometry.h"
+#include "canvas/DrawDetailState.h"
 #include "platform/View.h"
 
+#include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <memory>
 #include <optional>
 
 namespace mosaro {
 
+class AddImagesButton;
 class BoardController;
-class Scene;
 
-// The board canvas: paints the scene and turns input into edits of it. This is the part the
-// window needs to place it and talk to it; drawing and input handling are built on top.
+// The board canvas of one board window: a flipped view that paints the scene it is given (grid,
+// items in stacking order at the image detail each needs, marquee and overlays) and maps between
+// its view points and board points through the scene's camera and board flip. It keeps the
+// transient state of the canvas; the scene is shared with the window's controller and Focus view.
 class BoardView : public View {
     Q_OBJECT
 public:
     explicit BoardView(std::shared_ptr<Scene> scene);
+    ~BoardView() override;
 
     bool isFlipped() const override { return true; }
 
+    // The window's controller, set right after the canvas is made; calls to it are skipped once it
+    // is gone.
     QPointer<BoardController> controller;
+    // The board shown; the controller puts a new scene here when a document is opened.
     std::shared_ptr<Scene> scene;
-
-    // Where the playback bar covers the canvas, so the image hover controls keep clear of it.
+    // The view rectangle of a panel over the canvas (the playback bar), which the image hover
+    // controls keep clear of.
     std::optional<QRectF> hoverOverlayRect;
     // True while the frame strip shows or click-through is on: no image hover controls then.
     bool suppressImageControls = false;
 
-    // Hooks the controller calls; each does nothing until the canvas feature behind it exists.
-    void hideHoverControls() {}
-    bool noteEditingActive() const { return false; }
+    // Coordinates, read from the scene's camera and flip at the moment of the call.
+    BoardViewGeometry boardGeometry() const { return BoardViewGeometry::of(*scene, bounds().size()); }
+    QPointF boardPoint(QPointF view) const { return boardGeometry().boardPoint(view); }
+    QPointF boardPointIgnoringFlip(QPointF view) const { return boardGeometry().boardPointIgnoringFlip(view); }
+    QPointF viewPoint(QPointF board) const { return boardGeometry().viewPoint(board); }
+    QRectF viewRect(const QRectF& board) const { return boardGeometry().viewRect(board); }
+    // Moves the camera centre (never the zoom) so the board point lies under the view point.
+    void setCameraCenter(QPointF keeping, QPointF at, std::optional<double> zoom = std::nullopt);
+    QPointF noteCenterKeepingVisible(QPointF center, QSizeF size,
+                                     double padding = BoardViewGeometry::notePadding) const;
+    static QPointF cameraCenterPinned(QPointF center, double zoom, QSizeF oldSize, QSizeF newSize)
+    {
+        return BoardViewGeometry::cameraCenterPinned(center, zoom, oldSize, newSize);
+    }
+    // The grid spacing in board points the canvas draws at the camera's zoom.
+    double gridStep() const;
+
+    // The frame of the empty-board button in the canvas's coordinates: left, above the bottom.
+    static constexpr double addButtonInset = 20;
+    static constexpr double addButtonBottomOffset = 92;
+    static constexpr double addButtonSide = 56;
+    static constexpr double formatBarTopInset = 12;
+
+    // Drawing.
+    static constexpr double gridLineAlpha = 0.055;
+    static constexpr double gridDotAlpha = 0.14;
+    static constexpr int playbackPixelCap = 640;
+    static constexpr double greenHandleSide = 12;
+    static constexpr double greenHandleRadius = 3;
+    static constexpr double greenHandleLineWidth = 1.5;
+    static constexpr double emptyHintFontSize = 22;
+    static constexpr const char* emptyHintText = "Drop images here";
+
+    // State the controller reads and writes.
+    bool boardLocked() const { return m_boardLocked; }
+    void setBoardLocked(bool locked);
+    QPointF contextBoardPoint() const { return m_contextBoardPoint; }
+    void setContextBoardPoint(QPointF point) { m_contextBoardPoint = point; }
+    QPointF lastMouseView() const { return m_lastMouseView; }
+    void setLastMouseView(QPointF point) { m_lastMouseView = point; }
+    bool hasMousePosition() const { return m_hasMousePosition; }
+    void setHasMousePosition(bool has) { m_hasMousePosition = has; }
+
+    // Transient state of the pointer, note and frame-resize work, drawn by the frame.
+    std::optional<QRectF> marqueeRect() const { return m_marqueeRect; }
+    void setMarqueeRect(std::optional<QRectF> rect);
+    std::optional<ItemID> editingNoteID() const { return m_editingNoteID; }
+    std::optional<ItemID> frameResizeItemID() const { return m_frameResizeItemID; }
+    std::optional<ItemID> hoverItemID() const { return m_hoverItemID; }
+
+    // The controller's notifications.
+    void selectionChanged();
+    void endTransientState();
+
+    // Note editing, frame resizing, hover controls and held gesture keys are the work of the
+    // canvas's interaction; until it exists each of these finds nothing in progress.
+    void hideHoverControls();
+    bool noteEditingActive() const { return m_editingNoteID.has_value(); }
     void commitNoteEditing() {}
     void focusNoteEditor() {}
     void clearHeldGestures() {}
     void cancelFrameResize() {}
-    bool frameResizeActiveForTesting() const { return false; }
+    bool frameResizeActiveForTesting() const { return m_frameResizeItemID.has_value(); }
+
+    AddImagesButton* emptyAddButton() const { return m_emptyAddButton; }
+    void addImagesPressed();
+
+    // Image detail: the hold while resizing and the refinement after zooming.
+    bool detailHold() const { return m_detail.detailHold(); }
+    bool zoomRefinementPending() const { return m_detail.zoomRefinementPending(); }
+    bool detailSettlePending() const { return m_detail.detailSettlePending(); }
+    std::optional<double> lastDrawZoom() const { return m_detail.lastDrawZoom(); }
+    void updateZoomRefinement() { m_detail.updateZoomRefinement(scene->camera.zoom); }
+    void scheduleDetailSettle() { m_detail.scheduleDetailSettle(); }
+    // The display tier a frame asks an image for at a density: its interactive tier while a zoom
+    // refinement is pending, at most playbackPixelCap for an image that plays.
+    static int tierRequest(const BoardItem& item, double pixelsPerPoint, bool refining);
+    // Device pixels per view point of the window the canvas is in, 1 without one.
+    double backingScaleFactor() const;
+
+    // Overlays drawn over the items by the rest of the canvas: the selection gizmo, the image hover
+    // controls, the green scale handle and the frame-resize confirm bar.
+    struct ConfirmBarMetrics {
+        QRectF bar;
+        QRectF apply;
+        QRectF cancel;
+    };
+    void drawSelectionOverlay(QPainter& painter);
+    void drawHoverControls(QPainter& painter);
+    std::optional<QPointF> greenHandleInfo() const;
+    std::optional<ConfirmBarMetrics> frameConfirmMetrics() const;
+
+    void layout() override;
 
     // ---- Keys (BoardViewKeys.cpp) and the hooks they and the commands reach ----
     void keyDown(const KeyEvent& event) override;
     void keyUp(const KeyEvent& event) override;
     // Each does nothing or reports false until the canvas feature behind it exists.
-    void selectionChanged() { update(); }
-    void endTransientState() {}
     bool noteEditorHasSelection() const { return false; }
     bool performNoteEditorCommand(const QString&) { return false; }
     bool frameResizePending() const { return false; }
@@ -53,6 +147,29 @@ public:
 
 protected:
     void draw(QPainter& painter, const QRectF& dirtyRect) override;
+
+private:
+    void drawGrid(QPainter& painter, const BoardViewGeometry& geometry, const QRectF& visible);
+    void drawItems(QPainter& painter, const QRectF& visible, const QRectF& keep);
+    void drawMarquee(QPainter& painter);
+    void drawGreenHandle(QPainter& painter, QPointF point);
+    void drawConfirmBar(QPainter& painter, const ConfirmBarMetrics& metrics);
+    void drawEmptyHint(QPainter& painter);
+    // Held by the decode callbacks: redraws while the canvas exists.
+    std::function<void()> redrawCallback();
+
+    bool m_boardLocked = false;
+    std::optional<ItemID> m_frameResizeItemID;
+    std::optional<QRectF> m_marqueeRect;
+    std::optional<ItemID> m_hoverItemID;
+    std::optional<ItemID> m_editingNoteID;
+    QPointF m_contextBoardPoint{0, 0};
+    QPointF m_lastMouseView{0, 0};
+    bool m_hasMousePosition = false;
+    AddImagesButton* m_emptyAddButton = nullptr;
+    DrawDetailState m_detail;
+    // The size the last layout saw, so a resize can pin the camera.
+    QSizeF m_laidOutSize;
 };
 
 } // namespace mosaro

@@ -2,20 +2,10 @@
 
 namespace mosaro {
 
-DrawDetailState::DrawDetailState()
-{
-    m_zoomRefinement.setSingleShot(true);
-    m_zoomRefinement.setInterval(zoomRefinementDelayMs);
-    QObject::connect(&m_zoomRefinement, &QTimer::timeout, [this] { zoomRefinementDone(); });
-    m_detailSettle.setSingleShot(true);
-    m_detailSettle.setInterval(detailSettleDelayMs);
-    QObject::connect(&m_detailSettle, &QTimer::timeout, [this] { detailSettleDone(); });
-}
-
 void DrawDetailState::updateZoomRefinement(double zoom)
 {
     if (m_lastDrawZoom && *m_lastDrawZoom != zoom)
-        m_zoomRefinement.start(); // restarting a running timer replaces the pending end
+        m_zoomRefinement.schedule(zoomRefinementDelay, [this] { zoomRefinementDone(); });
     m_lastDrawZoom = zoom;
 }
 
@@ -27,7 +17,7 @@ void DrawDetailState::holdDetail()
 
 void DrawDetailState::scheduleDetailSettle()
 {
-    m_detailSettle.start();
+    m_detailSettle.schedule(detailSettleDelay, [this] { detailSettleDone(); });
 }
 
 void DrawDetailState::zoomRefinementDone()

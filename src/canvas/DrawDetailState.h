@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
-#include <QTimer>
+#include "platform/DelayedWork.h"
+
 #include <functional>
 #include <optional>
 
@@ -11,14 +11,14 @@ namespace mosaro {
 // the canvas draws at the detail images already have (no decodes, fast interpolation) until the
 // zoom has been still for zoomRefinementDelay; while the view is resized it starts no decodes and
 // releases nothing until resizing has been still for detailSettleDelay. Each end asks for one redraw.
-// The two delayed items are single-shot timers owned here, so they die with the canvas and a new
-// arming replaces the pending one.
+// The two delayed items are owned here, so they die with the canvas, and a new arming replaces the
+// pending one.
 class DrawDetailState {
 public:
-    static constexpr int zoomRefinementDelayMs = 80;
-    static constexpr int detailSettleDelayMs = 150;
+    static constexpr double zoomRefinementDelay = 0.08;
+    static constexpr double detailSettleDelay = 0.15;
 
-    DrawDetailState();
+    DrawDetailState() = default;
     DrawDetailState(const DrawDetailState&) = delete;
     DrawDetailState& operator=(const DrawDetailState&) = delete;
 
@@ -28,7 +28,7 @@ public:
     // Once per frame, before the items: a zoom other than the previous frame's arms (or re-arms) the
     // refinement; the very first frame only records its zoom.
     void updateZoomRefinement(double zoom);
-    bool zoomRefinementPending() const { return m_zoomRefinement.isActive(); }
+    bool zoomRefinementPending() const { return m_zoomRefinement.isPending(); }
     std::optional<double> lastDrawZoom() const { return m_lastDrawZoom; }
 
     // A resize step: hold detail and (re)start the settle delay.
@@ -36,7 +36,7 @@ public:
     // (Re)start the settle delay alone.
     void scheduleDetailSettle();
     bool detailHold() const { return m_detailHold; }
-    bool detailSettlePending() const { return m_detailSettle.isActive(); }
+    bool detailSettlePending() const { return m_detailSettle.isPending(); }
 
 private:
     void zoomRefinementDone();
@@ -44,9 +44,9 @@ private:
 
     std::function<void()> m_redraw;
     std::optional<double> m_lastDrawZoom;
-    QTimer m_zoomRefinement;
+    DelayedWork m_zoomRefinement;
     bool m_detailHold = false;
-    QTimer m_detailSettle;
+    DelayedWork m_detailSettle;
 };
 
 } // namespace mosaro

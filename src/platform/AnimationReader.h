@@ -16,12 +16,14 @@ namespace mosaro {
 // order: the canvases before some frames are kept as checkpoints (within a memory budget) and the
 // canvas after the last request is kept too, so going forward or jumping back never starts over
 // from the first frame. Safe to use from several threads; requests are serialised.
-class AnimationReader {
+class AnimationReader
+{
 public:
     enum class Disposal { none, background, previous };
     enum class Blend { source, over };
 
-    struct FrameInfo {
+    struct FrameInfo
+    {
         QRect rect;
         Disposal disposal = Disposal::none;
         Blend blend = Blend::over;

@@ -84,7 +84,7 @@ std::unique_ptr<ApngReader> ApngReader::make(const QByteArray& data)
                 return nullptr;
             reader->m_header = QByteArray(chunk, 13);
             canvas = QSize(int(std::min<quint32>(be32(chunk), 0x7fffffff)),
-                           int(std::min<quint32>(be32(chunk + 4), 0x7fffffff)));
+                int(std::min<quint32>(be32(chunk + 4), 0x7fffffff)));
         } else if (name == "acTL") {
             if (length == 8 && !seenImageData)
                 declaredFrames = be32(chunk);
@@ -93,7 +93,8 @@ std::unique_ptr<ApngReader> ApngReader::make(const QByteArray& data)
                 break;
             if (frames.size() >= declaredFrames)
                 break;
-            const quint32 w = be32(chunk + 4), h = be32(chunk + 8), x = be32(chunk + 12), y = be32(chunk + 16);
+            const quint32 w = be32(chunk + 4), h = be32(chunk + 8), x = be32(chunk + 12),
+                          y = be32(chunk + 16);
             // A frame must lie inside the canvas; such a file is broken from this frame on.
             if (w == 0 || h == 0 || x > quint32(canvas.width()) || y > quint32(canvas.height())
                 || w > quint32(canvas.width()) - x || h > quint32(canvas.height()) - y)

@@ -11,7 +11,8 @@ namespace mosaro {
 // precede the image data, the frame's data, an end chunk). A frame control that is malformed or
 // reaches outside the canvas ends the list of frames there. A PNG without a valid animation
 // control gives no reader, so still images go to Qt directly.
-class ApngReader : public AnimationReader {
+class ApngReader : public AnimationReader
+{
 public:
     static std::unique_ptr<ApngReader> make(const QByteArray& data);
 
@@ -24,13 +25,14 @@ protected:
 private:
     ApngReader() = default;
 
-    struct Segment {
+    struct Segment
+    {
         qint64 offset; // of the chunk's data
         qint64 length;
         bool sequenced; // fdAT: the data starts with a 4-byte sequence number
     };
-    QByteArray m_header;   // IHDR data
-    QByteArray m_prefix;   // whole chunks between IHDR and the first image data (PLTE, tRNS, ...)
+    QByteArray m_header; // IHDR data
+    QByteArray m_prefix; // whole chunks between IHDR and the first image data (PLTE, tRNS, ...)
     std::vector<std::vector<Segment>> m_segments;
 };
 

@@ -12,8 +12,8 @@ namespace mosaro {
 // entries. Inserting past either limit evicts the least recently used entries; an entry whose
 // cost alone exceeds the total limit is not stored. Any owner may empty it at any time, so a
 // lookup may always miss.
-template<typename Key, typename Value, typename Hash = std::hash<Key>>
-class CostCache {
+template <typename Key, typename Value, typename Hash = std::hash<Key>> class CostCache
+{
 public:
     CostCache(qint64 totalCostLimit, qint64 countLimit = 0)
         : m_totalCostLimit(totalCostLimit)
@@ -43,7 +43,8 @@ public:
         m_index.emplace(key, m_entries.begin());
         m_totalCost += cost;
         while (!m_entries.empty()
-               && (m_totalCost > m_totalCostLimit || (m_countLimit > 0 && qint64(m_entries.size()) > m_countLimit)))
+            && (m_totalCost > m_totalCostLimit
+                || (m_countLimit > 0 && qint64(m_entries.size()) > m_countLimit)))
             eraseLocked(m_entries.back().key);
         return true;
     }
@@ -78,7 +79,8 @@ public:
     qint64 countLimit() const { return m_countLimit; }
 
 private:
-    struct Entry {
+    struct Entry
+    {
         Key key;
         Value value;
         qint64 cost;

@@ -13,7 +13,8 @@ namespace mosaro {
 
 // One queued decode. The owner keeps it to cancel it and to recognise its result: a result is
 // published only while its job is still the one its owner waits for.
-class DecodeJob {
+class DecodeJob
+{
 public:
     void cancel() { m_cancelled.store(true); }
     bool isCancelled() const { return m_cancelled.load(); }
@@ -28,7 +29,8 @@ using DecodeJobRef = std::shared_ptr<DecodeJob>;
 // runs on the worker and returns the step that publishes its result; that step is handed to the
 // main thread with a queued call (the worker never waits for the main thread) and is skipped when
 // the job was cancelled meanwhile. Cancelled jobs that have not started are skipped.
-class DecodingQueue {
+class DecodingQueue
+{
 public:
     using Publish = std::function<void()>;
     using Work = std::function<Publish(const DecodeJob&)>;
@@ -53,7 +55,8 @@ public:
 private:
     void run();
 
-    struct Entry {
+    struct Entry
+    {
         DecodeJobRef job;
         Work work;
     };

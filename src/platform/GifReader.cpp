@@ -11,7 +11,8 @@ namespace mosaro {
 
 namespace {
 
-struct Input {
+struct Input
+{
     const QByteArray* data;
     qint64 position;
 };
@@ -27,7 +28,8 @@ int readInput(GifFileType* gif, GifByteType* buffer, int length)
     return n;
 }
 
-struct GifCloser {
+struct GifCloser
+{
     void operator()(GifFileType* gif) const
     {
         int error = 0;

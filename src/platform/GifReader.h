@@ -7,7 +7,8 @@ namespace mosaro {
 // GIF frames through giflib. Making the reader walks the records once without decompressing any
 // pixels, noting where each image starts, its rectangle, disposal, transparent index and delay;
 // a frame is decompressed when it is asked for. A broken record ends the list of frames there.
-class GifReader : public AnimationReader {
+class GifReader : public AnimationReader
+{
 public:
     static std::unique_ptr<GifReader> make(const QByteArray& data);
 
@@ -17,7 +18,8 @@ protected:
 private:
     GifReader() = default;
 
-    struct Record {
+    struct Record
+    {
         qint64 offset = 0; // just past the image separator
         int transparent = -1;
     };

@@ -19,7 +19,8 @@ int writeOutput(GifFileType* gif, const GifByteType* bytes, int length)
 
 constexpr int transparentIndex = 255;
 
-struct Palette {
+struct Palette
+{
     std::vector<GifColorType> colors;
     std::map<QRgb, int> exact;
     bool cube = false;
@@ -60,11 +61,12 @@ Palette paletteFor(const QImage& image)
         for (int r = 0; r < 6; ++r)
             for (int g = 0; g < 7; ++g)
                 for (int b = 0; b < 6; ++b)
-                    p.colors[size_t((r * 7 + g) * 6 + b)] = GifColorType{GifByteType(r * 255 / 5), GifByteType(g * 255 / 6),
-                                                                        GifByteType(b * 255 / 5)};
+                    p.colors[size_t((r * 7 + g) * 6 + b)] = GifColorType{
+                        GifByteType(r * 255 / 5), GifByteType(g * 255 / 6), GifByteType(b * 255 / 5)};
     } else {
         for (const auto& [c, i] : p.exact)
-            p.colors[size_t(i)] = GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))};
+            p.colors[size_t(i)]
+                = GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))};
     }
     return p;
 }
@@ -91,7 +93,8 @@ std::optional<QByteArray> write(const std::vector<Frame>& frames, QSize canvas)
         static const GifByteType loop[] = {1, 0, 0};
         ok = EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR
             && EGifPutExtensionBlock(gif, sizeof app, app) != GIF_ERROR
-            && EGifPutExtensionBlock(gif, sizeof loop, loop) != GIF_ERROR && EGifPutExtensionTrailer(gif) != GIF_ERROR;
+            && EGifPutExtensionBlock(gif, sizeof loop, loop) != GIF_ERROR
+            && EGifPutExtensionTrailer(gif) != GIF_ERROR;
     }
     for (const Frame& frame : frames) {
         if (!ok)
@@ -111,7 +114,8 @@ std::optional<QByteArray> write(const std::vector<Frame>& frames, QSize canvas)
         const size_t length = EGifGCBToExtension(&control, extension);
         ColorMapObject* map = GifMakeMapObject(256, palette.colors.data());
         ok = map && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) != GIF_ERROR
-            && EGifPutImageDesc(gif, frame.offset.x(), frame.offset.y(), image.width(), image.height(), false, map)
+            && EGifPutImageDesc(
+                   gif, frame.offset.x(), frame.offset.y(), image.width(), image.height(), false, map)
                 != GIF_ERROR;
         GifFreeMapObject(map);
         std::vector<GifPixelType> line(size_t(image.width()));

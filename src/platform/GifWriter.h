@@ -14,11 +14,12 @@ namespace mosaro {
 // 252-colour cube; pixels under half opacity become transparent.
 namespace GifWriter {
 
-struct Frame {
+struct Frame
+{
     QImage image;
-    double delay = 0.1;   // seconds, stored in hundredths
-    QPoint offset{0, 0};  // of the frame on the canvas
-    int disposal = 0;     // 0 unspecified, 1 keep, 2 restore background, 3 restore previous
+    double delay = 0.1; // seconds, stored in hundredths
+    QPoint offset{0, 0}; // of the frame on the canvas
+    int disposal = 0; // 0 unspecified, 1 keep, 2 restore background, 3 restore previous
 };
 
 // The GIF bytes of the frames on a canvas of the given size (the first frame's size when empty),

@@ -14,8 +14,11 @@ using ImageRef = std::shared_ptr<const Image>;
 // An immutable picture. It either holds its pixels (ARGB32 premultiplied, sRGB) or is a handle
 // on the bytes of an image file with the pixel size read from the header; a handle decodes on
 // every request for pixels and keeps nothing, so importing a file never holds a full decode.
-class Image {
-    struct Private {};
+class Image
+{
+    struct Private
+    {
+    };
 
 public:
     Image(Private, QImage pixels);

@@ -21,12 +21,14 @@ void raiseQtAllocationLimit()
     std::call_once(once, [] {
         // Qt refuses anything over 256 MB by default; our own pixel cap is the limit that holds,
         // so Qt's is set just above what the cap allows at 8 bytes a pixel.
-        QImageReader::setAllocationLimit(int(std::min<qint64>(std::numeric_limits<int>::max(), (pixelCap.load() * 8 >> 20) + 64)));
+        QImageReader::setAllocationLimit(
+            int(std::min<qint64>(std::numeric_limits<int>::max(), (pixelCap.load() * 8 >> 20) + 64)));
     });
 }
 
 // Readers over a buffer that lives as long as they do.
-struct QtReader {
+struct QtReader
+{
     explicit QtReader(const QByteArray& data, const QByteArray& format = {})
     {
         buffer.setData(data);
@@ -134,7 +136,8 @@ QImage ImageSource::thumbnail(int index, int maxPixel, bool applyOrientation) co
         if (longest <= limit)
             return full;
         const double f = double(limit) / longest;
-        return QSize(std::max(1, int(std::lround(full.width() * f))), std::max(1, int(std::lround(full.height() * f))));
+        return QSize(std::max(1, int(std::lround(full.width() * f))),
+            std::max(1, int(std::lround(full.height() * f))));
     };
     if (m_animation) {
         QImage full = m_animation->frame(index);

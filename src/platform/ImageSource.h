@@ -16,7 +16,8 @@ class AnimationReader;
 // plugins. Decoded pictures are sRGB premultiplied ARGB, in the orientation they are stored in.
 // A declared size over the pixel cap decodes to nothing, so a decompression bomb never allocates.
 // Immutable after construction; may be used from several threads.
-class ImageSource {
+class ImageSource
+{
 public:
     explicit ImageSource(QByteArray data);
     ~ImageSource();

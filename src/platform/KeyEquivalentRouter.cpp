@@ -3,6 +3,7 @@
 #include "platform/ApplicationMenu.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -79,7 +80,12 @@ bool KeyEquivalentRouter::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget)
         return false;
-    if (QWidget* window = widget->window(); window && window->property(ownsKeyEquivalentsProperty).toBool())
+    // Dialogs (panels, alerts) keep their own keys: Ctrl+A in a file name field selects its text,
+    // not the board's items.
+    if (QApplication::activeModalWidget())
+        return false;
+    if (QWidget* window = widget->window();
+        window && (qobject_cast<QDialog*>(window) || window->property(ownsKeyEquivalentsProperty).toBool()))
         return false;
     const auto* keyEvent = static_cast<QKeyEvent*>(event);
     const auto pressed = keyEquivalentFor(*keyEvent);

@@ -11,8 +11,9 @@ namespace mosaro {
 
 // The application-level key filter: a key press with cmd or ctrl held is offered to the main menu
 // first, which validates and runs the bound item and consumes the key; every other key, and one
-// whose item is missing or disabled, goes on to the focused view. A window can keep all its keys
-// by setting the dynamic property `ownsKeyEquivalentsProperty` on its top-level widget.
+// whose item is missing or disabled, goes on to the focused view. Dialogs keep their keys, and so
+// does a window that sets the dynamic property `ownsKeyEquivalentsProperty` on its top-level
+// widget.
 class KeyEquivalentRouter : public QObject {
     Q_OBJECT
 public:

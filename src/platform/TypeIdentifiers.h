@@ -12,7 +12,8 @@ namespace mosaro {
 // the table is ours and does not depend on the desktop's MIME database.
 namespace TypeIdentifiers {
 
-struct TypeIdentifier {
+struct TypeIdentifier
+{
     QString identifier;
     QString mimeType;
     QString preferredExtension;

@@ -11,11 +11,13 @@ std::unique_ptr<WebpReader> WebpReader::make(const QByteArray& data)
 {
     std::unique_ptr<WebpReader> reader(new WebpReader);
     reader->m_data = data;
-    WebPData input{reinterpret_cast<const uint8_t*>(reader->m_data.constData()), size_t(reader->m_data.size())};
+    WebPData input{
+        reinterpret_cast<const uint8_t*>(reader->m_data.constData()), size_t(reader->m_data.size())};
     WebPDemuxer* demux = WebPDemux(&input);
     if (!demux)
         return nullptr;
-    const QSize canvas(int(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH)), int(WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT)));
+    const QSize canvas(
+        int(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH)), int(WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT)));
     const uint32_t flags = WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS);
     std::vector<FrameInfo> frames;
     if ((flags & ANIMATION_FLAG) && !canvas.isEmpty() && ImageSource::acceptsPixelSize(canvas)) {
@@ -25,7 +27,8 @@ std::unique_ptr<WebpReader> WebpReader::make(const QByteArray& data)
                 FrameInfo info;
                 info.rect = QRect(it.x_offset, it.y_offset, it.width, it.height);
                 info.delay = it.duration / 1000.0;
-                info.disposal = it.dispose_method == WEBP_MUX_DISPOSE_BACKGROUND ? Disposal::background : Disposal::none;
+                info.disposal = it.dispose_method == WEBP_MUX_DISPOSE_BACKGROUND ? Disposal::background
+                                                                                 : Disposal::none;
                 info.blend = it.blend_method == WEBP_MUX_BLEND ? Blend::over : Blend::source;
                 frames.push_back(info);
                 reader->m_fragments.push_back(
@@ -54,7 +57,8 @@ QImage WebpReader::decodeFrame(int index) const
     QImage image(width, height, QImage::Format_RGBA8888);
     if (image.isNull())
         return {};
-    if (!WebPDecodeRGBAInto(bytes, size_t(f.length), image.bits(), size_t(image.sizeInBytes()), image.bytesPerLine()))
+    if (!WebPDecodeRGBAInto(
+            bytes, size_t(f.length), image.bits(), size_t(image.sizeInBytes()), image.bytesPerLine()))
         return {};
     return image;
 }

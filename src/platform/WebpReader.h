@@ -7,7 +7,8 @@ namespace mosaro {
 // Animated WebP frames through libwebpdemux: the demuxer lists the frames with their offsets,
 // durations, disposal and blending; each frame's bitstream is decoded by libwebp when asked for.
 // A WebP without the animation flag gives no reader, so stills go to Qt.
-class WebpReader : public AnimationReader {
+class WebpReader : public AnimationReader
+{
 public:
     static std::unique_ptr<WebpReader> make(const QByteArray& data);
 
@@ -17,7 +18,8 @@ protected:
 private:
     WebpReader() = default;
 
-    struct Fragment {
+    struct Fragment
+    {
         qint64 offset;
         qint64 length;
     };

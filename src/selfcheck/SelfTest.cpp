@@ -33,6 +33,7 @@ int run()
     SelfTestGroups::checkExport(context);
     SelfTestGroups::checkAnimation(context);
 
+    SelfTestGroups::cameraPinningAndNotePresets(context);
     return log.finish();
 }
 

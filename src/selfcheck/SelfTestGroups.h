@@ -21,5 +21,9 @@ void checkExport(SelfTestContext& context);
 // saved in a scene document.
 void checkAnimation(SelfTestContext& context);
 
+// The last group: the canvas's camera pinning on resize, the resize hold of image decoding, camera
+// arithmetic on the reference scene and the note font-size presets.
+void cameraPinningAndNotePresets(SelfTestContext& context);
+
 } // namespace SelfTestGroups
 } // namespace mosaro

@@ -28,11 +28,12 @@ TEST(AnimatedImage, delaysAreClampedOrDefaulted)
     EXPECT_EQ(gif->delays(), (std::vector<double>{0.1, 0.05, 10}));
 
     // Animated PNG stores fractions: 0.005 -> minimum, exactly 0.001 -> default.
-    const auto png = AnimatedImage::make(apng({4, 4}, {
-        {solid({4, 4}, Qt::red), {0, 0}, 5, 1000},
-        {solid({4, 4}, Qt::green), {0, 0}, 1, 1000},
-        {solid({4, 4}, Qt::blue), {0, 0}, 3, 2},
-    }));
+    const auto png = AnimatedImage::make(apng({4, 4},
+        {
+            {solid({4, 4}, Qt::red), {0, 0}, 5, 1000},
+            {solid({4, 4}, Qt::green), {0, 0}, 1, 1000},
+            {solid({4, 4}, Qt::blue), {0, 0}, 3, 2},
+        }));
     ASSERT_TRUE(png);
     EXPECT_EQ(png->delays(), (std::vector<double>{0.01, 0.1, 1.5}));
 }
@@ -43,7 +44,8 @@ TEST(AnimatedImage, wrapsIndicesButNotDelays)
     ASSERT_TRUE(a);
     EXPECT_EQ(a->frameCount(), 3);
     EXPECT_EQ(a->pixelSize(), QSize(10, 6));
-    struct Row {
+    struct Row
+    {
         qint64 index, wrapped;
     } rows[] = {{-1, 2}, {7, 1}, {0, 0}, {-3, 0}, {-4, 2}, {3, 0}};
     for (const Row& row : rows)
@@ -63,7 +65,8 @@ TEST(AnimatedImage, stillsAndBadBytesMakeNoAnimation)
     EXPECT_FALSE(AnimatedImage::make(encode(solid({4, 4}, Qt::red), "png")));
     EXPECT_FALSE(AnimatedImage::make("garbage"));
     EXPECT_TRUE(AnimatedImage::isAnimated(*GifWriter::solidFrames({4, 4}, {Qt::red, Qt::blue})));
-    EXPECT_TRUE(AnimatedImage::isAnimated(animatedWebp({4, 4}, {{solid({4, 4}, Qt::red)}, {solid({4, 4}, Qt::blue)}})));
+    EXPECT_TRUE(AnimatedImage::isAnimated(
+        animatedWebp({4, 4}, {{solid({4, 4}, Qt::red)}, {solid({4, 4}, Qt::blue)}})));
 }
 
 TEST(AnimatedImage, framesComeFromTheSharedCacheUnlessTooLarge)
@@ -79,7 +82,8 @@ TEST(AnimatedImage, framesComeFromTheSharedCacheUnlessTooLarge)
 
     // Frames on a 3000 x 3000 canvas cost 36 MB each, over the 32 MiB budget: handed out, never
     // cached.
-    const auto big = AnimatedImage::make(*GifWriter::write({{solid({4, 4}, Qt::red)}, {solid({4, 4}, Qt::blue)}}, {3000, 3000}));
+    const auto big = AnimatedImage::make(
+        *GifWriter::write({{solid({4, 4}, Qt::red)}, {solid({4, 4}, Qt::blue)}}, {3000, 3000}));
     ASSERT_TRUE(big);
     const ImageRef first = big->frame(0);
     ASSERT_TRUE(first);

@@ -48,7 +48,8 @@ QImage pattern(QSize size)
 
 TEST(DisplayTiers, displayPixelLimitQuantisesTheNeededPixels)
 {
-    struct Row {
+    struct Row
+    {
         QSize picture;
         QSizeF card;
         double density;
@@ -68,7 +69,8 @@ TEST(DisplayTiers, displayPixelLimitQuantisesTheNeededPixels)
         auto item = BoardItem::make(ItemKind::image);
         item->setImage(Image::fromData("x", row.picture));
         item->setSize(row.card);
-        EXPECT_EQ(item->displayPixelLimit(row.density), row.expected) << row.picture.width() << " at " << row.density;
+        EXPECT_EQ(item->displayPixelLimit(row.density), row.expected)
+            << row.picture.width() << " at " << row.density;
     }
     // A crop to half the width needs twice the pixels for the same card.
     auto item = BoardItem::make(ItemKind::image);
@@ -83,7 +85,8 @@ TEST(DisplayTiers, smallAnimatedAndBytelessPicturesPassThrough)
     auto under = largeItem({1999, 2000});
     auto over = largeItem({2000, 2000});
     auto animated = BoardItem::make(ItemKind::image);
-    const QByteArray gif = *GifWriter::write({{solid({4, 4}, Qt::red)}, {solid({4, 4}, Qt::blue)}}, {4000, 4000});
+    const QByteArray gif
+        = *GifWriter::write({{solid({4, 4}, Qt::red)}, {solid({4, 4}, Qt::blue)}}, {4000, 4000});
     animated->setAnimation(AnimatedImage::make(gif));
     animated->setOriginalData(gif);
     ASSERT_EQ(animated->imageSize(), QSizeF(4000, 4000));
@@ -134,14 +137,15 @@ TEST(DisplayTiers, anImmediatePreviewIsDrawnWhileTheDetailDecodes)
 
 TEST(DisplayTiers, heldTiersAreReusedOrKeptUntilReplaced)
 {
-    struct Row {
+    struct Row
+    {
         int held;
         int request;
         int expected;
         std::optional<int> queued;
     } rows[] = {
-        {600, 512, 600, std::nullopt},  // a small held tier serves smaller requests
-        {1280, 512, 1280, 512},         // a large one stays on screen while 512 decodes
+        {600, 512, 600, std::nullopt}, // a small held tier serves smaller requests
+        {1280, 512, 1280, 512}, // a large one stays on screen while 512 decodes
         {640, 640, 640, std::nullopt},
         {320, 640, 320, 640},
     };
@@ -208,7 +212,8 @@ TEST(DisplayTiers, aFailedTierIsNotDecodedAgainOnEveryDraw)
         if (withPreview)
             BoardItem::previews().setObject(item->previewID(), preview, preview->cost());
         int redraws = 0;
-        EXPECT_EQ(item->availableDisplayLimit(1024, false, true, [&] { ++redraws; }), withPreview ? std::optional(320) : std::nullopt);
+        EXPECT_EQ(item->availableDisplayLimit(1024, false, true, [&] { ++redraws; }),
+            withPreview ? std::optional(320) : std::nullopt);
         settleDecodes();
         EXPECT_EQ(redraws, 1);
         EXPECT_EQ(item->failedLimit(), 1024);
@@ -223,7 +228,8 @@ TEST(DisplayTiers, aFailedTierIsNotDecodedAgainOnEveryDraw)
         settleDecodes();
         EXPECT_EQ(redraws, 1);
         // Another tier is still decoded in the background.
-        EXPECT_EQ(item->availableDisplayLimit(1280, false, true, {}), withPreview ? std::optional(320) : std::nullopt);
+        EXPECT_EQ(item->availableDisplayLimit(1280, false, true, {}),
+            withPreview ? std::optional(320) : std::nullopt);
         EXPECT_EQ(item->pendingLimit(), 1280);
         // A new picture forgets the failure.
         item->setOriginalData(png);

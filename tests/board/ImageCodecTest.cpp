@@ -1,5 +1,5 @@
-#include "board/AnimatedImage.h"
 #include "board/ImageCodec.h"
+#include "board/AnimatedImage.h"
 #include "platform/GifWriter.h"
 #include "support/ImageFixtures.h"
 
@@ -60,7 +60,8 @@ TEST(ImageCodec, utiComesFromTheExtension)
 
 TEST(ImageCodec, downsampleMakesTheLongestSideTheLimit)
 {
-    struct Row {
+    struct Row
+    {
         QSize from;
         int limit;
         QSize expected;

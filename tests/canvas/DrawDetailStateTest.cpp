@@ -48,7 +48,7 @@ TEST(DrawDetailState, ZoomChangeArmsOneRefinementThatRedrawsOnce)
     QElapsedTimer t;
     t.start();
     waitUntil([&] { return !s.zoomRefinementPending(); });
-    EXPECT_GE(t.elapsed(), DrawDetailState::zoomRefinementDelayMs - 5);
+    EXPECT_GE(t.elapsed(), DrawDetailState::zoomRefinementDelay * 1000 - 5);
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(s.lastDrawZoom(), 3);
     QTest::qWait(120);
@@ -76,7 +76,7 @@ TEST(DrawDetailState, ResizeStepsHoldDetailUntilTheyStopForTheSettleDelay)
     waitUntil([&] { return !s.detailHold(); });
     EXPECT_FALSE(s.detailHold());
     EXPECT_FALSE(s.detailSettlePending());
-    EXPECT_GE(t.elapsed(), 4 * 40 + DrawDetailState::detailSettleDelayMs - 5);
+    EXPECT_GE(t.elapsed(), 4 * 40 + DrawDetailState::detailSettleDelay * 1000 - 5);
     EXPECT_EQ(redraws, 1);
 }
 

@@ -163,11 +163,12 @@ TEST(AnimationReaders, truncatedFilesGiveFewerFramesOrNone)
 
 TEST(ApngReader, aDefaultImageBeforeTheFirstFrameControlIsNotAFrame)
 {
-    QByteArray data = apng({8, 8}, {
-        {solid({8, 8}, Qt::red)},
-        {solid({8, 8}, Qt::green)},
-        {solid({8, 8}, Qt::blue)},
-    });
+    QByteArray data = apng({8, 8},
+        {
+            {solid({8, 8}, Qt::red)},
+            {solid({8, 8}, Qt::green)},
+            {solid({8, 8}, Qt::blue)},
+        });
     // Drop the first frame control: the red image data becomes a still default picture.
     const qsizetype fctl = data.indexOf("fcTL") - 4;
     data.remove(fctl, 12 + 26);

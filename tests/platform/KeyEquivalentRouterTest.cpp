@@ -4,6 +4,7 @@
 #include "platform/MenuTarget.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -125,6 +126,25 @@ TEST(KeyEquivalentRouter, RepeatsRunOnlyItemsThatRepeat)
     EXPECT_EQ(f.target.ran, (QStringList{"selectAll", "redo", "redo"}));
     // The swallowed repeat did not reach the view either.
     EXPECT_TRUE(f.view.keys.isEmpty());
+}
+
+TEST(KeyEquivalentRouter, DialogsKeepTheirKeys)
+{
+    Fixture f;
+    QDialog dialog;
+    auto* field = new View;
+    field->setParent(&dialog);
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(field, &event);
+    EXPECT_TRUE(f.target.ran.isEmpty());
+    EXPECT_EQ(field->keys, QList<int>{Qt::Key_A});
+
+    QWidget own;
+    own.setProperty(KeyEquivalentRouter::ownsKeyEquivalentsProperty, true);
+    auto* other = new View;
+    other->setParent(&own);
+    QApplication::sendEvent(other, &event);
+    EXPECT_TRUE(f.target.ran.isEmpty());
 }
 
 TEST(KeyEquivalentRouter, GoneTargetDoesNothing)

@@ -250,3 +250,23 @@ TEST_F(CommandsTest, MenusGreyOutWithTheBoard)
     controller.setMode(1);
     EXPECT_TRUE(boardMenu->isEnabled());
 }
+
+TEST_F(CommandsTest, MenuKeysFollowTheKeyWindow)
+{
+    BoardController first;
+    auto a = addItem(first, ItemKind::image, {0, 0});
+    BoardController second;
+    auto b = addItem(second, ItemKind::image, {0, 0});
+    second.window()->makeKeyAndOrderFront();
+    second.windowDidBecomeKey();
+
+    QKeyEvent ctrlA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(second.board(), &ctrlA);
+    EXPECT_EQ(second.scene()->selection, ItemIDSet{b->id()});
+    EXPECT_TRUE(first.scene()->selection.isEmpty());
+
+    // Each window's own bar targets its own board.
+    QMenu* edit = topMenu(first, "Edit");
+    action(edit, "Select All")->trigger();
+    EXPECT_EQ(first.scene()->selection, ItemIDSet{a->id()});
+}

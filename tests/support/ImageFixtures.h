@@ -79,13 +79,14 @@ inline std::vector<QByteArray> pngChunks(const QByteArray& png, const char* type
     return out;
 }
 
-struct ApngFrame {
+struct ApngFrame
+{
     QImage image;
     QPoint offset{0, 0};
     quint16 delayNum = 1;
     quint16 delayDen = 10;
     quint8 dispose = 0; // 0 none, 1 background, 2 previous
-    quint8 blend = 0;   // 0 source, 1 over
+    quint8 blend = 0; // 0 source, 1 over
 };
 
 // An animated PNG on a canvas; frame 0 is the default image. Frame rectangles are written as
@@ -138,7 +139,8 @@ inline QByteArray riffChunk(const char* type, QByteArray data)
     return QByteArray(type, 4) + le32(size) + data;
 }
 
-struct WebpFrame {
+struct WebpFrame
+{
     QImage image;
     QPoint offset{0, 0}; // even
     int durationMs = 100;
@@ -157,12 +159,13 @@ inline QByteArray animatedWebp(QSize canvas, const std::vector<WebpFrame>& frame
     for (const WebpFrame& f : frames) {
         const QImage rgba = f.image.convertToFormat(QImage::Format_RGBA8888);
         uint8_t* encoded = nullptr;
-        const size_t size = WebPEncodeLosslessRGBA(rgba.constBits(), rgba.width(), rgba.height(),
-                                                   int(rgba.bytesPerLine()), &encoded);
+        const size_t size = WebPEncodeLosslessRGBA(
+            rgba.constBits(), rgba.width(), rgba.height(), int(rgba.bytesPerLine()), &encoded);
         const QByteArray file(reinterpret_cast<const char*>(encoded), qsizetype(size));
         WebPFree(encoded);
         QByteArray anmf = le24(quint32(f.offset.x() / 2)) + le24(quint32(f.offset.y() / 2))
-            + le24(quint32(rgba.width() - 1)) + le24(quint32(rgba.height() - 1)) + le24(quint32(f.durationMs));
+            + le24(quint32(rgba.width() - 1)) + le24(quint32(rgba.height() - 1))
+            + le24(quint32(f.durationMs));
         anmf.append(char((f.blend ? 0 : 2) | (f.disposeBackground ? 1 : 0)));
         anmf += file.mid(12); // the VP8L chunk of the single-image file
         body += riffChunk("ANMF", anmf);
