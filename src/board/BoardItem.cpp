@@ -584,6 +584,12 @@ void BoardItem::releaseDisplayTier()
     m_frameRenderImage.reset();
 }
 
+void BoardItem::dropGrayscaleCache()
+{
+    m_grayscaleCache.reset();
+    m_cachedGrayscaleCrop.reset();
+}
+
 void BoardItem::releaseDisplayImages()
 {
     releaseDisplayTier();

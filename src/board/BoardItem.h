@@ -184,6 +184,8 @@ public:
     // The cropped (and grey, when grayscale is on) picture at a tier; full size without one.
     ImageRef croppedImage(std::optional<int> maxPixel);
     ImageRef grayscaleImage();
+    // Forgets the grey pictures made for grayscale drawing.
+    void dropGrayscaleCache();
     // The picture as framed in its card, for the Focus view.
     ImageRef focusSourceImage(std::optional<int> maxPixel, int outputLimit = focusOutputLimit);
     // Drops the decoded tier, the derived images, the pending decode and the failure record.

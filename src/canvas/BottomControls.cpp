@@ -95,24 +95,28 @@ void BottomControls::flipPressed()
 {
     if (!controller)
         return;
+    controller->toggleBoardFlip();
 }
 
 void BottomControls::fitPressed()
 {
     if (!controller)
         return;
+    controller->execute(QStringLiteral("fitBoard"));
 }
 
 void BottomControls::optimizePressed()
 {
     if (!controller)
         return;
+    controller->execute(QStringLiteral("optimize"));
 }
 
 void BottomControls::lockPressed()
 {
     if (!controller)
         return;
+    controller->toggleBoardLock();
 }
 
 void BottomControls::layout()

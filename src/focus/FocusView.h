@@ -56,6 +56,12 @@ public:
     void clearGridSelection() {}
     void toggleCurrentImageFlip() {}
     void toggleGridView() {}
+    // The image commands in focus mode change only the view's own transform of the current image;
+    // delete removes the grid selection through the controller. Hooks until the viewer exists.
+    void zoomCurrentImage(double) {}
+    void rotateCurrentImage(double) {}
+    void resetCurrentImage() {}
+    void deleteGridSelection() {}
 };
 
 } // namespace mosaro

@@ -3,6 +3,7 @@
 #include "shell/BoardController.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace mosaro {
 
@@ -14,6 +15,14 @@ double PlaybackBar::preferredWidth() const
         return barWidth;
     const double limit = std::clamp(maxStripWidthInWindow, 1.0, maxStripWidth);
     return barWidth + gap + std::min(std::max(1.0, m_stripPreferredWidth), limit);
+}
+
+QString PlaybackBar::speedText(double speed)
+{
+    const double rounded = std::round(speed * 100) / 100;
+    if (std::abs(rounded - std::round(rounded)) <= 0.001)
+        return QLatin1Char('x') + QString::number(std::llround(rounded));
+    return QLatin1Char('x') + QString::number(rounded, 'f', 2);
 }
 
 } // namespace mosaro

@@ -3,6 +3,8 @@
 #include "platform/View.h"
 
 #include <QPointer>
+#include <QString>
+#include <array>
 
 namespace mosaro {
 
@@ -19,6 +21,10 @@ public:
     static constexpr double gap = 6;
     static constexpr double expandedHeight = 176;
     static constexpr double maxStripWidth = 420;
+    // The speeds the speed button and the speed commands step through, in order.
+    static constexpr std::array<double, 5> speedPresets{0.25, 0.5, 1, 2, 4};
+    // "x2", "x0.50": whole numbers without decimals, others with two.
+    static QString speedText(double speed);
 
     QPointer<BoardController> controller;
 
@@ -28,6 +34,10 @@ public:
     bool isShowingStrip() const { return m_showingStrip; }
     // The button column alone, or the column, the gap and the strip within its limits.
     double preferredWidth() const;
+
+    // Hooks the controller calls; each does nothing until the bar's controls exist.
+    void refresh() {}
+    void scrollToCurrentFrame() {}
 
 private:
     bool m_showingStrip = false;

@@ -577,6 +577,7 @@ void BoardController::saveWindowSize()
         BoardWindowSize::store(size);
 }
 
+<<<<<<< HEAD
 // MARK: playback
 
 void BoardController::playbackDidAdvance(const BoardItemPtr&)
@@ -593,4 +594,22 @@ void BoardController::playbackStateDidChange()
     updatePlaybackBar();
 }
 
+=======
+// MARK: integration points
+
+bool BoardController::confirmClose(bool keepMarkOnDiscard)
+{
+    (void)keepMarkOnDiscard;
+    // The question comes with saving; until then an edited board is never dropped.
+    return !m_isDirty;
+}
+
+bool BoardController::openSceneDocument(const QUrl&)
+{
+    return false;
+}
+
+void BoardController::load(const QList<QUrl>&, bool) {}
+
+>>>>>>> main
 } // namespace mosaro

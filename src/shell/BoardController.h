@@ -178,10 +178,6 @@ public:
     // Imports pictures that have no file.
     void add(const std::vector<ImageRef>& images);
     bool addImage(const QUrl& url, QPointF center);
-    // The row layout of imported items around a board point, and the cameras that show a block.
-    std::optional<QRectF> arrangeItemsForWindow(const std::vector<BoardItemPtr>& items, QPointF around);
-    void fit(const QRectF& rect);
-    void fillWindow(const QRectF& rect);
     // The board point at the centre of the canvas.
     QPointF visibleBoardCenter() const;
     // Item copy and paste through the pasteboard (the general one unless replaced for checks).
@@ -261,6 +257,48 @@ public:
     void updateBoardMenuAvailability();
     MenuPtr mainMenuForTesting() const { return m_mainMenu; }
 
+    // ---- Item and board operations (BoardControllerOperations.cpp) ----
+    void deleteSelection();
+    void deleteItems(const QSet<ItemID>& ids);
+    void zoomSelectedImages(double factor);
+    void rotateSelectedImages(double angle);
+    void resetSelectedImages();
+    // Steps the window opacity and stores it as the setting for new windows.
+    void adjustOpacity(double delta);
+    void toggleBoardLock();
+    void toggleBoardFlip();
+    // Arranges the selected images when that is some of several, else the whole board.
+    void optimizeSmart();
+    void optimizeBoard();
+    void optimizeSelected();
+    void toggleGrayscaleImages();
+    void fitBoardToWindow();
+    void boardZoom(double factor);
+    void resetBoardZoom();
+    // Lays items out in rows centred on a board point; the bounds of the result.
+    std::optional<QRectF> arrangeItemsForWindow(const std::vector<BoardItemPtr>& items, QPointF around);
+    // Centres the camera on a board rectangle, zooming out only as far as needed to show it.
+    void fit(const QRectF& rect);
+    // Centres the camera on a board rectangle at the zoom that fills the canvas with it.
+    void fillWindow(const QRectF& rect);
+
+    // ---- Playback control (BoardControllerPlayback.cpp) ----
+    void togglePlayback();
+    void stepPlayback(qint64 delta);
+    // Next or previous speed preset with a toast; cyclePlaybackSpeed is the silent one.
+    void changePlaybackSpeed(bool backwards);
+    void cyclePlaybackSpeed(bool backwards = false);
+    void setPlaybackSpeed(double speed);
+    double currentPlaybackSpeed() const;
+    void scrubPlayback(qint64 frame);
+    void copyCurrentFrame();
+    void extractCurrentFrame();
+    // Starts the animated ones of newly added items, unless the board is locked.
+    void autoplayAnimated(const std::vector<BoardItemPtr>& items);
+    void playbackBarLayoutDidChange();
+    // An extracted frame lands this far right of and below its source, in board points.
+    static constexpr double extractedFrameOffset = 24;
+
 private:
     void buildViews();
     PassthroughLabel* makeOverlayLabel(double size, double alpha);
@@ -269,6 +307,13 @@ private:
     void setPresentation(bool fullScreen);
     void focusPresentedView();
     double topInset() const;
+
+    // ---- Item and board operations, playback control ----
+    // Run a command of these operations; false for an id that is not one of them.
+    bool runItemOperation(const QString& id);
+    bool runPlaybackCommand(const QString& id);
+    QSizeF canvasSize() const;
+    void refreshPlaybackBar();
 
     // ---- Commands and menus ----
     // Runs an id's row of the dispatch table; false for a row that skips the after-steps.
@@ -314,7 +359,6 @@ private:
     bool m_checkingForUpdates = false;
 
     // ---- Documents, import, clipboard and drops ----
-    void startImportedPlayback(const std::vector<BoardItemPtr>& items);
     std::shared_ptr<Pasteboard> m_pasteboard;
 };
 

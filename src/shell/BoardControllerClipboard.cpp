@@ -53,7 +53,7 @@ void BoardController::paste()
                 images.push_back(item);
         }
         sceneDidChange();
-        startImportedPlayback(*items);
+        autoplayAnimated(*items);
         revealInFocus(images);
         return;
     }

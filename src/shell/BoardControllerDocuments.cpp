@@ -186,7 +186,7 @@ bool BoardController::open(const QUrl& url)
     }
     updateBoardMenuAvailability();
     updatePlaybackBar();
-    startImportedPlayback(m_scene->items);
+    autoplayAnimated(m_scene->items);
     toast(QStringLiteral("Loaded ") + QFileInfo(url.toLocalFile()).fileName());
     return true;
 }

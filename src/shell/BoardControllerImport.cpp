@@ -6,7 +6,6 @@
 #include "canvas/BoardView.h"
 #include "canvas/BoardViewGeometry.h"
 #include "shell/ImageImport.h"
-#include "shell/ItemArrangement.h"
 
 #include <QSet>
 
@@ -79,7 +78,7 @@ void BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
         for (const BoardItemPtr& item : added)
             m_scene->selection.insert(item->id());
         sceneDidChange();
-        startImportedPlayback(added);
+        autoplayAnimated(added);
         revealInFocus(added);
         toast(ImageImport::loadedMessage(loaded));
     }
@@ -118,37 +117,6 @@ void BoardController::add(const std::vector<ImageRef>& images)
         m_scene->selection.insert(item->id());
     sceneDidChange();
     revealInFocus(added);
-}
-
-std::optional<QRectF> BoardController::arrangeItemsForWindow(const std::vector<BoardItemPtr>& items, QPointF around)
-{
-    return ItemArrangement::arrange(items, around, m_board ? m_board->bounds().size() : QSizeF());
-}
-
-void BoardController::fit(const QRectF& rect)
-{
-    m_scene->camera = ItemArrangement::fitted(m_scene->camera, rect, m_board ? m_board->bounds().size() : QSizeF());
-    updateStatus();
-    layoutPlaybackBar();
-}
-
-void BoardController::fillWindow(const QRectF& rect)
-{
-    m_scene->camera = ItemArrangement::filled(m_scene->camera, rect, m_board ? m_board->bounds().size() : QSizeF());
-    updateStatus();
-    layoutPlaybackBar();
-}
-
-void BoardController::startImportedPlayback(const std::vector<BoardItemPtr>& items)
-{
-    if (m_boardLocked)
-        return;
-    std::vector<BoardItemPtr> animated;
-    for (const BoardItemPtr& item : items)
-        if (item->supportsPlayback())
-            animated.push_back(item);
-    if (!animated.empty())
-        m_playbackEngine.play(animated);
 }
 
 } // namespace mosaro

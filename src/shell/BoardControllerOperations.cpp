@@ -1,0 +1,311 @@
+#include "shell/BoardController.h"
+
+#include "board/Scene.h"
+#include "canvas/BoardView.h"
+#include "canvas/BottomControls.h"
+#include "focus/FocusView.h"
+#include "focus/HeaderBar.h"
+#include "shell/AppSettings.h"
+#include "shell/BoardOperations.h"
+#include "shell/ItemArrangement.h"
+#include "shell/MosaroWindow.h"
+
+#include <algorithm>
+
+namespace mosaro {
+
+bool BoardController::runItemOperation(const QString& id)
+{
+    using namespace BoardOperations;
+    if (id == "delete")
+        deleteSelection();
+    else if (id == "imageZoomIn")
+        zoomSelectedImages(contentZoomInFactor);
+    else if (id == "imageZoomOut")
+        zoomSelectedImages(contentZoomOutFactor);
+    else if (id == "imageRotateLeft45")
+        rotateSelectedImages(-rotationStep);
+    else if (id == "imageRotateRight45")
+        rotateSelectedImages(rotationStep);
+    else if (id == "resetImage")
+        resetSelectedImages();
+    else if (id == "increaseOpacity")
+        adjustOpacity(opacityStep);
+    else if (id == "decreaseOpacity")
+        adjustOpacity(-opacityStep);
+    else if (id == "lockBoard")
+        toggleBoardLock();
+    else if (id == "flipBoard")
+        toggleBoardFlip();
+    else if (id == "optimize")
+        optimizeSmart();
+    else if (id == "optimizeBoard")
+        optimizeBoard();
+    else if (id == "optimizeSelected")
+        optimizeSelected();
+    else if (id == "grayscaleImages")
+        toggleGrayscaleImages();
+    else if (id == "fitBoard")
+        fitBoardToWindow();
+    else
+        return false;
+    return true;
+}
+
+QSizeF BoardController::canvasSize() const
+{
+    return m_board ? m_board->bounds().size() : QSizeF();
+}
+
+void BoardController::deleteSelection()
+{
+    if (isFocus(m_mode) && m_focusView && m_focusView->isGridVisible()) {
+        m_focusView->deleteGridSelection();
+        return;
+    }
+    ItemIDSet ids;
+    for (const auto& item : activeItems())
+        ids.insert(item->id());
+    deleteItems(ids);
+}
+
+void BoardController::deleteItems(const ItemIDSet& ids)
+{
+    if (ids.isEmpty())
+        return;
+    Scene& scene = *m_scene;
+    std::vector<BoardItemPtr> doomed;
+    for (const auto& item : scene.items)
+        if (ids.contains(item->id()))
+            doomed.push_back(item);
+    if (doomed.empty())
+        return;
+
+    recordUndo(HistoryEntry::scene(sceneSnapshot()));
+    std::erase_if(scene.items, [&ids](const BoardItemPtr& item) { return ids.contains(item->id()); });
+    for (const auto& id : ids)
+        scene.selection.remove(id);
+    sceneDidChange();
+    toast(BoardOperations::deletionMessage(doomed));
+}
+
+void BoardController::zoomSelectedImages(double factor)
+{
+    if (isFocus(m_mode)) {
+        if (m_focusView)
+            m_focusView->zoomCurrentImage(factor);
+        return;
+    }
+    const auto images = BoardOperations::selectedImages(*m_scene);
+    if (images.empty())
+        return;
+    recordUndo(HistoryEntry::scene(sceneSnapshot()));
+    for (const auto& image : images) {
+        image->setContentZoom(BoardOperations::zoomedContent(image->contentZoom(), factor));
+        image->clampContentOffset();
+        image->syncFocusFromBoard();
+    }
+    sceneDidChange();
+}
+
+void BoardController::rotateSelectedImages(double angle)
+{
+    if (isFocus(m_mode)) {
+        if (m_focusView)
+            m_focusView->rotateCurrentImage(angle);
+        return;
+    }
+    const auto images = BoardOperations::selectedImages(*m_scene);
+    if (images.empty())
+        return;
+    recordUndo(HistoryEntry::scene(sceneSnapshot()));
+    // No wrapping: eight left turns read −2π, as the picture's own record of how it was turned.
+    for (const auto& image : images) {
+        image->setRotation(image->rotation() + angle);
+        image->syncFocusFromBoard();
+    }
+    sceneDidChange();
+}
+
+void BoardController::resetSelectedImages()
+{
+    if (isFocus(m_mode)) {
+        if (m_focusView)
+            m_focusView->resetCurrentImage();
+        return;
+    }
+    const auto images = BoardOperations::selectedImages(*m_scene);
+    if (images.empty())
+        return;
+    recordUndo(HistoryEntry::scene(sceneSnapshot()));
+    for (const auto& image : images)
+        image->resetImageTransform();
+    sceneDidChange();
+}
+
+void BoardController::adjustOpacity(double delta)
+{
+    if (!m_window)
+        return;
+    const double opacity = BoardOperations::steppedOpacity(m_window->alphaValue(), delta);
+    m_window->setAlphaValue(opacity);
+    AppSettings::shared().setWindowOpacity(opacity);
+    toast(BoardOperations::opacityMessage(opacity));
+}
+
+void BoardController::toggleBoardLock()
+{
+    if (m_board)
+        m_board->commitNoteEditing();
+    m_boardLocked = !m_boardLocked;
+    if (m_board)
+        m_board->setBoardLocked(m_boardLocked);
+    if (m_boardLocked)
+        m_scene->selection.clear();
+    if (m_board)
+        m_board->selectionChanged();
+    if (m_bottomBar)
+        m_bottomBar->refresh();
+    if (m_focusView)
+        m_focusView->refreshFromScene();
+    updateStatus();
+    updatePlaybackBar();
+    toast(m_boardLocked ? QStringLiteral("Board locked") : QStringLiteral("Board unlocked"));
+}
+
+void BoardController::toggleBoardFlip()
+{
+    if (!isBoard(m_mode))
+        return;
+    Scene& scene = *m_scene;
+    if (scene.boardFlipped) {
+        scene.boardFlipped = false;
+    } else {
+        double pivot = scene.camera.center.x();
+        if (AppSettings::shared().flipPivot() == FlipPivot::cursor && m_board && m_board->hasMousePosition())
+            pivot = m_board->boardPointIgnoringFlip(m_board->lastMouseView()).x();
+        scene.flipCenterX = pivot;
+        scene.boardFlipped = true;
+    }
+    viewStateDidChange();
+    if (m_header)
+        m_header->refresh();
+    if (m_bottomBar)
+        m_bottomBar->refresh();
+}
+
+void BoardController::optimizeSmart()
+{
+    if (BoardOperations::optimizesSelection(*m_scene))
+        optimizeSelected();
+    else
+        optimizeBoard();
+}
+
+void BoardController::optimizeBoard()
+{
+    const auto images = BoardOperations::images(m_scene->items);
+    if (images.empty())
+        return;
+    recordUndo(HistoryEntry::scene(sceneSnapshot()));
+    if (const auto rect = arrangeItemsForWindow(images, m_scene->camera.center))
+        fillWindow(*rect);
+    sceneDidChange();
+    toast(QStringLiteral("Board optimized"));
+}
+
+void BoardController::optimizeSelected()
+{
+    const auto images = BoardOperations::selectedImages(*m_scene);
+    if (images.empty()) {
+        toast(QStringLiteral("Select images to optimize"));
+        return;
+    }
+    recordUndo(HistoryEntry::scene(sceneSnapshot()));
+    arrangeItemsForWindow(images, m_scene->camera.center);
+    ItemIDSet ids;
+    for (const auto& image : images)
+        ids.insert(image->id());
+    m_scene->bringToFront(ids);
+    sceneDidChange();
+    toast(QStringLiteral("Selected images optimized"));
+}
+
+void BoardController::toggleGrayscaleImages()
+{
+    const auto images = BoardOperations::images(m_scene->items);
+    if (images.empty())
+        return;
+    recordUndo(HistoryEntry::scene(sceneSnapshot()));
+    const bool allGrayscale
+        = std::all_of(images.begin(), images.end(), [](const BoardItemPtr& image) { return image->grayscale(); });
+    for (const auto& image : images) {
+        image->setGrayscale(!allGrayscale);
+        if (allGrayscale)
+            image->dropGrayscaleCache();
+    }
+    sceneDidChange();
+}
+
+void BoardController::fitBoardToWindow()
+{
+    m_focusedItemID.reset();
+    m_focusReturnCamera.reset();
+    const auto content = m_scene->sceneBounds();
+    const auto zoom = content ? BoardOperations::fitZoom(*content, canvasSize()) : std::nullopt;
+    if (!zoom) {
+        toast(QStringLiteral("Nothing to fit"));
+        return;
+    }
+    m_scene->camera.zoom = *zoom;
+    m_scene->camera.center = content->center();
+    updateStatus();
+    layoutPlaybackBar();
+    if (m_board)
+        m_board->setNeedsDisplay();
+}
+
+void BoardController::boardZoom(double factor)
+{
+    // About the middle of the canvas, whose board point is the camera centre: only the zoom moves.
+    if (!isBoard(m_mode) || m_scene->items.empty())
+        return;
+    m_scene->camera.zoom = std::clamp(m_scene->camera.zoom * factor, Camera::minZoom, Camera::maxZoom);
+    cameraDidChange();
+    if (m_board)
+        m_board->setNeedsDisplay();
+}
+
+void BoardController::resetBoardZoom()
+{
+    if (!isBoard(m_mode))
+        return;
+    const auto content = m_scene->sceneBounds();
+    m_scene->camera.zoom = 1;
+    m_scene->camera.center = content ? content->center() : QPointF(0, 0);
+    updateStatus();
+    layoutPlaybackBar();
+    if (m_board)
+        m_board->setNeedsDisplay();
+}
+
+std::optional<QRectF> BoardController::arrangeItemsForWindow(const std::vector<BoardItemPtr>& items, QPointF around)
+{
+    return ItemArrangement::arrange(items, around, canvasSize());
+}
+
+void BoardController::fit(const QRectF& rect)
+{
+    m_scene->camera = ItemArrangement::fitted(m_scene->camera, rect, canvasSize());
+    updateStatus();
+    layoutPlaybackBar();
+}
+
+void BoardController::fillWindow(const QRectF& rect)
+{
+    m_scene->camera = ItemArrangement::filled(m_scene->camera, rect, canvasSize());
+    updateStatus();
+    layoutPlaybackBar();
+}
+
+} // namespace mosaro
