@@ -577,39 +577,4 @@ void BoardController::saveWindowSize()
         BoardWindowSize::store(size);
 }
 
-<<<<<<< HEAD
-// MARK: playback
-
-void BoardController::playbackDidAdvance(const BoardItemPtr&)
-{
-    // The new frame shows on the next paint of whichever view presents the board.
-    if (isFocus(m_mode) && m_focusView)
-        m_focusView->setNeedsDisplay();
-    else if (m_board)
-        m_board->setNeedsDisplay();
-}
-
-void BoardController::playbackStateDidChange()
-{
-    updatePlaybackBar();
-}
-
-=======
-// MARK: integration points
-
-bool BoardController::confirmClose(bool keepMarkOnDiscard)
-{
-    (void)keepMarkOnDiscard;
-    // The question comes with saving; until then an edited board is never dropped.
-    return !m_isDirty;
-}
-
-bool BoardController::openSceneDocument(const QUrl&)
-{
-    return false;
-}
-
-void BoardController::load(const QList<QUrl>&, bool) {}
-
->>>>>>> main
 } // namespace mosaro
