@@ -148,7 +148,7 @@ void BM_OpenBoard(benchmark::State& state)
             break;
         }
         const Scene scene = Scene::load(*result);
-        result = MosaroError::notASceneError(); // the document's bytes now live in the scene only
+        result = Error::notASceneError(); // the document's bytes now live in the scene only
         peak = std::max(peak, peakRSS() - baseline);
         held = currentRSS() - baseline;
         if (scene.items.size() != size_t(imageCount) || !scene.items.back()->image())

@@ -189,7 +189,7 @@ std::optional<Error> write(const ImageRef& image, const QString& path, ExportIma
         return Error::mosaro(notEncoded, QStringLiteral("Could not encode the image as %1.").arg(ExportFormats::title(format)));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-        return Error{QStringLiteral("QFileDevice"), int(file.error()), file.errorString()};
+        return Error{QStringLiteral("QFileDevice"), int(file.error()), file.errorString(), {}};
     return std::nullopt;
 }
 

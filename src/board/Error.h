@@ -7,15 +7,43 @@
 namespace mosaro {
 
 // A failure the user may be shown: the domain it comes from, a code within the domain and a
-// readable description. The program's own failures use the domain "Mosaro".
+// readable description for an alert. `detail` says what exactly was wrong, for logs and tests.
+// The program's own failures use the domain "Mosaro".
 struct Error {
     static inline const QString mosaroDomain = QStringLiteral("Mosaro");
+
+    // Codes of the "Mosaro" domain; 3 to 8 belong to the board export.
+    enum Code : int {
+        notAScene = 1,
+        unwritableNumber = 2,
+    };
 
     QString domain;
     int code = 0;
     QString message;
+    QString detail;
 
-    static Error mosaro(int code, QString message) { return Error{mosaroDomain, code, std::move(message)}; }
+    static Error mosaro(int code, QString message, QString detail = {})
+    {
+        return Error{mosaroDomain, code, std::move(message), std::move(detail)};
+    }
+
+    // The one error for every document or clipboard content that is not a readable scene.
+    static Error notASceneError(QString detail = {})
+    {
+        return mosaro(notAScene, QStringLiteral("This is not a Mosaro scene."), std::move(detail));
+    }
+
+    // A number that JSON cannot hold (infinite or NaN) was met while writing.
+    static Error unwritableNumberError(QString detail = {})
+    {
+        return mosaro(unwritableNumber, QStringLiteral("The board holds a number that cannot be saved."),
+                      std::move(detail));
+    }
+
+    // A file-system failure, passed on with the system's own description.
+    static Error fileError(int code, QString message) { return Error{QStringLiteral("File"), code, std::move(message), {}}; }
+
     friend bool operator==(const Error&, const Error&) = default;
 };
 

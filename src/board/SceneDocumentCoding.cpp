@@ -152,17 +152,17 @@ void writeDocument(JsonWriter& w, const SceneDocument& document)
     w.endObject();
 }
 
-std::optional<MosaroError> writerError(const JsonWriter& w, const QIODevice& device)
+std::optional<Error> writerError(const JsonWriter& w, const QIODevice& device)
 {
     switch (w.failure()) {
     case JsonWriter::Failure::none:
         return std::nullopt;
     case JsonWriter::Failure::nonFiniteNumber:
-        return MosaroError::unwritableNumberError(QStringLiteral("a number is infinite or not a number"));
+        return Error::unwritableNumberError(QStringLiteral("a number is infinite or not a number"));
     case JsonWriter::Failure::device:
         if (const auto* file = qobject_cast<const QFileDevice*>(&device))
-            return MosaroError::fileError(int(file->error()), file->errorString());
-        return MosaroError::fileError(0, device.errorString());
+            return Error::fileError(int(file->error()), file->errorString());
+        return Error::fileError(0, device.errorString());
     }
     return std::nullopt;
 }
@@ -786,18 +786,18 @@ Result<T> parse(const char* data, size_t length, size_t capacity, ReadRoot readR
     od::parser parser;
     od::document doc;
     if (!decoder.check(parser.iterate(data, length, capacity).get(doc), "document"))
-        return MosaroError::notASceneError(decoder.detail);
+        return Error::notASceneError(decoder.detail);
     od::value root;
     // A scalar root cannot be taken as a value; it is not a scene either way.
     if (!decoder.check(doc.get_value().get(root), "root"))
-        return MosaroError::notASceneError(decoder.detail);
+        return Error::notASceneError(decoder.detail);
     T out{};
     if (!readRoot(decoder, root, out))
-        return MosaroError::notASceneError(decoder.detail);
+        return Error::notASceneError(decoder.detail);
     // The location is only in bounds while tokens are left after the root value.
     const char* trailing = nullptr;
     if (doc.current_location().get(trailing) == simdjson::SUCCESS)
-        return MosaroError::notASceneError(QStringLiteral("content after the root value"));
+        return Error::notASceneError(QStringLiteral("content after the root value"));
     return out;
 }
 
@@ -805,10 +805,10 @@ template <class T, class ReadRoot>
 Result<T> parseCopy(QByteArrayView json, ReadRoot readRoot)
 {
     if (size_t(json.size()) > simdjson::SIMDJSON_MAXSIZE_BYTES)
-        return MosaroError::notASceneError(QStringLiteral("document too large"));
+        return Error::notASceneError(QStringLiteral("document too large"));
     InputBuffer padded{size_t(json.size())};
     if (!padded.data())
-        return MosaroError::notASceneError(QStringLiteral("out of memory"));
+        return Error::notASceneError(QStringLiteral("out of memory"));
     if (!json.isEmpty())
         std::memcpy(padded.data(), json.data(), size_t(json.size()));
     return parse<T>(padded.data(), size_t(json.size()), padded.capacity(), readRoot);
@@ -834,7 +834,7 @@ bool readItemsRoot(Decoder& d, od::value& root, std::vector<ItemDTO>& out)
 
 } // namespace
 
-std::optional<MosaroError> write(const SceneDocument& document, QIODevice& device)
+std::optional<Error> write(const SceneDocument& document, QIODevice& device)
 {
     JsonWriter w(device, JsonWriter::Slashes::plain);
     writeDocument(w, document);
@@ -842,17 +842,17 @@ std::optional<MosaroError> write(const SceneDocument& document, QIODevice& devic
     return writerError(w, device);
 }
 
-std::optional<MosaroError> writeFile(const SceneDocument& document, const QString& path)
+std::optional<Error> writeFile(const SceneDocument& document, const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return MosaroError::fileError(int(file.error()), file.errorString());
+        return Error::fileError(int(file.error()), file.errorString());
     if (auto error = write(document, file)) {
         file.cancelWriting();
         return error;
     }
     if (!file.commit())
-        return MosaroError::fileError(int(file.error()), file.errorString());
+        return Error::fileError(int(file.error()), file.errorString());
     return std::nullopt;
 }
 
@@ -876,20 +876,20 @@ Result<SceneDocument> readFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return MosaroError::fileError(int(file.error()), file.errorString());
+        return Error::fileError(int(file.error()), file.errorString());
     const qint64 size = file.size();
     if (size < 0 || quint64(size) > simdjson::SIMDJSON_MAXSIZE_BYTES)
-        return MosaroError::notASceneError(QStringLiteral("document too large"));
+        return Error::notASceneError(QStringLiteral("document too large"));
     // The file is read once into a buffer with the parser's padding; the base64 strings are
     // decoded out of it, and it is freed before the scene is built.
     InputBuffer buffer{size_t(size)};
     if (!buffer.data())
-        return MosaroError::notASceneError(QStringLiteral("out of memory"));
+        return Error::notASceneError(QStringLiteral("out of memory"));
     qint64 done = 0;
     while (done < size) {
         const qint64 n = file.read(buffer.data() + done, size - done);
         if (n <= 0)
-            return MosaroError::fileError(int(file.error()), file.errorString());
+            return Error::fileError(int(file.error()), file.errorString());
         done += n;
     }
     return parse<SceneDocument>(buffer.data(), size_t(size), buffer.capacity(), readDocumentRoot);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "board/ItemDTO.h"
-#include "board/MosaroError.h"
-#include "board/Result.h"
+#include "board/Error.h"
 #include "board/SceneDocument.h"
 
 #include <QByteArray>
@@ -31,8 +30,8 @@ inline constexpr qsizetype maxTextBytes = qsizetype(16) << 20;
 inline constexpr int maxDepth = 64;
 
 // Scene documents. Item ids are written under "id"; "/" is left unescaped.
-std::optional<MosaroError> write(const SceneDocument& document, QIODevice& device);
-std::optional<MosaroError> writeFile(const SceneDocument& document, const QString& path);
+std::optional<Error> write(const SceneDocument& document, QIODevice& device);
+std::optional<Error> writeFile(const SceneDocument& document, const QString& path);
 Result<QByteArray> encode(const SceneDocument& document);
 
 Result<SceneDocument> decode(QByteArrayView json);

@@ -6,7 +6,7 @@ namespace mosaro {
 
 namespace {
 
-QString describe(const MosaroError& error)
+QString describe(const Error& error)
 {
     QString text = error.message.isEmpty()
         ? error.domain + QStringLiteral(" error ") + QString::number(error.code)

@@ -342,7 +342,7 @@ TEST(SceneDocumentCoding, NonFiniteNumbersFailTheSaveAndTheCopy)
         const auto error = SceneDocumentCoding::writeFile(d, path);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->domain, "Mosaro");
-        EXPECT_EQ(error->code, MosaroError::unwritableNumber);
+        EXPECT_EQ(error->code, Error::unwritableNumber);
         QFile kept(path);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), "previous board");
