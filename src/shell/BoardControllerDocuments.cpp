@@ -123,11 +123,11 @@ bool BoardController::open(const QUrl& url)
     m_playbackEngine.stopAll();
 
     Result<SceneDocument> read = SceneDocumentCoding::readFile(url.toLocalFile());
-    std::optional<MosaroError> failure;
+    std::optional<Error> failure;
     if (!read)
         failure = read.error();
     else if (read->format != QLatin1String(SceneDocument::formatTag))
-        failure = MosaroError::notASceneError(QStringLiteral("format is not \"mosaro\""));
+        failure = Error::notASceneError(QStringLiteral("format is not \"mosaro\""));
     if (failure) {
         Alert failed;
         failed.message = QStringLiteral("Could not open scene");

@@ -1,5 +1,4 @@
-// The PNG beside copied items. Kept apart from the record coding: the export's error types and
-// the document coding's cannot meet in one translation unit.
+// The PNG beside copied items, drawn by the board export.
 #include "shell/ItemClipboard.h"
 
 #include "board/BoardExport.h"
