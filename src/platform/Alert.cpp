@@ -14,6 +14,12 @@ QString& lastMessage()
     static QString message;
     return message;
 }
+
+std::function<int(const Alert&)>& testAnswer()
+{
+    static std::function<int(const Alert&)> answer;
+    return answer;
+}
 } // namespace
 
 int Alert::run(QWidget* parent) const
@@ -21,12 +27,15 @@ int Alert::run(QWidget* parent) const
     lastMessage() = message;
     const QStringList titles = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
     const int defaultIndex = (defaultButton >= 0 && defaultButton < titles.size()) ? defaultButton : 0;
+    if (testAnswer())
+        return testAnswer()(*this);
     if (CheckMode::isActive())
         return firstButton + defaultIndex;
 
     QMessageBox box(parent);
     box.setIcon(style == Style::informational ? QMessageBox::Information
                     : style == Style::critical  ? QMessageBox::Critical
+                    : style == Style::plain     ? QMessageBox::NoIcon
                                                 : QMessageBox::Warning);
     box.setText(message);
     box.setInformativeText(informativeText);
@@ -56,6 +65,11 @@ QString Alert::lastMessageForTesting()
 void Alert::clearLastMessageForTesting()
 {
     lastMessage().clear();
+}
+
+void Alert::setAnswerForTesting(std::function<int(const Alert&)> answer)
+{
+    testAnswer() = std::move(answer);
 }
 
 } // namespace mosaro

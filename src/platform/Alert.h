@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -11,7 +12,8 @@ namespace mosaro {
 // firstButton for the first, firstButton + 1 for the second, and so on, as the program's
 // logic counts them. Escape answers with the button titled "Cancel" when there is one.
 struct Alert {
-    enum class Style { informational, warning, critical };
+    // plain shows no icon and leaves no room for one.
+    enum class Style { informational, warning, critical, plain };
     static constexpr int firstButton = 1000;
 
     Style style = Style::warning;
@@ -27,6 +29,8 @@ struct Alert {
     // The message of the last alert run, for the check modes.
     static QString lastMessageForTesting();
     static void clearLastMessageForTesting();
+    // Answers every alert with this function's response (a button's) until it is cleared.
+    static void setAnswerForTesting(std::function<int(const Alert&)> answer);
 };
 
 } // namespace mosaro

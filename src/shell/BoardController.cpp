@@ -577,20 +577,4 @@ void BoardController::saveWindowSize()
         BoardWindowSize::store(size);
 }
 
-// MARK: integration points
-
-bool BoardController::confirmClose(bool keepMarkOnDiscard)
-{
-    (void)keepMarkOnDiscard;
-    // The question comes with saving; until then an edited board is never dropped.
-    return !m_isDirty;
-}
-
-bool BoardController::openSceneDocument(const QUrl&)
-{
-    return false;
-}
-
-void BoardController::load(const QList<QUrl>&, bool) {}
-
 } // namespace mosaro

@@ -35,8 +35,10 @@ class MosaroWindow;
 class PassthroughLabel;
 class PassthroughView;
 class PlaybackBar;
+class Pasteboard;
 class Scene;
 class Window;
+struct Alert;
 struct KeyEvent;
 struct PointerEvent;
 
@@ -120,14 +122,7 @@ public:
     bool windowShouldClose() override;
     void windowWillClose() override;
 
-    // Work of later features, reached through these names: the main menu, the unsaved-changes
-    // question and the import of files. Until each exists it does nothing and reports false.
-    // The unsaved-changes question. With keepMarkOnDiscard, "Don't Save" leaves the edited mark
-    // to the caller, which clears it only once the discard really happens (a quit that another
-    // window may still cancel).
-    virtual bool confirmClose(bool keepMarkOnDiscard = false);
-    bool openSceneDocument(const QUrl& url);
-    void load(const QList<QUrl>& urls, bool notifyFailures);
+    // The playback bar's refresh, reached through this name until the bar exists.
     void updatePlaybackBar() {}
 
     // Inspection members for the check modes.
@@ -156,6 +151,44 @@ public:
     // When set, menu rebuilding treats this window as the key window.
     static inline QPointer<Window> keyWindowForMenuTesting;
 
+    // ---- Documents, import, clipboard and drops (BoardControllerDocuments.cpp,
+    //      BoardControllerImport.cpp, BoardControllerClipboard.cpp) ----
+    // The unsaved-changes question: true when the board may be dropped. With keepMarkOnDiscard,
+    // "Don't Save" leaves the edited mark to the caller, which clears it only once the board is
+    // really replaced (an open that may still fail, a quit that another window may cancel).
+    bool confirmDiscard(bool keepMarkOnDiscard = false);
+    // The question under the name the quit sequence calls.
+    virtual bool confirmClose(bool keepMarkOnDiscard = false);
+    // Runs an alert over the board window and returns its response.
+    int runAlertCenteredOverBoard(const Alert& alert);
+    // Writes the board to its file, or through the save panel (always with `as`); true when the
+    // board was written.
+    bool save(bool as = false);
+    // The Open panel for images and scene documents, and the Add Images panel for images only.
+    void openFiles();
+    void loadImages();
+    // Asks the question, then opens; returns the question's answer, whatever the open did.
+    bool openSceneDocument(const QUrl& url);
+    // Replaces the board with the document, or shows "Could not open scene" and keeps it; true
+    // when the board was replaced.
+    bool open(const QUrl& url);
+    // Imports files and folders (a scene document among them is opened instead) around the
+    // centre of the visible board, as one undo step.
+    void load(const QList<QUrl>& urls, bool notifyFailures = true);
+    // Imports pictures that have no file.
+    void add(const std::vector<ImageRef>& images);
+    bool addImage(const QUrl& url, QPointF center);
+    // The board point at the centre of the canvas.
+    QPointF visibleBoardCenter() const;
+    // Item copy and paste through the pasteboard (the general one unless replaced for checks).
+    void copySelection();
+    void paste();
+    // A drop on the canvas or the Focus view; true when it added something.
+    bool acceptDrop(const Pasteboard& pasteboard, QPointF boardPoint);
+    std::shared_ptr<Pasteboard> pasteboard() const;
+    void setPasteboardForTesting(std::shared_ptr<Pasteboard> pasteboard) { m_pasteboard = std::move(pasteboard); }
+    // Runs "save", "saveAs", "open", "loadImages", "copy" and "paste"; false for any other id.
+    bool runDocumentCommand(const QString& id);
     // ---- Undo history (BoardControllerUndo.cpp) ----
     SceneSnapshot sceneSnapshot() const;
     // An interactive edit: the board before the press, recorded at the release only when the
@@ -324,6 +357,9 @@ private:
     PlaybackEngine m_playbackEngine;
     QPointer<PlaybackBar> m_playbackBar;
     bool m_checkingForUpdates = false;
+
+    // ---- Documents, import, clipboard and drops ----
+    std::shared_ptr<Pasteboard> m_pasteboard;
 };
 
 } // namespace mosaro

@@ -104,12 +104,11 @@ bool BoardController::dispatch(const QString& id)
                 scene.grid.style = GridStyle::lines;
         }
         viewStateDidChange();
-    } else if (runItemOperation(id) || runPlaybackCommand(id)) {
+    } else if (runItemOperation(id) || runPlaybackCommand(id) || runDocumentCommand(id)) {
         // Their rows live beside their operations.
     } else {
-        // The operations of the remaining ids (documents, import and export, clipboard, item and
-        // board operations, notes, playback, click-through, settings and About) join this table
-        // as they are built; until then they run only the after-steps.
+        // The operations of the remaining ids (export, notes, click-through, settings and About)
+        // join this table as they are built; until then they run only the after-steps.
     }
     return true;
 }

@@ -1,0 +1,120 @@
+// Import of 50 photographs of 24 megapixels each, from the file list to the moment each item has
+// a picture to draw: reading the files, their headers and the 320 preview of every item on the
+// main thread, with the larger tiers left queued for the decoding thread. Reported per photo.
+
+#include "board/BoardItem.h"
+#include "board/ImageCodec.h"
+#include "platform/DecodingQueue.h"
+#include "shell/ImageImport.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <thread>
+
+using namespace mosaro;
+
+namespace {
+
+constexpr int photoCount = 50;
+
+// Photograph-like 6000 x 4000 JPEGs: gradients with noise, so the encoder cannot cheat. Each
+// file differs, so no cache can serve one photo for another.
+struct PhotoFolder {
+    QTemporaryDir dir;
+    QList<QUrl> urls;
+
+    PhotoFolder()
+    {
+        QImage image(6000, 4000, QImage::Format_RGB32);
+        QRandomGenerator random(11);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int n = int(random.bounded(24));
+                row[x] = qRgb((x / 24 + n) & 255, (y / 16 + n) & 255, ((x + y) / 40) & 255);
+            }
+        }
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(85);
+        writer.write(image);
+        for (int i = 0; i < photoCount; ++i) {
+            const QString path = dir.filePath(QStringLiteral("photo-%1.jpg").arg(i));
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            // Bytes after the end marker make every file distinct without changing the picture.
+            file.write(jpeg);
+            file.write(QByteArray::number(i));
+            urls.append(QUrl::fromLocalFile(path));
+        }
+    }
+};
+
+PhotoFolder& photos()
+{
+    static PhotoFolder folder;
+    return folder;
+}
+
+void importFiftyPhotos(benchmark::State& state)
+{
+    const QList<QUrl>& urls = photos().urls;
+    // The canvas at 100% over a 900-point window asks a 24-megapixel photo for about 900 pixels;
+    // the first paint shows the immediate preview while that tier decodes in the background.
+    const int request = 900;
+    double totalMs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<BoardItemPtr> items;
+        int drawable = 0;
+        for (const QString& path : ImageImport::imagePaths(urls)) {
+            auto loaded = ImageCodec::loadAnimated(path);
+            if (!loaded)
+                continue;
+            items.push_back(ImageImport::makeItem(*loaded, path, {}));
+        }
+        for (const BoardItemPtr& item : items) {
+            const auto limit = item->availableDisplayLimit(request, true, true, {});
+            if (limit && item->croppedImage(*limit))
+                ++drawable;
+        }
+        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (drawable != photoCount)
+            state.SkipWithError("not every photo had a picture to draw");
+        state.PauseTiming();
+        for (const BoardItemPtr& item : items)
+            item->releaseDisplayImages();
+        items.clear();
+        BoardItem::previews().removeAllObjects();
+        DecodingQueue::shared().waitUntilIdle();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["ms_per_photo"] = totalMs / double(state.iterations()) / photoCount;
+    state.SetLabel("50 JPEGs of 6000 x 4000: read, header, item and 320 preview on the main thread");
+}
+BENCHMARK(importFiftyPhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::AddCustomContext("cores", std::to_string(std::thread::hardware_concurrency()));
+    photos();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,65 @@
+#include "platform/FilePanel.h"
+
+#include "platform/CheckMode.h"
+
+#include <QFileDialog>
+
+namespace mosaro::FilePanel {
+
+namespace {
+
+std::function<QList<QUrl>(const OpenRequest&)>& openAnswer()
+{
+    static std::function<QList<QUrl>(const OpenRequest&)> answer;
+    return answer;
+}
+
+std::function<std::optional<QUrl>(const SaveRequest&)>& saveAnswer()
+{
+    static std::function<std::optional<QUrl>(const SaveRequest&)> answer;
+    return answer;
+}
+
+} // namespace
+
+QList<QUrl> runOpen(const OpenRequest& request, QWidget* parent)
+{
+    if (openAnswer())
+        return openAnswer()(request);
+    if (CheckMode::isActive())
+        return {};
+    QFileDialog dialog(parent, request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(request.nameFilters);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedUrls();
+}
+
+std::optional<QUrl> runSave(const SaveRequest& request, QWidget* parent)
+{
+    if (saveAnswer())
+        return saveAnswer()(request);
+    if (CheckMode::isActive())
+        return std::nullopt;
+    QFileDialog dialog(parent, request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(request.nameFilter);
+    dialog.selectFile(request.proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
+        return std::nullopt;
+    return dialog.selectedUrls().constFirst();
+}
+
+void setOpenAnswerForTesting(std::function<QList<QUrl>(const OpenRequest&)> answer)
+{
+    openAnswer() = std::move(answer);
+}
+
+void setSaveAnswerForTesting(std::function<std::optional<QUrl>(const SaveRequest&)> answer)
+{
+    saveAnswer() = std::move(answer);
+}
+
+} // namespace mosaro::FilePanel

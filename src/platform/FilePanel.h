@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace mosaro {
+
+// The Open and Save panels, run modally. In the check modes they answer at once as if cancelled,
+// unless a test installed an answer.
+namespace FilePanel {
+
+struct OpenRequest {
+    QString title;
+    QStringList nameFilters; // "Images (*.png *.jpg)", ...
+    // Qt's panel cannot choose files and folders at once; folders arrive by drop and launch.
+    bool allowsFolders = false;
+};
+
+struct SaveRequest {
+    QString title;
+    QString proposedName; // with its extension
+    QString nameFilter;
+};
+
+// The chosen files and folders; empty when cancelled.
+QList<QUrl> runOpen(const OpenRequest& request, QWidget* parent);
+// The chosen file; nothing when cancelled.
+std::optional<QUrl> runSave(const SaveRequest& request, QWidget* parent);
+
+// Answers for the check modes and tests; an empty function restores the default.
+void setOpenAnswerForTesting(std::function<QList<QUrl>(const OpenRequest&)> answer);
+void setSaveAnswerForTesting(std::function<std::optional<QUrl>(const SaveRequest&)> answer);
+
+} // namespace FilePanel
+} // namespace mosaro

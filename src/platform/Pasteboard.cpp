@@ -1,0 +1,217 @@
+#include "platform/Pasteboard.h"
+
+#include "platform/CheckMode.h"
+#include "platform/ImageSource.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QMimeData>
+#include <QPointer>
+
+namespace mosaro {
+
+namespace {
+
+// Image representations tried first, in this order; any other "image/..." type comes after.
+const QStringList preferredImageTypes = {QString::fromLatin1(Pasteboard::pngType),
+                                         QString::fromLatin1(Pasteboard::tiffType)};
+
+class MemoryPasteboard final : public Pasteboard {
+public:
+    explicit MemoryPasteboard(std::vector<Representation> representations = {})
+        : m_representations(std::move(representations))
+    {
+    }
+
+    QStringList types() const override
+    {
+        QStringList result;
+        for (const auto& [type, bytes] : m_representations)
+            result.append(type);
+        return result;
+    }
+
+    std::optional<QByteArray> data(const QString& type) const override
+    {
+        for (const auto& [t, bytes] : m_representations)
+            if (t == type)
+                return bytes;
+        return std::nullopt;
+    }
+
+    void setContents(const std::vector<Representation>& representations) override
+    {
+        m_representations = representations;
+    }
+
+private:
+    std::vector<Representation> m_representations;
+};
+
+QImage imageOf(const QMimeData* mime)
+{
+    if (!mime || !mime->hasImage())
+        return {};
+    return qvariant_cast<QImage>(mime->imageData());
+}
+
+// The board over a drag's data. The drag owns the data and outlives the drop handling.
+class MimeDataPasteboard final : public Pasteboard {
+public:
+    explicit MimeDataPasteboard(const QMimeData* mime) : m_mime(mime) {}
+
+    QStringList types() const override { return m_mime ? m_mime->formats() : QStringList(); }
+
+    std::optional<QByteArray> data(const QString& type) const override
+    {
+        if (!m_mime || !m_mime->hasFormat(type))
+            return std::nullopt;
+        return m_mime->data(type);
+    }
+
+    void setContents(const std::vector<Representation>&) override {}
+
+    std::vector<ImageRef> images() const override
+    {
+        if (ImageRef image = Image::fromPixels(imageOf(m_mime)))
+            return {image};
+        return Pasteboard::images();
+    }
+
+private:
+    QPointer<const QMimeData> m_mime;
+};
+
+class ClipboardPasteboard final : public Pasteboard {
+public:
+    QStringList types() const override
+    {
+        const QMimeData* mime = current();
+        return mime ? mime->formats() : QStringList();
+    }
+
+    std::optional<QByteArray> data(const QString& type) const override
+    {
+        const QMimeData* mime = current();
+        if (!mime || !mime->hasFormat(type))
+            return std::nullopt;
+        return mime->data(type);
+    }
+
+    void setContents(const std::vector<Representation>& representations) override
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!clipboard)
+            return;
+        auto* mime = new QMimeData;
+        for (const auto& [type, bytes] : representations)
+            mime->setData(type, bytes);
+        clipboard->setMimeData(mime); // the clipboard takes ownership
+    }
+
+    std::vector<ImageRef> images() const override
+    {
+        if (ImageRef image = Image::fromPixels(imageOf(current())))
+            return {image};
+        return Pasteboard::images();
+    }
+
+private:
+    static const QMimeData* current()
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        return clipboard ? clipboard->mimeData() : nullptr;
+    }
+};
+
+QHash<QString, std::shared_ptr<Pasteboard>>& namedBoards()
+{
+    static QHash<QString, std::shared_ptr<Pasteboard>> boards;
+    return boards;
+}
+
+} // namespace
+
+std::shared_ptr<Pasteboard> Pasteboard::general()
+{
+    if (CheckMode::isActive())
+        return named(QStringLiteral("general"));
+    static const auto clipboard = std::make_shared<ClipboardPasteboard>();
+    return clipboard;
+}
+
+std::shared_ptr<Pasteboard> Pasteboard::named(const QString& name)
+{
+    auto& boards = namedBoards();
+    auto it = boards.find(name);
+    if (it == boards.end())
+        it = boards.insert(name, std::make_shared<MemoryPasteboard>());
+    return it.value();
+}
+
+std::shared_ptr<Pasteboard> Pasteboard::withContents(std::vector<Representation> representations)
+{
+    return std::make_shared<MemoryPasteboard>(std::move(representations));
+}
+
+std::shared_ptr<Pasteboard> Pasteboard::forMimeData(const QMimeData* data)
+{
+    return std::make_shared<MimeDataPasteboard>(data);
+}
+
+QList<QUrl> Pasteboard::urls() const
+{
+    QList<QUrl> result;
+    const std::optional<QByteArray> list = data(QString::fromLatin1(urlListType));
+    if (!list)
+        return result;
+    for (const QByteArray& raw : list->split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty())
+            result.append(url);
+    }
+    return result;
+}
+
+std::vector<ImageRef> Pasteboard::images() const
+{
+    QStringList candidates = preferredImageTypes;
+    for (const QString& type : types())
+        if (type.startsWith(QLatin1String("image/")) && !candidates.contains(type))
+            candidates.append(type);
+    for (const QString& type : candidates) {
+        const std::optional<QByteArray> bytes = data(type);
+        if (!bytes || bytes->isEmpty())
+            continue;
+        if (ImageRef image = decodeImage(*bytes))
+            return {image};
+    }
+    return {};
+}
+
+ImageRef Pasteboard::decodeImage(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return nullptr;
+    const ImageSource source(bytes);
+    if (!source.isValid())
+        return nullptr;
+    return Image::fromPixels(source.image(0));
+}
+
+QByteArray Pasteboard::uriList(const QList<QUrl>& urls)
+{
+    QByteArray list;
+    for (const QUrl& url : urls) {
+        list += url.toEncoded();
+        list += "\r\n";
+    }
+    return list;
+}
+
+} // namespace mosaro

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/Image.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QMimeData;
+
+namespace mosaro {
+
+// Typed data handed between windows and applications: the clipboard, a drag's data, or a named
+// board kept in memory. A type is a MIME type ("image/png", "text/uri-list") or one of the
+// program's private type names, which keep their own spelling. Reading never fails: missing or
+// undecodable data reads as nothing. Main thread only.
+class Pasteboard {
+public:
+    static constexpr const char* pngType = "image/png";
+    static constexpr const char* tiffType = "image/tiff";
+    static constexpr const char* urlListType = "text/uri-list";
+    static constexpr const char* plainTextType = "text/plain";
+
+    using Representation = std::pair<QString, QByteArray>;
+
+    virtual ~Pasteboard() = default;
+
+    // The system clipboard; in the check modes a named board in memory, so that checks never
+    // touch what the user copied.
+    static std::shared_ptr<Pasteboard> general();
+    // The board in memory of this name, made on first use and shared by every caller.
+    static std::shared_ptr<Pasteboard> named(const QString& name);
+    // A board in memory of its own, holding these representations.
+    static std::shared_ptr<Pasteboard> withContents(std::vector<Representation> representations);
+    // A read view of a drag's data (which stays owned by the drag); writing to it changes
+    // nothing the drag's source sees.
+    static std::shared_ptr<Pasteboard> forMimeData(const QMimeData* data);
+
+    virtual QStringList types() const = 0;
+    virtual std::optional<QByteArray> data(const QString& type) const = 0;
+    // Replaces everything on the board with these representations at once.
+    virtual void setContents(const std::vector<Representation>& representations) = 0;
+
+    bool hasType(const QString& type) const { return types().contains(type); }
+
+    // The URLs of "text/uri-list", in order; comment lines and entries that are not valid
+    // URLs are left out.
+    QList<QUrl> urls() const;
+    // The pictures the board holds: the first of its image representations that decodes (PNG
+    // and TIFF first). At most one, since the representations are one object in several forms.
+    virtual std::vector<ImageRef> images() const;
+
+    // The picture of encoded image bytes with its pixels decoded now, or nothing when they do
+    // not decode (or declare a size over the decoding cap).
+    static ImageRef decodeImage(const QByteArray& bytes);
+    // The "text/uri-list" bytes of URLs.
+    static QByteArray uriList(const QList<QUrl>& urls);
+};
+
+} // namespace mosaro

@@ -1,0 +1,78 @@
+// Item copy and paste, and what a drop on the board brings.
+#include "shell/BoardController.h"
+
+#include "board/Scene.h"
+#include "canvas/BoardView.h"
+#include "platform/Pasteboard.h"
+#include "shell/ItemClipboard.h"
+#include "shell/PasteboardReading.h"
+
+namespace mosaro {
+
+namespace {
+
+// Every paste of board items lands here, past the centre of the visible board.
+constexpr double pasteOffset = 24;
+
+} // namespace
+
+std::shared_ptr<Pasteboard> BoardController::pasteboard() const
+{
+    return m_pasteboard ? m_pasteboard : Pasteboard::general();
+}
+
+void BoardController::copySelection()
+{
+    const std::vector<BoardItemPtr> items = activeItems();
+    if (items.empty())
+        return;
+    // Both representations are made before the clipboard is touched, so a copy that cannot make
+    // either leaves what the user copied before.
+    const std::vector<Pasteboard::Representation> representations = ItemClipboard::representations(items);
+    if (representations.empty()) {
+        toast(QStringLiteral("Nothing was copied"));
+        return;
+    }
+    pasteboard()->setContents(representations);
+    toast(ItemClipboard::copiedMessage(items));
+}
+
+void BoardController::paste()
+{
+    const std::shared_ptr<Pasteboard> board = pasteboard();
+    if (std::optional<std::vector<BoardItemPtr>> items = ItemClipboard::read(*board, m_scene->background)) {
+        const QPointF point = visibleBoardCenter() + QPointF(pasteOffset, pasteOffset);
+        recordUndo(HistoryEntry::scene(sceneSnapshot()));
+        m_scene->selection.clear();
+        std::vector<BoardItemPtr> images;
+        for (const BoardItemPtr& item : *items) {
+            item->setCenter(point);
+            m_scene->items.push_back(item);
+            m_scene->selection.insert(item->id());
+            if (item->kind() == ItemKind::image)
+                images.push_back(item);
+        }
+        sceneDidChange();
+        autoplayAnimated(*items);
+        revealInFocus(images);
+        return;
+    }
+    const PasteboardReading::Actions actions{
+        [this](const QList<QUrl>& urls, bool notify) { load(urls, notify); },
+        [this](const std::vector<ImageRef>& images) { add(images); },
+        [this] { return m_scene->items.size(); }};
+    if (!PasteboardReading::pasteForeign(*board, actions))
+        toast(QStringLiteral("Nothing to paste"));
+}
+
+bool BoardController::acceptDrop(const Pasteboard& pasteboard, QPointF)
+{
+    // The point is where the drop landed; imports gather at the centre of the visible board.
+    const PasteboardReading::Actions actions{
+        [this](const QList<QUrl>& urls, bool notify) { load(urls, notify); },
+        [this](const std::vector<ImageRef>& images) { add(images); },
+        [this] { return m_scene->items.size(); }};
+    return PasteboardReading::acceptDrop(pasteboard, actions);
+}
+
+} // namespace mosaro

@@ -1,0 +1,230 @@
+// The document side of a board window: the unsaved-changes question, saving and opening.
+#include "shell/BoardController.h"
+
+#include "board/Scene.h"
+#include "board/SceneDocumentCoding.h"
+#include "canvas/BoardView.h"
+#include "focus/FocusView.h"
+#include "platform/Alert.h"
+#include "platform/FilePanel.h"
+#include "shell/ImageImport.h"
+#include "shell/MosaroWindow.h"
+
+#include <QFileInfo>
+
+namespace mosaro {
+
+namespace {
+
+const QString sceneFilter = QStringLiteral("Mosaro board (*.mosaro)");
+const QString imageFilter
+    = QStringLiteral("Images (*.png *.apng *.jpg *.jpeg *.jpe *.jfif *.gif *.webp *.bmp *.tif *.tiff *.heic *.heif *.avif)");
+
+enum QuestionAnswer { answerSave = Alert::firstButton, answerDontSave, answerCancel };
+
+} // namespace
+
+bool BoardController::confirmDiscard(bool keepMarkOnDiscard)
+{
+    // An open note edit counts as an edit of the board.
+    if (m_board)
+        m_board->commitNoteEditing();
+    if (!m_isDirty)
+        return true;
+    Alert question;
+    question.style = Alert::Style::plain;
+    question.message = QStringLiteral("Save changes to this board?");
+    question.informativeText = QStringLiteral("Your changes will be lost if you don't save them.");
+    question.buttons = {QStringLiteral("Save"), QStringLiteral("Don't Save"), QStringLiteral("Cancel")};
+    question.defaultButton = 0;
+    switch (runAlertCenteredOverBoard(question)) {
+    case answerSave:
+        save(false);
+        return !m_isDirty;
+    case answerDontSave:
+        if (!keepMarkOnDiscard)
+            setDirty(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool BoardController::confirmClose(bool keepMarkOnDiscard)
+{
+    return confirmDiscard(keepMarkOnDiscard);
+}
+
+int BoardController::runAlertCenteredOverBoard(const Alert& alert)
+{
+    // A window-modal box is placed over its parent by the window manager.
+    return alert.run(m_window.get());
+}
+
+bool BoardController::save(bool as)
+{
+    if (m_board)
+        m_board->commitNoteEditing();
+    std::optional<QUrl> target = as ? std::nullopt : m_fileURL;
+    if (!target) {
+        const QString stem = m_fileURL ? QFileInfo(m_fileURL->toLocalFile()).completeBaseName() : QStringLiteral("Untitled");
+        target = FilePanel::runSave({QStringLiteral("Save Board"), stem + QStringLiteral(".mosaro"), sceneFilter},
+                                    m_window.get());
+        if (!target || !target->isLocalFile() || target->toLocalFile().isEmpty())
+            return false;
+        // The panel confirmed replacing the name it was given; a name that gets the extension
+        // added here is a different file, which must not be replaced without asking.
+        QString path = target->toLocalFile();
+        if (QFileInfo(path).suffix().toLower() != QLatin1String(ImageImport::sceneExtension)) {
+            path += QStringLiteral(".mosaro");
+            if (QFileInfo::exists(path)) {
+                Alert replace;
+                replace.message = QStringLiteral("“%1” already exists. Do you want to replace it?").arg(QFileInfo(path).fileName());
+                replace.informativeText = QStringLiteral("Replacing it will overwrite its current contents.");
+                replace.buttons = {QStringLiteral("Replace"), QStringLiteral("Cancel")};
+                replace.defaultButton = 1;
+                if (runAlertCenteredOverBoard(replace) != Alert::firstButton)
+                    return false;
+            }
+            target = QUrl::fromLocalFile(path);
+        }
+    }
+
+    SceneDocument document = m_scene->document();
+    document.viewMode = int64_t(m_mode);
+    if (m_focusView)
+        if (const std::optional<ItemID> current = m_focusView->currentID())
+            document.focusCurrentID = *current;
+    if (const auto error = SceneDocumentCoding::writeFile(document, target->toLocalFile())) {
+        Alert failed;
+        failed.message = QStringLiteral("Save failed");
+        failed.informativeText = error->message;
+        failed.run();
+        return false;
+    }
+    m_fileURL = target;
+    setDirty(false);
+    toast(QStringLiteral("Saved"));
+    return true;
+}
+
+bool BoardController::openSceneDocument(const QUrl& url)
+{
+    if (!confirmDiscard(/*keepMarkOnDiscard=*/true))
+        return false;
+    open(url);
+    return true;
+}
+
+bool BoardController::open(const QUrl& url)
+{
+    if (m_board)
+        m_board->commitNoteEditing();
+    m_playbackEngine.stopAll();
+
+    Result<SceneDocument> read = SceneDocumentCoding::readFile(url.toLocalFile());
+    std::optional<Error> failure;
+    if (!read)
+        failure = read.error();
+    else if (read->format != QLatin1String(SceneDocument::formatTag))
+        failure = Error::notASceneError(QStringLiteral("format is not \"mosaro\""));
+    if (failure) {
+        Alert failed;
+        failed.message = QStringLiteral("Could not open scene");
+        failed.informativeText = failure->message;
+        failed.run();
+        return false;
+    }
+
+    const SceneDocument& document = read.value();
+    QHash<ItemID, ItemID> newIDs;
+    // Grid options belong to the window, not to the document.
+    const GridOptions grid = m_scene->grid;
+    m_scene = std::make_shared<Scene>(Scene::load(document, &newIDs));
+    m_scene->grid = grid;
+    m_focusedItemID.reset();
+    m_focusReturnCamera.reset();
+    if (m_board)
+        m_board->scene = m_scene;
+    if (m_focusView)
+        m_focusView->scene = m_scene;
+
+    m_fileURL = url;
+    setDirty(false);
+    m_history.clear();
+    m_pendingUndo.reset();
+    applySettings();
+
+    std::optional<ItemID> focusCurrent;
+    if (document.focusCurrentID)
+        if (auto it = newIDs.constFind(*document.focusCurrentID); it != newIDs.constEnd())
+            focusCurrent = it.value();
+    if (document.viewMode == int64_t(AppViewMode::focus)) {
+        // Straight into board mode first, so the switch below always does the whole work.
+        m_mode = AppViewMode::board;
+        setMode(int(AppViewMode::focus));
+    } else {
+        setMode(int(AppViewMode::board));
+    }
+    if (m_focusView) {
+        m_focusView->refreshFromScene();
+        std::optional<ItemID> shown = focusCurrent;
+        if (!shown)
+            for (const BoardItemPtr& item : m_scene->items)
+                if (item->kind() == ItemKind::image) {
+                    shown = item->id();
+                    break;
+                }
+        if (shown)
+            m_focusView->select(*shown);
+    }
+
+    updateStatus();
+    if (m_board) {
+        m_board->selectionChanged();
+        m_board->setNeedsDisplay();
+    }
+    updateBoardMenuAvailability();
+    updatePlaybackBar();
+    autoplayAnimated(m_scene->items);
+    toast(QStringLiteral("Loaded ") + QFileInfo(url.toLocalFile()).fileName());
+    return true;
+}
+
+void BoardController::openFiles()
+{
+    const QList<QUrl> urls = FilePanel::runOpen(
+        {QStringLiteral("Open"), {QStringLiteral("Images and boards (*.mosaro *.png *.apng *.jpg *.jpeg *.jpe *.jfif *.gif *.webp *.bmp *.tif *.tiff *.heic *.heif *.avif)"), imageFilter, sceneFilter}, true},
+        m_window.get());
+    if (!urls.isEmpty())
+        load(urls, true);
+}
+
+void BoardController::loadImages()
+{
+    const QList<QUrl> urls
+        = FilePanel::runOpen({QStringLiteral("Add Images"), {imageFilter}, true}, m_window.get());
+    if (!urls.isEmpty())
+        load(urls, true);
+}
+
+bool BoardController::runDocumentCommand(const QString& id)
+{
+    if (id == QLatin1String("save"))
+        save(false);
+    else if (id == QLatin1String("saveAs"))
+        save(true);
+    else if (id == QLatin1String("open"))
+        openFiles();
+    else if (id == QLatin1String("loadImages"))
+        loadImages();
+    else if (id == QLatin1String("copy"))
+        copySelection();
+    else if (id == QLatin1String("paste"))
+        paste();
+    else
+        return false;
+    return true;
+}
+
+} // namespace mosaro

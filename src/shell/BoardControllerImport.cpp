@@ -1,0 +1,122 @@
+// Bringing pictures onto the board: files and folders, pictures without a file, and the layout
+// and camera that show what came in.
+#include "shell/BoardController.h"
+
+#include "board/Scene.h"
+#include "canvas/BoardView.h"
+#include "canvas/BoardViewGeometry.h"
+#include "shell/ImageImport.h"
+
+#include <QSet>
+
+namespace mosaro {
+
+QPointF BoardController::visibleBoardCenter() const
+{
+    const QSizeF size = m_board ? m_board->bounds().size() : QSizeF();
+    const BoardViewGeometry geometry = BoardViewGeometry::of(*m_scene, size);
+    return geometry.boardPoint(geometry.viewCenter());
+}
+
+bool BoardController::addImage(const QUrl& url, QPointF center)
+{
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
+    const auto loaded = ImageCodec::loadAnimated(path);
+    if (!loaded)
+        return false;
+    if (BoardItemPtr item = ImageImport::makeItem(*loaded, path, center)) {
+        m_scene->items.push_back(std::move(item));
+        return true;
+    }
+    return false;
+}
+
+void BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
+{
+    if (m_board)
+        m_board->commitNoteEditing();
+    if (m_boardLocked) {
+        toast(QStringLiteral("Board is locked"));
+        return;
+    }
+    if (const std::optional<QUrl> document = ImageImport::firstSceneDocument(urls)) {
+        // Nothing else of the list is imported; the edited mark goes only with a real open.
+        if (confirmDiscard(/*keepMarkOnDiscard=*/true))
+            open(*document);
+        return;
+    }
+
+    QSet<ItemID> before;
+    for (const BoardItemPtr& item : m_scene->items)
+        before.insert(item->id());
+    const QPointF center = visibleBoardCenter();
+    recordUndo(HistoryEntry::scene(sceneSnapshot()));
+
+    int loaded = 0;
+    int failures = 0;
+    double offset = 0;
+    for (const QString& path : ImageImport::imagePaths(urls)) {
+        if (addImage(QUrl::fromLocalFile(path), center + QPointF(offset, offset))) {
+            ++loaded;
+            offset += ImageImport::cascadeStep;
+        } else {
+            ++failures;
+        }
+    }
+
+    std::vector<BoardItemPtr> added;
+    for (const BoardItemPtr& item : m_scene->items)
+        if (!before.contains(item->id()))
+            added.push_back(item);
+    if (const std::optional<QRectF> block = arrangeItemsForWindow(added, center))
+        fit(*block);
+
+    if (loaded == 0) {
+        m_history.removeLastUndo();
+    } else {
+        m_scene->selection.clear();
+        for (const BoardItemPtr& item : added)
+            m_scene->selection.insert(item->id());
+        sceneDidChange();
+        autoplayAnimated(added);
+        revealInFocus(added);
+        toast(ImageImport::loadedMessage(loaded));
+    }
+    if (failures > 0 && notifyFailures)
+        toast(ImageImport::failureMessage(failures));
+}
+
+void BoardController::add(const std::vector<ImageRef>& images)
+{
+    if (m_board)
+        m_board->commitNoteEditing();
+    if (m_boardLocked) {
+        toast(QStringLiteral("Board is locked"));
+        return;
+    }
+    const QPointF center = visibleBoardCenter();
+    recordUndo(HistoryEntry::scene(sceneSnapshot()));
+    std::vector<BoardItemPtr> added;
+    double offset = 0;
+    for (const ImageRef& image : images) {
+        BoardItemPtr item = ImageImport::makeItem(image, center + QPointF(offset, offset));
+        if (!item)
+            continue;
+        m_scene->items.push_back(item);
+        added.push_back(std::move(item));
+        offset += ImageImport::cascadeStep;
+    }
+    if (added.empty()) {
+        m_history.removeLastUndo();
+        return;
+    }
+    if (const std::optional<QRectF> block = arrangeItemsForWindow(added, center))
+        fit(*block);
+    m_scene->selection.clear();
+    for (const BoardItemPtr& item : added)
+        m_scene->selection.insert(item->id());
+    sceneDidChange();
+    revealInFocus(added);
+}
+
+} // namespace mosaro

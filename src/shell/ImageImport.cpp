@@ -1,0 +1,113 @@
+#include "shell/ImageImport.h"
+
+#include "platform/TypeIdentifiers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace mosaro::ImageImport {
+
+namespace {
+
+QString pathOf(const QUrl& url)
+{
+    return url.isLocalFile() ? url.toLocalFile() : url.path();
+}
+
+QString plural(const QString& noun, int count)
+{
+    return count == 1 ? noun : noun + QLatin1Char('s');
+}
+
+QSizeF pixelSizeOf(const ImageRef& image)
+{
+    return QSizeF(std::max(1, image->width()), std::max(1, image->height()));
+}
+
+} // namespace
+
+bool isImagePath(const QString& path)
+{
+    const std::optional<QString> identifier = TypeIdentifiers::forPath(path);
+    if (!identifier)
+        return false;
+    const std::optional<QString> mime = TypeIdentifiers::mimeType(*identifier);
+    return mime && mime->startsWith(QLatin1String("image/"));
+}
+
+bool isImage(const QUrl& url)
+{
+    return isImagePath(pathOf(url));
+}
+
+std::optional<QUrl> firstSceneDocument(const QList<QUrl>& urls)
+{
+    for (const QUrl& url : urls)
+        if (QFileInfo(pathOf(url)).suffix().toLower() == QLatin1String(sceneExtension))
+            return url;
+    return std::nullopt;
+}
+
+QStringList imagePaths(const QList<QUrl>& urls)
+{
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            // One level deep; a folder that cannot be listed reads as empty.
+            const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+            for (const QFileInfo& entry : entries)
+                if (isImagePath(entry.fileName()))
+                    paths.append(entry.filePath());
+        } else if (isImagePath(path)) {
+            paths.append(path);
+        }
+    }
+    return paths;
+}
+
+BoardItemPtr makeItem(const ImageCodec::LoadedImage& loaded, const QString& path, QPointF center)
+{
+    if (!loaded.image)
+        return nullptr;
+    BoardItemPtr item = BoardItem::make(ItemKind::image);
+    item->setImage(loaded.image);
+    item->setAnimation(loaded.animation);
+    item->setOriginalData(loaded.data);
+    item->setOriginalUTI(ImageCodec::uti(path));
+    item->setSourcePath(path);
+    item->setName(QFileInfo(path).fileName());
+    item->setSize(pixelSizeOf(loaded.image));
+    item->setCenter(center);
+    item->setBilinear(true);
+    return item;
+}
+
+BoardItemPtr makeItem(const ImageRef& image, QPointF center)
+{
+    if (!image)
+        return nullptr;
+    BoardItemPtr item = BoardItem::make(ItemKind::image);
+    item->setImage(image);
+    item->setName(QString::fromLatin1(pastedImageName));
+    item->setSize(pixelSizeOf(image));
+    item->setCenter(center);
+    item->setBilinear(true);
+    return item;
+}
+
+QString loadedMessage(int count)
+{
+    return QStringLiteral("Loaded %1 %2").arg(count).arg(plural(QStringLiteral("image"), count));
+}
+
+QString failureMessage(int count)
+{
+    return QStringLiteral("Could not open %1 %2").arg(count).arg(plural(QStringLiteral("file"), count));
+}
+
+} // namespace mosaro::ImageImport

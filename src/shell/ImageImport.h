@@ -1,0 +1,50 @@
+#pragma once
+
+#include "board/BoardItem.h"
+#include "board/ImageCodec.h"
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace mosaro {
+
+// Decides what an import of URLs brings and makes the image items: which URLs name images, the
+// scene document that turns an import into an open, the image files of a list of files and
+// folders, and the new items of imported files and of pasted pictures. Stateless.
+namespace ImageImport {
+
+// Each new item of one import lands this far (in board points, on both axes) past the previous
+// one before the layout arranges them.
+constexpr double cascadeStep = 24;
+constexpr const char* sceneExtension = "mosaro";
+constexpr const char* pastedImageName = "Pasted image";
+
+// True when the path's extension (any case) is that of an image type.
+bool isImage(const QUrl& url);
+bool isImagePath(const QString& path);
+
+// The first URL whose extension is that of a scene document; an import of a list holding one
+// opens it instead of importing anything.
+std::optional<QUrl> firstSceneDocument(const QList<QUrl>& urls);
+
+// The image paths to read for an import, in order: an existing folder gives the image files
+// directly inside it (hidden ones and sub-folders left out) in listing order; any other URL
+// gives its path when it names an image by its extension, whether or not it exists, so that a
+// missing image counts as a failure. URLs that are not local files give nothing.
+QStringList imagePaths(const QList<QUrl>& urls);
+
+// The item of an imported file: its first image, animation, bytes, type, path and name, sized
+// by its pixels, smoothly drawn.
+BoardItemPtr makeItem(const ImageCodec::LoadedImage& loaded, const QString& path, QPointF center);
+// The item of a picture without a file, named "Pasted image"; nothing when the picture is absent.
+BoardItemPtr makeItem(const ImageRef& image, QPointF center);
+
+// "Loaded 3 images", "Could not open 1 file".
+QString loadedMessage(int count);
+QString failureMessage(int count);
+
+} // namespace ImageImport
+} // namespace mosaro

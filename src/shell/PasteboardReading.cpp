@@ -1,0 +1,72 @@
+#include "shell/PasteboardReading.h"
+
+#include <QFileInfo>
+
+namespace mosaro::PasteboardReading {
+
+ImageRef imageBytes(const Pasteboard& pasteboard)
+{
+    // The TIFF is taken when present, as the first choice of bytes, even when it does not decode.
+    std::optional<QByteArray> bytes = pasteboard.data(QString::fromLatin1(Pasteboard::tiffType));
+    if (!bytes)
+        bytes = pasteboard.data(QString::fromLatin1(Pasteboard::pngType));
+    return bytes ? Pasteboard::decodeImage(*bytes) : nullptr;
+}
+
+bool acceptDrop(const Pasteboard& pasteboard, const Actions& actions)
+{
+    const QList<QUrl> urls = pasteboard.urls();
+    QList<QUrl> files;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile()))
+            files.append(url);
+
+    // Decoded once: the web rule and the later fallback read the same bytes.
+    const ImageRef bytesImage = imageBytes(pasteboard);
+
+    // An image dragged out of a web page comes as its web address plus its bytes; its file URL,
+    // when there is one, may point at a cache file that is already gone.
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            continue;
+        if (bytesImage) {
+            actions.addImages({bytesImage});
+            return true;
+        }
+        break;
+    }
+
+    if (!files.isEmpty()) {
+        const std::size_t before = actions.itemCount();
+        actions.load(files, false);
+        if (actions.itemCount() > before)
+            return true;
+    }
+    if (bytesImage) {
+        actions.addImages({bytesImage});
+        return true;
+    }
+    const std::vector<ImageRef> images = pasteboard.images();
+    if (!images.empty()) {
+        actions.addImages(images);
+        return true;
+    }
+    return false;
+}
+
+bool pasteForeign(const Pasteboard& pasteboard, const Actions& actions)
+{
+    const QList<QUrl> urls = pasteboard.urls();
+    if (!urls.isEmpty()) {
+        actions.load(urls, true);
+        return true;
+    }
+    const std::vector<ImageRef> images = pasteboard.images();
+    if (!images.empty()) {
+        actions.addImages(images);
+        return true;
+    }
+    return false;
+}
+
+} // namespace mosaro::PasteboardReading

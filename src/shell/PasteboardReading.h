@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/Image.h"
+#include "platform/Pasteboard.h"
+
+#include <QList>
+#include <QUrl>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace mosaro {
+
+// The order in which a drop and a paste take what a pasteboard offers. The board work is left to
+// the caller's actions, so the rules stand apart from any window.
+namespace PasteboardReading {
+
+// What a drop or a paste can do to the board.
+struct Actions {
+    // Imports files and folders; `notifyFailures` says whether unreadable files are reported.
+    std::function<void(const QList<QUrl>& urls, bool notifyFailures)> load;
+    // Imports pictures that have no file.
+    std::function<void(const std::vector<ImageRef>& images)> addImages;
+    // The number of items on the board, so that a drop can tell whether its files added any.
+    std::function<std::size_t()> itemCount;
+};
+
+// A drop: a web URL together with TIFF or PNG bytes adds that picture, whatever else the drop
+// holds; then the existing files among the file URLs are imported (failures unreported) and the
+// drop succeeds when the board gained items; failing that the TIFF or PNG bytes, then any other
+// picture, are added. Plain text does nothing. True when the drop brought something.
+bool acceptDrop(const Pasteboard& pasteboard, const Actions& actions);
+
+// A paste after the board's own items were not found: URLs of any kind are imported (failures
+// reported), else pictures are added. False when the pasteboard held neither.
+bool pasteForeign(const Pasteboard& pasteboard, const Actions& actions);
+
+// The TIFF bytes, else the PNG bytes, as a picture; nothing when neither decodes.
+ImageRef imageBytes(const Pasteboard& pasteboard);
+
+} // namespace PasteboardReading
+} // namespace mosaro

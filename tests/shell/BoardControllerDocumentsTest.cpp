@@ -1,0 +1,351 @@
+#include "board/Scene.h"
+#include "board/SceneDocumentCoding.h"
+#include "canvas/BoardView.h"
+#include "platform/Alert.h"
+#include "platform/CheckMode.h"
+#include "platform/FilePanel.h"
+#include "platform/Pasteboard.h"
+#include "platform/SettingsStore.h"
+#include "shell/BoardController.h"
+#include "shell/ItemClipboard.h"
+#include "support/ImageFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mosaro;
+
+namespace {
+
+class DocumentsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SettingsStore::shared().usePrivateStore();
+        ASSERT_TRUE(dir.isValid());
+        Alert::clearLastMessageForTesting();
+        alerts.clear();
+        Alert::setAnswerForTesting([this](const Alert& alert) {
+            alerts.append(alert.message);
+            return answer;
+        });
+        FilePanel::setSaveAnswerForTesting([this](const FilePanel::SaveRequest& request) -> std::optional<QUrl> {
+            proposedNames.append(request.proposedName);
+            return savePath ? std::optional<QUrl>(QUrl::fromLocalFile(*savePath)) : std::nullopt;
+        });
+    }
+    void TearDown() override
+    {
+        Alert::setAnswerForTesting({});
+        FilePanel::setSaveAnswerForTesting({});
+    }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    QUrl png(const QString& name, QSize size, QColor color = Qt::red)
+    {
+        return QUrl::fromLocalFile(write(name, fixtures::encode(fixtures::solid(size, color), "png")));
+    }
+    static std::unique_ptr<BoardController> window()
+    {
+        auto controller = std::make_unique<BoardController>();
+        controller->setPasteboardForTesting(Pasteboard::withContents({}));
+        return controller;
+    }
+    static bool overlap(const BoardItemPtr& a, const BoardItemPtr& b)
+    {
+        return a->bounds().intersected(b->bounds()).width() > 0.001 && a->bounds().intersected(b->bounds()).height() > 0.001;
+    }
+
+    QTemporaryDir dir;
+    QStringList alerts;
+    int answer = Alert::firstButton; // "Save"
+    std::optional<QString> savePath;
+    QStringList proposedNames;
+};
+
+} // namespace
+
+TEST_F(DocumentsTest, ImportArrangesSelectsAndCountsInOneUndoStep)
+{
+    auto c = window();
+    const QList<QUrl> urls = {png("a.png", {300, 200}), png("b.png", {120, 400}),
+                              QUrl::fromLocalFile(write("broken.jpg", "not a jpeg at all")), png("c.png", {50, 50}),
+                              QUrl::fromLocalFile(write("notes.txt", "text"))};
+    const QPointF centre = c->visibleBoardCenter();
+    c->load(urls, true);
+
+    const auto& items = c->scene()->items;
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(c->scene()->selection.size(), 3);
+    for (size_t i = 0; i < items.size(); ++i)
+        for (size_t j = i + 1; j < items.size(); ++j)
+            EXPECT_FALSE(overlap(items[i], items[j])) << i << " " << j;
+    const QRectF block = *Scene::bounds(items);
+    EXPECT_NEAR(block.center().x(), centre.x(), 1e-6);
+    EXPECT_NEAR(block.center().y(), centre.y(), 1e-6);
+    // The corrupt file is skipped and counted; the text file is never counted.
+    EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Could not open 1 file"));
+    EXPECT_TRUE(c->isDirty());
+    EXPECT_EQ(c->history().undoStack().size(), 1u);
+
+    c->undo();
+    EXPECT_TRUE(c->scene()->items.empty());
+
+    // A drop does not report failures: the loaded count stays.
+    auto d = window();
+    d->load({png("d.png", {10, 10}), QUrl::fromLocalFile(dir.filePath("broken.jpg"))}, false);
+    EXPECT_EQ(d->toastMessageForTesting(), QStringLiteral("Loaded 1 image"));
+}
+
+TEST_F(DocumentsTest, ImportOfNothingReadableLeavesNoStep)
+{
+    auto c = window();
+    c->load({QUrl::fromLocalFile(write("bad.png", "junk"))}, true);
+    EXPECT_TRUE(c->scene()->items.empty());
+    EXPECT_TRUE(c->history().undoStack().empty());
+    EXPECT_FALSE(c->isDirty());
+    EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Could not open 1 file"));
+
+    c->setBoardLockedForTesting(true);
+    c->load({png("ok.png", {4, 4})}, true);
+    EXPECT_TRUE(c->scene()->items.empty());
+    EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Board is locked"));
+}
+
+TEST_F(DocumentsTest, SaveAndReopenKeepTheBoardAndTheWindowsGrid)
+{
+    auto c = window();
+    c->load({png("a.png", {30, 20}), png("b.png", {10, 40})}, true);
+    savePath = dir.filePath("board"); // the extension is added
+    ASSERT_TRUE(c->save());
+    EXPECT_EQ(proposedNames, QStringList{QStringLiteral("Untitled.mosaro")});
+    const QString saved = dir.filePath("board.mosaro");
+    EXPECT_EQ(c->fileURL(), QUrl::fromLocalFile(saved));
+    EXPECT_FALSE(c->isDirty());
+    EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Saved"));
+    const auto document = SceneDocumentCoding::readFile(saved);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->viewMode, 1);
+    EXPECT_EQ(document->items.size(), 2u);
+
+    auto other = window();
+    other->scene()->grid.visible = true;
+    other->scene()->grid.cell = 37;
+    other->load({png("x.png", {5, 5})}, true);
+    ASSERT_TRUE(other->open(QUrl::fromLocalFile(saved)));
+    ASSERT_EQ(other->scene()->items.size(), 2u);
+    EXPECT_EQ(other->scene()->items[0]->name(), QStringLiteral("a.png"));
+    EXPECT_EQ(other->scene()->items[0]->originalData(), c->scene()->items[0]->originalData());
+    EXPECT_TRUE(other->scene()->grid.visible);
+    EXPECT_EQ(other->scene()->grid.cell, 37);
+    EXPECT_FALSE(other->isDirty());
+    EXPECT_TRUE(other->history().undoStack().empty());
+    EXPECT_EQ(other->toastMessageForTesting(), QStringLiteral("Loaded board.mosaro"));
+
+    // A second Save writes straight to the file; Save As asks with the file's name.
+    proposedNames.clear();
+    c->load({png("c.png", {8, 8})}, true);
+    ASSERT_TRUE(c->save());
+    EXPECT_TRUE(proposedNames.isEmpty());
+    savePath.reset();
+    EXPECT_FALSE(c->save(true));
+    EXPECT_EQ(proposedNames, QStringList{QStringLiteral("board.mosaro")});
+}
+
+TEST_F(DocumentsTest, ExtensionAddedByTheSaveAsksBeforeReplacing)
+{
+    const QString existing = write("mine.mosaro", "precious");
+    auto c = window();
+    c->load({png("a.png", {3, 3})}, true);
+    savePath = dir.filePath("mine");
+    answer = Alert::firstButton + 1; // Cancel
+    EXPECT_FALSE(c->save());
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].contains(QStringLiteral("mine.mosaro")));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("precious"));
+    EXPECT_TRUE(c->isDirty());
+}
+
+TEST_F(DocumentsTest, BadScenesAreRefusedAndTheBoardKept)
+{
+    SceneDocument other;
+    other.format = QStringLiteral("other");
+    const QString wrongFormat = dir.filePath("other.mosaro");
+    ASSERT_FALSE(SceneDocumentCoding::writeFile(other, wrongFormat));
+    const QString corrupt = write("corrupt.mosaro", "{\"format\":\"mosaro\",");
+    for (const QString& path : {wrongFormat, corrupt, dir.filePath("missing.mosaro")}) {
+        SCOPED_TRACE(path.toStdString());
+        auto c = window();
+        c->load({png("a.png", {3, 3})}, true);
+        alerts.clear();
+        EXPECT_FALSE(c->open(QUrl::fromLocalFile(path)));
+        EXPECT_EQ(alerts, QStringList{QStringLiteral("Could not open scene")});
+        EXPECT_EQ(c->scene()->items.size(), 1u);
+        EXPECT_TRUE(c->isDirty());
+        EXPECT_EQ(c->history().undoStack().size(), 1u);
+        EXPECT_FALSE(c->fileURL().has_value());
+    }
+}
+
+TEST_F(DocumentsTest, TheQuestionsOutcomes)
+{
+    struct Case {
+        const char* name;
+        bool edited;
+        int answer;
+        bool hasPanelAnswer;
+        bool proceeds;
+        bool dirtyAfter;
+        int questions;
+    };
+    const Case cases[] = {
+        {"clean board asks nothing", false, Alert::firstButton + 2, false, true, false, 0},
+        {"Save through the panel", true, Alert::firstButton, true, true, false, 1},
+        {"Save, panel cancelled", true, Alert::firstButton, false, false, true, 1},
+        {"Don't Save", true, Alert::firstButton + 1, false, true, false, 1},
+        {"Cancel", true, Alert::firstButton + 2, false, false, true, 1},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto c = window();
+        if (k.edited)
+            c->load({png(QStringLiteral("q%1.png").arg(n++), {3, 3})}, true);
+        alerts.clear();
+        answer = k.answer;
+        savePath = k.hasPanelAnswer ? std::optional<QString>(dir.filePath(QStringLiteral("q%1.mosaro").arg(n++))) : std::nullopt;
+        EXPECT_EQ(c->confirmDiscard(), k.proceeds);
+        EXPECT_EQ(c->windowShouldClose(), k.proceeds || !k.dirtyAfter);
+        EXPECT_EQ(c->isDirty(), k.dirtyAfter);
+        EXPECT_GE(alerts.size(), k.questions);
+        if (k.questions) {
+            EXPECT_EQ(alerts[0], QStringLiteral("Save changes to this board?"));
+        }
+    }
+}
+
+TEST_F(DocumentsTest, DontSaveBeforeAFailedOpenKeepsTheEditedMark)
+{
+    auto c = window();
+    c->load({png("a.png", {3, 3})}, true);
+    answer = Alert::firstButton + 1; // Don't Save
+    const QUrl corrupt = QUrl::fromLocalFile(write("bad.mosaro", "nope"));
+    EXPECT_TRUE(c->openSceneDocument(corrupt));
+    EXPECT_TRUE(c->isDirty()) << "the board was kept, so its edits must still be asked about";
+    EXPECT_EQ(c->scene()->items.size(), 1u);
+
+    // Through the import, a scene document among images opens it and imports nothing else.
+    c->load({png("b.png", {3, 3}), corrupt}, true);
+    EXPECT_TRUE(c->isDirty());
+    EXPECT_EQ(c->scene()->items.size(), 1u);
+}
+
+TEST_F(DocumentsTest, CopyInOneWindowPasteInAnother)
+{
+    const auto shared = Pasteboard::named(QStringLiteral("documents-test"));
+    shared->setContents({});
+    auto a = window();
+    auto b = window();
+    a->setPasteboardForTesting(shared);
+    b->setPasteboardForTesting(shared);
+
+    a->copySelection(); // nothing selected: nothing at all happens
+    EXPECT_TRUE(shared->types().isEmpty());
+
+    a->load({png("a.png", {30, 20}), png("b.png", {10, 10})}, true);
+    a->copySelection();
+    EXPECT_EQ(a->toastMessageForTesting(), QStringLiteral("Copied 2 images"));
+    EXPECT_TRUE(shared->hasType(QString::fromLatin1(ItemClipboard::itemType)));
+    EXPECT_TRUE(shared->hasType(QStringLiteral("image/png")));
+
+    const QPointF point = b->visibleBoardCenter() + QPointF(24, 24);
+    b->paste();
+    b->execute(QStringLiteral("paste"));
+    ASSERT_EQ(b->scene()->items.size(), 4u);
+    for (const auto& item : b->scene()->items)
+        EXPECT_EQ(item->center(), point);
+    EXPECT_EQ(b->scene()->selection.size(), 2);
+    EXPECT_TRUE(b->scene()->selection.contains(b->scene()->items[3]->id()));
+    EXPECT_EQ(b->scene()->items[0]->originalData(), a->scene()->items[0]->originalData());
+    EXPECT_EQ(b->history().undoStack().size(), 2u);
+    EXPECT_TRUE(b->isDirty());
+}
+
+TEST_F(DocumentsTest, PasteOrder)
+{
+    const QByteArray pngBytes = fixtures::encode(fixtures::solid({7, 5}, Qt::blue), "png");
+    const QUrl file = png("file.png", {9, 9});
+    const auto itemRecords = [] {
+        auto note = BoardItem::make(ItemKind::note);
+        note->setText(QStringLiteral("n"));
+        note->setSize({40, 20});
+        return *ItemClipboard::encodedRecords({note});
+    }();
+    struct Case {
+        const char* name;
+        std::vector<Pasteboard::Representation> contents;
+        std::optional<QString> firstName;
+        ItemKind kind;
+        QString toast;
+    };
+    const QString items = QString::fromLatin1(ItemClipboard::itemType);
+    const QString uris = QString::fromLatin1(Pasteboard::urlListType);
+    const QString pngType = QString::fromLatin1(Pasteboard::pngType);
+    const Case cases[] = {
+        {"items before URLs and pictures", {{pngType, pngBytes}, {uris, Pasteboard::uriList({file})}, {items, itemRecords}},
+         QString(), ItemKind::note, QString()},
+        {"undecodable items fall through to URLs", {{items, "garbage"}, {uris, Pasteboard::uriList({file})}, {pngType, pngBytes}},
+         QStringLiteral("file.png"), ItemKind::image, QStringLiteral("Loaded 1 image")},
+        {"pictures last", {{pngType, pngBytes}}, QStringLiteral("Pasted image"), ItemKind::image, QString()},
+        {"nothing", {{QStringLiteral("text/plain"), "hi"}}, std::nullopt, ItemKind::image, QStringLiteral("Nothing to paste")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto c = window();
+        c->setPasteboardForTesting(Pasteboard::withContents(k.contents));
+        c->paste();
+        if (!k.firstName) {
+            EXPECT_TRUE(c->scene()->items.empty());
+            EXPECT_TRUE(c->history().undoStack().empty());
+        } else {
+            ASSERT_EQ(c->scene()->items.size(), 1u);
+            EXPECT_EQ(c->scene()->items[0]->kind(), k.kind);
+            if (!k.firstName->isEmpty()) {
+                EXPECT_EQ(c->scene()->items[0]->name(), *k.firstName);
+            }
+        }
+        EXPECT_EQ(c->toastMessageForTesting(), k.toast);
+    }
+}
+
+TEST_F(DocumentsTest, DropOfFilesAndOfAWebImage)
+{
+    auto c = window();
+    const QUrl text = QUrl::fromLocalFile(write("readme.txt", "text"));
+    auto files = Pasteboard::withContents(
+        {{QString::fromLatin1(Pasteboard::urlListType), Pasteboard::uriList({png("a.png", {4, 4}), png("b.png", {5, 5}), text})}});
+    EXPECT_TRUE(c->acceptDrop(*files, {-500, -500}));
+    EXPECT_EQ(c->scene()->items.size(), 2u);
+
+    auto web = Pasteboard::withContents(
+        {{QString::fromLatin1(Pasteboard::urlListType), Pasteboard::uriList({QUrl(QStringLiteral("https://example.com/i.png"))})},
+         {QString::fromLatin1(Pasteboard::pngType), fixtures::encode(fixtures::solid({6, 6}, Qt::red), "png")}});
+    EXPECT_TRUE(c->acceptDrop(*web, {}));
+    ASSERT_EQ(c->scene()->items.size(), 3u);
+    EXPECT_EQ(c->scene()->items[2]->name(), QStringLiteral("Pasted image"));
+
+    auto plain = Pasteboard::withContents({{QStringLiteral("text/plain"), "words"}});
+    EXPECT_FALSE(c->acceptDrop(*plain, {}));
+    EXPECT_EQ(c->scene()->items.size(), 3u);
+}

@@ -1,0 +1,158 @@
+#include "board/Scene.h"
+#include "shell/ImageImport.h"
+#include "shell/ItemClipboard.h"
+#include "support/ImageFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mosaro;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList names(const QStringList& paths)
+{
+    QStringList result;
+    for (const QString& path : paths)
+        result.append(QFileInfo(path).fileName());
+    result.sort();
+    return result;
+}
+
+} // namespace
+
+TEST(ImageImportTest, FoldersOneLevelDeepFilesByExtension)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray png = fixtures::encode(fixtures::solid({2, 2}, Qt::red), "png");
+    QDir root(dir.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("folder/sub")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral("folder/dir.png")));
+    writeFile(root.filePath(QStringLiteral("folder/one.PNG")), png);
+    writeFile(root.filePath(QStringLiteral("folder/two.jpg")), png);
+    writeFile(root.filePath(QStringLiteral("folder/.hidden.png")), png);
+    writeFile(root.filePath(QStringLiteral("folder/notes.txt")), "text");
+    writeFile(root.filePath(QStringLiteral("folder/sub/deep.png")), png);
+    writeFile(root.filePath(QStringLiteral("loose.gif")), png);
+    writeFile(root.filePath(QStringLiteral("doc.pdf")), "%PDF");
+
+    const QList<QUrl> urls = {QUrl::fromLocalFile(root.filePath(QStringLiteral("folder"))),
+                              QUrl::fromLocalFile(root.filePath(QStringLiteral("loose.gif"))),
+                              QUrl::fromLocalFile(root.filePath(QStringLiteral("doc.pdf"))),
+                              QUrl::fromLocalFile(root.filePath(QStringLiteral("missing.webp"))),
+                              QUrl(QStringLiteral("https://example.com/web.png"))};
+    const QStringList paths = ImageImport::imagePaths(urls);
+    // Folder entries come first (in listing order), then the loose files in the given order; a
+    // missing image stays so that its failure is counted.
+    ASSERT_EQ(paths.size(), 4);
+    EXPECT_EQ(names(paths.mid(0, 2)), (QStringList{QStringLiteral("one.PNG"), QStringLiteral("two.jpg")}));
+    EXPECT_EQ(QFileInfo(paths[2]).fileName(), QStringLiteral("loose.gif"));
+    EXPECT_EQ(QFileInfo(paths[3]).fileName(), QStringLiteral("missing.webp"));
+}
+
+TEST(ImageImportTest, SceneDocumentFoundAnywhereInTheList)
+{
+    const QUrl a = QUrl::fromLocalFile(QStringLiteral("/x/a.png"));
+    const QUrl doc = QUrl::fromLocalFile(QStringLiteral("/x/Board.MOSARO"));
+    const QUrl doc2 = QUrl::fromLocalFile(QStringLiteral("/x/other.mosaro"));
+    EXPECT_EQ(ImageImport::firstSceneDocument({a, doc, doc2}), doc);
+    EXPECT_FALSE(ImageImport::firstSceneDocument({a}).has_value());
+    EXPECT_FALSE(ImageImport::isImage(doc));
+}
+
+TEST(ImageImportTest, ItemsOfFilesAndOfPictures)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shot.png"));
+    writeFile(path, fixtures::encode(fixtures::solid({30, 20}, Qt::red), "png"));
+    const auto loaded = ImageCodec::loadAnimated(path);
+    ASSERT_TRUE(loaded);
+    const BoardItemPtr item = ImageImport::makeItem(*loaded, path, {5, 7});
+    EXPECT_EQ(item->kind(), ItemKind::image);
+    EXPECT_EQ(item->size(), QSizeF(30, 20));
+    EXPECT_EQ(item->center(), QPointF(5, 7));
+    EXPECT_EQ(item->name(), QStringLiteral("shot.png"));
+    EXPECT_EQ(item->sourcePath(), path);
+    EXPECT_EQ(item->originalUTI(), QStringLiteral("public.png"));
+    EXPECT_EQ(item->originalData(), loaded->data);
+    EXPECT_TRUE(item->bilinear());
+
+    const BoardItemPtr pasted = ImageImport::makeItem(Image::fromPixels(fixtures::solid({4, 9}, Qt::blue)), {1, 2});
+    EXPECT_EQ(pasted->name(), QStringLiteral("Pasted image"));
+    EXPECT_EQ(pasted->size(), QSizeF(4, 9));
+    EXPECT_FALSE(pasted->originalData().has_value());
+    EXPECT_FALSE(pasted->sourcePath().has_value());
+    EXPECT_EQ(ImageImport::makeItem(ImageRef{}, {}), nullptr);
+}
+
+TEST(ImageImportTest, Messages)
+{
+    EXPECT_EQ(ImageImport::loadedMessage(1), QStringLiteral("Loaded 1 image"));
+    EXPECT_EQ(ImageImport::loadedMessage(3), QStringLiteral("Loaded 3 images"));
+    EXPECT_EQ(ImageImport::failureMessage(1), QStringLiteral("Could not open 1 file"));
+    EXPECT_EQ(ImageImport::failureMessage(2), QStringLiteral("Could not open 2 files"));
+}
+
+TEST(ItemClipboardTest, CopiedItemsComeBackWithTheirBytesAndNewIds)
+{
+    const QByteArray png = fixtures::encode(fixtures::solid({40, 30}, Qt::red), "png");
+    BoardItemPtr image = BoardItem::make(ItemKind::image);
+    image->setImage(ImageCodec::decode(png));
+    image->setOriginalData(png);
+    image->setOriginalUTI(QStringLiteral("public.png"));
+    image->setName(QStringLiteral("a/b.png"));
+    image->setSize({40, 30});
+    image->setCenter({100, 50});
+    BoardItemPtr note = BoardItem::make(ItemKind::note);
+    note->setText(QStringLiteral("hello"));
+    note->setSize({120, 60});
+    note->setCenter({200, 50});
+
+    const std::vector<BoardItemPtr> items = {image, note};
+    const auto reps = ItemClipboard::representations(items);
+    ASSERT_EQ(reps.size(), 2u);
+    EXPECT_EQ(reps[0].first, QStringLiteral("app.mosaro.items"));
+    EXPECT_EQ(reps[1].first, QStringLiteral("image/png"));
+    // The picture covers the union of the items' bounds at one pixel per board point.
+    const ImageRef picture = ImageCodec::decode(reps[1].second);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size(), QSize(180, 60));
+
+    auto pb = Pasteboard::withContents(reps);
+    const auto pasted = ItemClipboard::read(*pb, Scene::defaultBackground);
+    ASSERT_TRUE(pasted);
+    ASSERT_EQ(pasted->size(), 2u);
+    EXPECT_EQ((*pasted)[0]->kind(), ItemKind::image);
+    EXPECT_EQ((*pasted)[0]->originalData(), png);
+    EXPECT_EQ((*pasted)[0]->name(), QStringLiteral("a/b.png"));
+    EXPECT_NE((*pasted)[0]->id(), image->id());
+    EXPECT_EQ((*pasted)[1]->text(), QStringLiteral("hello"));
+
+    EXPECT_EQ(ItemClipboard::copiedMessage(items), QStringLiteral("Copied 2 items"));
+    EXPECT_EQ(ItemClipboard::copiedMessage({image}), QStringLiteral("Copied 1 image"));
+    EXPECT_EQ(ItemClipboard::copiedMessage({image, image}), QStringLiteral("Copied 2 images"));
+}
+
+TEST(ItemClipboardTest, UndecodableItemDataReadsAsNothing)
+{
+    for (const QByteArray& bytes : {QByteArray("not json"), QByteArray("{\"a\":1}"), QByteArray("[{\"kind\":1}]")}) {
+        auto pb = Pasteboard::withContents({{QStringLiteral("app.mosaro.items"), bytes}});
+        EXPECT_FALSE(ItemClipboard::read(*pb, Scene::defaultBackground)) << bytes.constData();
+    }
+    EXPECT_FALSE(ItemClipboard::read(*Pasteboard::withContents({}), Scene::defaultBackground));
+    const auto empty = ItemClipboard::read(*Pasteboard::withContents({{QStringLiteral("app.mosaro.items"), "[]"}}),
+                                           Scene::defaultBackground);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
+}

@@ -1,0 +1,190 @@
+#include "platform/Pasteboard.h"
+#include "shell/PasteboardReading.h"
+#include "support/ImageFixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mosaro;
+
+namespace {
+
+// Records what a drop or paste asked of the board. `filesAdd` is how many items an import of
+// files adds, so that a drop of unreadable files can be told apart.
+struct Recorder {
+    std::size_t count = 0;
+    std::size_t filesAdd = 0;
+    QList<QList<QUrl>> loads;
+    QList<bool> notified;
+    std::vector<std::vector<ImageRef>> added;
+
+    PasteboardReading::Actions actions()
+    {
+        return {[this](const QList<QUrl>& urls, bool notify) {
+                    loads.append(urls);
+                    notified.append(notify);
+                    count += filesAdd;
+                },
+                [this](const std::vector<ImageRef>& images) { added.push_back(images); },
+                [this] { return count; }};
+    }
+};
+
+QByteArray png(QColor color = Qt::red)
+{
+    return fixtures::encode(fixtures::solid({6, 4}, color), "png");
+}
+
+QByteArray tiff(QColor color = Qt::blue)
+{
+    return fixtures::encode(fixtures::solid({3, 5}, color), "tiff");
+}
+
+class PasteboardReadingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QFile file(existing());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(png());
+    }
+    QString existing() const { return dir.filePath(QStringLiteral("a.png")); }
+    QUrl existingURL() const { return QUrl::fromLocalFile(existing()); }
+    QUrl missingURL() const { return QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.png"))); }
+
+    QTemporaryDir dir;
+};
+
+std::shared_ptr<Pasteboard> board(QList<QUrl> urls, std::vector<Pasteboard::Representation> extra = {})
+{
+    if (!urls.isEmpty())
+        extra.emplace_back(QString::fromLatin1(Pasteboard::urlListType), Pasteboard::uriList(urls));
+    return Pasteboard::withContents(std::move(extra));
+}
+
+} // namespace
+
+TEST_F(PasteboardReadingTest, WebImageIsAddedFromItsBytesWhateverElseTheDropHolds)
+{
+    const QUrl web(QStringLiteral("https://example.com/cat.png"));
+    Recorder r;
+    r.filesAdd = 1;
+    // The file comes after the web address, so the web rule wins before any import.
+    auto pb = board({web, existingURL()}, {{QString::fromLatin1(Pasteboard::pngType), png()}});
+    EXPECT_TRUE(PasteboardReading::acceptDrop(*pb, r.actions()));
+    EXPECT_TRUE(r.loads.isEmpty());
+    ASSERT_EQ(r.added.size(), 1u);
+    ASSERT_EQ(r.added[0].size(), 1u);
+    EXPECT_EQ(r.added[0][0]->size(), QSize(6, 4));
+}
+
+TEST_F(PasteboardReadingTest, TiffBytesComeBeforePng)
+{
+    Recorder r;
+    auto pb = board({QUrl(QStringLiteral("https://example.com/x"))},
+                    {{QString::fromLatin1(Pasteboard::pngType), png()},
+                     {QString::fromLatin1(Pasteboard::tiffType), tiff()}});
+    EXPECT_TRUE(PasteboardReading::acceptDrop(*pb, r.actions()));
+    ASSERT_EQ(r.added.size(), 1u);
+    EXPECT_EQ(r.added[0][0]->size(), QSize(3, 5));
+}
+
+TEST_F(PasteboardReadingTest, DropRules)
+{
+    const QUrl web(QStringLiteral("https://example.com/page"));
+    struct Case {
+        const char* name;
+        QList<QUrl> urls;
+        bool withPng;
+        bool withText;
+        std::size_t filesAdd;
+        bool accepted;
+        int loads;
+        int adds;
+    };
+    const Case cases[] = {
+        // A cache file that is gone: the bytes still make the image, and no import is tried.
+        {"missing file with bytes", {missingURL()}, true, false, 0, true, 0, 1},
+        {"existing file loads", {existingURL()}, false, false, 1, true, 1, 0},
+        // Unreadable files add nothing and fall through; without any picture the drop fails.
+        {"unreadable file, no picture", {existingURL()}, false, false, 0, false, 1, 0},
+        {"unreadable file, then bytes", {existingURL()}, true, false, 0, true, 1, 1},
+        // A web URL without bytes stops the web scan; the files behind it are still imported.
+        {"web URL without bytes, then file", {web, existingURL()}, false, false, 1, true, 1, 0},
+        {"plain text does nothing", {}, false, true, 0, false, 0, 0},
+        {"empty drop", {}, false, false, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Pasteboard::Representation> reps;
+        if (c.withPng)
+            reps.emplace_back(QString::fromLatin1(Pasteboard::pngType), png());
+        if (c.withText)
+            reps.emplace_back(QString::fromLatin1(Pasteboard::plainTextType), QByteArray("hello"));
+        Recorder r;
+        r.filesAdd = c.filesAdd;
+        EXPECT_EQ(PasteboardReading::acceptDrop(*board(c.urls, reps), r.actions()), c.accepted);
+        EXPECT_EQ(r.loads.size(), c.loads);
+        EXPECT_EQ(int(r.added.size()), c.adds);
+        for (bool notify : r.notified)
+            EXPECT_FALSE(notify) << "drops never report failures";
+        for (const QList<QUrl>& urls : r.loads)
+            for (const QUrl& url : urls)
+                EXPECT_EQ(url, existingURL()) << "only existing files are imported";
+    }
+}
+
+TEST_F(PasteboardReadingTest, PasteTakesUrlsThenPictures)
+{
+    {
+        Recorder r;
+        auto pb = board({missingURL(), QUrl(QStringLiteral("https://example.com/a.png"))},
+                        {{QString::fromLatin1(Pasteboard::pngType), png()}});
+        EXPECT_TRUE(PasteboardReading::pasteForeign(*pb, r.actions()));
+        ASSERT_EQ(r.loads.size(), 1);
+        EXPECT_EQ(r.loads[0].size(), 2) << "URLs of every kind, missing ones included, go to the import";
+        EXPECT_TRUE(r.notified[0]);
+        EXPECT_TRUE(r.added.empty());
+    }
+    {
+        Recorder r;
+        auto pb = board({}, {{QString::fromLatin1(Pasteboard::pngType), png()}});
+        EXPECT_TRUE(PasteboardReading::pasteForeign(*pb, r.actions()));
+        EXPECT_TRUE(r.loads.isEmpty());
+        ASSERT_EQ(r.added.size(), 1u);
+    }
+    {
+        Recorder r;
+        auto pb = board({}, {{QString::fromLatin1(Pasteboard::plainTextType), QByteArray("text")},
+                             {QString::fromLatin1(Pasteboard::pngType), QByteArray("not a png")}});
+        EXPECT_FALSE(PasteboardReading::pasteForeign(*pb, r.actions()));
+        EXPECT_TRUE(r.loads.isEmpty());
+        EXPECT_TRUE(r.added.empty());
+    }
+}
+
+TEST(PasteboardTest, NamedBoardsAreSharedAndUrlListsRoundTrip)
+{
+    auto a = Pasteboard::named(QStringLiteral("test-shared"));
+    auto b = Pasteboard::named(QStringLiteral("test-shared"));
+    EXPECT_EQ(a, b);
+    const QList<QUrl> urls = {QUrl::fromLocalFile(QStringLiteral("/tmp/a b/ü.png")),
+                              QUrl(QStringLiteral("https://example.com/x?y=1"))};
+    a->setContents({{QString::fromLatin1(Pasteboard::urlListType),
+                     "# a comment\r\n" + Pasteboard::uriList(urls) + "not a url\r\n"}});
+    EXPECT_EQ(b->urls(), urls);
+    a->setContents({});
+    EXPECT_TRUE(b->types().isEmpty());
+}
+
+TEST(PasteboardTest, PicturesOfAnyImageTypeAndJunkRefused)
+{
+    auto bmp = Pasteboard::withContents({{QStringLiteral("image/bmp"), fixtures::encode(fixtures::solid({2, 2}, Qt::green), "bmp")}});
+    ASSERT_EQ(bmp->images().size(), 1u);
+    EXPECT_EQ(bmp->images()[0]->size(), QSize(2, 2));
+    EXPECT_TRUE(bmp->images()[0]->holdsPixels());
+
+    EXPECT_TRUE(Pasteboard::withContents({{QString::fromLatin1(Pasteboard::pngType), QByteArray("\x89PNG junk")}})->images().empty());
+}
