@@ -21,6 +21,7 @@ BoardView::BoardView(std::shared_ptr<Scene> scene) : scene(std::move(scene))
     setFocusPolicy(Qt::StrongFocus);
     // The canvas repaints every pixel of its bounds each frame.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAcceptDrops(true);
     m_detail.setRedraw([this] { update(); });
 
     m_emptyAddButton = new AddImagesButton(this);

@@ -6,6 +6,7 @@
 #include "canvas/DrawDetailState.h"
 #include "platform/View.h"
 
+#include <QMimeData>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -16,6 +17,7 @@ namespace mosaro {
 
 class AddImagesButton;
 class BoardController;
+class Pasteboard;
 
 // The board canvas of one board window: a flipped view that paints the scene it is given (grid,
 // items in stacking order at the image detail each needs, marquee and overlays) and maps between
@@ -145,8 +147,17 @@ public:
     void beginNoteEditing(const ItemID&, bool, bool) {}
     bool trackGestureKey(const KeyEvent&, bool) { return false; }
 
+    // Drop destination: every drag of a registered type is answered as a copy; a drop goes to the
+    // controller with its board point and answers whether the controller took it.
+    static bool acceptsDragTypes(const QMimeData* data);
+    bool performDragOperation(const Pasteboard& pasteboard, QPointF viewPoint);
+
 protected:
     void draw(QPainter& painter, const QRectF& dirtyRect) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void drawGrid(QPainter& painter, const BoardViewGeometry& geometry, const QRectF& visible);

@@ -11,6 +11,9 @@
 #include "support/ImageFixtures.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -348,4 +351,40 @@ TEST_F(DocumentsTest, DropOfFilesAndOfAWebImage)
     auto plain = Pasteboard::withContents({{QStringLiteral("text/plain"), "words"}});
     EXPECT_FALSE(c->acceptDrop(*plain, {}));
     EXPECT_EQ(c->scene()->items.size(), 3u);
+}
+
+TEST_F(DocumentsTest, CanvasTakesRealDragAndDropEvents)
+{
+    auto c = window();
+    BoardView* canvas = c->boardView();
+    ASSERT_NE(canvas, nullptr);
+
+    QMimeData files;
+    files.setUrls({png("dropped.png", {8, 6})});
+    const QPointF at(40, 30);
+    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction | Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+
+    QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EQ(c->scene()->items.size(), 1u);
+    EXPECT_EQ(c->scene()->items[0]->name(), QStringLiteral("dropped.png"));
+
+    // Plain text is a registered drag type, answered as a copy, but its drop takes nothing.
+    QMimeData words;
+    words.setText(QStringLiteral("words"));
+    QDropEvent textDrop(at, Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &textDrop);
+    EXPECT_FALSE(textDrop.isAccepted());
+    EXPECT_EQ(c->scene()->items.size(), 1u);
+
+    QMimeData other;
+    other.setData(QStringLiteral("application/x-unrelated"), "x");
+    QDragEnterEvent unrelated(at.toPoint(), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+    unrelated.ignore();
+    QCoreApplication::sendEvent(canvas, &unrelated);
+    EXPECT_FALSE(unrelated.isAccepted());
 }
