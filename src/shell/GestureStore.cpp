@@ -26,18 +26,6 @@ void storeOverrides(std::map<QString, QString> map)
     overrides().store(std::move(map));
 }
 
-QString normalized(const QString& key)
-{
-    if (key == QString(QChar(0x0008)) || key == QString(QChar(0x007F)))
-        return QStringLiteral("delete");
-    if (key == QString(QChar(0x001B)))
-        return QStringLiteral("esc");
-    if (key == QStringLiteral(" "))
-        return QStringLiteral("space");
-    if (key == QStringLiteral("+"))
-        return QStringLiteral("plus");
-    return key.toLower();
-}
 
 } // namespace
 
@@ -141,7 +129,7 @@ std::optional<QString> binding(const KeyEvent& keyEvent)
     const auto name = ShortcutStore::keyName(keyEvent);
     if (!name)
         return std::nullopt;
-    return normalized(*name);
+    return ShortcutStore::normalizedKeyName(*name);
 }
 
 std::optional<QString> modifierBinding(const KeyEvent& flagsChangedEvent)

@@ -58,19 +58,6 @@ std::optional<QString> namedKeyForCode(std::uint16_t code)
 }
 
 // Table keys are characters; these become the names the combination grammar uses.
-QString normalizedKey(const QString& key)
-{
-    if (key == QString(QChar(0x0008)) || key == QString(QChar(0x007F)))
-        return QStringLiteral("delete");
-    if (key == QString(QChar(0x001B)))
-        return QStringLiteral("esc");
-    if (key == QStringLiteral(" "))
-        return QStringLiteral("space");
-    if (key == QStringLiteral("+"))
-        return QStringLiteral("plus");
-    return key.toLower();
-}
-
 struct ParsedCombo
 {
     QSet<QString> modifiers;
@@ -204,6 +191,19 @@ const std::unordered_map<QString, std::uint32_t>& carbonKeyCodes()
 
 namespace ShortcutStore {
 
+QString normalizedKeyName(const QString& key)
+{
+    if (key == QString(QChar(0x0008)) || key == QString(QChar(0x007F)))
+        return QStringLiteral("delete");
+    if (key == QString(QChar(0x001B)))
+        return QStringLiteral("esc");
+    if (key == QStringLiteral(" "))
+        return QStringLiteral("space");
+    if (key == QStringLiteral("+"))
+        return QStringLiteral("plus");
+    return key.toLower();
+}
+
 std::optional<QString> keyName(const KeyEvent& event)
 {
     if (auto named = namedKeyForCode(event.keyCode))
@@ -243,7 +243,7 @@ std::optional<QString> defaultCombo(const CommandSpec& spec)
 {
     if (!spec.key || spec.key->isEmpty())
         return std::nullopt;
-    return combo(spec.modifiers, normalizedKey(*spec.key));
+    return combo(spec.modifiers, normalizedKeyName(*spec.key));
 }
 
 std::optional<QString> effectiveCombo(const QString& commandID)

@@ -33,6 +33,8 @@ inline const QString overridesKey = QStringLiteral("shortcutOverrides");
 inline const QString defaultsVersionKey = QStringLiteral("shortcutDefaultsVersion");
 inline constexpr long long currentDefaultsVersion = 2;
 
+// A key character or name in the combination grammar: control characters and "+" by name, lower case.
+QString normalizedKeyName(const QString& key);
 std::optional<QString> keyName(const KeyEvent& event);
 std::optional<QString> combo(const KeyEvent& event);
 QString combo(ModifierFlags modifiers, const QString& key);
