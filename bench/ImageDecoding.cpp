@@ -17,31 +17,15 @@
 #include <benchmark/benchmark.h>
 #include <thread>
 
+#include "support/SyntheticPhoto.h"
+
 using namespace mosaro;
 
 namespace {
 
-// A 6000 x 4000 photograph-like JPEG: smooth gradients with noise, so the encoder cannot cheat.
 const QByteArray& largeJpeg()
 {
-    static const QByteArray bytes = [] {
-        QImage image(6000, 4000, QImage::Format_RGB32);
-        QRandomGenerator random(7);
-        for (int y = 0; y < image.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const int n = int(random.bounded(24));
-                row[x] = qRgb((x / 24 + n) & 255, (y / 16 + n) & 255, ((x + y) / 40) & 255);
-            }
-        }
-        QByteArray out;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setQuality(85);
-        writer.write(image);
-        return out;
-    }();
+    static const QByteArray bytes = bench::syntheticPhotoJpeg(7);
     return bytes;
 }
 

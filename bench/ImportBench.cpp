@@ -18,6 +18,8 @@
 #include <chrono>
 #include <thread>
 
+#include "support/SyntheticPhoto.h"
+
 using namespace mosaro;
 
 namespace {
@@ -32,21 +34,7 @@ struct PhotoFolder {
 
     PhotoFolder()
     {
-        QImage image(6000, 4000, QImage::Format_RGB32);
-        QRandomGenerator random(11);
-        for (int y = 0; y < image.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const int n = int(random.bounded(24));
-                row[x] = qRgb((x / 24 + n) & 255, (y / 16 + n) & 255, ((x + y) / 40) & 255);
-            }
-        }
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setQuality(85);
-        writer.write(image);
+        const QByteArray jpeg = bench::syntheticPhotoJpeg(11);
         for (int i = 0; i < photoCount; ++i) {
             const QString path = dir.filePath(QStringLiteral("photo-%1.jpg").arg(i));
             QFile file(path);
