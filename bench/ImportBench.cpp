@@ -1,6 +1,7 @@
 // Import of 50 photographs of 24 megapixels each, from the file list to the moment each item has
-// a picture to draw: reading the files, their headers and the 320 preview of every item on the
-// main thread, with the larger tiers left queued for the decoding thread. Reported per photo.
+// a picture to draw: reading the files and their headers and making the 320 preview of every
+// item (several at a time, as the import does), with the larger tiers left queued for the
+// decoding thread. Reported per photo, as time the main thread waits.
 
 #include "board/BoardItem.h"
 #include "board/ImageCodec.h"
@@ -64,12 +65,12 @@ void importFiftyPhotos(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         std::vector<BoardItemPtr> items;
         int drawable = 0;
-        for (const QString& path : ImageImport::imagePaths(urls)) {
-            auto loaded = ImageCodec::loadAnimated(path);
-            if (!loaded)
-                continue;
-            items.push_back(ImageImport::makeItem(*loaded, path, {}));
-        }
+        const QStringList paths = ImageImport::imagePaths(urls);
+        const auto files = ImageImport::readFiles(paths);
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            if (files[i])
+                items.push_back(ImageImport::makeItem(*files[i], paths[i], {}));
+        BoardItem::prepareImmediatePreviews(items);
         for (const BoardItemPtr& item : items) {
             const auto limit = item->availableDisplayLimit(request, true, true, {});
             if (limit && item->croppedImage(*limit))
@@ -88,7 +89,7 @@ void importFiftyPhotos(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["ms_per_photo"] = totalMs / double(state.iterations()) / photoCount;
-    state.SetLabel("50 JPEGs of 6000 x 4000: read, header, item and 320 preview on the main thread");
+    state.SetLabel("50 JPEGs of 6000 x 4000: read, header, item and 320 preview before the first paint");
 }
 BENCHMARK(importFiftyPhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -6,6 +6,7 @@
 #include "board/ImageEffects.h"
 #include "board/NoteStyle.h"
 #include "board/Renderer.h"
+#include "platform/ConcurrentWork.h"
 #include "platform/DecodingQueue.h"
 #include "platform/ImageSource.h"
 
@@ -311,13 +312,19 @@ int BoardItem::displayPixelLimit(double pixelsPerPoint) const
     return int(tier);
 }
 
+bool BoardItem::drawsWithoutTiers() const
+{
+    const QSizeF wh = imageSize();
+    return (m_animation && m_animation->frameCount() >= 2) || !m_originalData
+           || wh.width() * wh.height() < double(passThroughPixels);
+}
+
 std::optional<int> BoardItem::availableDisplayLimit(int request, bool needsImmediatePreview, bool allowDecode,
                                                     std::function<void()> redraw)
 {
-    const QSizeF wh = imageSize();
-    if ((m_animation && m_animation->frameCount() >= 2) || !m_originalData
-        || wh.width() * wh.height() < double(passThroughPixels))
+    if (drawsWithoutTiers())
         return request;
+    const QSizeF wh = imageSize();
 
     const int longest = int(std::max(wh.width(), wh.height()));
     const int target = std::min(request, longest);
@@ -383,6 +390,23 @@ std::optional<int> BoardItem::availableDisplayLimit(int request, bool needsImmed
         m_pendingLimit = target;
     }
     return result;
+}
+
+void BoardItem::prepareImmediatePreviews(const std::vector<BoardItemPtr>& items)
+{
+    std::vector<BoardItem*> waiting;
+    for (const BoardItemPtr& item : items) {
+        if (!item->drawsWithoutTiers() && !item->m_displaySource && !item->previewPixelLimit())
+            waiting.push_back(item.get());
+    }
+    std::vector<ImageRef> made(waiting.size());
+    forEachConcurrently(waiting.size(), [&](std::size_t i) {
+        made[i] = ImageCodec::thumbnail(ImageSource(*waiting[i]->m_originalData), 0, immediatePreviewTier);
+    });
+    // The cache is the main thread's; a preview that failed is left to the draw, which records it.
+    for (std::size_t i = 0; i < waiting.size(); ++i)
+        if (made[i])
+            previews().setObject(waiting[i]->m_previewID, made[i], made[i]->cost());
 }
 
 void BoardItem::publishDecode(ImageRef picture, int target, int longest)

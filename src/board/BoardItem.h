@@ -181,6 +181,10 @@ public:
     // that decode. `redraw` runs on the main thread after a decode published its picture.
     std::optional<int> availableDisplayLimit(int request, bool needsImmediatePreview, bool allowDecode,
                                              std::function<void()> redraw);
+    // Makes at once, several at a time, the 320 previews that the first draw of these items
+    // would otherwise make one after another on the main thread, and caches them. Items that
+    // draw without a preview, or already have one, are left alone.
+    static void prepareImmediatePreviews(const std::vector<BoardItemPtr>& items);
     // The cropped (and grey, when grayscale is on) picture at a tier; full size without one.
     ImageRef croppedImage(std::optional<int> maxPixel);
     ImageRef grayscaleImage();
@@ -199,6 +203,8 @@ public:
     const std::shared_ptr<DecodeJob>& pendingDecode() const { return m_pendingDecode; }
 
 private:
+    // Animations, pictures without file bytes and pictures under the pass-through size.
+    bool drawsWithoutTiers() const;
     // The identity of the framed Focus picture: the output limit, the source picture object and
     // every field that changes how it sits in the card.
     struct FrameRenderKey {

@@ -1,8 +1,10 @@
 #include "platform/FilePanel.h"
 
 #include "platform/CheckMode.h"
+#include "platform/FileOrFolderDialog.h"
 
 #include <QFileDialog>
+#include <memory>
 
 namespace mosaro::FilePanel {
 
@@ -28,13 +30,18 @@ QList<QUrl> runOpen(const OpenRequest& request, QWidget* parent)
         return openAnswer()(request);
     if (CheckMode::isActive())
         return {};
-    QFileDialog dialog(parent, request.title);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters(request.nameFilters);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    if (dialog.exec() != QDialog::Accepted)
+    std::unique_ptr<QFileDialog> dialog;
+    if (request.allowsFolders) {
+        dialog = std::make_unique<FileOrFolderDialog>(parent, request.title);
+    } else {
+        dialog = std::make_unique<QFileDialog>(parent, request.title);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+    }
+    dialog->setNameFilters(request.nameFilters);
+    if (dialog->exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedUrls();
+    return dialog->selectedUrls();
 }
 
 std::optional<QUrl> runSave(const SaveRequest& request, QWidget* parent)

@@ -18,7 +18,7 @@ namespace FilePanel {
 struct OpenRequest {
     QString title;
     QStringList nameFilters; // "Images (*.png *.jpg)", ...
-    // Qt's panel cannot choose files and folders at once; folders arrive by drop and launch.
+    // Folders can be chosen beside files.
     bool allowsFolders = false;
 };
 

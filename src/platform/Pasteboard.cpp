@@ -164,11 +164,21 @@ std::shared_ptr<Pasteboard> Pasteboard::forMimeData(const QMimeData* data)
 QList<QUrl> Pasteboard::urls() const
 {
     QList<QUrl> result;
-    const std::optional<QByteArray> list = data(QString::fromLatin1(urlListType));
+    std::optional<QByteArray> list = data(QString::fromLatin1(urlListType));
+    bool copiedFiles = false;
+    if (!list) {
+        list = data(QString::fromLatin1(copiedFilesType));
+        copiedFiles = true;
+    }
     if (!list)
         return result;
-    for (const QByteArray& raw : list->split('\n')) {
-        const QByteArray line = raw.trimmed();
+    QList<QByteArray> lines = list->split('\n');
+    // The copied-files form starts with the operation; a paste copies either way.
+    if (copiedFiles && !lines.isEmpty() && (lines.first().trimmed() == "copy" || lines.first().trimmed() == "cut"))
+        lines.removeFirst();
+    for (const QByteArray& raw : lines) {
+        // Some writers end the list with a NUL.
+        const QByteArray line = QByteArray(raw).replace('\0', "").trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);

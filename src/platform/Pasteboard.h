@@ -26,6 +26,9 @@ public:
     static constexpr const char* tiffType = "image/tiff";
     static constexpr const char* urlListType = "text/uri-list";
     static constexpr const char* plainTextType = "text/plain";
+    // What GTK file managers put on the clipboard for copied files: "copy" or "cut", then one
+    // URL a line. Some offer no "text/uri-list" beside it.
+    static constexpr const char* copiedFilesType = "x-special/gnome-copied-files";
 
     using Representation = std::pair<QString, QByteArray>;
 
@@ -49,8 +52,8 @@ public:
 
     bool hasType(const QString& type) const { return types().contains(type); }
 
-    // The URLs of "text/uri-list", in order; comment lines and entries that are not valid
-    // URLs are left out.
+    // The URLs of "text/uri-list" (else of a file manager's copied files), in order; comment
+    // lines and entries that are not valid URLs are left out.
     QList<QUrl> urls() const;
     // The pictures the board holds: the first of its image representations that decodes (PNG
     // and TIFF first). At most one, since the representations are one object in several forms.

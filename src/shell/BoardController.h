@@ -2,6 +2,7 @@
 
 #include "board/BoardItem.h"
 #include "board/Camera.h"
+#include "board/ImageCodec.h"
 #include "board/PlaybackEngine.h"
 #include "board/PlaybackEngineOwner.h"
 #include "platform/DelayedWork.h"
@@ -177,7 +178,8 @@ public:
     void load(const QList<QUrl>& urls, bool notifyFailures = true);
     // Imports pictures that have no file.
     void add(const std::vector<ImageRef>& images);
-    bool addImage(const QUrl& url, QPointF center);
+    // Appends the item of a file already read; false when it could not be read or decoded.
+    bool addImage(const std::optional<ImageCodec::LoadedImage>& file, const QString& path, QPointF center);
     // The board point at the centre of the canvas.
     QPointF visibleBoardCenter() const;
     // Item copy and paste through the pasteboard (the general one unless replaced for checks).

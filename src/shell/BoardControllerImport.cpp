@@ -18,13 +18,12 @@ QPointF BoardController::visibleBoardCenter() const
     return geometry.boardPoint(geometry.viewCenter());
 }
 
-bool BoardController::addImage(const QUrl& url, QPointF center)
+bool BoardController::addImage(const std::optional<ImageCodec::LoadedImage>& file, const QString& path,
+                               QPointF center)
 {
-    const QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
-    const auto loaded = ImageCodec::loadAnimated(path);
-    if (!loaded)
+    if (!file)
         return false;
-    if (BoardItemPtr item = ImageImport::makeItem(*loaded, path, center)) {
+    if (BoardItemPtr item = ImageImport::makeItem(*file, path, center)) {
         m_scene->items.push_back(std::move(item));
         return true;
     }
@@ -52,11 +51,14 @@ void BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
     const QPointF center = visibleBoardCenter();
     recordUndo(HistoryEntry::scene(sceneSnapshot()));
 
+    const QStringList paths = ImageImport::imagePaths(urls);
+    const std::vector<std::optional<ImageCodec::LoadedImage>> files = ImageImport::readFiles(paths);
+
     int loaded = 0;
     int failures = 0;
     double offset = 0;
-    for (const QString& path : ImageImport::imagePaths(urls)) {
-        if (addImage(QUrl::fromLocalFile(path), center + QPointF(offset, offset))) {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (addImage(files[i], paths[i], center + QPointF(offset, offset))) {
             ++loaded;
             offset += ImageImport::cascadeStep;
         } else {
@@ -70,6 +72,8 @@ void BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
             added.push_back(item);
     if (const std::optional<QRectF> block = arrangeItemsForWindow(added, center))
         fit(*block);
+    // The first paint shows every new photo, so its previews are made now, side by side.
+    BoardItem::prepareImmediatePreviews(added);
 
     if (loaded == 0) {
         m_history.removeLastUndo();

@@ -1,5 +1,6 @@
 #include "shell/ImageImport.h"
 
+#include "platform/ConcurrentWork.h"
 #include "platform/TypeIdentifiers.h"
 
 #include <QDir>
@@ -68,6 +69,13 @@ QStringList imagePaths(const QList<QUrl>& urls)
         }
     }
     return paths;
+}
+
+std::vector<std::optional<ImageCodec::LoadedImage>> readFiles(const QStringList& paths)
+{
+    std::vector<std::optional<ImageCodec::LoadedImage>> files(std::size_t(paths.size()));
+    forEachConcurrently(files.size(), [&](std::size_t i) { files[i] = ImageCodec::loadAnimated(paths[qsizetype(i)]); });
+    return files;
 }
 
 BoardItemPtr makeItem(const ImageCodec::LoadedImage& loaded, const QString& path, QPointF center)

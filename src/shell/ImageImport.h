@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 #include <optional>
+#include <vector>
 
 namespace mosaro {
 
@@ -35,6 +36,10 @@ std::optional<QUrl> firstSceneDocument(const QList<QUrl>& urls);
 // gives its path when it names an image by its extension, whether or not it exists, so that a
 // missing image counts as a failure. URLs that are not local files give nothing.
 QStringList imagePaths(const QList<QUrl>& urls);
+
+// Reads the files of an import, several at a time: each one's bytes, header and animation, or
+// nothing when it cannot be read or decoded. The results keep the order of the paths.
+std::vector<std::optional<ImageCodec::LoadedImage>> readFiles(const QStringList& paths);
 
 // The item of an imported file: its first image, animation, bytes, type, path and name, sized
 // by its pixels, smoothly drawn.

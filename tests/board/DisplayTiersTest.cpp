@@ -135,6 +135,32 @@ TEST(DisplayTiers, anImmediatePreviewIsDrawnWhileTheDetailDecodes)
     item->releaseDisplayImages();
 }
 
+TEST(DisplayTiers, previewsPreparedTogetherAreDrawnWithoutAnotherDecode)
+{
+    auto first = largeItem();
+    auto second = largeItem({3000, 3000});
+    auto small = largeItem({1000, 1000});
+    auto undecodable = BoardItem::make(ItemKind::image);
+    undecodable->setImage(Image::fromData("not a picture", {6000, 4000}));
+    undecodable->setOriginalData(QByteArray("not a picture"));
+    auto held = largeItem();
+    ASSERT_EQ(held->availableDisplayLimit(1024, true, true, {}), 320);
+    held->releaseDisplayImages();
+    const ImageRef heldPreview = *BoardItem::previews().object(held->previewID());
+
+    BoardItem::prepareImmediatePreviews({first, second, small, undecodable, held});
+
+    EXPECT_EQ(first->previewPixelLimit(), 320);
+    EXPECT_EQ(second->previewPixelLimit(), 320);
+    EXPECT_EQ(small->previewPixelLimit(), std::nullopt);
+    EXPECT_EQ(undecodable->previewPixelLimit(), std::nullopt);
+    EXPECT_EQ(*BoardItem::previews().object(held->previewID()), heldPreview);
+    // Even a draw that may not decode has the preview to show, and nothing was queued for it.
+    EXPECT_EQ(first->availableDisplayLimit(1024, false, false, {}), 320);
+    EXPECT_FALSE(first->pendingDecode());
+    EXPECT_EQ(undecodable->availableDisplayLimit(1024, false, false, {}), std::nullopt);
+}
+
 TEST(DisplayTiers, heldTiersAreReusedOrKeptUntilReplaced)
 {
     struct Row

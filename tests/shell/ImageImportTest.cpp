@@ -96,6 +96,35 @@ TEST(ImageImportTest, ItemsOfFilesAndOfPictures)
     EXPECT_EQ(ImageImport::makeItem(ImageRef{}, {}), nullptr);
 }
 
+TEST(ImageImportTest, FilesReadTogetherKeepTheirOrder)
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    for (int i = 1; i <= 24; ++i) {
+        const QString path = dir.filePath(QStringLiteral("%1.png").arg(i));
+        // Every fifth file is corrupt and every seventh is missing.
+        if (i % 7 == 0) {
+        } else if (i % 5 == 0) {
+            writeFile(path, fixtures::encode(fixtures::solid({i, 1}, Qt::red), "png").left(20));
+        } else {
+            writeFile(path, fixtures::encode(fixtures::solid({i, 1}, Qt::red), "png"));
+        }
+        paths.append(path);
+    }
+    const auto files = ImageImport::readFiles(paths);
+    ASSERT_EQ(files.size(), std::size_t(paths.size()));
+    for (int i = 1; i <= 24; ++i) {
+        const auto& file = files[std::size_t(i - 1)];
+        if (i % 7 == 0 || i % 5 == 0) {
+            EXPECT_FALSE(file.has_value()) << i;
+        } else {
+            ASSERT_TRUE(file.has_value()) << i;
+            EXPECT_EQ(file->image->width(), i);
+        }
+    }
+    EXPECT_TRUE(ImageImport::readFiles({}).empty());
+}
+
 TEST(ImageImportTest, Messages)
 {
     EXPECT_EQ(ImageImport::loadedMessage(1), QStringLiteral("Loaded 1 image"));

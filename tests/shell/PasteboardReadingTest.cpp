@@ -179,6 +179,32 @@ TEST(PasteboardTest, NamedBoardsAreSharedAndUrlListsRoundTrip)
     EXPECT_TRUE(b->types().isEmpty());
 }
 
+TEST(PasteboardTest, FilesCopiedInAFileManagerReadAsUrls)
+{
+    const QList<QUrl> files = {QUrl::fromLocalFile(QStringLiteral("/tmp/a b.png")),
+                               QUrl::fromLocalFile(QStringLiteral("/tmp/c.jpg"))};
+    const QString copied = QString::fromLatin1(Pasteboard::copiedFilesType);
+    struct Case
+    {
+        QByteArray bytes;
+        QList<QUrl> expected;
+    } cases[] = {
+        {"copy\nfile:///tmp/a%20b.png\nfile:///tmp/c.jpg", files},
+        {"cut\nfile:///tmp/a%20b.png\nfile:///tmp/c.jpg\n", files},
+        {QByteArray("copy\nfile:///tmp/a%20b.png\r\nfile:///tmp/c.jpg", 45) + QByteArray(1, '\0'), files},
+        {"copy\n", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Pasteboard::withContents({{copied, c.bytes}})->urls(), c.expected) << c.bytes.constData();
+    // Beside a URL list, the list is what counts.
+    const QList<QUrl> listed = {QUrl::fromLocalFile(QStringLiteral("/tmp/listed.png"))};
+    EXPECT_EQ(Pasteboard::withContents({{copied, "copy\nfile:///tmp/c.jpg"},
+                                        {QString::fromLatin1(Pasteboard::urlListType), Pasteboard::uriList(listed)}})
+                  ->urls(),
+              listed);
+}
+
 TEST(PasteboardTest, PicturesOfAnyImageTypeAndJunkRefused)
 {
     auto bmp = Pasteboard::withContents({{QStringLiteral("image/bmp"), fixtures::encode(fixtures::solid({2, 2}, Qt::green), "bmp")}});
