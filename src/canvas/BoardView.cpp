@@ -28,6 +28,7 @@ BoardView::BoardView(std::shared_ptr<Scene> scene) : scene(std::move(scene))
     m_emptyAddButton->setAction([this] { addImagesPressed(); });
     m_emptyAddButton->setHidden(true);
     addSubview(m_emptyAddButton);
+    installAccessibility();
 }
 
 BoardView::~BoardView() = default;
@@ -50,10 +51,10 @@ double BoardView::gridStep() const
 void BoardView::setBoardLocked(bool locked)
 {
     m_boardLocked = locked;
+    invalidateCursorRects();
     if (locked) {
         m_hoverItemID.reset();
-        // The hover control and its tooltip belong to the hover-control work; nothing is hovered
-        // while none exists.
+        clearHoverControl();
     }
     update();
 }
@@ -66,6 +67,10 @@ void BoardView::setMarqueeRect(std::optional<QRectF> rect)
 
 void BoardView::selectionChanged()
 {
+    if (m_frameResizeItemID)
+        cancelFrameResize();
+    clearHoverControl();
+    invalidateCursorRects();
     update();
 }
 
@@ -74,11 +79,6 @@ void BoardView::endTransientState()
     commitNoteEditing();
     cancelFrameResize();
     m_marqueeRect.reset();
-}
-
-void BoardView::hideHoverControls()
-{
-    m_hoverItemID.reset();
 }
 
 void BoardView::addImagesPressed()
@@ -96,14 +96,7 @@ double BoardView::backingScaleFactor() const
 
 void BoardView::drawSelectionOverlay(QPainter&) {}
 
-void BoardView::drawHoverControls(QPainter&) {}
-
 std::optional<QPointF> BoardView::greenHandleInfo() const
-{
-    return std::nullopt;
-}
-
-std::optional<BoardView::ConfirmBarMetrics> BoardView::frameConfirmMetrics() const
 {
     return std::nullopt;
 }
