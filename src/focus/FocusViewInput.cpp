@@ -2,7 +2,6 @@
 
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
-#include "focus/GestureCursors.h"
 #include "platform/CheckMode.h"
 #include "platform/KeyCodes.h"
 #include "platform/Menu.h"
@@ -91,9 +90,9 @@ void FocusView::applyGestureCursor(QPointF point, ModifierFlags modifiers)
 {
     const QString kind = gestureCursorKind(point, modifiers);
     if (kind == QLatin1String("zoom"))
-        setCursor(GestureCursors::zoom());
+        setCursor(BoardView::zoomCursor());
     else if (kind == QLatin1String("rotate"))
-        setCursor(GestureCursors::rotate());
+        setCursor(BoardView::rotateCursor());
     else if (kind == QLatin1String("openHand"))
         setCursor(Qt::OpenHandCursor);
     else

@@ -53,7 +53,7 @@ void BoardController::updatePlaybackBar()
     } else {
         m_playbackBar->setHidden(true);
         if (m_board)
-            m_board->hoverOverlayRect.reset();
+            m_board->setHoverOverlayRect(std::nullopt);
         updateBottomBarVisibility();
         layoutBottomBar();
     }
