@@ -3,6 +3,7 @@
 #include "board/Renderer.h"
 #include "canvas/AddImagesButton.h"
 #include "canvas/CanvasGrid.h"
+#include "canvas/NoteFormatBar.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
 
@@ -28,6 +29,14 @@ BoardView::BoardView(std::shared_ptr<Scene> scene) : scene(std::move(scene))
     m_emptyAddButton->setAction([this] { addImagesPressed(); });
     m_emptyAddButton->setHidden(true);
     addSubview(m_emptyAddButton);
+
+    m_noteFormatBar = new NoteFormatBar(this);
+    m_noteFormatBar->setHidden(true);
+    m_noteFormatBar->onAction = [view = QPointer<BoardView>(this)](const NoteFormatAction& action) {
+        if (view)
+            view->handleNoteFormatAction(action);
+    };
+    addSubview(m_noteFormatBar);
 }
 
 BoardView::~BoardView() = default;
@@ -66,6 +75,7 @@ void BoardView::setMarqueeRect(std::optional<QRectF> rect)
 
 void BoardView::selectionChanged()
 {
+    updateNoteFormatBar();
     update();
 }
 
@@ -125,6 +135,8 @@ void BoardView::layout()
     }
     m_emptyAddButton->setFrame(
         QRectF(addButtonInset, size.height() - addButtonBottomOffset, addButtonSide, addButtonSide));
+    layoutNoteEditor();
+    placeNoteFormatBar();
 }
 
 std::function<void()> BoardView::redrawCallback()
