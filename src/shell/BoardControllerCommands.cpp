@@ -104,10 +104,11 @@ bool BoardController::dispatch(const QString& id)
                 scene.grid.style = GridStyle::lines;
         }
         viewStateDidChange();
-    } else if (runItemOperation(id) || runPlaybackCommand(id) || runDocumentCommand(id) || runNoteCommand(id)) {
+    } else if (runItemOperation(id) || runPlaybackCommand(id) || runDocumentCommand(id)
+               || runWindowCommand(id) || runNoteCommand(id)) {
         // Their rows live beside their operations.
     } else {
-        // The operations of the remaining ids (export, click-through, settings and About)
+        // The operations of the remaining ids (click-through, settings and About)
         // join this table as they are built; until then they run only the after-steps.
     }
     return true;
