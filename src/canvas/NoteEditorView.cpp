@@ -340,24 +340,22 @@ bool NoteEditorView::defersPress(QMouseEvent* event) const
 // release on to the parent: the canvas.
 void NoteEditorView::mousePressEvent(QMouseEvent* event)
 {
-    if (defersPress(event)) {
-        m_pressDeferred = true;
-        event->ignore();
-        return;
-    }
-    m_pressDeferred = false;
-    QGraphicsView::mousePressEvent(event);
+    if (!passOnPress(event))
+        QGraphicsView::mousePressEvent(event);
 }
 
 void NoteEditorView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (defersPress(event)) {
-        m_pressDeferred = true;
+    if (!passOnPress(event))
+        QGraphicsView::mouseDoubleClickEvent(event);
+}
+
+bool NoteEditorView::passOnPress(QMouseEvent* event)
+{
+    m_pressDeferred = defersPress(event);
+    if (m_pressDeferred)
         event->ignore();
-        return;
-    }
-    m_pressDeferred = false;
-    QGraphicsView::mouseDoubleClickEvent(event);
+    return m_pressDeferred;
 }
 
 void NoteEditorView::mouseMoveEvent(QMouseEvent* event)

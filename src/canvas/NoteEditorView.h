@@ -99,6 +99,8 @@ private:
     // True when a press at a canvas point is the canvas's: off the card, not the left button, or
     // on the edited card's handles and edge band.
     bool defersPress(QMouseEvent* event) const;
+    // Ignores a press the canvas takes and remembers it; true when it did.
+    bool passOnPress(QMouseEvent* event);
     void commitRelay();
     void textDidChange();
     void updateTextInsets();
