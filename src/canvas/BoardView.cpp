@@ -29,6 +29,7 @@ BoardView::BoardView(std::shared_ptr<Scene> scene) : scene(std::move(scene))
     m_emptyAddButton->setAction([this] { addImagesPressed(); });
     m_emptyAddButton->setHidden(true);
     addSubview(m_emptyAddButton);
+    installAccessibility();
 
     m_noteFormatBar = new NoteFormatBar(this);
     m_noteFormatBar->setHidden(true);
@@ -59,10 +60,10 @@ double BoardView::gridStep() const
 void BoardView::setBoardLocked(bool locked)
 {
     m_boardLocked = locked;
+    invalidateCursorRects();
     if (locked) {
         m_hoverItemID.reset();
-        // The hover control and its tooltip belong to the hover-control work; nothing is hovered
-        // while none exists.
+        clearHoverControl();
     }
     update();
 }
@@ -75,6 +76,10 @@ void BoardView::setMarqueeRect(std::optional<QRectF> rect)
 
 void BoardView::selectionChanged()
 {
+    if (m_frameResizeItemID)
+        cancelFrameResize();
+    clearHoverControl();
+    invalidateCursorRects();
     updateNoteFormatBar();
     update();
 }
@@ -84,11 +89,6 @@ void BoardView::endTransientState()
     commitNoteEditing();
     cancelFrameResize();
     m_marqueeRect.reset();
-}
-
-void BoardView::hideHoverControls()
-{
-    m_hoverItemID.reset();
 }
 
 void BoardView::addImagesPressed()
@@ -106,14 +106,7 @@ double BoardView::backingScaleFactor() const
 
 void BoardView::drawSelectionOverlay(QPainter&) {}
 
-void BoardView::drawHoverControls(QPainter&) {}
-
 std::optional<QPointF> BoardView::greenHandleInfo() const
-{
-    return std::nullopt;
-}
-
-std::optional<BoardView::ConfirmBarMetrics> BoardView::frameConfirmMetrics() const
 {
     return std::nullopt;
 }
