@@ -37,6 +37,11 @@ BoardView::BoardView(std::shared_ptr<Scene> scene) : scene(std::move(scene))
         if (view)
             view->handleNoteFormatAction(action);
     };
+    // The menus take the keyboard while they are open; typing goes on in the note afterwards.
+    m_noteFormatBar->onMenuClosed = [view = QPointer<BoardView>(this)] {
+        if (view)
+            view->focusNoteEditor();
+    };
     addSubview(m_noteFormatBar);
 }
 

@@ -283,6 +283,8 @@ void NoteEditorView::placeTextView()
     t.scale(k, k);
     t.translate(-actual.width() / 2, -actual.height() / 2);
     m_proxy->setTransform(t);
+    // The caret is drawn in the text view's units: about one and a half view points wide.
+    m_textView->setCursorWidth(std::max(1, int(std::lround(caretWidth / k))));
 
     // Presses away from the card belong to the canvas; a little slack keeps a caret at the edge.
     QRegion region(outlineOf(m_frame, m_rotationDegrees, 2).toPolygon());
