@@ -149,6 +149,8 @@ void BoardView::draw(QPainter& painter, const QRectF&)
 {
     const QRectF area = bounds();
     const Scene& board = *scene;
+    // Whatever moved the camera or the card since the last frame, the open note editor lies on it.
+    layoutNoteEditor();
     painter.fillRect(area, board.background.color());
 
     const BoardViewGeometry g = boardGeometry();
