@@ -73,6 +73,7 @@ void BoardView::endTransientState()
 {
     commitNoteEditing();
     cancelFrameResize();
+    m_interaction = Interactions::None{};
     m_marqueeRect.reset();
 }
 
@@ -94,14 +95,7 @@ double BoardView::backingScaleFactor() const
     return 1;
 }
 
-void BoardView::drawSelectionOverlay(QPainter&) {}
-
 void BoardView::drawHoverControls(QPainter&) {}
-
-std::optional<QPointF> BoardView::greenHandleInfo() const
-{
-    return std::nullopt;
-}
 
 std::optional<BoardView::ConfirmBarMetrics> BoardView::frameConfirmMetrics() const
 {
@@ -159,8 +153,8 @@ void BoardView::draw(QPainter& painter, const QRectF&)
     drawSelectionOverlay(painter);
     if (!m_frameResizeItemID) {
         if (!m_boardLocked)
-            if (const auto point = greenHandleInfo())
-                drawGreenHandle(painter, *point);
+            if (const auto handle = greenHandleInfo())
+                drawGreenHandle(painter, handle->point);
         drawHoverControls(painter);
     }
     if (const auto metrics = frameConfirmMetrics())
