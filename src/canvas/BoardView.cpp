@@ -28,6 +28,7 @@ BoardView::BoardView(std::shared_ptr<Scene> scene) : scene(std::move(scene))
     m_emptyAddButton->setAction([this] { addImagesPressed(); });
     m_emptyAddButton->setHidden(true);
     addSubview(m_emptyAddButton);
+    installAccessibility();
 }
 
 BoardView::~BoardView() = default;
@@ -50,10 +51,10 @@ double BoardView::gridStep() const
 void BoardView::setBoardLocked(bool locked)
 {
     m_boardLocked = locked;
+    invalidateCursorRects();
     if (locked) {
         m_hoverItemID.reset();
-        // The hover control and its tooltip belong to the hover-control work; nothing is hovered
-        // while none exists.
+        clearHoverControl();
     }
     update();
 }
@@ -66,6 +67,10 @@ void BoardView::setMarqueeRect(std::optional<QRectF> rect)
 
 void BoardView::selectionChanged()
 {
+    if (m_frameResizeItemID)
+        cancelFrameResize();
+    clearHoverControl();
+    invalidateCursorRects();
     update();
 }
 
@@ -75,11 +80,6 @@ void BoardView::endTransientState()
     cancelFrameResize();
     m_interaction = Interactions::None{};
     m_marqueeRect.reset();
-}
-
-void BoardView::hideHoverControls()
-{
-    m_hoverItemID.reset();
 }
 
 void BoardView::addImagesPressed()
@@ -93,13 +93,6 @@ double BoardView::backingScaleFactor() const
     if (top && top->windowHandle())
         return top->windowHandle()->devicePixelRatio();
     return 1;
-}
-
-void BoardView::drawHoverControls(QPainter&) {}
-
-std::optional<BoardView::ConfirmBarMetrics> BoardView::frameConfirmMetrics() const
-{
-    return std::nullopt;
 }
 
 void BoardView::layout()

@@ -8,6 +8,10 @@
 #include "canvas/PendingSelection.h"
 #include "canvas/SelectionFrame.h"
 #include "canvas/SnapIndex.h"
+#include "canvas/DrawnAccessibilityElement.h"
+#include "canvas/FrameResizeGeometry.h"
+#include "canvas/HoverControlGeometry.h"
+#include "canvas/ItemControl.h"
 #include "platform/View.h"
 #include "shell/ActivationClickFilter.h"
 
@@ -16,8 +20,10 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,10 +52,12 @@ public:
     // The board shown; the controller puts a new scene here when a document is opened.
     std::shared_ptr<Scene> scene;
     // The view rectangle of a panel over the canvas (the playback bar), which the image hover
-    // controls keep clear of.
-    std::optional<QRectF> hoverOverlayRect;
+    // controls keep clear of; a new one under the pointer hides the hover controls.
+    std::optional<QRectF> hoverOverlayRect() const { return m_hoverOverlayRect; }
+    void setHoverOverlayRect(std::optional<QRectF> rect);
     // True while the frame strip shows or click-through is on: no image hover controls then.
-    bool suppressImageControls = false;
+    bool suppressImageControls() const { return m_suppressImageControls; }
+    void setSuppressImageControls(bool suppress);
 
     // Coordinates, read from the scene's camera and flip at the moment of the call.
     BoardViewGeometry boardGeometry() const { return BoardViewGeometry::of(*scene, bounds().size()); }
@@ -81,6 +89,7 @@ public:
     static constexpr double greenHandleSide = 12;
     static constexpr double greenHandleRadius = 3;
     static constexpr double greenHandleLineWidth = 1.5;
+    static constexpr double greenHandleHitDistance = 9;
     static constexpr double emptyHintFontSize = 22;
     static constexpr const char* emptyHintText = "Drop images here";
 
@@ -105,14 +114,74 @@ public:
     void selectionChanged();
     void endTransientState();
 
-    // Note editing, frame resizing, hover controls and held gesture keys are the work of the
-    // canvas's interaction; until it exists each of these finds nothing in progress.
-    void hideHoverControls();
+    // Note editing is the work of the canvas's interaction; until it exists it finds nothing in
+    // progress.
     bool noteEditingActive() const { return m_editingNoteID.has_value(); }
     void commitNoteEditing() {}
     void focusNoteEditor() {}
-    void cancelFrameResize() {}
+
+    // ---- Image hover controls and hover tracking (BoardViewHover.cpp) ----
+    // The single selected image while the board is not locked and the controls are not suppressed.
+    std::optional<ItemID> controlOwnerID() const;
+    HoverControlGeometry::ControlMetrics controlMetrics(const BoardItem& item) const;
+    std::optional<QRectF> moveControlRect(const BoardItem& item) const;
+    HoverControlGeometry::ControlRects controlRects(const BoardItem& item) const;
+    struct ControlHit {
+        ItemControl control;
+        ItemID itemID;
+    };
+    // The enabled control of the owner image under a view point.
+    std::optional<ControlHit> controlHit(QPointF viewPoint) const;
+    std::optional<ItemControl> hoverControl() const { return m_hoverControl; }
+    void updateHoverControl(QPointF viewPoint, const BoardItem& item);
+    void hideHoverControls();
+    // Sets the canvas tooltip, or none while the "showTooltips" setting is off.
+    void applyTooltip(const std::optional<QString>& text);
+    void tooltipsSettingChanged();
+    void mouseMoved(const PointerEvent& event) override;
+    void mouseExited(const PointerEvent& event) override;
+    bool controlActiveForTesting(ItemControl control, const BoardItem& item) const;
+    std::optional<QRectF> controlRectForTesting(ItemControl control, const BoardItem& item) const;
+    QRectF controlBarRectForTesting(const BoardItem& item) const { return controlMetrics(item).bar; }
+    std::optional<ItemID> hoveredItemIDForTesting() const { return m_hoverItemID; }
+
+    // ---- Cursors and held gesture keys (BoardViewCursors.cpp) ----
+    // Records a press or release of a key bound to a drag gesture; false for any other key.
+    bool trackGestureKey(const KeyEvent& event, bool pressed);
+    // Whether a gesture ("gesturePan", "gestureZoom", "gestureRotate", "gesturePanContent") is held
+    // with these modifier flags down.
+    bool gestureHeld(const QString& gestureID, ModifierFlags flags) const;
+    bool gestureHeldForTesting(const QString& gestureID) const;
+    void clearHeldGestures();
+    const QSet<QString>& heldGestureBindings() const { return m_heldGestureBindings; }
+    // The cursor of the whole canvas when nothing under the pointer asks for another, and its
+    // reinstatement after the held keys, the modifiers or the lock changed.
+    QCursor baseCursor() const;
+    void invalidateCursorRects();
+    static const QCursor& rotateCursor();
+    static const QCursor& zoomCursor();
+    static QCursor cursorForHandle(int handle);
+    void flagsChanged(const KeyEvent& event) override;
+
+    // ---- Frame-resize mode (BoardViewFrameResize.cpp) ----
+    // The "resizeFrame" command: crops the single selected image; a beep for any other selection.
+    void beginFrameResize();
+    BoardItemPtr frameResizeItem() const;
+    std::optional<int> frameResizeHandleIndex(QPointF viewPoint) const;
+    void confirmFrameResize();
+    // Restores the image and leaves the mode; nothing when the mode is off.
+    void cancelFrameResize();
+    void restoreFrameResize(const FrameResizeOriginal& original);
+    bool frameResizePending() const { return m_frameResizePending.has_value(); }
     bool frameResizeActiveForTesting() const { return m_frameResizeItemID.has_value(); }
+    bool frameResizePendingForTesting() const { return frameResizePending(); }
+    std::optional<QPointF> frameResizeHandlePointForTesting(int handle, const BoardItem& item) const;
+    std::optional<QRectF> frameConfirmBarRectForTesting() const;
+
+    // ---- Accessibility of the drawn hover controls (BoardViewAccessibility.cpp) ----
+    // The elements of the shown bar buttons, in bar order; the move button has none.
+    std::vector<DrawnAccessibilityElement*> accessibilityImageControls();
+    void activateAccessibilityControl(ItemControl control);
 
     AddImagesButton* emptyAddButton() const { return m_emptyAddButton; }
     void addImagesPressed();
@@ -132,11 +201,7 @@ public:
 
     // Overlays drawn over the items by the rest of the canvas: the selection gizmo, the image hover
     // controls, the green scale handle and the frame-resize confirm bar.
-    struct ConfirmBarMetrics {
-        QRectF bar;
-        QRectF apply;
-        QRectF cancel;
-    };
+    using ConfirmBarMetrics = mosaro::ConfirmBarMetrics;
     void drawSelectionOverlay(QPainter& painter);
     void drawHoverControls(QPainter& painter);
     std::optional<ConfirmBarMetrics> frameConfirmMetrics() const;
@@ -149,23 +214,7 @@ public:
     // Each does nothing or reports false until the canvas feature behind it exists.
     bool noteEditorHasSelection() const { return false; }
     bool performNoteEditorCommand(const QString&) { return false; }
-    bool frameResizePending() const { return m_frameResizePending.has_value(); }
-    void confirmFrameResize() {}
     void beginNoteEditing(const ItemID&, bool, bool) {}
-
-    // ---- Held drag-gesture keys (BoardViewKeys.cpp) ----
-    // Records a key press or release of a key bound to one of the four drag gestures; true when
-    // the key is such a key, which the key handlers then treat as taken.
-    bool trackGestureKey(const KeyEvent& event, bool pressed);
-    // Forgets every held gesture key, so no gesture stays stuck when the keys go elsewhere.
-    void clearHeldGestures();
-    const QSet<QString>& heldGestureBindings() const { return m_heldGestureBindings; }
-    // A gesture is held when its binding is a modifier all of whose flags are in `flags`, or a key
-    // in the held set; the one-argument form reads the live modifier flags.
-    bool gestureHeld(const QString& gestureID, ModifierFlags flags) const;
-    bool gestureHeld(const QString& gestureID) const;
-    bool gestureHeldForTesting(const QString& gestureID) const { return gestureHeld(gestureID); }
-    void flagsChanged(const KeyEvent& event) override;
 
     // ---- Pointer editing (BoardViewPointer.cpp: press, drag, release, other buttons, wheel and
     //      pinch; BoardViewSelection.cpp: the selection gizmo; BoardViewGestures.cpp: rotation,
@@ -268,12 +317,6 @@ public:
     void layoutNoteEditor();
     void markEditedNoteLayoutChanged();
     void addNoteAt(QPointF boardPoint);
-    // Cursors: the canvas's own rotate and zoom cursors, the resize cursor of a handle, and
-    // re-picking the canvas cursor after the held gestures or the lock changed.
-    static QCursor rotateCursor();
-    static QCursor zoomCursor();
-    QCursor cursorForHandle(int handle) const;
-    void invalidateCursorRects();
 
     // Drop destination: every drag of a registered type is answered as a copy; a drop goes to the
     // controller with its board point and answers whether the controller took it.
@@ -286,6 +329,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void drawGrid(QPainter& painter, const BoardViewGeometry& geometry, const QRectF& visible);
@@ -331,11 +375,25 @@ private:
     bool m_didChange = false;
     bool m_controlMoved = false;
     std::optional<SnapIndex> m_snapIndex;
-    QSet<QString> m_heldGestureBindings;
-    std::optional<FrameResizeOriginal> m_frameResizePending;
+
+    void clearHoverControl();
+    // The record of a frame handle drag in progress, and its end without a release.
+    const FrameResizeOriginal* frameScaleOriginal() const;
+    void endFrameScale();
+    // The gizmo's tooltips and cursors under a pointer that is off the hover controls.
+    void updateGizmoHover(QPointF viewPoint);
+    static void installAccessibility();
+    void setHoverCursor(const QCursor& cursor);
+    void drawControl(QPainter& painter, const BoardItem& item, ItemControl control, const QRectF& rect);
 
     bool m_boardLocked = false;
     std::optional<ItemID> m_frameResizeItemID;
+    std::optional<FrameResizeOriginal> m_frameResizePending;
+    QSet<QString> m_heldGestureBindings;
+    std::optional<ItemControl> m_hoverControl;
+    std::optional<QRectF> m_hoverOverlayRect;
+    bool m_suppressImageControls = false;
+    std::map<ItemControl, DrawnAccessibilityElement::Ptr> m_controlAXElements;
     std::optional<QRectF> m_marqueeRect;
     std::optional<ItemID> m_hoverItemID;
     std::optional<ItemID> m_editingNoteID;

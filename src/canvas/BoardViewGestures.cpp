@@ -80,7 +80,7 @@ void BoardView::dragRotateCards(const Interactions::RotateCards& state, QPointF 
         if (record == state.items.constEnd())
             continue;
         item->setCardRotation(record->cardRotation + d);
-        item->setCenter(state.center + SelectionFrame::rotated(record->center - state.center, d));
+        item->setCenter(state.center + HandleScaling::rotated(record->center - state.center, d));
     }
     update();
 }
@@ -112,8 +112,8 @@ void BoardView::applyScale(int handle, QPointF anchor, double rotation, QPointF 
         if (!item)
             continue;
         const ScaleOriginal& original = it.value();
-        const auto placed = HandleScaling::place(original.center, original.size, anchor, rotation, *f);
-        QSizeF size = placed.size;
+        const QPointF center = HandleScaling::scaledCenter(original.center, anchor, rotation, *f);
+        QSizeF size = HandleScaling::scaledSize(original.size, *f);
         if (item->kind() == ItemKind::note) {
             // A note keeps its font; its width follows the drag (never for the top and bottom
             // handles) and its height always follows its text.
@@ -127,7 +127,7 @@ void BoardView::applyScale(int handle, QPointF anchor, double rotation, QPointF 
                 {fitted.height(), NoteStyle::minHeight * s, 2 * NoteStyle::margin * s + 4 * s});
             size = QSizeF(width, height);
         }
-        item->setCenter(placed.center);
+        item->setCenter(center);
         item->setSize(size);
         item->clampContentOffset();
         item->syncFocusFromBoard();

@@ -1,9 +1,8 @@
 #include "canvas/BoardView.h"
 
 // The places where the pointer handling reaches work that other parts of the canvas do: the image
-// hover controls, frame-resize mode, in-place note editing and the canvas's own cursors. Each
-// answers "not handled" or does nothing until that work exists; the cursors fall back to the
-// toolkit's nearest standard shapes.
+// hover controls' gestures, frame-resize mode's press and drag, and in-place note editing. Each
+// answers "not handled" or does nothing until that work exists.
 
 namespace mosaro {
 
@@ -43,47 +42,5 @@ void BoardView::markEditedNoteLayoutChanged()
 }
 
 void BoardView::addNoteAt(QPointF) {}
-
-QCursor BoardView::rotateCursor()
-{
-    return QCursor(Qt::CrossCursor);
-}
-
-QCursor BoardView::zoomCursor()
-{
-    return QCursor(Qt::CrossCursor);
-}
-
-QCursor BoardView::cursorForHandle(int handle) const
-{
-    switch (handle) {
-    case 0:
-    case 4:
-        return QCursor(Qt::SizeFDiagCursor);
-    case 2:
-    case 6:
-        return QCursor(Qt::SizeBDiagCursor);
-    case 1:
-    case 5:
-        return QCursor(Qt::SizeVerCursor);
-    default:
-        return QCursor(Qt::SizeHorCursor);
-    }
-}
-
-void BoardView::invalidateCursorRects()
-{
-    // The canvas cursor follows the held gestures and the lock; the hover tracking refines it.
-    if (gestureHeld(QStringLiteral("gesturePan")))
-        setCursor(Qt::OpenHandCursor);
-    else if (gestureHeld(QStringLiteral("gestureZoom")))
-        setCursor(zoomCursor());
-    else if (m_boardLocked)
-        setCursor(Qt::OpenHandCursor);
-    else if (gestureHeld(QStringLiteral("gestureRotate")))
-        setCursor(rotateCursor());
-    else
-        setCursor(Qt::ArrowCursor);
-}
 
 } // namespace mosaro

@@ -3,9 +3,7 @@
 #include "board/Scene.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyEvent.h"
-#include "platform/ModifierState.h"
 #include "shell/BoardController.h"
-#include "shell/GestureStore.h"
 
 namespace mosaro {
 
@@ -58,54 +56,6 @@ void BoardView::keyUp(const KeyEvent& event)
     if (trackGestureKey(event, false))
         return;
     View::keyUp(event);
-}
-
-bool BoardView::trackGestureKey(const KeyEvent& event, bool pressed)
-{
-    const auto binding = GestureStore::binding(event);
-    if (!binding)
-        return false;
-    bool bound = false;
-    for (const GestureSpec& spec : GestureStore::all())
-        if (GestureStore::effectiveBinding(spec.id) == binding)
-            bound = true;
-    if (!bound)
-        return false;
-    if (pressed)
-        m_heldGestureBindings.insert(*binding);
-    else
-        m_heldGestureBindings.remove(*binding);
-    invalidateCursorRects();
-    return true;
-}
-
-void BoardView::clearHeldGestures()
-{
-    if (m_heldGestureBindings.isEmpty())
-        return;
-    m_heldGestureBindings.clear();
-    invalidateCursorRects();
-}
-
-bool BoardView::gestureHeld(const QString& gestureID, ModifierFlags flags) const
-{
-    const auto binding = GestureStore::effectiveBinding(gestureID);
-    if (!binding)
-        return false;
-    if (const auto flag = GestureStore::modifierFlag(*binding))
-        return flags.testFlag(*flag);
-    return m_heldGestureBindings.contains(*binding);
-}
-
-bool BoardView::gestureHeld(const QString& gestureID) const
-{
-    return gestureHeld(gestureID, ModifierState::current());
-}
-
-void BoardView::flagsChanged(const KeyEvent& event)
-{
-    invalidateCursorRects();
-    View::flagsChanged(event);
 }
 
 } // namespace mosaro

@@ -593,14 +593,27 @@ void BoardView::mouseUp(const PointerEvent& event)
 
 void BoardView::resetCursorAfterRelease()
 {
-    if (gestureHeld(gesturePan))
+    const ModifierFlags flags = ModifierState::current();
+    if (gestureHeld(gesturePan, flags))
         setCursor(Qt::OpenHandCursor);
-    else if (gestureHeld(gestureZoom))
+    else if (gestureHeld(gestureZoom, flags))
         setCursor(zoomCursor());
     else if (m_boardLocked)
         setCursor(Qt::OpenHandCursor);
     else
         setCursor(Qt::ArrowCursor);
+}
+
+const FrameResizeOriginal* BoardView::frameScaleOriginal() const
+{
+    const auto* frame = std::get_if<Interactions::FrameScale>(&m_interaction);
+    return frame ? &frame->original : nullptr;
+}
+
+void BoardView::endFrameScale()
+{
+    if (std::holds_alternative<Interactions::FrameScale>(m_interaction))
+        m_interaction = Interactions::None{};
 }
 
 // ---- The secondary and middle buttons ----

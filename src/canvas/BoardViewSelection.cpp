@@ -1,6 +1,7 @@
 #include "canvas/BoardView.h"
 
 #include "board/Scene.h"
+#include "canvas/HandleScaling.h"
 #include "platform/Appearance.h"
 
 #include <QPainter>
@@ -50,7 +51,7 @@ std::optional<SelectionFrame> BoardView::selectionFrame() const
     double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
     for (const BoardItemPtr& item : selected) {
         for (const QPointF& corner : cardFrame(*item).boardCorners()) {
-            const QPointF q = SelectionFrame::unrotated(corner, r);
+            const QPointF q = HandleScaling::rotated(corner, -r);
             minX = std::min(minX, q.x());
             maxX = std::max(maxX, q.x());
             minY = std::min(minY, q.y());
@@ -58,7 +59,7 @@ std::optional<SelectionFrame> BoardView::selectionFrame() const
         }
     }
     const QPointF boxCenter((minX + maxX) / 2, (minY + maxY) / 2);
-    return SelectionFrame{SelectionFrame::rotated(boxCenter, r), QSizeF(maxX - minX, maxY - minY), r};
+    return SelectionFrame{HandleScaling::rotated(boxCenter, r), QSizeF(maxX - minX, maxY - minY), r};
 }
 
 bool BoardView::selectionGizmoIsUsable(const SelectionFrame& frame) const

@@ -7,13 +7,15 @@
 
 namespace mosaro {
 
-// One image's card and Focus-view state, taken when a frame resize begins, so a cancel can put it
-// back exactly.
+class Scene;
+
+// One image's frame and Focus-view state, taken before a frame resize changes it, so a cancel can
+// put every one of these fields back.
 struct FrameResizeOriginal {
     ItemID itemID;
     QPointF center;
     QSizeF size;
-    QSizeF contentScale;
+    QSizeF contentScale{1, 1};
     QPointF contentOffset;
     double focusZoom = 1;
     QPointF focusPan;
@@ -21,13 +23,9 @@ struct FrameResizeOriginal {
     bool focusFlipX = false;
     double focusFlipAxis = 0;
 
-    static FrameResizeOriginal of(const BoardItem& item)
-    {
-        return FrameResizeOriginal{item.id(),          item.center(),        item.size(),
-                                   item.contentScale(), item.contentOffset(), item.focusZoom(),
-                                   item.focusPan(),     item.focusRotation(), item.focusFlipX(),
-                                   item.focusFlipAxis()};
-    }
+    static FrameResizeOriginal of(const BoardItem& item);
+    // Writes the record back into its item; nothing when the item is gone.
+    void restore(const Scene& scene) const;
 };
 
 } // namespace mosaro

@@ -1,7 +1,5 @@
 #include "canvas/HandleScaling.h"
 
-#include "canvas/SelectionFrame.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -9,59 +7,101 @@ namespace mosaro::HandleScaling {
 
 namespace {
 
-double withSign(double magnitude, double sign)
-{
-    return sign < 0 ? -magnitude : magnitude;
-}
-
 double limited(double factor)
 {
     if (factor == 0)
-        return minFactor;
-    return std::abs(factor) < minFactor ? withSign(minFactor, factor) : factor;
+        return minimumFactor;
+    if (std::abs(factor) < minimumFactor)
+        return std::copysign(minimumFactor, factor);
+    return factor;
 }
 
 } // namespace
 
-std::optional<Factors> factors(int handle, QPointF anchor, double rotation, QPointF start, QPointF current,
-                               bool keepAspect)
+QPointF handleLocalPoint(int handle, QSizeF size)
 {
-    const QPointF s = SelectionFrame::unrotated(start - anchor, rotation);
-    const QPointF c = SelectionFrame::unrotated(current - anchor, rotation);
-    Factors f;
-    if (SelectionFrame::isCorner(handle)) {
-        if (std::abs(s.x()) <= degenerateOffset || std::abs(s.y()) <= degenerateOffset)
-            return std::nullopt;
-        f.x = c.x() / s.x();
-        f.y = c.y() / s.y();
-        if (keepAspect) {
-            const double m = std::max(std::abs(f.x), std::abs(f.y));
-            f.x = withSign(m, f.x);
-            f.y = withSign(m, f.y);
-        }
-    } else if (SelectionFrame::isSide(handle)) {
-        if (std::abs(s.x()) <= degenerateOffset)
-            return std::nullopt;
-        f.x = c.x() / s.x();
-        f.y = keepAspect ? std::abs(f.x) : 1;
-    } else if (SelectionFrame::isTopOrBottom(handle)) {
-        if (std::abs(s.y()) <= degenerateOffset)
-            return std::nullopt;
-        f.y = c.y() / s.y();
-        f.x = keepAspect ? std::abs(f.y) : 1;
+    const double w = size.width() / 2;
+    const double h = size.height() / 2;
+    switch (handle) {
+    case 0:
+        return {-w, -h};
+    case 1:
+        return {0, -h};
+    case 2:
+        return {w, -h};
+    case 3:
+        return {w, 0};
+    case 4:
+        return {w, h};
+    case 5:
+        return {0, h};
+    case 6:
+        return {-w, h};
+    default:
+        return {-w, 0};
     }
-    f.x = limited(f.x);
-    f.y = limited(f.y);
-    return f;
 }
 
-Placement place(QPointF c0, QSizeF s0, QPointF anchor, double rotation, Factors f)
+QPointF rotated(QPointF v, double angle)
 {
-    const QPointF local = SelectionFrame::unrotated(c0 - anchor, rotation);
-    Placement out;
-    out.center = anchor + SelectionFrame::rotated(QPointF(f.x * local.x(), f.y * local.y()), rotation);
-    out.size = QSizeF(std::max(std::abs(f.x) * s0.width(), minSide), std::max(std::abs(f.y) * s0.height(), minSide));
-    return out;
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    return {v.x() * c - v.y() * s, v.x() * s + v.y() * c};
+}
+
+std::optional<QPointF> factors(int handle, QPointF anchor, double rotation, QPointF start, QPointF current,
+                               bool keepAspect)
+{
+    const QPointF s = rotated(start - anchor, -rotation);
+    const QPointF c = rotated(current - anchor, -rotation);
+    double fx = 1;
+    double fy = 1;
+    switch (handle) {
+    case 0:
+    case 2:
+    case 4:
+    case 6: {
+        if (std::abs(s.x()) <= degenerateOffset || std::abs(s.y()) <= degenerateOffset)
+            return std::nullopt;
+        fx = c.x() / s.x();
+        fy = c.y() / s.y();
+        if (keepAspect) {
+            const double m = std::max(std::abs(fx), std::abs(fy));
+            fx = fx < 0 ? -m : m;
+            fy = fy < 0 ? -m : m;
+        }
+        break;
+    }
+    case 3:
+    case 7:
+        if (std::abs(s.x()) <= degenerateOffset)
+            return std::nullopt;
+        fx = c.x() / s.x();
+        fy = keepAspect ? std::abs(fx) : 1;
+        break;
+    case 1:
+    case 5:
+        if (std::abs(s.y()) <= degenerateOffset)
+            return std::nullopt;
+        fy = c.y() / s.y();
+        fx = keepAspect ? std::abs(fy) : 1;
+        break;
+    default:
+        break;
+    }
+    return QPointF(limited(fx), limited(fy));
+}
+
+QPointF scaledCenter(QPointF center, QPointF anchor, double rotation, QPointF f)
+{
+    const QPointF local = rotated(center - anchor, -rotation);
+    return anchor + rotated(QPointF(f.x() * local.x(), f.y() * local.y()), rotation);
+}
+
+QSizeF scaledSize(QSizeF size, QPointF f)
+{
+    return {std::max(std::abs(f.x()) * size.width(), minimumSide),
+            std::max(std::abs(f.y()) * size.height(), minimumSide)};
 }
 
 } // namespace mosaro::HandleScaling

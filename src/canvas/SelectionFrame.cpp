@@ -1,37 +1,30 @@
 #include "canvas/SelectionFrame.h"
 
-#include <cmath>
+#include "canvas/HandleScaling.h"
 
 namespace mosaro {
 
-QPointF SelectionFrame::rotated(QPointF v, double angle)
-{
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    return QPointF(v.x() * c - v.y() * s, v.x() * s + v.y() * c);
-}
-
 QPointF SelectionFrame::toBoard(QPointF local) const
 {
-    return center + rotated(local, rotation);
+    return center + HandleScaling::rotated(local, rotation);
 }
 
 QPointF SelectionFrame::toLocal(QPointF board) const
 {
-    return unrotated(board - center, rotation);
+    return HandleScaling::rotated(board - center, -rotation);
 }
 
 std::array<QPointF, SelectionFrame::handleCount> SelectionFrame::handleLocalPoints() const
 {
-    const double w = size.width() / 2;
-    const double h = size.height() / 2;
-    return {QPointF(-w, -h), QPointF(0, -h), QPointF(w, -h), QPointF(w, 0),
-            QPointF(w, h),   QPointF(0, h),  QPointF(-w, h), QPointF(-w, 0)};
+    std::array<QPointF, handleCount> points;
+    for (int i = 0; i < handleCount; ++i)
+        points[size_t(i)] = HandleScaling::handleLocalPoint(i, size);
+    return points;
 }
 
 QPointF SelectionFrame::handleLocal(int index) const
 {
-    return handleLocalPoints()[size_t(((index % handleCount) + handleCount) % handleCount)];
+    return HandleScaling::handleLocalPoint(((index % handleCount) + handleCount) % handleCount, size);
 }
 
 QPointF SelectionFrame::anchorLocal(int index) const

@@ -32,10 +32,6 @@ struct SelectionFrame {
     static bool isCorner(int handle) { return handle == 0 || handle == 2 || handle == 4 || handle == 6; }
     static bool isSide(int handle) { return handle == 3 || handle == 7; }
     static bool isTopOrBottom(int handle) { return handle == 1 || handle == 5; }
-
-    // A vector turned by an angle, and back: R(θ)·v and R(−θ)·v.
-    static QPointF rotated(QPointF v, double angle);
-    static QPointF unrotated(QPointF v, double angle) { return rotated(v, -angle); }
 };
 
 } // namespace mosaro

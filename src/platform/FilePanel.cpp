@@ -22,6 +22,12 @@ std::function<std::optional<QUrl>(const SaveRequest&)>& saveAnswer()
     return answer;
 }
 
+std::function<std::optional<QUrl>(const FolderRequest&)>& folderAnswer()
+{
+    static std::function<std::optional<QUrl>(const FolderRequest&)> answer;
+    return answer;
+}
+
 } // namespace
 
 QList<QUrl> runOpen(const OpenRequest& request, QWidget* parent)
@@ -59,6 +65,25 @@ std::optional<QUrl> runSave(const SaveRequest& request, QWidget* parent)
     return dialog.selectedUrls().constFirst();
 }
 
+std::optional<QUrl> runChooseFolder(const FolderRequest& request, QWidget* parent)
+{
+    if (folderAnswer())
+        return folderAnswer()(request);
+    if (CheckMode::isActive())
+        return std::nullopt;
+    QFileDialog dialog(parent, request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (!request.prompt.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, request.prompt);
+    if (!request.message.isEmpty() && request.title.isEmpty())
+        dialog.setWindowTitle(request.message);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
+        return std::nullopt;
+    return dialog.selectedUrls().constFirst();
+}
+
 void setOpenAnswerForTesting(std::function<QList<QUrl>(const OpenRequest&)> answer)
 {
     openAnswer() = std::move(answer);
@@ -67,6 +92,11 @@ void setOpenAnswerForTesting(std::function<QList<QUrl>(const OpenRequest&)> answ
 void setSaveAnswerForTesting(std::function<std::optional<QUrl>(const SaveRequest&)> answer)
 {
     saveAnswer() = std::move(answer);
+}
+
+void setFolderAnswerForTesting(std::function<std::optional<QUrl>(const FolderRequest&)> answer)
+{
+    folderAnswer() = std::move(answer);
 }
 
 } // namespace mosaro::FilePanel

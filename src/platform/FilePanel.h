@@ -22,6 +22,12 @@ struct OpenRequest {
     bool allowsFolders = false;
 };
 
+struct FolderRequest {
+    QString title;
+    QString prompt;  // the accept button's title
+    QString message; // shown above the folder list
+};
+
 struct SaveRequest {
     QString title;
     QString proposedName; // with its extension
@@ -32,10 +38,13 @@ struct SaveRequest {
 QList<QUrl> runOpen(const OpenRequest& request, QWidget* parent);
 // The chosen file; nothing when cancelled.
 std::optional<QUrl> runSave(const SaveRequest& request, QWidget* parent);
+// One chosen folder (folders can be made in the panel); nothing when cancelled.
+std::optional<QUrl> runChooseFolder(const FolderRequest& request, QWidget* parent);
 
 // Answers for the check modes and tests; an empty function restores the default.
 void setOpenAnswerForTesting(std::function<QList<QUrl>(const OpenRequest&)> answer);
 void setSaveAnswerForTesting(std::function<std::optional<QUrl>(const SaveRequest&)> answer);
+void setFolderAnswerForTesting(std::function<std::optional<QUrl>(const FolderRequest&)> answer);
 
 } // namespace FilePanel
 } // namespace mosaro

@@ -152,6 +152,17 @@ public:
     // When set, menu rebuilding treats this window as the key window.
     static inline QPointer<Window> keyWindowForMenuTesting;
 
+    // ---- Export panels (BoardControllerExport.cpp) ----
+    // The Export Board save panel and the export of one picture; the folder panel and the export
+    // of each image's file. Neither changes the board.
+    void exportBoardAsImage();
+    void exportImages();
+    // The first lines of a failure list for an alert, and a count of the rest.
+    static QString failureSummary(const QStringList& lines);
+    static constexpr int maxFailureLines = 8;
+    // The entire-board export reaches this far past the items, in board points.
+    static constexpr double exportMargin = 8;
+
     // ---- Documents, import, clipboard and drops (BoardControllerDocuments.cpp,
     //      BoardControllerImport.cpp, BoardControllerClipboard.cpp) ----
     // The unsaved-changes question: true when the board may be dropped. With keepMarkOnDiscard,
@@ -314,6 +325,8 @@ private:
     // Run a command of these operations; false for an id that is not one of them.
     bool runItemOperation(const QString& id);
     bool runPlaybackCommand(const QString& id);
+    // Runs the commands of the export panels, the auxiliary windows and click-through.
+    bool runWindowCommand(const QString& id);
     QSizeF canvasSize() const;
     void refreshPlaybackBar();
 

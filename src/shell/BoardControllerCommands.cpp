@@ -104,7 +104,8 @@ bool BoardController::dispatch(const QString& id)
                 scene.grid.style = GridStyle::lines;
         }
         viewStateDidChange();
-    } else if (runItemOperation(id) || runPlaybackCommand(id) || runDocumentCommand(id)) {
+    } else if (runItemOperation(id) || runPlaybackCommand(id) || runDocumentCommand(id)
+               || runWindowCommand(id)) {
         // Their rows live beside their operations.
     } else {
         // The operations of the remaining ids (export, notes, click-through, settings and About)

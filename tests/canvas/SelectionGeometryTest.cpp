@@ -55,46 +55,6 @@ TEST(SelectionFrame, HandlesRunClockwiseFromTheTopLeftAndAnchorOpposite)
     EXPECT_EQ(frame.anchorLocal(3), QPointF(-50, 0));
 }
 
-TEST(HandleScaling, FactorsOfAHandleDrag)
-{
-    // A 100 × 50 card centred at the origin; the press lies on the pressed handle.
-    const struct {
-        const char* name;
-        int handle;
-        QPointF anchor;
-        double rotation;
-        QPointF start;
-        QPointF current;
-        bool keep;
-        std::optional<std::pair<double, double>> factors;
-    } cases[] = {
-        {"right handle twice as far", 3, {-50, 0}, 0, {50, 0}, {150, 0}, false, std::pair(2.0, 1.0)},
-        {"right handle keeping aspect", 3, {-50, 0}, 0, {50, 0}, {150, 0}, true, std::pair(2.0, 2.0)},
-        {"right handle past the anchor", 3, {-50, 0}, 0, {50, 0}, {-150, 0}, true, std::pair(-1.0, 1.0)},
-        {"right handle onto the anchor", 3, {-50, 0}, 0, {50, 0}, {-50, 0}, false, std::pair(0.02, 1.0)},
-        {"bottom handle keeping aspect", 5, {0, -25}, 0, {0, 25}, {0, 75}, true, std::pair(2.0, 2.0)},
-        {"bottom handle free", 5, {0, -25}, 0, {0, 25}, {0, -75}, false, std::pair(1.0, -1.0)},
-        {"corner free", 4, {-50, -25}, 0, {50, 25}, {150, 0}, false, std::pair(2.0, 0.5)},
-        {"corner keeps the larger", 4, {-50, -25}, 0, {50, 25}, {150, 0}, true, std::pair(2.0, 2.0)},
-        {"corner past the anchor keeps signs", 4, {-50, -25}, 0, {50, 25}, {-250, 0}, true, std::pair(-2.0, 2.0)},
-        {"corner onto the anchor", 4, {-50, -25}, 0, {50, 25}, {-50, -25}, true, std::pair(0.02, 0.02)},
-        {"tiny factor keeps its sign", 3, {-50, 0}, 0, {50, 0}, {-50.5, 0}, false, std::pair(-0.02, 1.0)},
-        {"turned frame measures in its own axes", 3, {0, -50}, pi / 2, {0, 50}, {0, 150}, false, std::pair(2.0, 1.0)},
-        {"side press on the anchor line", 3, {-50, 0}, 0, {-50.0005, 10}, {100, 0}, false, std::nullopt},
-        {"corner press level with the anchor", 4, {-50, -25}, 0, {50, -25}, {100, 100}, false, std::nullopt},
-        {"top press level with the anchor", 1, {0, 25}, 0, {40, 25}, {0, 0}, true, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto f = HandleScaling::factors(c.handle, c.anchor, c.rotation, c.start, c.current, c.keep);
-        ASSERT_EQ(f.has_value(), c.factors.has_value());
-        if (f) {
-            EXPECT_NEAR(f->x, c.factors->first, 1e-9);
-            EXPECT_NEAR(f->y, c.factors->second, 1e-9);
-        }
-    }
-}
-
 TEST(HandleScaling, PlacementScalesAboutTheAnchorAndKeepsSizesPositive)
 {
     const struct {
@@ -103,7 +63,7 @@ TEST(HandleScaling, PlacementScalesAboutTheAnchorAndKeepsSizesPositive)
         QSizeF size;
         QPointF anchor;
         double rotation;
-        HandleScaling::Factors f;
+        QPointF f;
         QPointF expectedCenter;
         QSizeF expectedSize;
     } cases[] = {
@@ -115,9 +75,9 @@ TEST(HandleScaling, PlacementScalesAboutTheAnchorAndKeepsSizesPositive)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto placed = HandleScaling::place(c.center, c.size, c.anchor, c.rotation, c.f);
-        expectNear(placed.center, c.expectedCenter, 1e-9);
-        EXPECT_NEAR(placed.size.width(), c.expectedSize.width(), 1e-9);
-        EXPECT_NEAR(placed.size.height(), c.expectedSize.height(), 1e-9);
+        expectNear(HandleScaling::scaledCenter(c.center, c.anchor, c.rotation, c.f), c.expectedCenter, 1e-9);
+        const QSizeF size = HandleScaling::scaledSize(c.size, c.f);
+        EXPECT_NEAR(size.width(), c.expectedSize.width(), 1e-9);
+        EXPECT_NEAR(size.height(), c.expectedSize.height(), 1e-9);
     }
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class QFileDialog;
+class QWidget;
+
+namespace mosaro {
+
+// A save panel with an accessory view below its controls, whose name field and file type the
+// accessory can change while the panel runs. Runs modally; in the check modes it answers at once
+// as if cancelled, unless a test installed an answer.
+class SavePanel : public QObject {
+    Q_OBJECT
+public:
+    explicit SavePanel(QWidget* parent = nullptr);
+    ~SavePanel() override;
+
+    void setTitle(const QString& title) { m_title = title; }
+    // Shown below the panel's own controls; the panel takes it over while it runs.
+    void setAccessoryView(QWidget* view);
+    QWidget* accessoryView() const { return m_accessory; }
+
+    // The file name the name field shows (with its extension), now or when the panel opens.
+    QString nameFieldStringValue() const;
+    void setNameFieldStringValue(const QString& name);
+    // The one file type offered: "PNG image (*.png)".
+    QString nameFilter() const { return m_nameFilter; }
+    void setNameFilter(const QString& filter);
+
+    // The chosen file; nothing when cancelled.
+    std::optional<QUrl> run();
+
+    // Answers every panel with this function (which may use the accessory and the fields first)
+    // until it is cleared.
+    static void setAnswerForTesting(std::function<std::optional<QUrl>(SavePanel&)> answer);
+
+private:
+    QPointer<QWidget> m_parent;
+    QPointer<QWidget> m_accessory;
+    QString m_title;
+    QString m_name;
+    QString m_nameFilter;
+    // The dialog while it runs.
+    QPointer<QFileDialog> m_dialog;
+};
+
+} // namespace mosaro

@@ -1,0 +1,345 @@
+#include "board/BoardExport.h"
+#include "board/Scene.h"
+#include "canvas/BoardView.h"
+#include "platform/Alert.h"
+#include "platform/FilePanel.h"
+#include "platform/Image.h"
+#include "platform/SavePanel.h"
+#include "platform/SettingsStore.h"
+#include "shell/AppSettings.h"
+#include "shell/BoardController.h"
+#include "shell/BoardExportOptionsView.h"
+#include "shell/MosaroWindow.h"
+#include "support/ImageFixtures.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mosaro;
+
+namespace {
+
+void choose(QComboBox* popup, int index)
+{
+    popup->setCurrentIndex(index);
+    emit popup->activated(index);
+}
+
+// A board window over a private settings file with answered panels: the save panel runs
+// `onPanel` on the options view and answers `savePath`; the folder panel answers `folder`.
+class ExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SettingsStore::shared().usePrivateStore();
+        ASSERT_TRUE(dir.isValid());
+        Alert::setAnswerForTesting([this](const Alert& alert) {
+            alerts.append(alert.message);
+            alertTexts.append(alert.informativeText);
+            return Alert::firstButton;
+        });
+        SavePanel::setAnswerForTesting([this](SavePanel& panel) -> std::optional<QUrl> {
+            auto* view = dynamic_cast<BoardExportOptionsView*>(panel.accessoryView());
+            EXPECT_NE(view, nullptr);
+            proposedNames.append(panel.nameFieldStringValue());
+            if (view && onPanel)
+                onPanel(*view, panel);
+            if (!savePath)
+                return std::nullopt;
+            return QUrl::fromLocalFile(dir.filePath(*savePath));
+        });
+        FilePanel::setFolderAnswerForTesting([this](const FilePanel::FolderRequest& request) -> std::optional<QUrl> {
+            folderMessages.append(request.message);
+            return folder ? std::optional<QUrl>(QUrl::fromLocalFile(*folder)) : std::nullopt;
+        });
+        controller = std::make_unique<BoardController>();
+    }
+    void TearDown() override
+    {
+        Alert::setAnswerForTesting({});
+        SavePanel::setAnswerForTesting({});
+        FilePanel::setFolderAnswerForTesting({});
+    }
+
+    Scene& scene() { return *controller->scene(); }
+    QString toast() const { return controller->toastMessageForTesting(); }
+
+    BoardItemPtr image(const QString& name, QColor color, QPointF center, QSize pixels = {40, 20},
+                       const char* format = "png")
+    {
+        auto item = BoardItem::make(ItemKind::image);
+        const QImage picture = fixtures::solid(pixels, color);
+        item->setImage(Image::fromPixels(picture));
+        if (format)
+            item->setOriginalData(fixtures::encode(picture, format));
+        item->setName(name);
+        item->setSize(QSizeF(pixels));
+        item->setCenter(center);
+        scene().items.push_back(item);
+        return item;
+    }
+    BoardItemPtr note(QPointF center)
+    {
+        auto item = BoardItem::make(ItemKind::note);
+        item->setSize({120, 60});
+        item->setCenter(center);
+        scene().items.push_back(item);
+        return item;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<BoardController> controller;
+    std::function<void(BoardExportOptionsView&, SavePanel&)> onPanel;
+    std::optional<QString> savePath;
+    std::optional<QString> folder;
+    QStringList proposedNames, alerts, alertTexts, folderMessages;
+};
+
+} // namespace
+
+TEST(ExportOptionsView, ControlsStartFromTheRememberedFormatAndSelection)
+{
+    BoardExportOptionsView none(0, ExportImageFormat::jpeg);
+    EXPECT_EQ(none.selectionCheckbox()->text(), QStringLiteral("Selection only (no selection)"));
+    EXPECT_FALSE(none.selectionCheckbox()->isEnabled());
+    none.selectionCheckbox()->setChecked(true);
+    const BoardExportOptions options = none.options();
+    EXPECT_FALSE(options.selectionOnly);
+    EXPECT_EQ(options.format, ExportImageFormat::jpeg);
+    EXPECT_EQ(options.scope, BoardExportScope::entireBoard);
+    EXPECT_EQ(options.scale, 1);
+    EXPECT_EQ(options.background, BoardExportBackground::board);
+    EXPECT_EQ(none.formatPopup()->currentText(), QStringLiteral("JPEG"));
+    EXPECT_EQ(none.scalePopup()->itemText(2), QStringLiteral("3\u00D7 (300%)"));
+
+    BoardExportOptionsView three(3, ExportImageFormat::png);
+    EXPECT_EQ(three.selectionCheckbox()->text(), QStringLiteral("Selection only (3)"));
+    EXPECT_TRUE(three.selectionCheckbox()->isEnabled());
+    EXPECT_EQ(three.options().format, ExportImageFormat::png);
+}
+
+TEST(ExportOptionsView, JpegAndTransparentNeverStandTogether)
+{
+    BoardExportOptionsView view(2, ExportImageFormat::jpeg);
+    std::vector<ExportImageFormat> reported;
+    view.onFormatChange = [&](ExportImageFormat format) { reported.push_back(format); };
+
+    choose(view.backgroundPopup(), int(BoardExportBackground::transparent));
+    EXPECT_EQ(view.options().format, ExportImageFormat::png);
+    EXPECT_EQ(view.options().background, BoardExportBackground::transparent);
+
+    choose(view.formatPopup(), int(ExportImageFormat::jpeg));
+    EXPECT_EQ(view.options().background, BoardExportBackground::board);
+
+    choose(view.scalePopup(), 2);
+    EXPECT_EQ(view.options().scale, 3);
+    view.selectionCheckbox()->setChecked(true);
+    EXPECT_TRUE(view.options().selectionOnly);
+
+    const std::vector<ExportImageFormat> expected{ExportImageFormat::png, ExportImageFormat::jpeg,
+                                                  ExportImageFormat::jpeg, ExportImageFormat::jpeg};
+    EXPECT_EQ(reported, expected);
+}
+
+TEST_F(ExportTest, EmptyOrNoteOnlyBoardsSayNothingToExport)
+{
+    controller->execute(QStringLiteral("exportBoard"));
+    EXPECT_EQ(toast(), QStringLiteral("Nothing to export"));
+    EXPECT_TRUE(proposedNames.isEmpty());
+
+    note({0, 0});
+    controller->execute(QStringLiteral("exportImages"));
+    EXPECT_EQ(toast(), QStringLiteral("Nothing to export"));
+    EXPECT_TRUE(folderMessages.isEmpty());
+
+    // A note alone still makes a board picture.
+    savePath = QStringLiteral("notes.jpg");
+    controller->execute(QStringLiteral("exportBoard"));
+    EXPECT_EQ(toast(), QStringLiteral("Exported notes.jpg"));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("notes.jpg"))));
+}
+
+TEST_F(ExportTest, FormatChangeRenamesTheProposalAndIsRememberedEvenWhenCancelled)
+{
+    image(QStringLiteral("a"), Qt::red, {0, 0});
+    QString renamed;
+    onPanel = [&](BoardExportOptionsView& view, SavePanel& panel) {
+        choose(view.formatPopup(), int(ExportImageFormat::png));
+        renamed = panel.nameFieldStringValue();
+        EXPECT_EQ(panel.nameFilter(), QStringLiteral("PNG image (*.png)"));
+    };
+    controller->execute(QStringLiteral("exportBoard"));
+    ASSERT_EQ(proposedNames.size(), 1);
+    EXPECT_EQ(proposedNames[0], QStringLiteral("Untitled Board.jpg"));
+    EXPECT_EQ(renamed, QStringLiteral("Untitled Board.png"));
+    EXPECT_EQ(AppSettings::shared().exportFormat(), ExportImageFormat::png);
+    EXPECT_EQ(SettingsStore::shared().integerValue(AppSettings::exportFormatKey), 0);
+
+    onPanel = [&](BoardExportOptionsView& view, SavePanel& panel) {
+        EXPECT_EQ(view.options().format, ExportImageFormat::png);
+        panel.setNameFieldStringValue(QString());
+        choose(view.formatPopup(), int(ExportImageFormat::jpeg));
+        renamed = panel.nameFieldStringValue();
+    };
+    controller->execute(QStringLiteral("exportBoard"));
+    EXPECT_EQ(proposedNames.last(), QStringLiteral("Untitled Board.png"));
+    EXPECT_EQ(renamed, QStringLiteral("Untitled Board.jpg"));
+}
+
+TEST_F(ExportTest, TypedExtensionFollowsTheChosenFormat)
+{
+    image(QStringLiteral("a"), Qt::red, {0, 0});
+    onPanel = [](BoardExportOptionsView& view, SavePanel&) {
+        choose(view.formatPopup(), int(ExportImageFormat::png));
+        choose(view.backgroundPopup(), int(BoardExportBackground::transparent));
+    };
+    savePath = QStringLiteral("picture.jpeg");
+    controller->execute(QStringLiteral("exportBoard"));
+    EXPECT_EQ(toast(), QStringLiteral("Exported picture.png"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("picture.jpeg"))));
+    QImage written(dir.filePath(QStringLiteral("picture.png")));
+    ASSERT_FALSE(written.isNull());
+    // 40 x 20 points grown by 8 on every side; transparent around the picture.
+    EXPECT_EQ(written.size(), QSize(56, 36));
+    EXPECT_EQ(qAlpha(written.pixel(1, 1)), 0);
+    EXPECT_EQ(written.pixelColor(28, 18), QColor(Qt::red));
+}
+
+TEST_F(ExportTest, SelectionOnlyAndScaleChooseTheArea)
+{
+    auto left = image(QStringLiteral("left"), Qt::red, {0, 0});
+    image(QStringLiteral("right"), Qt::blue, {400, 0});
+    scene().selection.insert(left->id());
+    int count = -1;
+    onPanel = [&](BoardExportOptionsView& view, SavePanel&) {
+        count = view.selectionCheckbox()->isEnabled() ? 1 : 0;
+        choose(view.formatPopup(), int(ExportImageFormat::png));
+        choose(view.scalePopup(), 1);
+        view.selectionCheckbox()->setChecked(true);
+    };
+    savePath = QStringLiteral("sel.png");
+    controller->execute(QStringLiteral("exportBoard"));
+    EXPECT_EQ(count, 1);
+    const QImage written(dir.filePath(QStringLiteral("sel.png")));
+    EXPECT_EQ(written.size(), QSize(112, 72));
+
+}
+
+TEST_F(ExportTest, CurrentViewOfAFlippedBoardIsMirroredAsOnScreen)
+{
+    image(QStringLiteral("l"), Qt::red, {-30, 0}, {40, 40});
+    image(QStringLiteral("r"), Qt::blue, {30, 0}, {40, 40});
+    controller->window()->setContentSize({400, 300});
+    controller->layoutContent();
+    scene().camera.center = {0, 0};
+    scene().camera.zoom = 1;
+    scene().flipCenterX = 0;
+
+    auto exportView = [&](const QString& name) {
+        onPanel = [](BoardExportOptionsView& view, SavePanel&) {
+            choose(view.formatPopup(), int(ExportImageFormat::png));
+            choose(view.scopePopup(), int(BoardExportScope::currentView));
+        };
+        savePath = name;
+        controller->execute(QStringLiteral("exportBoard"));
+        return QImage(dir.filePath(name));
+    };
+    const QImage plain = exportView(QStringLiteral("plain.png"));
+    ASSERT_FALSE(plain.isNull());
+    const QSizeF canvas = controller->board()->bounds().size();
+    EXPECT_EQ(plain.size(), QSize(int(std::ceil(canvas.width())), int(std::ceil(canvas.height()))));
+    const int cx = plain.width() / 2, cy = plain.height() / 2;
+    EXPECT_EQ(plain.pixelColor(cx - 30, cy), QColor(Qt::red));
+    EXPECT_EQ(plain.pixelColor(cx + 30, cy), QColor(Qt::blue));
+
+    scene().boardFlipped = true;
+    const QImage flipped = exportView(QStringLiteral("flipped.png"));
+    EXPECT_EQ(flipped.pixelColor(cx - 30, cy), QColor(Qt::blue));
+    EXPECT_EQ(flipped.pixelColor(cx + 30, cy), QColor(Qt::red));
+}
+
+TEST_F(ExportTest, OversizedExportAlertsAndWritesNothing)
+{
+    image(QStringLiteral("a"), Qt::red, {0, 0});
+    image(QStringLiteral("far"), Qt::red, {30000, 0});
+    savePath = QStringLiteral("huge.jpg");
+    controller->execute(QStringLiteral("exportBoard"));
+    ASSERT_EQ(alerts, QStringList{QStringLiteral("Export failed")});
+    EXPECT_TRUE(alertTexts[0].startsWith(QStringLiteral("The export would be ")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("huge.jpg"))));
+    EXPECT_NE(toast(), QStringLiteral("Exported huge.jpg"));
+}
+
+TEST_F(ExportTest, ImagesGoOutUnderUniqueNamesWithoutOverwriting)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    QFile existing(QDir(out.path()).filePath(QStringLiteral("cat.png")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("keep me");
+    existing.close();
+
+    image(QStringLiteral("cat.png"), Qt::red, {0, 0});
+    image(QStringLiteral("cat.png"), Qt::blue, {100, 0});
+    image(QStringLiteral("photo"), Qt::green, {200, 0}, {10, 10}, "jpeg");
+    note({300, 0});
+    folder = out.path();
+    controller->execute(QStringLiteral("exportImages"));
+    EXPECT_EQ(folderMessages, QStringList{QStringLiteral("Choose a folder for 3 images.")});
+    EXPECT_EQ(toast(), QStringLiteral("Exported 3 images"));
+    QFile kept(existing.fileName());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+    EXPECT_TRUE(QFile::exists(QDir(out.path()).filePath(QStringLiteral("cat (2).png"))));
+    EXPECT_TRUE(QFile::exists(QDir(out.path()).filePath(QStringLiteral("cat (3).png"))));
+    // The imported bytes go out as they are, under their own type's extension.
+    EXPECT_EQ(QDir(out.path()).entryList({QStringLiteral("photo.*")}),
+              QStringList{"photo." + BoardExport::preferredExtension(scene().items[2]->originalData().value(), {}, {})});
+    EXPECT_NE(QDir(out.path()).entryList({QStringLiteral("photo.*")}).value(0), QStringLiteral("photo.png"));
+
+    // The active items alone when some are selected, counted in the singular.
+    scene().selection.insert(scene().items[0]->id());
+    controller->execute(QStringLiteral("exportImages"));
+    EXPECT_EQ(folderMessages.last(), QStringLiteral("Choose a folder for 1 image."));
+    EXPECT_EQ(toast(), QStringLiteral("Exported 1 image"));
+}
+
+TEST_F(ExportTest, FailedImagesAreSummarisedInOneAlert)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    // Pictures without bytes or pixels cannot be written.
+    for (int i = 0; i < 9; ++i) {
+        auto empty = BoardItem::make(ItemKind::image);
+        empty->setName(i == 0 ? QString() : QStringLiteral("broken %1").arg(i));
+        empty->setSize({10, 10});
+        scene().items.push_back(empty);
+    }
+    folder = out.path();
+    controller->execute(QStringLiteral("exportImages"));
+    ASSERT_EQ(alerts, QStringList{QStringLiteral("Export failed")});
+    const QStringList lines = alertTexts[0].split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines[0], QStringLiteral("An image"));
+    EXPECT_EQ(lines[7], QStringLiteral("broken 7"));
+    EXPECT_EQ(lines[8], QStringLiteral("\u2026 and 1 more."));
+
+    image(QStringLiteral("good"), Qt::red, {0, 0});
+    controller->execute(QStringLiteral("exportImages"));
+    EXPECT_EQ(alerts.last(), QStringLiteral("Some images were not exported"));
+    EXPECT_TRUE(alertTexts.last().startsWith(QStringLiteral("Exported 1.\nAn image\n")));
+}
+
+TEST_F(ExportTest, UnwritableFolderReportsEachFile)
+{
+    image(QStringLiteral("a"), Qt::red, {0, 0});
+    folder = dir.filePath(QStringLiteral("missing/folder"));
+    controller->execute(QStringLiteral("exportImages"));
+    ASSERT_EQ(alerts, QStringList{QStringLiteral("Export failed")});
+    EXPECT_TRUE(alertTexts[0].startsWith(QStringLiteral("a.png: ")));
+}
