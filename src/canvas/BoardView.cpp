@@ -3,6 +3,7 @@
 #include "board/Renderer.h"
 #include "canvas/AddImagesButton.h"
 #include "canvas/CanvasGrid.h"
+#include "canvas/NoteFormatBar.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
 
@@ -29,6 +30,14 @@ BoardView::BoardView(std::shared_ptr<Scene> scene) : scene(std::move(scene))
     m_emptyAddButton->setHidden(true);
     addSubview(m_emptyAddButton);
     installAccessibility();
+
+    m_noteFormatBar = new NoteFormatBar(this);
+    m_noteFormatBar->setHidden(true);
+    m_noteFormatBar->onAction = [view = QPointer<BoardView>(this)](const NoteFormatAction& action) {
+        if (view)
+            view->handleNoteFormatAction(action);
+    };
+    addSubview(m_noteFormatBar);
 }
 
 BoardView::~BoardView() = default;
@@ -71,6 +80,7 @@ void BoardView::selectionChanged()
         cancelFrameResize();
     clearHoverControl();
     invalidateCursorRects();
+    updateNoteFormatBar();
     update();
 }
 
@@ -112,6 +122,8 @@ void BoardView::layout()
     }
     m_emptyAddButton->setFrame(
         QRectF(addButtonInset, size.height() - addButtonBottomOffset, addButtonSide, addButtonSide));
+    layoutNoteEditor();
+    placeNoteFormatBar();
 }
 
 std::function<void()> BoardView::redrawCallback()

@@ -12,6 +12,8 @@
 #include "canvas/FrameResizeGeometry.h"
 #include "canvas/HoverControlGeometry.h"
 #include "canvas/ItemControl.h"
+#include "canvas/NoteFormatAction.h"
+#include "canvas/NoteWidthDrag.h"
 #include "platform/View.h"
 #include "shell/ActivationClickFilter.h"
 
@@ -32,6 +34,9 @@ namespace mosaro {
 
 class AddImagesButton;
 class BoardController;
+class NoteEditorView;
+class NoteFormatBar;
+struct NoteText;
 class Pasteboard;
 
 // The board canvas of one board window: a flipped view that paints the scene it is given (grid,
@@ -113,12 +118,6 @@ public:
     // The controller's notifications.
     void selectionChanged();
     void endTransientState();
-
-    // Note editing is the work of the canvas's interaction; until it exists it finds nothing in
-    // progress.
-    bool noteEditingActive() const { return m_editingNoteID.has_value(); }
-    void commitNoteEditing() {}
-    void focusNoteEditor() {}
 
     // ---- Image hover controls and hover tracking (BoardViewHover.cpp) ----
     // The single selected image while the board is not locked and the controls are not suppressed.
@@ -211,10 +210,51 @@ public:
     // ---- Keys (BoardViewKeys.cpp) and the hooks they and the commands reach ----
     void keyDown(const KeyEvent& event) override;
     void keyUp(const KeyEvent& event) override;
-    // Each does nothing or reports false until the canvas feature behind it exists.
-    bool noteEditorHasSelection() const { return false; }
-    bool performNoteEditorCommand(const QString&) { return false; }
-    void beginNoteEditing(const ItemID&, bool, bool) {}
+
+    // ---- In-place note editing (BoardViewNoteEditing.cpp) ----
+    // True while a note editor is installed over its note.
+    bool noteEditingActive() const;
+    bool noteEditorHasSelection() const;
+    // Opens the editor over a note (not on a locked board). `undoStarted` says the caller has
+    // opened the controller's undo group already; otherwise the edit opens it.
+    void beginNoteEditing(const ItemID& itemID, bool isNew, bool undoStarted);
+    // Ends the edit: writes the text back and closes the undo group, a step only when something
+    // changed; a new note left empty goes away. Nothing without an editor.
+    void commitNoteEditing();
+    void focusNoteEditor();
+    // Places the editor over its note at the camera's zoom and the card's rotation.
+    void layoutNoteEditor();
+    void handleNoteFormatAction(const NoteFormatAction& action);
+    // Copy, paste, delete, select all, undo and redo act on the open note's text; false for every
+    // other id and without an editor.
+    bool performNoteEditorCommand(const QString& id);
+    void updateNoteFormatBar();
+    // View points on the edited note's side handles, and on the band 14 view points wide on each
+    // side of its outline; the editor leaves presses there to the canvas.
+    bool noteEditingResizeHit(QPointF view) const;
+    bool noteEditingPanHit(QPointF view) const;
+    bool shouldDeferNoteEditorHit(QPointF view) const;
+    // One drag event of a side-handle press at a board point: the width follows the pointer along
+    // the card, the height the wrapped text, and the opposite edge and the top stay put. False
+    // when the note is gone.
+    bool dragNoteWidth(const NoteWidthDrag& drag, QPointF board);
+    // Set by every gesture that changes the edited note's geometry, so the commit keeps it.
+    bool editingNoteLayoutUserChanged() const { return m_editingNoteLayoutUserChanged; }
+    void setEditingNoteLayoutUserChanged(bool changed) { m_editingNoteLayoutUserChanged = changed; }
+    bool editingNoteIsNew() const { return m_editingNoteIsNew; }
+    NoteEditorView* noteEditor() const;
+    NoteFormatBar* noteFormatBar() const { return m_noteFormatBar; }
+    static constexpr double noteHandleHitRadius = 12;
+    static constexpr double noteBandWidth = 14;
+    static constexpr double noteGizmoMinimumSide = 24;
+    static constexpr double noteMinimumFontSize = 4;
+    static constexpr double noteMaximumFontSize = 800;
+
+    std::optional<QString> noteEditorTextForTesting() const;
+    void typeNoteTextForTesting(const QString& text);
+    void commitNoteEditingForTesting() { commitNoteEditing(); }
+    void applyNoteFormatForTesting(const NoteFormatAction& action) { handleNoteFormatAction(action); }
+    bool noteFormatBarVisibleForTesting() const;
 
     // ---- Pointer editing (BoardViewPointer.cpp: press, drag, release, other buttons, wheel and
     //      pinch; BoardViewSelection.cpp: the selection gizmo; BoardViewGestures.cpp: rotation,
@@ -240,7 +280,6 @@ public:
     static constexpr double deferredSelectionSlop = 2; // board points
     static constexpr double greenHandleHitRadius = 9;
     static constexpr double handleHitRadius = 8;
-    static constexpr double noteHandleHitRadius = 12;
     static constexpr double controlZoomSlop = 2;
     static constexpr double controlRotateSlop = 3;
     static constexpr double zoomDragRate = 0.004;    // per view point of horizontal travel
@@ -267,7 +306,6 @@ public:
     // The selection gizmo: the frame of the selection, whether it is big enough on screen to be
     // used, its handles, its outline band, its rotation zones and the green handle.
     static constexpr double gizmoMinSide = 36;
-    static constexpr double noteGizmoMinSide = 24;
     static constexpr double outlineBandHalfWidth = 6;
     static constexpr double rotationZoneSideDistance = 26;
     static constexpr double rotationZoneCornerDistance = 18;
@@ -309,14 +347,6 @@ public:
     // else leaves the mode), and each drag of a frame scale.
     void pressInFrameResize(const PointerEvent& event, QPointF viewPoint, QPointF boardPoint);
     void dragFrameScale(Interactions::FrameScale& state, QPointF boardPoint, ModifierFlags flags);
-    // In-place note editing: presses on the edited note's band and side handles, its width drag,
-    // its layout over the card, a note made by a double click on empty board.
-    bool noteEditingResizeHit(QPointF viewPoint) const;
-    bool noteEditingPanHit(QPointF viewPoint) const;
-    void dragNoteWidth(Interactions::NoteWidth& state, QPointF boardPoint);
-    void layoutNoteEditor();
-    void markEditedNoteLayoutChanged();
-    void addNoteAt(QPointF boardPoint);
 
     // Drop destination: every drag of a registered type is answered as a copy; a drop goes to the
     // controller with its board point and answers whether the controller took it.
@@ -365,6 +395,8 @@ private:
     void resetCursorAfterRelease();
     void setSelection(const ItemIDSet& ids);
     std::vector<BoardItemPtr> edgeSnapCandidates(const QRectF& grown);
+    // A gesture moved or resized the note being edited: the commit keeps its geometry.
+    void markEditedNoteLayoutChanged();
 
     ActivationClickFilter m_activationClicks;
     Interaction m_interaction;
@@ -386,6 +418,23 @@ private:
     void setHoverCursor(const QCursor& cursor);
     void drawControl(QPainter& painter, const BoardItem& item, ItemControl control, const QRectF& rect);
 
+    // Note editing.
+    BoardItemPtr editedNote() const;
+    std::vector<BoardItemPtr> selectedNotes() const;
+    void noteTextDidChange(const NoteText& text);
+    void fitNoteEditorCard();
+    void applyNoteFontSize(double size);
+    void removeNoteEditor(bool restoreFocus);
+    void placeNoteFormatBar();
+    // The edited note's card when the selection is that note alone and its gizmo is large enough
+    // on screen to be used: centre, size and rotation.
+    struct NoteFrame {
+        QPointF center;
+        QSizeF size;
+        double rotation = 0;
+    };
+    std::optional<NoteFrame> usableEditedNoteFrame() const;
+
     bool m_boardLocked = false;
     std::optional<ItemID> m_frameResizeItemID;
     std::optional<FrameResizeOriginal> m_frameResizePending;
@@ -402,6 +451,15 @@ private:
     bool m_hasMousePosition = false;
     AddImagesButton* m_emptyAddButton = nullptr;
     DrawDetailState m_detail;
+    QPointer<NoteEditorView> m_noteEditor;
+    bool m_editingNoteIsNew = false;
+    QString m_editingNoteOriginalText;
+    double m_editingNoteOriginalFontSize = 0;
+    qint64 m_editingNoteOriginalAlignment = 0;
+    QSizeF m_editingNoteOriginalSize{0, 0};
+    QPointF m_editingNoteOriginalCenter{0, 0};
+    bool m_editingNoteLayoutUserChanged = false;
+    NoteFormatBar* m_noteFormatBar = nullptr;
     // The size the last layout saw, so a resize can pin the camera.
     QSizeF m_laidOutSize;
 };

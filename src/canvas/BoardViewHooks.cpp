@@ -1,8 +1,8 @@
 #include "canvas/BoardView.h"
 
 // The places where the pointer handling reaches work that other parts of the canvas do: the image
-// hover controls' gestures, frame-resize mode's press and drag, and in-place note editing. Each
-// answers "not handled" or does nothing until that work exists.
+// hover controls' gestures and frame-resize mode's press and drag. Each answers "not handled" or
+// does nothing until that work exists.
 
 namespace mosaro {
 
@@ -21,26 +21,5 @@ void BoardView::dragFrameScale(Interactions::FrameScale&, QPointF, ModifierFlags
 {
     update();
 }
-
-bool BoardView::noteEditingResizeHit(QPointF) const
-{
-    return false;
-}
-
-bool BoardView::noteEditingPanHit(QPointF) const
-{
-    return false;
-}
-
-void BoardView::dragNoteWidth(Interactions::NoteWidth&, QPointF) {}
-
-void BoardView::layoutNoteEditor() {}
-
-void BoardView::markEditedNoteLayoutChanged()
-{
-    layoutNoteEditor();
-}
-
-void BoardView::addNoteAt(QPointF) {}
 
 } // namespace mosaro

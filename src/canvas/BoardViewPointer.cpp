@@ -70,6 +70,12 @@ void BoardView::notifySelectionChanged()
     update();
 }
 
+void BoardView::markEditedNoteLayoutChanged()
+{
+    m_editingNoteLayoutUserChanged = true;
+    layoutNoteEditor();
+}
+
 std::function<void()> BoardView::framingAction(const ItemID& id)
 {
     return [view = QPointer<BoardView>(this), id] {
@@ -178,7 +184,8 @@ void BoardView::mouseDown(const PointerEvent& event)
     const BoardItemPtr hit = scene->hitTest(b);
     if (doubleClick) {
         if (!hit) {
-            addNoteAt(b);
+            if (controller)
+                controller->addNote(b);
             return;
         }
         setSelection({hit->id()});
@@ -380,7 +387,8 @@ void BoardView::mouseDragged(const PointerEvent& event)
     } else if (auto* frameScale = std::get_if<Interactions::FrameScale>(&m_interaction)) {
         dragFrameScale(*frameScale, b, flags);
     } else if (auto* noteWidth = std::get_if<Interactions::NoteWidth>(&m_interaction)) {
-        dragNoteWidth(*noteWidth, b);
+        if (dragNoteWidth(*noteWidth, b))
+            m_didChange = true;
     }
 }
 

@@ -73,7 +73,7 @@ bool BoardView::selectionGizmoIsUsable(const SelectionFrame& frame) const
         minY = std::min(minY, v.y());
         maxY = std::max(maxY, v.y());
     }
-    const double threshold = isSingleNote(scene->sortedSelection()) ? noteGizmoMinSide : gizmoMinSide;
+    const double threshold = isSingleNote(scene->sortedSelection()) ? noteGizmoMinimumSide : gizmoMinSide;
     return maxX - minX >= threshold && maxY - minY >= threshold;
 }
 

@@ -2,6 +2,7 @@
 
 #include "board/BoardItem.h"
 #include "canvas/FrameResizeOriginal.h"
+#include "canvas/NoteWidthDrag.h"
 #include "canvas/ScaleOriginal.h"
 
 #include <QHash>
@@ -76,13 +77,7 @@ struct RotateCards {
 };
 struct Rotate : RotateCards {};
 // The width of the note being edited follows a side handle.
-struct NoteWidth {
-    ItemID itemID;
-    QPointF startBoard;
-    QSizeF startSize;
-    QPointF startCenter;
-    int side = 3;
-};
+using NoteWidth = NoteWidthDrag;
 // The camera zooms with the pointer's horizontal travel about the pressed board point.
 struct ZoomDrag {
     QPointF startView;
