@@ -37,6 +37,11 @@ BoardView::BoardView(std::shared_ptr<Scene> scene) : scene(std::move(scene))
         if (view)
             view->handleNoteFormatAction(action);
     };
+    // The menus take the keyboard while they are open; typing goes on in the note afterwards.
+    m_noteFormatBar->onMenuClosed = [view = QPointer<BoardView>(this)] {
+        if (view)
+            view->focusNoteEditor();
+    };
     addSubview(m_noteFormatBar);
 }
 
@@ -138,6 +143,8 @@ void BoardView::draw(QPainter& painter, const QRectF&)
 {
     const QRectF area = bounds();
     const Scene& board = *scene;
+    // Whatever moved the camera or the card since the last frame, the open note editor lies on it.
+    layoutNoteEditor();
     painter.fillRect(area, board.background.color());
 
     const BoardViewGeometry g = boardGeometry();

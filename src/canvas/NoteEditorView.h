@@ -84,6 +84,7 @@ public:
 
     static constexpr double minimumFontSize = 4;
     static constexpr double maximumFontSize = 800;
+    static constexpr double caretWidth = 1.5;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

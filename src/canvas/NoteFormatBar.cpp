@@ -188,6 +188,10 @@ void NoteFormatBar::anchor(const MenuPtr& menu, NoteFormatButton* button)
     layoutIfNeeded();
     QMenu* qmenu = MenuRenderer::makeMenu(menu, this);
     qmenu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(qmenu, &QMenu::aboutToHide, this, [this] {
+        if (onMenuClosed)
+            onMenuClosed();
+    });
     // The alignment rows carry their symbols as icons, in the menu's own text colour.
     const QColor ink = qmenu->palette().color(QPalette::WindowText);
     const auto actions = qmenu->actions();

@@ -48,6 +48,8 @@ public:
     bool isFlipped() const override { return true; }
 
     std::function<void(const NoteFormatAction&)> onAction;
+    // Called when a menu of the bar closes, chosen from or not.
+    std::function<void()> onMenuClosed;
 
     // Shows a note's font size and alignment; with no note nothing changes.
     void update(const BoardItem* note);
