@@ -1,5 +1,6 @@
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
+#include "support/BoardFixtures.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -21,21 +22,8 @@ protected:
         view->setFrame(QRectF(0, 0, 800, 600));
         scene->camera = Camera{{0, 0}, 1};
     }
-    BoardItemPtr add(ItemKind kind, QSizeF size, QPointF center, double cardRotation = 0)
-    {
-        auto item = BoardItem::make(kind);
-        item->setSize(size);
-        item->setCenter(center);
-        item->setCardRotation(cardRotation);
-        scene->items.push_back(item);
-        return item;
-    }
-    void select(std::initializer_list<BoardItemPtr> items)
-    {
-        scene->selection.clear();
-        for (const auto& item : items)
-            scene->selection.insert(item->id());
-    }
+    BoardItemPtr add(ItemKind kind, QSizeF size, QPointF center) { return fixtures::addItem(*scene, kind, size, center); }
+    void select(std::initializer_list<BoardItemPtr> items) { fixtures::selectItems(*scene, items); }
 
     std::shared_ptr<Scene> scene;
     std::unique_ptr<BoardView> view;

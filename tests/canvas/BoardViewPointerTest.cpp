@@ -5,6 +5,7 @@
 #include "platform/SettingsStore.h"
 #include "shell/AppSettings.h"
 #include "shell/BoardController.h"
+#include "support/BoardFixtures.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -38,19 +39,10 @@ protected:
     Scene& scene() { return *controller->scene(); }
     size_t undoSteps() const { return controller->history().undoStack().size(); }
 
-    BoardItemPtr add(ItemKind kind, QSizeF size, QPointF center)
-    {
-        auto item = BoardItem::make(kind);
-        item->setSize(size);
-        item->setCenter(center);
-        scene().items.push_back(item);
-        return item;
-    }
+    BoardItemPtr add(ItemKind kind, QSizeF size, QPointF center) { return fixtures::addItem(scene(), kind, size, center); }
     void select(std::initializer_list<BoardItemPtr> items)
     {
-        scene().selection.clear();
-        for (const auto& item : items)
-            scene().selection.insert(item->id());
+        fixtures::selectItems(scene(), items);
         controller->selectionDidChange();
     }
 
