@@ -8,6 +8,8 @@
 #include "focus/BottomBarView.h"
 #include "focus/DragButton.h"
 #include "focus/HeaderBar.h"
+#include "focus/ImageGridView.h"
+#include "focus/ScrollView.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
 #include "platform/Label.h"
@@ -85,10 +87,8 @@ void FocusView::build()
     m_gridButton->setToolTip(QStringLiteral("Grid"));
     m_gridButton->setButtonType(HoverButton::ButtonType::onOff);
     m_gridButton->setAction([self] {
-        if (!self)
-            return;
-        self->toggleGridView();
-        self->m_gridButton->setState(self->isGridVisible());
+        if (self)
+            self->toggleGrid();
     });
     m_nextButton->setImage(ToolbarIcons::image(QStringLiteral("chevron.right")));
     m_nextButton->setToolTip(QStringLiteral("Next image"));
@@ -147,8 +147,27 @@ void FocusView::build()
     m_gridSelectionLabel = makeLabel(10, whiteAt(0.65));
     m_gridSelectionLabel->setHidden(true);
 
-    m_gridScroll = new View();
+    m_gridScroll = new ScrollView(Qt::Vertical);
+    m_gridScroll->setHasScroller(true);
     m_gridScroll->setHidden(true);
+    m_gridView = new ImageGridView();
+    m_gridScroll->setDocumentView(m_gridView);
+    m_gridView->onSelect = [self](const ItemID& id, ModifierFlags modifiers) {
+        if (self)
+            self->gridTileClicked(id, modifiers);
+    };
+    m_gridView->onReorder = [self](const ItemID& id, int index) {
+        if (self)
+            self->reorderGridItem(id, index);
+    };
+    m_gridView->onDragBegin = [self](const ItemID& id) {
+        if (self)
+            self->focusGridTileForDrag(id);
+    };
+    m_gridView->onActivate = [self](const ItemID& id) {
+        if (self)
+            self->gridTileClicked(id, ModifierFlags());
+    };
 
     m_gridToolbar = new BottomBarView();
     m_gridSizeDownButton = new HoverButton();
@@ -160,18 +179,23 @@ void FocusView::build()
         HoverButton* button;
         const char* symbol;
         const char* tip;
+        void (FocusView::*action)();
     };
     const Tool tools[] = {
-        {m_gridSizeDownButton, "minus", "Smaller tiles"},
-        {m_gridSizeUpButton, "plus", "Larger tiles"},
-        {m_gridMultiButton, "checkmark.circle", "Select multiple"},
-        {m_gridAllButton, "checkmark.square", "Select all"},
-        {m_gridDeleteButton, "trash", "Delete selected"},
+        {m_gridSizeDownButton, "minus", "Smaller tiles", &FocusView::gridDecreaseSize},
+        {m_gridSizeUpButton, "plus", "Larger tiles", &FocusView::gridIncreaseSize},
+        {m_gridMultiButton, "checkmark.circle", "Select multiple", &FocusView::toggleGridMultiSelect},
+        {m_gridAllButton, "checkmark.square", "Select all", &FocusView::gridSelectAll},
+        {m_gridDeleteButton, "trash", "Delete selected", &FocusView::gridDelete},
     };
     for (const Tool& tool : tools) {
         styleBarButton(tool.button, 0.92);
         tool.button->setImage(ToolbarIcons::image(QString::fromLatin1(tool.symbol)));
         tool.button->setToolTip(QString::fromUtf8(tool.tip));
+        tool.button->setAction([self, action = tool.action] {
+            if (self)
+                (self.data()->*action)();
+        });
         m_gridToolbar->addSubview(tool.button);
     }
     m_gridToolbarSeparator = new View();
@@ -253,6 +277,8 @@ void FocusView::layout()
     m_gridToolbarSeparator->setFrame(QRectF(61, 7, 1, 16));
 
     applyBarVisibility();
+    if (isGridVisible())
+        reloadGrid(false, false, false, false);
     positionGridToolbar();
     setHiddenIfChanged(m_indexLabel, m_clickThrough);
     setHiddenIfChanged(m_zoomStatusLabel, m_clickThrough || isGridVisible());
@@ -294,6 +320,8 @@ void FocusView::positionGridToolbar()
     const double n = double(gridToolbarButtons().size());
     const double scroller = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     double right = W - scroller - 10;
+    if (m_gridView->bounds().width() - 12 > 0)
+        right = std::min(right, m_gridView->bounds().width() - 12);
     if (controller && controller->isFullScreenPresentation() && W >= HeaderBar::floatingMinimumContentWidth)
         right = std::min(right, W - HeaderBar::floatingReservedWidth);
     const double width = barButtonPitch * n + 11;
@@ -346,86 +374,6 @@ void FocusView::setFilmstripShowing(bool showing)
         return;
     m_filmstripShowing = showing;
     applyBarVisibility();
-}
-
-// MARK: the grid's tools; the grid itself arrives later
-
-void FocusView::refreshGridSizeButtons()
-{
-    m_gridSizeDownButton->setEnabled(m_gridTileScale - gridTileScaleStep >= gridTileScaleMin - 0.001);
-    m_gridSizeUpButton->setEnabled(m_gridTileScale + gridTileScaleStep <= gridTileScaleMax + 0.001);
-}
-
-void FocusView::refreshGridSelectionButtons()
-{
-    m_gridMultiButton->setState(m_gridMultiSelect);
-    m_gridDeleteButton->setEnabled(!m_gridSelection.isEmpty());
-}
-
-void FocusView::updateGridSelectionLabel()
-{
-    const bool show = isGridVisible() && !m_clickThrough && (m_gridMultiSelect || m_gridSelection.size() > 1);
-    setHiddenIfChanged(m_gridSelectionLabel, !show);
-}
-
-std::vector<BoardItemPtr> FocusView::gridSelectedItems() const
-{
-    if (!isGridVisible())
-        return {};
-    std::vector<BoardItemPtr> selected;
-    for (const BoardItemPtr& item : navigationItems())
-        if (m_gridSelection.contains(item->id()))
-            selected.push_back(item);
-    return selected;
-}
-
-void FocusView::restoreGridSelection(const ItemIDSet& selection, const std::optional<ItemID>& anchor,
-                                     bool multiSelect)
-{
-    m_gridSelection.clear();
-    for (const ItemID& id : selection)
-        if (scene && scene->item(id))
-            m_gridSelection.insert(id);
-    m_gridSelectionAnchor = anchor && scene && scene->item(*anchor) ? anchor : std::nullopt;
-    m_gridMultiSelect = multiSelect;
-    refreshGridSelectionButtons();
-    updateGridSelectionLabel();
-}
-
-void FocusView::selectAllGridImages()
-{
-    if (!isGridVisible())
-        return;
-    for (const BoardItemPtr& item : navigationItems())
-        m_gridSelection.insert(item->id());
-    refreshGridSelectionButtons();
-    updateGridSelectionLabel();
-}
-
-void FocusView::clearGridSelection()
-{
-    if (!isGridVisible())
-        return;
-    m_gridMultiSelect = false;
-    m_gridSelection.clear();
-    if (m_currentID)
-        m_gridSelection.insert(*m_currentID);
-    m_gridSelectionAnchor = m_currentID;
-    setFocus(Qt::OtherFocusReason);
-    refreshGridSelectionButtons();
-    updateGridSelectionLabel();
-}
-
-void FocusView::deleteGridSelection()
-{
-    if (!isGridVisible() || m_gridSelection.isEmpty() || !controller || controller->boardLocked())
-        return;
-    controller->deleteItems(m_gridSelection);
-}
-
-void FocusView::toggleGridView()
-{
-    // The thumbnail grid is not built yet: Focus stays on the single image.
 }
 
 // MARK: inspection

@@ -22,7 +22,9 @@ class BoardController;
 class BottomBarView;
 class DragButton;
 class HoverButton;
+class ImageGridView;
 class Label;
+class ScrollView;
 class Menu;
 class Pasteboard;
 using MenuPtr = std::shared_ptr<Menu>;
@@ -88,7 +90,7 @@ public:
     void applyGridOrder(const std::vector<ItemID>& order);
     bool focusDetailPending() const { return m_focusDetail.isPending(); }
 
-    // ---- The grid's selection; the grid itself is not built yet, so it never shows ----
+    // ---- The thumbnail grid: display, selection, reordering (FocusViewGrid.cpp) ----
     ItemIDSet currentGridSelection() const { return m_gridSelection; }
     std::optional<ItemID> currentGridSelectionAnchor() const { return m_gridSelectionAnchor; }
     bool currentGridMultiSelect() const { return m_gridMultiSelect; }
@@ -98,7 +100,29 @@ public:
     void selectAllGridImages();
     void clearGridSelection();
     void deleteGridSelection();
-    void toggleGridView();
+    void toggleGridView() { toggleGrid(); }
+    void toggleGrid();
+    void closeGridDisplay();
+    void reloadGrid(bool resetScroll, bool invalidatePreviews, bool scrollToCurrent, bool forceReload);
+    void setGridTileScale(double scale);
+    double gridTileScale() const { return m_gridTileScale; }
+    void reorderGridItem(const ItemID& id, int index);
+    void focusGridTileForDrag(const ItemID& id);
+    MenuPtr gridContextMenu(QPointF point);
+    void gridTileClicked(const ItemID& id, ModifierFlags modifiers);
+    void toggleGridSelection(const ItemID& id);
+    void setGridSelectionRange(const ItemID& from, const ItemID& to);
+    std::optional<ItemID> gridAnchorForExtension() const;
+    void moveGridVertically(int delta, bool extending);
+    void stepGridHorizontally(int delta, bool extending);
+    void gridSelectAll();
+    void toggleGridMultiSelect();
+    void gridDelete();
+    void gridDecreaseSize() { setGridTileScale(m_gridTileScale - gridTileScaleStep); }
+    void gridIncreaseSize() { setGridTileScale(m_gridTileScale + gridTileScaleStep); }
+    std::optional<ItemID> gridTileBeforeDeletion(const ItemIDSet& ids) const;
+    ImageGridView* gridView() const { return m_gridView; }
+    ScrollView* gridScroll() const { return m_gridScroll; }
 
     // ---- The image transform ----
     void toggleCurrentImageFlip();
@@ -165,6 +189,14 @@ public:
     bool isGridActiveForTesting() const { return isGridVisible(); }
     std::vector<ItemID> gridOrderForTesting() const { return m_gridOrder; }
     void toggleGridForTesting() { toggleGridView(); }
+    bool gridAllButtonSelectedForTesting() const;
+    bool gridDeleteButtonEnabledForTesting() const;
+    bool gridSizeDecreaseEnabledForTesting() const;
+    bool gridSizeIncreaseEnabledForTesting() const;
+    std::vector<ItemID> gridVisibleItemIDsForTesting() const;
+    double gridScrollOffsetForTesting() const;
+    QSizeF gridTileSizeForTesting() const;
+    void flushGridScrollForTesting();
     void zoomForTesting(double factor, QPointF at);
     void clampPanForTesting() { clampPan(); }
     QSizeF panLimitsForTesting();
@@ -223,6 +255,10 @@ private:
     void refreshGridSizeButtons();
     void refreshGridSelectionButtons();
     void updateGridSelectionLabel();
+    void publishGridSelection();
+    void moveGrid(std::optional<ItemID> target, bool extending, bool comfort);
+    // Escape or Return in the grid: closes it and shows the current (else a selected) image.
+    void openGridTarget();
 
     void selectIndex(int index, bool animatedScroll, bool comfortScroll, bool scroll);
     void firstVisit(BoardItem& item);
@@ -264,7 +300,8 @@ private:
     bool m_pointerBarVisible = true;
     bool m_filmstripShowing = false;
     bool m_clickThrough = false;
-    View* m_gridScroll = nullptr;
+    ScrollView* m_gridScroll = nullptr;
+    ImageGridView* m_gridView = nullptr;
     BottomBarView* m_gridToolbar = nullptr;
     HoverButton* m_gridSizeDownButton = nullptr;
     HoverButton* m_gridSizeUpButton = nullptr;

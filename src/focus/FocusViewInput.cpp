@@ -2,6 +2,7 @@
 
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
+#include "focus/ImageGridView.h"
 #include "platform/CheckMode.h"
 #include "platform/KeyCodes.h"
 #include "platform/Menu.h"
@@ -127,8 +128,38 @@ void FocusView::keyDown(const KeyEvent& event)
     }
 
     if (isGridVisible()) {
-        View::keyDown(event);
-        return;
+        const bool shift = event.modifierFlags.testFlag(ModifierFlag::shift);
+        switch (event.keyCode) {
+        case KeyCodes::upArrow:
+            moveGridVertically(-1, shift);
+            return;
+        case KeyCodes::downArrow:
+            moveGridVertically(1, shift);
+            return;
+        case KeyCodes::leftArrow:
+            stepGridHorizontally(-1, shift);
+            return;
+        case KeyCodes::rightArrow:
+            stepGridHorizontally(1, shift);
+            return;
+        case KeyCodes::escape:
+            if (m_gridMultiSelect || m_gridSelection.size() > 1) {
+                m_gridMultiSelect = false;
+                m_gridSelection = m_currentID ? ItemIDSet{*m_currentID} : ItemIDSet{};
+                m_gridSelectionAnchor = m_currentID;
+                publishGridSelection();
+                return;
+            }
+            openGridTarget();
+            return;
+        case KeyCodes::returnKey:
+        case KeyCodes::keypadEnter:
+            openGridTarget();
+            return;
+        default:
+            View::keyDown(event);
+            return;
+        }
     }
     switch (event.keyCode) {
     case KeyCodes::upArrow:
@@ -151,6 +182,16 @@ void FocusView::keyDown(const KeyEvent& event)
         break;
     }
     View::keyDown(event);
+}
+
+void FocusView::openGridTarget()
+{
+    std::optional<ItemID> target = m_currentID;
+    if (!target && !m_gridSelection.isEmpty())
+        target = *m_gridSelection.begin();
+    closeGridDisplay();
+    if (target)
+        select(*target, false, true, true);
 }
 
 void FocusView::keyUp(const KeyEvent& event)
@@ -261,7 +302,7 @@ MenuPtr FocusView::contextMenu()
 
 void FocusView::rightMouseDown(const PointerEvent& event)
 {
-    const MenuPtr menu = contextMenu();
+    const MenuPtr menu = gridContextMenu(event.location);
     // The check modes never wait for a person: the menu is built but not shown.
     if (CheckMode::isActive())
         return;
@@ -287,6 +328,7 @@ void FocusView::releaseDisplayImages()
     m_focusDetail.cancel();
     if (const BoardItemPtr item = currentItem())
         item->releaseDisplayImages();
+    m_gridView->clearPreviewCache();
 }
 
 // MARK: drops

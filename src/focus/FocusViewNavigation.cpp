@@ -3,6 +3,7 @@
 #include "board/Scene.h"
 #include "canvas/HoverButton.h"
 #include "focus/BadgeDot.h"
+#include "focus/ImageGridView.h"
 #include "platform/Label.h"
 #include "shell/BoardController.h"
 
@@ -98,7 +99,7 @@ void FocusView::select(const ItemID& id, bool animatedScroll, bool comfortScroll
         selectIndex(int(found - items.begin()), animatedScroll, comfortScroll, scroll);
 }
 
-void FocusView::selectIndex(int index, bool, bool, bool)
+void FocusView::selectIndex(int index, bool animatedScroll, bool comfortScroll, bool scroll)
 {
     const auto items = navigationItems();
     if (index < 0 || index >= int(items.size()))
@@ -112,8 +113,12 @@ void FocusView::selectIndex(int index, bool, bool, bool)
         clampPan();
     refreshLabels();
     if (isGridVisible()) {
+        m_gridView->updateCurrent(m_currentID);
+        m_gridView->updateSelection(m_gridSelection, m_gridMultiSelect);
         refreshGridSelectionButtons();
         updateGridSelectionLabel();
+        if (scroll)
+            m_gridView->scrollToCurrent(animatedScroll, comfortScroll);
     } else {
         setNeedsDisplay();
     }
@@ -139,6 +144,8 @@ void FocusView::reload(std::optional<ItemID> selecting)
     if (!isGridVisible() && !isHidden() && bounds().width() > 1 && bounds().height() > 1)
         clampPan();
     refreshLabels();
+    if (isGridVisible())
+        reloadGrid(false, false, true, false);
     setNeedsDisplay();
 }
 
@@ -154,6 +161,8 @@ void FocusView::refreshFromScene()
         }
     }
     refreshLabels();
+    if (isGridVisible())
+        reloadGrid(false, true, true, false);
     setNeedsDisplay();
 }
 
@@ -206,13 +215,6 @@ void FocusView::restoreGridOrder(const std::vector<ItemID>& order)
     });
     if (bringsBackAnImage)
         m_gridOrder = order;
-}
-
-void FocusView::applyGridOrder(const std::vector<ItemID>& order)
-{
-    m_gridOrder = order;
-    refreshLabels();
-    setNeedsDisplay();
 }
 
 void FocusView::stepImage(int delta)

@@ -1,6 +1,6 @@
 #include "focus/FrameStripView.h"
 
-#include "focus/StripScrollView.h"
+#include "focus/ScrollView.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
 #include "shell/AppSettings.h"
@@ -80,7 +80,7 @@ void FrameStripView::scrollToCurrentFrame()
 {
     if (currentFrame < 0 || currentFrame >= qint64(m_cellRects.size()))
         return;
-    auto* scroll = qobject_cast<StripScrollView*>(parentWidget());
+    auto* scroll = qobject_cast<ScrollView*>(parentWidget());
     if (!scroll)
         return;
     scroll->scrollRectToVisible(m_cellRects[size_t(currentFrame)].adjusted(-12, 0, 12, 0));

@@ -4,7 +4,7 @@
 #include "canvas/HoverButton.h"
 #include "canvas/ToolbarIcons.h"
 #include "focus/FrameStripView.h"
-#include "focus/StripScrollView.h"
+#include "focus/ScrollView.h"
 #include "platform/Appearance.h"
 #include "platform/ModifierState.h"
 #include "shell/BoardController.h"
@@ -44,7 +44,7 @@ PlaybackBar::PlaybackBar(BoardController* controller) : controller(controller)
     m_playButton = new HoverButton();
     m_nextButton = new HoverButton();
     m_timelineButton = new HoverButton();
-    m_scroll = new StripScrollView();
+    m_scroll = new ScrollView(Qt::Horizontal);
     m_strip = new FrameStripView();
     m_stripBackdrop = new BarChrome();
 
@@ -215,7 +215,7 @@ void PlaybackBar::layout()
     const std::optional<QRectF> strip = stripFrame();
     if (!strip)
         return;
-    m_scroll->setHasHorizontalScroller(stripOverflows());
+    m_scroll->setHasScroller(stripOverflows());
     m_scroll->setFrame(*strip);
     m_stripBackdrop->setFrame(strip->adjusted(-2, -2, 2, 2));
     m_strip->setFrameSize(QSizeF(std::max(1.0, m_strip->preferredWidth()), strip->height()));

@@ -14,7 +14,7 @@ namespace mosaro {
 class BoardController;
 class FrameStripView;
 class HoverButton;
-class StripScrollView;
+class ScrollView;
 
 // The controls of animated images: a column of five buttons (speed, previous frame, play/pause,
 // next frame, frames toggle) and, when opened, the strip of frame thumbnails beside it. It keeps
@@ -88,7 +88,7 @@ private:
     HoverButton* m_playButton = nullptr;
     HoverButton* m_nextButton = nullptr;
     HoverButton* m_timelineButton = nullptr;
-    StripScrollView* m_scroll = nullptr;
+    ScrollView* m_scroll = nullptr;
     FrameStripView* m_strip = nullptr;
     View* m_stripBackdrop = nullptr;
     std::vector<BoardItemPtr> m_items;
