@@ -1,0 +1,256 @@
+#include "FocusFixtures.h"
+
+#include "canvas/HoverButton.h"
+#include "focus/ImageGridView.h"
+#include "focus/ScrollView.h"
+#include "platform/Menu.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+using namespace mosaro;
+using mosaro::FocusFixtures::FocusWindowTest;
+
+namespace {
+
+void press(QWidget* view, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(view, &down);
+}
+
+} // namespace
+
+class FocusGridTest : public FocusWindowTest {
+protected:
+    void SetUp() override
+    {
+        FocusWindowTest::SetUp();
+        auto fifth = FocusFixtures::image(300, 300);
+        images.push_back(fifth);
+        controller->scene()->items.push_back(fifth);
+        view->refreshFromScene();
+    }
+    ItemID id(int i) const { return images[size_t(i)]->id(); }
+    ItemIDSet ids(std::initializer_list<int> indices) const
+    {
+        ItemIDSet set;
+        for (int i : indices)
+            set.insert(id(i));
+        return set;
+    }
+    void open()
+    {
+        view->toggleGrid();
+        ASSERT_TRUE(view->isGridVisible());
+    }
+};
+
+TEST_F(FocusGridTest, OpeningSelectsTheShownImageAndHidesTheImageBars)
+{
+    view->select(id(2));
+    open();
+    EXPECT_EQ(view->gridSelectionForTesting(), ids({2}));
+    EXPECT_FALSE(view->currentGridMultiSelect());
+    EXPECT_EQ(view->gridVisibleItemIDsForTesting().size(), 5u);
+    EXPECT_EQ(view->gridOrderForTesting().size(), 5u);
+    EXPECT_TRUE(view->gridHeaderIsVisibleForTesting());
+    EXPECT_TRUE(view->gridMenuIsVisibleForTesting());
+    EXPECT_FALSE(view->topBarIsVisibleForTesting());
+    EXPECT_TRUE(view->bottomBarIsVisibleForTesting());
+    EXPECT_FALSE(view->zoomStatusLabelIsVisibleForTesting());
+    EXPECT_EQ(view->indexLabelFontSizeForTesting(), 10.5);
+    EXPECT_EQ(view->gridTileSizeForTesting(), QSizeF(120, 96));
+    EXPECT_TRUE(view->gridButton()->state());
+    // Item commands act on the grid selection while it shows.
+    EXPECT_EQ(controller->activeItems(), std::vector<BoardItemPtr>{images[2]});
+
+    controller->execute(QStringLiteral("toggleSubViewGrid"));
+    EXPECT_FALSE(view->isGridVisible());
+    EXPECT_TRUE(view->gridSelectionForTesting().isEmpty());
+    EXPECT_TRUE(view->gridSelectedItems().empty());
+    EXPECT_TRUE(view->topBarIsVisibleForTesting());
+}
+
+TEST_F(FocusGridTest, ClicksFollowTheirModifiers)
+{
+    open();
+    // Ctrl-click in single mode selects the shown image and the clicked one.
+    view->gridTileClicked(id(3), ModifierFlags(ModifierFlag::cmd));
+    EXPECT_TRUE(view->currentGridMultiSelect());
+    EXPECT_EQ(view->gridSelectionForTesting(), ids({0, 3}));
+    EXPECT_EQ(current(), images[0]);
+    EXPECT_TRUE(view->gridSelectionLabelIsVisibleForTesting());
+    EXPECT_EQ(view->gridSelectionLabelTextForTesting(), "2 selected");
+
+    // Shift-click selects exactly the run from the anchor.
+    view->gridTileClicked(id(1), ModifierFlags(ModifierFlag::shift));
+    EXPECT_EQ(view->gridSelectionForTesting(), ids({1, 2, 3}));
+    EXPECT_EQ(current(), images[1]);
+
+    // A plain click in multi mode makes the tile current and flips its membership.
+    view->gridTileClicked(id(2), ModifierFlags());
+    EXPECT_EQ(view->gridSelectionForTesting(), ids({1, 3}));
+    EXPECT_EQ(current(), images[2]);
+    EXPECT_TRUE(view->isGridVisible());
+
+    // Escape with several selected keeps the grid with only the shown tile; a second closes it.
+    press(view, Qt::Key_Escape);
+    EXPECT_TRUE(view->isGridVisible());
+    EXPECT_EQ(view->gridSelectionForTesting(), ids({2}));
+    EXPECT_FALSE(view->currentGridMultiSelect());
+    press(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->isGridVisible());
+    EXPECT_EQ(current(), images[2]);
+
+    // A plain click in single mode closes the grid and shows the clicked image.
+    open();
+    view->gridTileClicked(id(4), ModifierFlags());
+    EXPECT_FALSE(view->isGridVisible());
+    EXPECT_EQ(current(), images[4]);
+}
+
+TEST_F(FocusGridTest, ArrowKeysMoveByRowsAndColumnsAndShiftExtends)
+{
+    view->setFrame(QRectF(0, 0, 400, 500)); // 2 columns of 120
+    open();
+    ASSERT_EQ(view->gridView()->columns(), 2);
+    press(view, Qt::Key_Down);
+    EXPECT_EQ(current(), images[2]);
+    EXPECT_EQ(view->gridSelectionForTesting(), ids({2}));
+    press(view, Qt::Key_Right);
+    EXPECT_EQ(current(), images[3]);
+    press(view, Qt::Key_Down, Qt::ShiftModifier);
+    // Row 2 has only tile 4: the move clamps to it and the run 3..4 is selected.
+    EXPECT_EQ(current(), images[4]);
+    EXPECT_EQ(view->gridSelectionForTesting(), ids({3, 4}));
+    EXPECT_TRUE(view->currentGridMultiSelect());
+    press(view, Qt::Key_Up);
+    EXPECT_FALSE(view->currentGridMultiSelect());
+    EXPECT_EQ(view->gridSelectionForTesting(), ids({2}));
+    press(view, Qt::Key_Return);
+    EXPECT_FALSE(view->isGridVisible());
+    EXPECT_EQ(current(), images[2]);
+}
+
+TEST_F(FocusGridTest, SelectAllTogglesAndMultiSelectFollows)
+{
+    open();
+    view->gridSelectAll();
+    EXPECT_EQ(view->gridSelectionForTesting().size(), 5);
+    EXPECT_TRUE(view->currentGridMultiSelect());
+    EXPECT_TRUE(view->gridAllButtonSelectedForTesting());
+    view->gridSelectAll();
+    EXPECT_EQ(view->gridSelectionForTesting(), ids({0}));
+    EXPECT_FALSE(view->currentGridMultiSelect());
+    EXPECT_FALSE(view->gridSelectionLabelIsVisibleForTesting());
+    EXPECT_FALSE(view->gridAllButtonSelectedForTesting());
+
+    view->toggleGridMultiSelect();
+    EXPECT_TRUE(view->currentGridMultiSelect());
+    EXPECT_EQ(view->gridSelectionForTesting(), ids({0}));
+    controller->execute(QStringLiteral("clearSelection"));
+    EXPECT_FALSE(view->currentGridMultiSelect());
+}
+
+TEST_F(FocusGridTest, DeletingShowsTheTileBeforeAndUndoRestoresTheSelection)
+{
+    open();
+    view->select(id(2));
+    controller->execute(QStringLiteral("delete"));
+    EXPECT_EQ(current(), images[1]);
+    EXPECT_EQ(view->gridSelectionForTesting(), ids({1}));
+    EXPECT_EQ(view->gridVisibleItemIDsForTesting().size(), 4u);
+    EXPECT_EQ(controller->toastMessageForTesting(), "Deleted 1 image");
+
+    view->gridTileClicked(id(3), ModifierFlags(ModifierFlag::cmd));
+    ASSERT_EQ(view->gridSelectionForTesting(), ids({1, 3}));
+    view->gridDelete();
+    EXPECT_FALSE(view->currentGridMultiSelect());
+    EXPECT_EQ(current(), images[0]);
+    EXPECT_EQ(controller->toastMessageForTesting(), "Deleted 2 images");
+
+    controller->execute(QStringLiteral("undo"));
+    EXPECT_EQ(view->gridVisibleItemIDsForTesting().size(), 4u);
+    EXPECT_EQ(view->gridSelectionForTesting(), ids({1, 3}));
+    EXPECT_TRUE(view->currentGridMultiSelect());
+
+    controller->setBoardLockedForTesting(true);
+    view->gridDelete();
+    EXPECT_EQ(view->gridVisibleItemIDsForTesting().size(), 4u);
+}
+
+TEST_F(FocusGridTest, ReorderingMovesOneIdAsAnUndoStepThatLeavesTheBoardUnedited)
+{
+    open();
+    const std::vector<ItemID> before = view->gridOrderForTesting();
+    view->reorderGridItem(id(0), 3);
+    EXPECT_EQ(view->gridOrderForTesting(), (std::vector<ItemID>{id(1), id(2), id(0), id(3), id(4)}));
+    EXPECT_EQ(current(), images[0]);
+    EXPECT_EQ(view->gridSelectionForTesting(), ids({0}));
+    EXPECT_EQ(view->indexLabelTextForTesting(), "3 / 5");
+    EXPECT_FALSE(controller->isDirty());
+
+    const size_t steps = controller->history().undoStack().size();
+    view->reorderGridItem(id(0), 2); // its own place
+    view->reorderGridItem(id(0), 3); // just after it
+    EXPECT_EQ(controller->history().undoStack().size(), steps);
+
+    controller->execute(QStringLiteral("undo"));
+    EXPECT_EQ(view->gridOrderForTesting(), before);
+    EXPECT_FALSE(controller->isDirty());
+}
+
+TEST_F(FocusGridTest, TileSizeStepsStopAtTheEnds)
+{
+    open();
+    view->gridDecreaseSize();
+    view->gridDecreaseSize();
+    EXPECT_NEAR(view->gridTileScale(), 0.6, 1e-9);
+    EXPECT_FALSE(view->gridSizeDecreaseEnabledForTesting());
+    EXPECT_NEAR(view->gridTileSizeForTesting().width(), 72, 1e-9);
+    for (int i = 0; i < 6; ++i)
+        view->gridIncreaseSize();
+    EXPECT_NEAR(view->gridTileScale(), 1.8, 1e-9);
+    EXPECT_FALSE(view->gridSizeIncreaseEnabledForTesting());
+    EXPECT_TRUE(view->gridSizeDecreaseEnabledForTesting());
+}
+
+TEST_F(FocusGridTest, DraggingATileReordersAndAClickSelects)
+{
+    open();
+    ImageGridView* grid = view->gridView();
+    const QRectF first = grid->cells().at(0).rect;
+    const QRectF third = grid->cells().at(2).rect;
+    grid->mouseDown(PointerEvent::make(PointerEventType::leftMouseDown, *grid, first.center()));
+    grid->mouseDragged(PointerEvent::make(PointerEventType::leftMouseDragged, *grid, first.center() + QPointF(3, 0)));
+    EXPECT_FALSE(grid->ghostIsVisibleForTesting());
+    const QPointF drop = third.center() + QPointF(10, 0); // right of the third tile's centre
+    grid->mouseDragged(PointerEvent::make(PointerEventType::leftMouseDragged, *grid, drop));
+    EXPECT_TRUE(grid->ghostIsVisibleForTesting());
+    EXPECT_EQ(grid->caretFrameForTesting().x(), grid->cells().at(3).rect.left() - 6);
+    grid->mouseUp(PointerEvent::make(PointerEventType::leftMouseUp, *grid, drop));
+    EXPECT_FALSE(grid->ghostIsVisibleForTesting());
+    EXPECT_EQ(view->gridOrderForTesting(), (std::vector<ItemID>{id(1), id(2), id(0), id(3), id(4)}));
+
+    // A press and release without travel is a click: in single mode it opens that image.
+    const QRectF last = grid->cells().at(4).rect;
+    grid->mouseDown(PointerEvent::make(PointerEventType::leftMouseDown, *grid, last.center()));
+    grid->mouseUp(PointerEvent::make(PointerEventType::leftMouseUp, *grid, last.center()));
+    EXPECT_FALSE(view->isGridVisible());
+    EXPECT_EQ(current(), images[4]);
+}
+
+TEST_F(FocusGridTest, RightClickOnAnUnselectedTileSelectsItForTheMenu)
+{
+    open();
+    view->gridSelectAll();
+    view->gridTileClicked(id(1), ModifierFlags(ModifierFlag::cmd)); // now 0, 2, 3, 4
+    const QRectF second = view->gridView()->cells().at(1).rect;
+    const QPointF inView = view->convertPoint(second.center(), view->gridView());
+    const MenuPtr menu = view->gridContextMenu(inView);
+    EXPECT_TRUE(menu->itemWithTitle(QStringLiteral("Show in Board")));
+    EXPECT_EQ(view->gridSelectionForTesting(), ids({1}));
+    EXPECT_EQ(current(), images[1]);
+    EXPECT_TRUE(view->currentGridMultiSelect());
+}
