@@ -3,6 +3,7 @@
 #include "board/Renderer.h"
 #include "canvas/AddImagesButton.h"
 #include "canvas/CanvasGrid.h"
+#include "canvas/NoteFormatBar.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
 
@@ -28,6 +29,20 @@ BoardView::BoardView(std::shared_ptr<Scene> scene) : scene(std::move(scene))
     m_emptyAddButton->setAction([this] { addImagesPressed(); });
     m_emptyAddButton->setHidden(true);
     addSubview(m_emptyAddButton);
+    installAccessibility();
+
+    m_noteFormatBar = new NoteFormatBar(this);
+    m_noteFormatBar->setHidden(true);
+    m_noteFormatBar->onAction = [view = QPointer<BoardView>(this)](const NoteFormatAction& action) {
+        if (view)
+            view->handleNoteFormatAction(action);
+    };
+    // The menus take the keyboard while they are open; typing goes on in the note afterwards.
+    m_noteFormatBar->onMenuClosed = [view = QPointer<BoardView>(this)] {
+        if (view)
+            view->focusNoteEditor();
+    };
+    addSubview(m_noteFormatBar);
 }
 
 BoardView::~BoardView() = default;
@@ -50,10 +65,10 @@ double BoardView::gridStep() const
 void BoardView::setBoardLocked(bool locked)
 {
     m_boardLocked = locked;
+    invalidateCursorRects();
     if (locked) {
         m_hoverItemID.reset();
-        // The hover control and its tooltip belong to the hover-control work; nothing is hovered
-        // while none exists.
+        clearHoverControl();
     }
     update();
 }
@@ -66,6 +81,11 @@ void BoardView::setMarqueeRect(std::optional<QRectF> rect)
 
 void BoardView::selectionChanged()
 {
+    if (m_frameResizeItemID)
+        cancelFrameResize();
+    clearHoverControl();
+    invalidateCursorRects();
+    updateNoteFormatBar();
     update();
 }
 
@@ -74,11 +94,6 @@ void BoardView::endTransientState()
     commitNoteEditing();
     cancelFrameResize();
     m_marqueeRect.reset();
-}
-
-void BoardView::hideHoverControls()
-{
-    m_hoverItemID.reset();
 }
 
 void BoardView::addImagesPressed()
@@ -96,14 +111,7 @@ double BoardView::backingScaleFactor() const
 
 void BoardView::drawSelectionOverlay(QPainter&) {}
 
-void BoardView::drawHoverControls(QPainter&) {}
-
 std::optional<QPointF> BoardView::greenHandleInfo() const
-{
-    return std::nullopt;
-}
-
-std::optional<BoardView::ConfirmBarMetrics> BoardView::frameConfirmMetrics() const
 {
     return std::nullopt;
 }
@@ -125,6 +133,8 @@ void BoardView::layout()
     }
     m_emptyAddButton->setFrame(
         QRectF(addButtonInset, size.height() - addButtonBottomOffset, addButtonSide, addButtonSide));
+    layoutNoteEditor();
+    placeNoteFormatBar();
 }
 
 std::function<void()> BoardView::redrawCallback()

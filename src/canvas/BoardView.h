@@ -4,12 +4,20 @@
 #include "board/Scene.h"
 #include "canvas/BoardViewGeometry.h"
 #include "canvas/DrawDetailState.h"
+#include "canvas/DrawnAccessibilityElement.h"
+#include "canvas/FrameResizeGeometry.h"
+#include "canvas/HoverControlGeometry.h"
+#include "canvas/ItemControl.h"
+#include "canvas/NoteFormatAction.h"
+#include "canvas/NoteWidthDrag.h"
 #include "platform/View.h"
 
 #include <QMimeData>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -17,6 +25,9 @@ namespace mosaro {
 
 class AddImagesButton;
 class BoardController;
+class NoteEditorView;
+class NoteFormatBar;
+struct NoteText;
 class Pasteboard;
 
 // The board canvas of one board window: a flipped view that paints the scene it is given (grid,
@@ -37,10 +48,12 @@ public:
     // The board shown; the controller puts a new scene here when a document is opened.
     std::shared_ptr<Scene> scene;
     // The view rectangle of a panel over the canvas (the playback bar), which the image hover
-    // controls keep clear of.
-    std::optional<QRectF> hoverOverlayRect;
+    // controls keep clear of; a new one under the pointer hides the hover controls.
+    std::optional<QRectF> hoverOverlayRect() const { return m_hoverOverlayRect; }
+    void setHoverOverlayRect(std::optional<QRectF> rect);
     // True while the frame strip shows or click-through is on: no image hover controls then.
-    bool suppressImageControls = false;
+    bool suppressImageControls() const { return m_suppressImageControls; }
+    void setSuppressImageControls(bool suppress);
 
     // Coordinates, read from the scene's camera and flip at the moment of the call.
     BoardViewGeometry boardGeometry() const { return BoardViewGeometry::of(*scene, bounds().size()); }
@@ -72,6 +85,7 @@ public:
     static constexpr double greenHandleSide = 12;
     static constexpr double greenHandleRadius = 3;
     static constexpr double greenHandleLineWidth = 1.5;
+    static constexpr double greenHandleHitDistance = 9;
     static constexpr double emptyHintFontSize = 22;
     static constexpr const char* emptyHintText = "Drop images here";
 
@@ -96,15 +110,68 @@ public:
     void selectionChanged();
     void endTransientState();
 
-    // Note editing, frame resizing, hover controls and held gesture keys are the work of the
-    // canvas's interaction; until it exists each of these finds nothing in progress.
+    // ---- Image hover controls and hover tracking (BoardViewHover.cpp) ----
+    // The single selected image while the board is not locked and the controls are not suppressed.
+    std::optional<ItemID> controlOwnerID() const;
+    HoverControlGeometry::ControlMetrics controlMetrics(const BoardItem& item) const;
+    std::optional<QRectF> moveControlRect(const BoardItem& item) const;
+    HoverControlGeometry::ControlRects controlRects(const BoardItem& item) const;
+    struct ControlHit {
+        ItemControl control;
+        ItemID itemID;
+    };
+    // The enabled control of the owner image under a view point.
+    std::optional<ControlHit> controlHit(QPointF viewPoint) const;
+    std::optional<ItemControl> hoverControl() const { return m_hoverControl; }
+    void updateHoverControl(QPointF viewPoint, const BoardItem& item);
     void hideHoverControls();
-    bool noteEditingActive() const { return m_editingNoteID.has_value(); }
-    void commitNoteEditing() {}
-    void focusNoteEditor() {}
-    void clearHeldGestures() {}
-    void cancelFrameResize() {}
+    // Sets the canvas tooltip, or none while the "showTooltips" setting is off.
+    void applyTooltip(const std::optional<QString>& text);
+    void tooltipsSettingChanged();
+    void mouseMoved(const PointerEvent& event) override;
+    void mouseExited(const PointerEvent& event) override;
+    bool controlActiveForTesting(ItemControl control, const BoardItem& item) const;
+    std::optional<QRectF> controlRectForTesting(ItemControl control, const BoardItem& item) const;
+    QRectF controlBarRectForTesting(const BoardItem& item) const { return controlMetrics(item).bar; }
+    std::optional<ItemID> hoveredItemIDForTesting() const { return m_hoverItemID; }
+
+    // ---- Cursors and held gesture keys (BoardViewCursors.cpp) ----
+    // Records a press or release of a key bound to a drag gesture; false for any other key.
+    bool trackGestureKey(const KeyEvent& event, bool pressed);
+    // Whether a gesture ("gesturePan", "gestureZoom", "gestureRotate", "gesturePanContent") is held
+    // with these modifier flags down.
+    bool gestureHeld(const QString& gestureID, ModifierFlags flags) const;
+    bool gestureHeldForTesting(const QString& gestureID) const;
+    void clearHeldGestures();
+    const QSet<QString>& heldGestureBindings() const { return m_heldGestureBindings; }
+    // The cursor of the whole canvas when nothing under the pointer asks for another, and its
+    // reinstatement after the held keys, the modifiers or the lock changed.
+    QCursor baseCursor() const;
+    void invalidateCursorRects();
+    static const QCursor& rotateCursor();
+    static const QCursor& zoomCursor();
+    static QCursor cursorForHandle(int handle);
+    void flagsChanged(const KeyEvent& event) override;
+
+    // ---- Frame-resize mode (BoardViewFrameResize.cpp) ----
+    // The "resizeFrame" command: crops the single selected image; a beep for any other selection.
+    void beginFrameResize();
+    BoardItemPtr frameResizeItem() const;
+    std::optional<int> frameResizeHandleIndex(QPointF viewPoint) const;
+    void confirmFrameResize();
+    // Restores the image and leaves the mode; nothing when the mode is off.
+    void cancelFrameResize();
+    void restoreFrameResize(const FrameResizeOriginal& original);
+    bool frameResizePending() const { return m_frameResizePending.has_value(); }
     bool frameResizeActiveForTesting() const { return m_frameResizeItemID.has_value(); }
+    bool frameResizePendingForTesting() const { return frameResizePending(); }
+    std::optional<QPointF> frameResizeHandlePointForTesting(int handle, const BoardItem& item) const;
+    std::optional<QRectF> frameConfirmBarRectForTesting() const;
+
+    // ---- Accessibility of the drawn hover controls (BoardViewAccessibility.cpp) ----
+    // The elements of the shown bar buttons, in bar order; the move button has none.
+    std::vector<DrawnAccessibilityElement*> accessibilityImageControls();
+    void activateAccessibilityControl(ItemControl control);
 
     AddImagesButton* emptyAddButton() const { return m_emptyAddButton; }
     void addImagesPressed();
@@ -124,11 +191,7 @@ public:
 
     // Overlays drawn over the items by the rest of the canvas: the selection gizmo, the image hover
     // controls, the green scale handle and the frame-resize confirm bar.
-    struct ConfirmBarMetrics {
-        QRectF bar;
-        QRectF apply;
-        QRectF cancel;
-    };
+    using ConfirmBarMetrics = mosaro::ConfirmBarMetrics;
     void drawSelectionOverlay(QPainter& painter);
     void drawHoverControls(QPainter& painter);
     std::optional<QPointF> greenHandleInfo() const;
@@ -139,13 +202,51 @@ public:
     // ---- Keys (BoardViewKeys.cpp) and the hooks they and the commands reach ----
     void keyDown(const KeyEvent& event) override;
     void keyUp(const KeyEvent& event) override;
-    // Each does nothing or reports false until the canvas feature behind it exists.
-    bool noteEditorHasSelection() const { return false; }
-    bool performNoteEditorCommand(const QString&) { return false; }
-    bool frameResizePending() const { return false; }
-    void confirmFrameResize() {}
-    void beginNoteEditing(const ItemID&, bool, bool) {}
-    bool trackGestureKey(const KeyEvent&, bool) { return false; }
+
+    // ---- In-place note editing (BoardViewNoteEditing.cpp) ----
+    // True while a note editor is installed over its note.
+    bool noteEditingActive() const;
+    bool noteEditorHasSelection() const;
+    // Opens the editor over a note (not on a locked board). `undoStarted` says the caller has
+    // opened the controller's undo group already; otherwise the edit opens it.
+    void beginNoteEditing(const ItemID& itemID, bool isNew, bool undoStarted);
+    // Ends the edit: writes the text back and closes the undo group, a step only when something
+    // changed; a new note left empty goes away. Nothing without an editor.
+    void commitNoteEditing();
+    void focusNoteEditor();
+    // Places the editor over its note at the camera's zoom and the card's rotation.
+    void layoutNoteEditor();
+    void handleNoteFormatAction(const NoteFormatAction& action);
+    // Copy, paste, delete, select all, undo and redo act on the open note's text; false for every
+    // other id and without an editor.
+    bool performNoteEditorCommand(const QString& id);
+    void updateNoteFormatBar();
+    // View points on the edited note's side handles, and on the band 14 view points wide on each
+    // side of its outline; the editor leaves presses there to the canvas.
+    bool noteEditingResizeHit(QPointF view) const;
+    bool noteEditingPanHit(QPointF view) const;
+    bool shouldDeferNoteEditorHit(QPointF view) const;
+    // One drag event of a side-handle press at a board point: the width follows the pointer along
+    // the card, the height the wrapped text, and the opposite edge and the top stay put. False
+    // when the note is gone.
+    bool dragNoteWidth(const NoteWidthDrag& drag, QPointF board);
+    // Set by every gesture that changes the edited note's geometry, so the commit keeps it.
+    bool editingNoteLayoutUserChanged() const { return m_editingNoteLayoutUserChanged; }
+    void setEditingNoteLayoutUserChanged(bool changed) { m_editingNoteLayoutUserChanged = changed; }
+    bool editingNoteIsNew() const { return m_editingNoteIsNew; }
+    NoteEditorView* noteEditor() const;
+    NoteFormatBar* noteFormatBar() const { return m_noteFormatBar; }
+    static constexpr double noteHandleHitRadius = 12;
+    static constexpr double noteBandWidth = 14;
+    static constexpr double noteGizmoMinimumSide = 24;
+    static constexpr double noteMinimumFontSize = 4;
+    static constexpr double noteMaximumFontSize = 800;
+
+    std::optional<QString> noteEditorTextForTesting() const;
+    void typeNoteTextForTesting(const QString& text);
+    void commitNoteEditingForTesting() { commitNoteEditing(); }
+    void applyNoteFormatForTesting(const NoteFormatAction& action) { handleNoteFormatAction(action); }
+    bool noteFormatBarVisibleForTesting() const;
 
     // Drop destination: every drag of a registered type is answered as a copy; a drop goes to the
     // controller with its board point and answers whether the controller took it.
@@ -158,6 +259,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void drawGrid(QPainter& painter, const BoardViewGeometry& geometry, const QRectF& visible);
@@ -169,8 +271,41 @@ private:
     // Held by the decode callbacks: redraws while the canvas exists.
     std::function<void()> redrawCallback();
 
+    void clearHoverControl();
+    // The record of a frame handle drag in progress, and its end without a release.
+    const FrameResizeOriginal* frameScaleOriginal() const;
+    void endFrameScale();
+    // The gizmo's tooltips and cursors under a pointer that is off the hover controls.
+    void updateGizmoHover(QPointF viewPoint);
+    static void installAccessibility();
+    void setHoverCursor(const QCursor& cursor);
+    void drawControl(QPainter& painter, const BoardItem& item, ItemControl control, const QRectF& rect);
+
+    // Note editing.
+    BoardItemPtr editedNote() const;
+    std::vector<BoardItemPtr> selectedNotes() const;
+    void noteTextDidChange(const NoteText& text);
+    void fitNoteEditorCard();
+    void applyNoteFontSize(double size);
+    void removeNoteEditor(bool restoreFocus);
+    void placeNoteFormatBar();
+    // The edited note's card when the selection is that note alone and its gizmo is large enough
+    // on screen to be used: centre, size and rotation.
+    struct NoteFrame {
+        QPointF center;
+        QSizeF size;
+        double rotation = 0;
+    };
+    std::optional<NoteFrame> usableEditedNoteFrame() const;
+
     bool m_boardLocked = false;
     std::optional<ItemID> m_frameResizeItemID;
+    std::optional<FrameResizeOriginal> m_frameResizePending;
+    QSet<QString> m_heldGestureBindings;
+    std::optional<ItemControl> m_hoverControl;
+    std::optional<QRectF> m_hoverOverlayRect;
+    bool m_suppressImageControls = false;
+    std::map<ItemControl, DrawnAccessibilityElement::Ptr> m_controlAXElements;
     std::optional<QRectF> m_marqueeRect;
     std::optional<ItemID> m_hoverItemID;
     std::optional<ItemID> m_editingNoteID;
@@ -179,6 +314,15 @@ private:
     bool m_hasMousePosition = false;
     AddImagesButton* m_emptyAddButton = nullptr;
     DrawDetailState m_detail;
+    QPointer<NoteEditorView> m_noteEditor;
+    bool m_editingNoteIsNew = false;
+    QString m_editingNoteOriginalText;
+    double m_editingNoteOriginalFontSize = 0;
+    qint64 m_editingNoteOriginalAlignment = 0;
+    QSizeF m_editingNoteOriginalSize{0, 0};
+    QPointF m_editingNoteOriginalCenter{0, 0};
+    bool m_editingNoteLayoutUserChanged = false;
+    NoteFormatBar* m_noteFormatBar = nullptr;
     // The size the last layout saw, so a resize can pin the camera.
     QSizeF m_laidOutSize;
 };

@@ -294,9 +294,9 @@ void BoardController::layoutPlaybackBar()
     m_playbackBar->setFrame(QRectF(F.x() + 8, y, width, height));
 
     if (isFocus(m_mode)) {
-        m_board->hoverOverlayRect.reset();
+        m_board->setHoverOverlayRect(std::nullopt);
     } else {
-        m_board->hoverOverlayRect = m_board->convertRect(m_playbackBar->bounds(), m_playbackBar);
+        m_board->setHoverOverlayRect(m_board->convertRect(m_playbackBar->bounds(), m_playbackBar));
         layoutBottomBar();
     }
 }
@@ -337,7 +337,7 @@ void BoardController::updateBottomBarVisibility()
     if (m_bottomBar)
         m_bottomBar->setHidden(pointerAway || stripShows || isFocus(m_mode));
     if (m_board)
-        m_board->suppressImageControls = stripShows || m_isClickThrough;
+        m_board->setSuppressImageControls(stripShows || m_isClickThrough);
     if (m_focusView) {
         m_focusView->setFilmstripShowing(stripShows);
         m_focusView->setBottomBarVisible(m_pointerInWindow && !m_isClickThrough);

@@ -342,6 +342,19 @@ public:
     // Centres the camera on a board rectangle at the zoom that fills the canvas with it.
     void fillWindow(const QRectF& rect);
 
+    // ---- Notes (BoardControllerNotes.cpp) ----
+    // Makes an empty note at a board point, kept inside the visible board, and opens its editor;
+    // the board counts as edited only once the editor commits it with text.
+    void addNote(QPointF point);
+    // Under the pointer when it is over the canvas, else the middle of the visible board.
+    QPointF noteInsertionPoint() const;
+    void addNoteHere();
+    void editSelectedNote();
+    // Runs "addNote"; false for any other id.
+    bool runNoteCommand(const QString& id);
+    // The pointer's place on the screen when set, for the checks; the real pointer otherwise.
+    void setPointerScreenLocationForTesting(std::optional<QPointF> location) { m_pointerScreenLocationForTesting = location; }
+
     // ---- Playback control (BoardControllerPlayback.cpp) ----
     void togglePlayback();
     void stepPlayback(qint64 delta);
@@ -426,6 +439,9 @@ private:
 
     // ---- Documents, import, clipboard and drops ----
     std::shared_ptr<Pasteboard> m_pasteboard;
+
+    // ---- Notes ----
+    std::optional<QPointF> m_pointerScreenLocationForTesting;
 };
 
 } // namespace mosaro

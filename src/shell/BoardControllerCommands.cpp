@@ -105,10 +105,10 @@ bool BoardController::dispatch(const QString& id)
         }
         viewStateDidChange();
     } else if (runItemOperation(id) || runPlaybackCommand(id) || runDocumentCommand(id)
-               || runWindowCommand(id)) {
+               || runWindowCommand(id) || runNoteCommand(id)) {
         // Their rows live beside their operations.
     } else {
-        // The operations of the remaining ids (export, notes, click-through, settings and About)
+        // The operations of the remaining ids (click-through, settings and About)
         // join this table as they are built; until then they run only the after-steps.
     }
     return true;

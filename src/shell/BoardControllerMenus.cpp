@@ -113,15 +113,23 @@ MenuPtr BoardController::boardContextMenu()
     menu->addSeparator();
 
     const bool unlockedBoard = isBoard(m_mode) && !m_boardLocked;
-    // "Add Note Here" and "Edit Note" get their actions with the note commands.
+    QPointer<BoardController> self(this);
     auto addNote = MenuItem::make(QStringLiteral("Add Note Here"));
     addNote->setTarget(this);
+    addNote->setAction([self](MenuItem&) {
+        if (self)
+            self->addNoteHere();
+    });
     addNote->setEnabled(unlockedBoard);
     menu->addItem(addNote);
 
     auto selected = m_scene->selectedItem();
     auto editNote = MenuItem::make(QStringLiteral("Edit Note"));
     editNote->setTarget(this);
+    editNote->setAction([self](MenuItem&) {
+        if (self)
+            self->editSelectedNote();
+    });
     editNote->setEnabled(!m_boardLocked && selected && selected->kind() == ItemKind::note);
     menu->addItem(editNote);
     menu->addSeparator();
@@ -135,7 +143,6 @@ MenuPtr BoardController::boardContextMenu()
 
     auto showInFocus = MenuItem::make(QStringLiteral("Show in Focus"));
     showInFocus->setTarget(this);
-    QPointer<BoardController> self(this);
     showInFocus->setAction([self](MenuItem&) {
         if (self)
             self->showSelectionInFocus();

@@ -29,6 +29,10 @@ bool BoardController::runItemOperation(const QString& id)
         rotateSelectedImages(rotationStep);
     else if (id == "resetImage")
         resetSelectedImages();
+    else if (id == "resizeFrame") {
+        if (m_board)
+            m_board->beginFrameResize();
+    }
     else if (id == "increaseOpacity")
         adjustOpacity(opacityStep);
     else if (id == "decreaseOpacity")

@@ -152,8 +152,8 @@ TEST_F(ControllerTest, PlaybackBarCentresOnTheBoardAndPushesTheToolbarUp)
     EXPECT_EQ(bar->frame(), QRectF(8, y, PlaybackBar::barWidth, PlaybackBar::expandedHeight));
     EXPECT_EQ(bar->maxStripWidthInWindow, 900 - 16 - PlaybackBar::barWidth - PlaybackBar::gap);
     // The canvas sees the bar in its own flipped coordinates.
-    ASSERT_TRUE(controller.board()->hoverOverlayRect.has_value());
-    EXPECT_EQ(*controller.board()->hoverOverlayRect,
+    ASSERT_TRUE(controller.board()->hoverOverlayRect().has_value());
+    EXPECT_EQ(*controller.board()->hoverOverlayRect(),
               QRectF(8, canvasHeight - y - PlaybackBar::expandedHeight, PlaybackBar::barWidth,
                      PlaybackBar::expandedHeight));
     EXPECT_EQ(controller.bottomBar()->frame().y(), 30) << "no overlap, no move";

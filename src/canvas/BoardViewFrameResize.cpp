@@ -1,0 +1,130 @@
+#include "canvas/BoardView.h"
+
+#include "board/Scene.h"
+#include "shell/BoardController.h"
+
+#include <QApplication>
+#include <QLineF>
+#include <algorithm>
+
+namespace mosaro {
+
+void BoardView::beginFrameResize()
+{
+    if (m_boardLocked)
+        return;
+    if (m_frameResizeItemID)
+        cancelFrameResize();
+    const BoardItemPtr item = scene->selection.size() == 1 ? scene->item(*scene->selection.begin()) : nullptr;
+    if (!item || item->kind() != ItemKind::image) {
+        QApplication::beep();
+        return;
+    }
+    m_frameResizeItemID = item->id();
+    m_frameResizePending.reset();
+    m_hoverItemID.reset();
+    clearHoverControl();
+    if (controller)
+        controller->updatePlaybackBar();
+    setFocus(Qt::OtherFocusReason);
+    update();
+}
+
+BoardItemPtr BoardView::frameResizeItem() const
+{
+    if (!m_frameResizeItemID || scene->selection.size() != 1 || !scene->selection.contains(*m_frameResizeItemID))
+        return nullptr;
+    return scene->item(*m_frameResizeItemID);
+}
+
+std::optional<int> BoardView::frameResizeHandleIndex(QPointF viewPoint) const
+{
+    const BoardItemPtr item = frameResizeItem();
+    if (!item)
+        return std::nullopt;
+    for (int i = 0; i < 8; ++i) {
+        const QPointF handle = this->viewPoint(FrameResizeGeometry::handleBoardPoint(*item, i));
+        if (QLineF(handle, viewPoint).length() < FrameResizeGeometry::handleHitDistance)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<BoardView::ConfirmBarMetrics> BoardView::frameConfirmMetrics() const
+{
+    if (!m_frameResizePending || !m_frameResizeItemID)
+        return std::nullopt;
+    const BoardItemPtr item = scene->item(*m_frameResizeItemID);
+    if (!item)
+        return std::nullopt;
+    QRectF box;
+    for (int i = 0; i < 8; ++i) {
+        const QPointF v = viewPoint(FrameResizeGeometry::handleBoardPoint(*item, i));
+        box = i == 0 ? QRectF(v, QSizeF(0, 0)) : box.united(QRectF(v, QSizeF(0, 0)));
+    }
+    return FrameResizeGeometry::confirmBar(box, bounds());
+}
+
+void BoardView::confirmFrameResize()
+{
+    if (!m_frameResizePending) {
+        cancelFrameResize();
+        return;
+    }
+    m_frameResizeItemID.reset();
+    m_frameResizePending.reset();
+    if (controller) {
+        controller->commitUndoIfNeeded(true);
+        controller->sceneDidChange();
+    }
+    update();
+}
+
+void BoardView::cancelFrameResize()
+{
+    const bool wasOn = m_frameResizeItemID.has_value();
+    if (const FrameResizeOriginal* dragged = frameScaleOriginal()) {
+        restoreFrameResize(*dragged);
+        endFrameScale();
+        if (controller)
+            controller->commitUndoIfNeeded(false);
+    }
+    if (m_frameResizePending) {
+        restoreFrameResize(*m_frameResizePending);
+        if (controller)
+            controller->commitUndoIfNeeded(false);
+    }
+    m_frameResizeItemID.reset();
+    m_frameResizePending.reset();
+    update();
+    if (wasOn && controller)
+        controller->selectionDidChange();
+}
+
+void BoardView::restoreFrameResize(const FrameResizeOriginal& original)
+{
+    original.restore(*scene);
+}
+
+const FrameResizeOriginal* BoardView::frameScaleOriginal() const
+{
+    return nullptr;
+}
+
+void BoardView::endFrameScale() {}
+
+std::optional<QPointF> BoardView::frameResizeHandlePointForTesting(int handle, const BoardItem& item) const
+{
+    if (handle < 0 || handle > 7)
+        return std::nullopt;
+    return viewPoint(FrameResizeGeometry::handleBoardPoint(item, handle));
+}
+
+std::optional<QRectF> BoardView::frameConfirmBarRectForTesting() const
+{
+    if (const auto metrics = frameConfirmMetrics())
+        return metrics->bar;
+    return std::nullopt;
+}
+
+} // namespace mosaro

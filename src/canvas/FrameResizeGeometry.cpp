@@ -1,0 +1,52 @@
+#include "canvas/FrameResizeGeometry.h"
+
+#include "board/BoardItem.h"
+#include "canvas/HandleScaling.h"
+
+#include <algorithm>
+
+namespace mosaro::FrameResizeGeometry {
+
+QPointF handleBoardPoint(const BoardItem& item, int handle)
+{
+    return item.center()
+        + HandleScaling::rotated(HandleScaling::handleLocalPoint(handle, item.size()), item.cardRotation());
+}
+
+QPointF anchor(const BoardItem& item, int handle)
+{
+    return handleBoardPoint(item, (handle + 4) % 8);
+}
+
+ConfirmBarMetrics confirmBar(const QRectF& r, const QRectF& bounds)
+{
+    const QRectF visible = bounds.adjusted(visibleInset, visibleInset, -visibleInset, -visibleInset);
+    const double w = barSize.width();
+    const double h = barSize.height();
+    double top = r.bottom() + barGap;
+    if (r.bottom() + barGap + h > visible.bottom())
+        top = r.top() - barGap - h;
+    double left = r.center().x() - w / 2;
+    // Raise first, then lower: on a canvas smaller than the bar the far edge wins.
+    left = std::min(std::max(left, visible.left()), visible.right() - w);
+    top = std::min(std::max(top, visible.top()), visible.bottom() - h);
+    ConfirmBarMetrics m;
+    m.bar = QRectF(left, top, w, h);
+    m.apply = QRectF(QPointF(m.bar.left() + buttonInset, m.bar.top() + buttonInset), buttonSize);
+    m.cancel = QRectF(QPointF(m.apply.right() + buttonGap, m.apply.top()), buttonSize);
+    return m;
+}
+
+void applyDrag(BoardItem& item, const FrameResizeOriginal& o, QPointF anchor, double rotation, QPointF factors)
+{
+    const QPointF c1 = HandleScaling::scaledCenter(o.center, anchor, rotation, factors);
+    const QSizeF s1 = HandleScaling::scaledSize(o.size, factors);
+    item.setContentScale(QSizeF(o.contentScale.width() * o.size.width() / s1.width(),
+                                o.contentScale.height() * o.size.height() / s1.height()));
+    item.setContentOffset(o.contentOffset + HandleScaling::rotated(o.center - c1, -rotation));
+    item.setCenter(c1);
+    item.setSize(s1);
+    item.syncFocusFromBoard();
+}
+
+} // namespace mosaro::FrameResizeGeometry

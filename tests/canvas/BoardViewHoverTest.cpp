@@ -1,0 +1,409 @@
+#include "board/Scene.h"
+#include "canvas/BoardView.h"
+#include "canvas/CanvasCursors.h"
+#include "platform/KeyCodes.h"
+#include "platform/ModifierState.h"
+#include "platform/SettingsStore.h"
+#include "shell/AppSettings.h"
+#include "shell/BoardController.h"
+#include "shell/GestureStore.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+#include <numbers>
+
+using namespace mosaro;
+
+namespace {
+
+// A board window with one large image in the middle of its canvas, selected, and a note beside it.
+// Pointer events reach the canvas as the toolkit's own mouse events.
+class HoverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SettingsStore::shared().usePrivateStore();
+        controller = std::make_unique<BoardController>();
+        board = controller->board();
+        image = add(ItemKind::image, {300, 200}, {0, 0});
+        note = add(ItemKind::note, {100, 80}, {300, 0});
+        select({image});
+    }
+    void TearDown() override { ModifierState::setForTesting(std::nullopt); }
+
+    Scene& scene() { return *controller->scene(); }
+    BoardItemPtr add(ItemKind kind, QSizeF size, QPointF center)
+    {
+        auto item = BoardItem::make(kind);
+        item->setSize(size);
+        item->setCenter(center);
+        scene().items.push_back(item);
+        return item;
+    }
+    void select(std::initializer_list<BoardItemPtr> items)
+    {
+        scene().selection.clear();
+        for (const auto& item : items)
+            scene().selection.insert(item->id());
+        controller->selectionDidChange();
+    }
+    void move(QPointF p)
+    {
+        QMouseEvent event(QEvent::MouseMove, p, board->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(board, &event);
+    }
+    void moveOver(ItemControl control)
+    {
+        const auto rect = board->controlRectForTesting(control, *image);
+        ASSERT_TRUE(rect);
+        move(rect->center());
+    }
+    void leave()
+    {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(board, &event);
+    }
+    QPointF viewOf(const BoardItemPtr& item) { return board->viewPoint(item->center()); }
+
+    std::unique_ptr<BoardController> controller;
+    BoardView* board = nullptr;
+    BoardItemPtr image;
+    BoardItemPtr note;
+};
+
+} // namespace
+
+TEST_F(HoverTest, PointerMovesTrackTheImageAndItsControls)
+{
+    move(viewOf(note));
+    EXPECT_FALSE(board->hoveredItemIDForTesting()) << "notes are never hovered";
+    move(viewOf(image));
+    EXPECT_EQ(board->hoveredItemIDForTesting(), image->id());
+    EXPECT_FALSE(board->hoverControl());
+
+    moveOver(ItemControl::zoom);
+    EXPECT_EQ(board->hoverControl(), ItemControl::zoom);
+    EXPECT_EQ(board->hoveredItemIDForTesting(), image->id());
+    EXPECT_EQ(board->toolTip(), QStringLiteral("Drag/click to zoom image"));
+    EXPECT_EQ(board->cursor().shape(), Qt::ArrowCursor);
+
+    // The reset button has nothing to reset: pointing at it hovers nothing.
+    moveOver(ItemControl::resetImage);
+    EXPECT_FALSE(board->hoverControl());
+    EXPECT_EQ(board->toolTip(), QString());
+
+    moveOver(ItemControl::flip);
+    EXPECT_EQ(board->toolTip(), QStringLiteral("Flip image horizontally"));
+    // Back over the image, off the bar: the control goes, the image stays hovered.
+    move(viewOf(image) + QPointF(0, 60));
+    EXPECT_FALSE(board->hoverControl());
+    EXPECT_EQ(board->hoveredItemIDForTesting(), image->id());
+
+    moveOver(ItemControl::rotate);
+    leave();
+    EXPECT_FALSE(board->hoveredItemIDForTesting());
+    EXPECT_FALSE(board->hoverControl());
+    EXPECT_EQ(board->toolTip(), QString());
+}
+
+TEST_F(HoverTest, MoveButtonOnlyForAPannablePicture)
+{
+    EXPECT_FALSE(board->controlRectForTesting(ItemControl::move, *image));
+    image->setContentZoom(2);
+    const auto rect = board->controlRectForTesting(ItemControl::move, *image);
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->size(), QSizeF(30, 30));
+    EXPECT_EQ(rect->center(), viewOf(image));
+    moveOver(ItemControl::move);
+    EXPECT_EQ(board->hoverControl(), ItemControl::move);
+    EXPECT_EQ(board->cursor().shape(), Qt::OpenHandCursor);
+    EXPECT_EQ(board->toolTip(), QStringLiteral("Drag to pan zoomed image content"));
+    // The reset button is live now.
+    EXPECT_TRUE(board->controlActiveForTesting(ItemControl::resetImage, *image));
+}
+
+TEST_F(HoverTest, ControlsBelongToASingleUnlockedImage)
+{
+    const QPointF zoomButton = board->controlRectForTesting(ItemControl::zoom, *image)->center();
+    ASSERT_TRUE(board->controlHit(zoomButton));
+    EXPECT_EQ(board->controlHit(zoomButton)->control, ItemControl::zoom);
+    EXPECT_EQ(board->controlHit(zoomButton)->itemID, image->id());
+
+    auto other = add(ItemKind::image, {100, 100}, {-300, 0});
+    select({image, other});
+    EXPECT_FALSE(board->controlHit(zoomButton)) << "two images";
+    select({note});
+    EXPECT_FALSE(board->controlHit(zoomButton)) << "a note";
+    select({image});
+    board->setSuppressImageControls(true);
+    EXPECT_FALSE(board->controlHit(zoomButton)) << "suppressed";
+    board->setSuppressImageControls(false);
+    moveOver(ItemControl::zoom);
+    ASSERT_EQ(board->hoverControl(), ItemControl::zoom);
+
+    // Locking drops the highlight and the tooltip, and the controls with it.
+    board->setBoardLocked(true);
+    EXPECT_FALSE(board->hoverControl());
+    EXPECT_EQ(board->toolTip(), QString());
+    EXPECT_FALSE(board->controlHit(zoomButton)) << "locked";
+    EXPECT_EQ(board->cursor().shape(), Qt::OpenHandCursor);
+}
+
+TEST_F(HoverTest, TooltipsFollowTheSetting)
+{
+    AppSettings::shared().setShowTooltips(false);
+    moveOver(ItemControl::zoom);
+    EXPECT_EQ(board->hoverControl(), ItemControl::zoom);
+    EXPECT_EQ(board->toolTip(), QString());
+
+    AppSettings::shared().setShowTooltips(true);
+    board->tooltipsSettingChanged();
+    EXPECT_EQ(board->toolTip(), QStringLiteral("Drag/click to zoom image"));
+
+    AppSettings::shared().setShowTooltips(false);
+    board->tooltipsSettingChanged();
+    EXPECT_EQ(board->toolTip(), QString());
+    AppSettings::shared().setShowTooltips(true);
+
+    // A selection change clears the hovered control and its tooltip.
+    board->tooltipsSettingChanged();
+    controller->selectionDidChange();
+    EXPECT_FALSE(board->hoverControl());
+    EXPECT_EQ(board->toolTip(), QString());
+}
+
+TEST_F(HoverTest, AnOverlayUnderThePointerHidesTheControls)
+{
+    moveOver(ItemControl::zoom);
+    ASSERT_EQ(board->hoverControl(), ItemControl::zoom);
+    const QRectF overlay(0, 0, 900, 100);
+    // Over a panel lying on the canvas the pointer hovers nothing.
+    board->setHoverOverlayRect(overlay);
+    move(QPointF(450, 50));
+    EXPECT_FALSE(board->hoverControl());
+    EXPECT_FALSE(board->hoveredItemIDForTesting());
+    // The bar stepped below the panel.
+    EXPECT_GE(board->controlBarRectForTesting(*image).top(), overlay.bottom() + 8);
+}
+
+TEST_F(HoverTest, HeldGestureKeysChooseTheCursor)
+{
+    const auto z = KeyEvent::keyDown(QStringLiteral("z"), KeyCodes::z);
+    board->keyDown(z);
+    EXPECT_TRUE(board->gestureHeldForTesting(QStringLiteral("gestureZoom")));
+    EXPECT_EQ(board->cursor().pixmap().cacheKey(), BoardView::zoomCursor().pixmap().cacheKey());
+    board->keyUp(KeyEvent::keyUp(QStringLiteral("z"), KeyCodes::z));
+    EXPECT_FALSE(board->gestureHeldForTesting(QStringLiteral("gestureZoom")));
+    EXPECT_EQ(board->cursor().shape(), Qt::ArrowCursor);
+
+    // With Command down a key is a shortcut, never a gesture; unbound keys are passed on.
+    EXPECT_FALSE(board->trackGestureKey(KeyEvent::keyDown(QStringLiteral("z"), KeyCodes::z, ModifierFlag::cmd), true));
+    EXPECT_FALSE(board->trackGestureKey(KeyEvent::keyDown(QStringLiteral("a"), KeyCodes::a), true));
+    EXPECT_TRUE(board->heldGestureBindings().isEmpty());
+
+    struct Case {
+        const char* name;
+        std::vector<const char*> keys;
+        ModifierFlags flags;
+        bool locked;
+        int expected; // 0 arrow, 1 open hand, 2 zoom, 3 rotate
+    } cases[] = {
+        {"nothing held", {}, {}, false, 0},
+        {"pan and zoom", {"space", "z"}, {}, false, 1},
+        {"rotate and zoom", {"r", "z"}, {}, false, 2},
+        {"rotate", {"r"}, {}, false, 3},
+        {"rotate on a locked board", {"r"}, {}, true, 1},
+    };
+    for (const auto& c : cases) {
+        board->clearHeldGestures();
+        board->setBoardLocked(c.locked);
+        for (const char* key : c.keys)
+            board->trackGestureKey(
+                KeyEvent::keyDown(QString::fromLatin1(key) == "space" ? QStringLiteral(" ") : QString::fromLatin1(key),
+                                  QString::fromLatin1(key) == "space" ? KeyCodes::space : KeyCodes::unknown),
+                true);
+        const QCursor cursor = board->cursor();
+        switch (c.expected) {
+        case 0:
+            EXPECT_EQ(cursor.shape(), Qt::ArrowCursor) << c.name;
+            break;
+        case 1:
+            EXPECT_EQ(cursor.shape(), Qt::OpenHandCursor) << c.name;
+            break;
+        case 2:
+            EXPECT_EQ(cursor.pixmap().cacheKey(), BoardView::zoomCursor().pixmap().cacheKey()) << c.name;
+            break;
+        case 3:
+            EXPECT_EQ(cursor.pixmap().cacheKey(), BoardView::rotateCursor().pixmap().cacheKey()) << c.name;
+            break;
+        }
+    }
+    board->setBoardLocked(false);
+
+    // Losing the focus forgets held keys, so none stays stuck.
+    ASSERT_FALSE(board->heldGestureBindings().isEmpty());
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(board, &out);
+    EXPECT_TRUE(board->heldGestureBindings().isEmpty());
+
+    // A gesture bound to a modifier is held while the modifier is down, without any key recorded.
+    GestureStore::setBinding(QStringLiteral("alt"), QStringLiteral("gesturePan"));
+    ModifierState::setForTesting(ModifierFlags(ModifierFlag::alt));
+    board->flagsChanged(KeyEvent::flagsChanged(ModifierFlag::alt));
+    EXPECT_EQ(board->cursor().shape(), Qt::OpenHandCursor);
+    EXPECT_TRUE(board->heldGestureBindings().isEmpty());
+}
+
+TEST(CanvasCursors, HandleCursorsAndDiscs)
+{
+    const std::pair<int, Qt::CursorShape> cases[] = {{0, Qt::SizeFDiagCursor}, {4, Qt::SizeFDiagCursor},
+        {2, Qt::SizeBDiagCursor}, {6, Qt::SizeBDiagCursor}, {1, Qt::SizeVerCursor}, {5, Qt::SizeVerCursor},
+        {3, Qt::SizeHorCursor}, {7, Qt::SizeHorCursor}, {9, Qt::SizeHorCursor}};
+    for (const auto& [handle, shape] : cases)
+        EXPECT_EQ(BoardView::cursorForHandle(handle).shape(), shape) << handle;
+
+    // The drawn cursors: a white disc, outlined, with a dark symbol in the middle, hot spot centred.
+    const QImage disc = CanvasCursors::discImage(QStringLiteral("magnifyingglass"));
+    EXPECT_EQ(disc.size(), QSize(20, 20));
+    EXPECT_EQ(qAlpha(disc.pixel(0, 0)), 0);
+    EXPECT_EQ(qRed(disc.pixel(3, 10)), 255);
+    int dark = 0;
+    for (int y = 5; y < 15; ++y)
+        for (int x = 5; x < 15; ++x)
+            dark += qRed(disc.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 5);
+    EXPECT_EQ(BoardView::rotateCursor().hotSpot(), QPoint(10, 10));
+}
+
+TEST_F(HoverTest, AccessibleHoverButtons)
+{
+    QAccessibleInterface* canvas = QAccessible::queryAccessibleInterface(board);
+    ASSERT_TRUE(canvas);
+    const int base = canvas->childCount() - int(board->accessibilityImageControls().size());
+    image->setContentZoom(2); // the move button shows, but has no element
+    image->setContentZoom(1);
+    auto elements = board->accessibilityImageControls();
+    ASSERT_EQ(elements.size(), size_t(4));
+    EXPECT_EQ(canvas->childCount(), base + 4);
+    const QString labels[] = {QStringLiteral("Drag/click to zoom image"), QStringLiteral("Drag/click to rotate image"),
+                              QStringLiteral("Flip image horizontally"), QStringLiteral("Reset image")};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(canvas->child(base + int(i)), elements[i]);
+        EXPECT_EQ(elements[i]->text(QAccessible::Name), labels[i]);
+        EXPECT_EQ(elements[i]->role(), QAccessible::Button);
+        EXPECT_EQ(canvas->indexOfChild(elements[i]), base + int(i));
+    }
+    EXPECT_FALSE(elements[3]->isEnabled) << "nothing to reset yet";
+    EXPECT_FALSE(elements[3]->accessibilityPerformPress());
+
+    // Two presses of zoom: two steps of 1.25, two undo steps; the same elements come back.
+    const size_t steps = controller->history().undoStack().size();
+    auto* action = elements[0]->actionInterface();
+    ASSERT_TRUE(action);
+    action->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(elements[0]->accessibilityPerformPress());
+    EXPECT_NEAR(image->contentZoom(), 1.5625, 1e-12);
+    EXPECT_EQ(controller->history().undoStack().size(), steps + 2);
+    EXPECT_EQ(board->accessibilityImageControls(), elements);
+    EXPECT_TRUE(board->accessibilityImageControls()[3]->isEnabled);
+    EXPECT_TRUE(controller->isDirty());
+
+    image->setContentZoom(8);
+    elements[0]->accessibilityPerformPress();
+    EXPECT_EQ(image->contentZoom(), 8);
+    elements[1]->accessibilityPerformPress();
+    EXPECT_NEAR(image->rotation(), std::numbers::pi / 4, 1e-12);
+    elements[2]->accessibilityPerformPress();
+    EXPECT_TRUE(image->flipX());
+    board->accessibilityImageControls()[3]->accessibilityPerformPress();
+    EXPECT_FALSE(image->hasImageTransformChanges());
+
+    select({note});
+    EXPECT_TRUE(board->accessibilityImageControls().empty());
+    EXPECT_EQ(canvas->childCount(), base);
+}
+
+TEST(DrawnAccessibilityElement, DefaultsAndPress)
+{
+    QWidget parent;
+    auto element = DrawnAccessibilityElement::make(&parent);
+    EXPECT_EQ(element->accessibilityRole(), QAccessible::Button);
+    EXPECT_EQ(element->accessibilityLabel(), QString());
+    EXPECT_FALSE(element->accessibilityHelp());
+    EXPECT_TRUE(element->isEnabled);
+    EXPECT_TRUE(element->accessibilityActionNames().isEmpty());
+    EXPECT_FALSE(element->accessibilityPerformPress());
+    EXPECT_EQ(element->accessibilityParent(), &parent);
+
+    int presses = 0;
+    element->onPress = [&] { ++presses; };
+    EXPECT_EQ(element->accessibilityActionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    element->isEnabled = false;
+    EXPECT_FALSE(element->accessibilityPerformPress());
+    EXPECT_EQ(presses, 0);
+    element->isEnabled = true;
+    EXPECT_TRUE(element->accessibilityPerformPress());
+    EXPECT_EQ(presses, 1);
+
+    // Never shown: no place on the screen. Shown: the rectangle moves with the view.
+    element->frameInView = QRectF(10, 20, 30, 40);
+    EXPECT_EQ(element->accessibilityFrame(), QRect());
+    parent.setGeometry(100, 100, 200, 200);
+    parent.show();
+    EXPECT_EQ(element->accessibilityFrame().size(), QSize(30, 40));
+    EXPECT_EQ(element->accessibilityFrame().topLeft(), parent.mapToGlobal(QPoint(10, 20)));
+}
+
+TEST_F(HoverTest, FrameResizeModeEntersOnlyForOneImage)
+{
+    select({image, note});
+    board->beginFrameResize();
+    EXPECT_FALSE(board->frameResizeActiveForTesting()) << "two items: a beep";
+    select({note});
+    board->beginFrameResize();
+    EXPECT_FALSE(board->frameResizeActiveForTesting()) << "a note";
+
+    select({image});
+    moveOver(ItemControl::zoom);
+    controller->execute(QStringLiteral("resizeFrame"));
+    EXPECT_TRUE(board->frameResizeActiveForTesting());
+    EXPECT_FALSE(board->frameResizePendingForTesting());
+    EXPECT_FALSE(board->hoverControl());
+    EXPECT_FALSE(board->frameConfirmBarRectForTesting()) << "no bar before a change";
+
+    // Moving in the mode shows resize cursors over the handles and no hover controls.
+    const auto corner = board->frameResizeHandlePointForTesting(4, *image);
+    ASSERT_TRUE(corner);
+    EXPECT_EQ(*corner, viewOf(image) + QPointF(150, 100));
+    EXPECT_FALSE(board->frameResizeHandlePointForTesting(8, *image));
+    move(*corner + QPointF(3, 3));
+    EXPECT_EQ(board->cursor().shape(), Qt::SizeFDiagCursor);
+    moveOver(ItemControl::zoom);
+    EXPECT_FALSE(board->hoverControl());
+    EXPECT_EQ(board->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(board->frameResizeHandleIndex(*board->frameResizeHandlePointForTesting(7, *image)), 7);
+
+    // Keys other than Escape and Return do nothing; Return without a change leaves without a step.
+    const size_t steps = controller->history().undoStack().size();
+    board->keyDown(KeyEvent::keyDown(QStringLiteral("z"), KeyCodes::z));
+    EXPECT_TRUE(board->frameResizeActiveForTesting());
+    EXPECT_TRUE(board->heldGestureBindings().isEmpty());
+    board->keyDown(KeyEvent::keyDown(QStringLiteral("\r"), KeyCodes::returnKey));
+    EXPECT_FALSE(board->frameResizeActiveForTesting());
+    EXPECT_EQ(controller->history().undoStack().size(), steps);
+
+    // Any other command, or a selection change, ends the mode.
+    controller->execute(QStringLiteral("resizeFrame"));
+    ASSERT_TRUE(board->frameResizeActiveForTesting());
+    controller->execute(QStringLiteral("selectAll"));
+    EXPECT_FALSE(board->frameResizeActiveForTesting());
+
+    // On a locked board nothing happens.
+    select({image});
+    board->setBoardLocked(true);
+    board->beginFrameResize();
+    EXPECT_FALSE(board->frameResizeActiveForTesting());
+}

@@ -1,0 +1,299 @@
+#include "board/NoteStyle.h"
+#include "board/NoteTextLayout.h"
+#include "board/Scene.h"
+#include "canvas/BoardView.h"
+#include "canvas/NoteEditorView.h"
+#include "canvas/NoteFormatBar.h"
+#include "canvas/NoteTextView.h"
+#include "platform/KeyCodes.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGraphicsProxyWidget>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <cmath>
+
+using namespace mosaro;
+
+namespace {
+
+// A canvas without a controller that remembers the presses that reach it.
+class RecordingCanvas : public BoardView {
+public:
+    using BoardView::BoardView;
+    void mouseDown(const PointerEvent& event) override { presses.push_back(event.location); }
+    std::vector<QPointF> presses;
+};
+
+// An 800 × 600 canvas looking at the board origin, with one note being edited.
+class NoteEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scene = std::make_shared<Scene>();
+        canvas = std::make_unique<RecordingCanvas>(scene);
+        canvas->setFrame(QRectF(0, 0, 800, 600));
+    }
+
+    BoardItemPtr edit(const QString& text, QSizeF size = {240, 100}, double degrees = 0, double zoom = 1)
+    {
+        scene->camera.zoom = zoom;
+        note = BoardItem::make(ItemKind::note);
+        note->setFontSize(16);
+        note->setText(text);
+        note->setSize(size);
+        note->setCardRotation(degrees * M_PI / 180);
+        scene->items.push_back(note);
+        scene->selection = {note->id()};
+        canvas->beginNoteEditing(note->id(), false, false);
+        return note;
+    }
+    NoteEditorView& editor() { return *canvas->noteEditor(); }
+
+    std::shared_ptr<Scene> scene;
+    std::unique_ptr<RecordingCanvas> canvas;
+    BoardItemPtr note;
+};
+
+QPointF turned(QPointF v, double angle)
+{
+    return QPointF(std::cos(angle) * v.x() - std::sin(angle) * v.y(), std::sin(angle) * v.x() + std::cos(angle) * v.y());
+}
+
+} // namespace
+
+TEST_F(NoteEditingTest, EditorLiesOnTheCardAtEveryZoomAndRotation)
+{
+    const struct {
+        double zoom;
+        double degrees;
+        bool flipped;
+    } cases[] = {{1, 0, false}, {0.5, 30, false}, {2, 90, false}, {0.005, 0, false}, {1, 30, true}};
+    for (const auto& c : cases) {
+        canvas->commitNoteEditing();
+        scene->items.clear();
+        scene->boardFlipped = c.flipped;
+        edit(QStringLiteral("Some words on a card"), {240, 100}, c.degrees, c.zoom);
+        // The editor's own fitting may have changed the card; the frame follows the card.
+        const double z = std::max(c.zoom, 0.01);
+        const QRectF frame = editor().frame();
+        EXPECT_NEAR(frame.width(), note->size().width() * z, 1e-9) << c.zoom;
+        EXPECT_NEAR(frame.height(), note->size().height() * z, 1e-9) << c.zoom;
+        const QPointF centre = canvas->viewPoint(note->center());
+        EXPECT_NEAR(frame.center().x(), centre.x(), 1e-9);
+        EXPECT_NEAR(frame.center().y(), centre.y(), 1e-9);
+        EXPECT_NEAR(editor().frameCenterRotation(), c.flipped ? -c.degrees : c.degrees, 1e-9);
+        EXPECT_EQ(editor().zoom(), z);
+
+        // The text view, scaled and turned, covers the card: its corners land on the card's.
+        const QSizeF units = editor().textView()->size();
+        const double k = editor().textScale();
+        EXPECT_NEAR(units.width() * k, frame.width(), k) << c.zoom;
+        EXPECT_NEAR(units.height() * k, frame.height(), k) << c.zoom;
+        const double angle = editor().frameCenterRotation() * M_PI / 180;
+        const QPointF topLeft = centre + turned(QPointF(-frame.width() / 2, -frame.height() / 2), angle);
+        const QPointF local = editor().textViewPoint(topLeft);
+        EXPECT_NEAR(local.x(), 0, 1) << c.zoom;
+        EXPECT_NEAR(local.y(), 0, 1) << c.zoom;
+        EXPECT_EQ(editor().geometry(), QRect(0, 0, 800, 600));
+    }
+}
+
+TEST_F(NoteEditingTest, InsetsAreTheScaledMarginAndCentreAnEmptyNotesCaret)
+{
+    edit(QStringLiteral("text"), {240, 100}, 0, 2);
+    EXPECT_NEAR(NoteStyle::fontSize(editor().editorFont()), 32, 1e-9);
+    EXPECT_NEAR(editor().textInsets().left(), 16, 1e-9);
+    EXPECT_NEAR(editor().textInsets().top(), 16, 1e-9);
+
+    canvas->typeNoteTextForTesting(QString());
+    const double line = NoteTextLayout::lineHeight(NoteStyle::font(16)) * 2;
+    EXPECT_NEAR(editor().textInsets().top(), std::max(16.0, (editor().frame().height() - line) / 2), 1e-9);
+    canvas->typeNoteTextForTesting(QStringLiteral("x"));
+    EXPECT_NEAR(editor().textInsets().top(), 16, 1e-9);
+}
+
+TEST_F(NoteEditingTest, EditorFontSizeIsKeptInRangeWithItsScale)
+{
+    edit(QStringLiteral("t"));
+    const struct {
+        double asked, size, scale;
+    } cases[] = {{2, 4, 0.25}, {1000, 800, 50}, {24, 24, 1.5}};
+    for (const auto& c : cases) {
+        editor().setFontSize(c.asked);
+        EXPECT_NEAR(NoteStyle::fontSize(editor().editorFont()), c.size, 1e-9) << c.asked;
+        EXPECT_NEAR(editor().noteScale(), c.scale, 1e-9) << c.asked;
+    }
+}
+
+TEST_F(NoteEditingTest, CentredAlignmentCarriesOnToNewText)
+{
+    edit(QStringLiteral("a"));
+    editor().setAlignment(NoteAlignment::center);
+    NoteTextView* text = editor().textView();
+    QTextCursor cursor = text->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    text->setTextCursor(cursor);
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, QStringLiteral("b"));
+    EXPECT_EQ(editor().alignment(), NoteAlignment::center);
+    EXPECT_EQ(text->document()->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(editor().attributedText().attributes.paragraph.alignment, NoteAlignment::center);
+    // The second line's caret sits near the middle of the card, not at its left edge.
+    EXPECT_GT(text->cursorRect().center().x(), text->viewport()->width() / 3);
+}
+
+TEST_F(NoteEditingTest, PasteBringsPlainTextOnly)
+{
+    edit(QStringLiteral(""));
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<b style='font-size:40px;color:red'>bold</b>"));
+    mime->setText(QStringLiteral("bold"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("paste")));
+    EXPECT_EQ(canvas->noteEditorTextForTesting(), QStringLiteral("bold"));
+    EXPECT_EQ(note->text(), QStringLiteral("bold"));
+    // Every character keeps the note's one font.
+    QTextCursor cursor(editor().textView()->document());
+    cursor.setPosition(2);
+    EXPECT_EQ(cursor.charFormat().font().pixelSize(), NoteTextLayout::referencePixelSize);
+    EXPECT_FALSE(cursor.charFormat().font().bold());
+
+    auto* image = new QMimeData;
+    image->setImageData(QImage(4, 4, QImage::Format_ARGB32));
+    QGuiApplication::clipboard()->setMimeData(image);
+    canvas->performNoteEditorCommand(QStringLiteral("paste"));
+    EXPECT_EQ(canvas->noteEditorTextForTesting(), QStringLiteral("bold"));
+}
+
+TEST_F(NoteEditingTest, SideHandlesSetTheWidthAboutTheOppositeEdge)
+{
+    struct Case {
+        const char* name;
+        double degrees;
+        int side;
+        QPointF travel;
+        double width;
+    };
+    const Case cases[] = {
+        {"widen right", 0, NoteWidthDrag::rightHandle, {100, 37}, 340},
+        {"narrow right to the minimum", 0, NoteWidthDrag::rightHandle, {-1000, 0}, 40},
+        {"narrow left", 0, NoteWidthDrag::leftHandle, {50, 0}, 190},
+        {"widen left", 0, NoteWidthDrag::leftHandle, {-60, 5}, 300},
+        {"rotated a quarter, right", 90, NoteWidthDrag::rightHandle, {0, 60}, 300},
+        {"rotated a quarter, left", 90, NoteWidthDrag::leftHandle, {0, 60}, 180},
+    };
+    for (const Case& c : cases) {
+        canvas->commitNoteEditing();
+        scene->items.clear();
+        edit(QStringLiteral("A line of note text that wraps somewhere"), {240, 100}, c.degrees);
+        const QSizeF startSize = note->size();
+        const QPointF startCenter = note->center();
+        const double theta = note->cardRotation();
+        // The corner on the fixed side at the top.
+        const double fixedSide = c.side == NoteWidthDrag::rightHandle ? -1 : 1;
+        auto fixedCorner = [&](QPointF centre, QSizeF size) {
+            return centre + turned(QPointF(fixedSide * size.width() / 2, -size.height() / 2), theta);
+        };
+        const QPointF corner = fixedCorner(startCenter, startSize);
+
+        const QPointF start = startCenter + turned(QPointF(-fixedSide * startSize.width() / 2, 0), theta);
+        const NoteWidthDrag drag{note->id(), start, startSize, startCenter, c.side};
+        ASSERT_TRUE(canvas->dragNoteWidth(drag, start + c.travel)) << c.name;
+
+        EXPECT_NEAR(note->size().width(), c.width, 1e-9) << c.name;
+        EXPECT_NEAR(note->size().height(),
+                    std::max(NoteStyle::fittedSize(NoteStyle::attributedText(*note), c.width, 1, NoteStyle::font(16)).height(),
+                             NoteStyle::minHeight),
+                    1e-9)
+            << c.name;
+        const QPointF after = fixedCorner(note->center(), note->size());
+        EXPECT_NEAR(after.x(), corner.x(), 1e-9) << c.name;
+        EXPECT_NEAR(after.y(), corner.y(), 1e-9) << c.name;
+        EXPECT_EQ(note->fontSize(), 16) << c.name;
+        EXPECT_TRUE(canvas->editingNoteLayoutUserChanged()) << c.name;
+        // The editor follows the card.
+        EXPECT_NEAR(editor().frame().width(), c.width, 1e-9) << c.name;
+    }
+    EXPECT_FALSE(canvas->dragNoteWidth(NoteWidthDrag{QUuid::createUuid(), {}, {}, {}, 3}, {}));
+}
+
+TEST_F(NoteEditingTest, HandlesAndBandBelongToTheCanvas)
+{
+    // Unrotated 240 × 100 card centred in the view: right edge at x 520, top edge at y 250.
+    edit(QStringLiteral("band"), {240, 100});
+    note->setSize({240, 100});
+    note->setCenter({0, 0});
+    canvas->layoutNoteEditor();
+    const struct {
+        QPointF point;
+        bool resize;
+        bool pan;
+    } cases[] = {
+        {{531, 300}, true, true},   {{520, 311.9}, true, true}, {{533, 300}, false, true},
+        {{535, 300}, false, false}, {{507, 300}, false, true},  {{505, 300}, false, false},
+        {{400, 237}, false, true},  {{400, 235}, false, false}, {{400, 300}, false, false},
+        {{269, 300}, true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(canvas->noteEditingResizeHit(c.point), c.resize) << c.point.x() << "," << c.point.y();
+        EXPECT_EQ(canvas->noteEditingPanHit(c.point), c.pan) << c.point.x() << "," << c.point.y();
+        EXPECT_EQ(canvas->shouldDeferNoteEditorHit(c.point), c.resize || c.pan);
+    }
+
+    // A press on the band passes through the editor to the canvas; one in the text does not.
+    QWidget* surface = editor().viewport();
+    QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(510, 300));
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(510, 300));
+    ASSERT_EQ(canvas->presses.size(), 1u);
+    EXPECT_NEAR(canvas->presses[0].x(), 510, 1.5);
+    EXPECT_NEAR(canvas->presses[0].y(), 300, 1.5);
+    QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(400, 300));
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(400, 300));
+    EXPECT_EQ(canvas->presses.size(), 1u);
+
+    // A card too small on screen for its gizmo has no band: the whole card is text.
+    scene->camera.zoom = 0.05;
+    canvas->layoutNoteEditor();
+    EXPECT_FALSE(canvas->shouldDeferNoteEditorHit(canvas->viewPoint(note->center() + QPointF(120, 0))));
+}
+
+TEST_F(NoteEditingTest, CommitKeyOutsideACanvasDoesNothing)
+{
+    auto item = BoardItem::make(ItemKind::note);
+    item->setFontSize(16);
+    item->setText(QStringLiteral("alone"));
+    NoteEditorView alone(*item, 1);
+    EXPECT_TRUE(alone.textView()->keyDown(KeyEvent::keyDown(QString(QChar(27)), KeyCodes::escape)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(alone.plainText(), QStringLiteral("alone"));
+    // Plain Return is typing, not a commit.
+    EXPECT_FALSE(alone.textView()->keyDown(KeyEvent::keyDown(QStringLiteral("\r"), KeyCodes::returnKey)));
+    EXPECT_TRUE(alone.textView()->keyDown(KeyEvent::keyDown(QStringLiteral("\r"), KeyCodes::returnKey, ModifierFlag::cmd)));
+}
+
+TEST_F(NoteEditingTest, EditedNoteIsNotDrawnAndFormatBarSitsAtTheTop)
+{
+    EXPECT_TRUE(canvas->noteFormatBar()->isHidden());
+    edit(QStringLiteral("bar"));
+    EXPECT_EQ(canvas->editingNoteID(), note->id());
+    ASSERT_TRUE(canvas->noteFormatBarVisibleForTesting());
+    const QRectF bar = canvas->noteFormatBar()->frame();
+    EXPECT_NEAR(bar.center().x(), 400, 0.5);
+    EXPECT_EQ(bar.top(), BoardView::formatBarTopInset);
+
+    // Locking hides the bar at its next update; so does having no editor.
+    canvas->setBoardLocked(true);
+    canvas->updateNoteFormatBar();
+    EXPECT_FALSE(canvas->noteFormatBarVisibleForTesting());
+    canvas->setBoardLocked(false);
+    canvas->selectionChanged();
+    EXPECT_TRUE(canvas->noteFormatBarVisibleForTesting());
+    canvas->commitNoteEditing();
+    EXPECT_FALSE(canvas->noteFormatBarVisibleForTesting());
+    EXPECT_FALSE(canvas->editingNoteID());
+    EXPECT_EQ(canvas->findChild<NoteEditorView*>(), nullptr);
+}
