@@ -75,7 +75,7 @@ void BoardController::enterClickThrough()
 
     if (m_board) {
         m_board->hideHoverControls();
-        m_board->suppressImageControls = true;
+        m_board->setSuppressImageControls(true);
         m_board->setCursor(Qt::ArrowCursor);
     }
     updateHeaderVisibility();
@@ -129,7 +129,7 @@ void BoardController::exitClickThrough()
 
     if (m_board) {
         m_board->hideHoverControls();
-        m_board->suppressImageControls = false;
+        m_board->setSuppressImageControls(false);
     }
     if (m_focusView)
         m_focusView->setClickThrough(false);

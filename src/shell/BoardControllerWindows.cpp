@@ -104,6 +104,8 @@ void BoardController::showSettings()
 void BoardController::applySettingsFromUI()
 {
     applySettings();
+    if (m_board)
+        m_board->tooltipsSettingChanged();
     if (m_window)
         refreshTooltips(m_window->contentView());
     updateStatus();
