@@ -93,6 +93,7 @@ void BoardView::endTransientState()
 {
     commitNoteEditing();
     cancelFrameResize();
+    m_interaction = Interactions::None{};
     m_marqueeRect.reset();
 }
 
@@ -107,13 +108,6 @@ double BoardView::backingScaleFactor() const
     if (top && top->windowHandle())
         return top->windowHandle()->devicePixelRatio();
     return 1;
-}
-
-void BoardView::drawSelectionOverlay(QPainter&) {}
-
-std::optional<QPointF> BoardView::greenHandleInfo() const
-{
-    return std::nullopt;
 }
 
 void BoardView::layout()
@@ -149,6 +143,8 @@ void BoardView::draw(QPainter& painter, const QRectF&)
 {
     const QRectF area = bounds();
     const Scene& board = *scene;
+    // Whatever moved the camera or the card since the last frame, the open note editor lies on it.
+    layoutNoteEditor();
     painter.fillRect(area, board.background.color());
 
     const BoardViewGeometry g = boardGeometry();
@@ -169,8 +165,8 @@ void BoardView::draw(QPainter& painter, const QRectF&)
     drawSelectionOverlay(painter);
     if (!m_frameResizeItemID) {
         if (!m_boardLocked)
-            if (const auto point = greenHandleInfo())
-                drawGreenHandle(painter, *point);
+            if (const auto handle = greenHandleInfo())
+                drawGreenHandle(painter, handle->point);
         drawHoverControls(painter);
     }
     if (const auto metrics = frameConfirmMetrics())

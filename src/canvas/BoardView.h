@@ -4,6 +4,10 @@
 #include "board/Scene.h"
 #include "canvas/BoardViewGeometry.h"
 #include "canvas/DrawDetailState.h"
+#include "canvas/Interaction.h"
+#include "canvas/PendingSelection.h"
+#include "canvas/SelectionFrame.h"
+#include "canvas/SnapIndex.h"
 #include "canvas/DrawnAccessibilityElement.h"
 #include "canvas/FrameResizeGeometry.h"
 #include "canvas/HoverControlGeometry.h"
@@ -11,15 +15,20 @@
 #include "canvas/NoteFormatAction.h"
 #include "canvas/NoteWidthDrag.h"
 #include "platform/View.h"
+#include "shell/ActivationClickFilter.h"
 
+#include <QCursor>
 #include <QMimeData>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
 #include <QSet>
+#include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mosaro {
 
@@ -194,7 +203,6 @@ public:
     using ConfirmBarMetrics = mosaro::ConfirmBarMetrics;
     void drawSelectionOverlay(QPainter& painter);
     void drawHoverControls(QPainter& painter);
-    std::optional<QPointF> greenHandleInfo() const;
     std::optional<ConfirmBarMetrics> frameConfirmMetrics() const;
 
     void layout() override;
@@ -248,6 +256,98 @@ public:
     void applyNoteFormatForTesting(const NoteFormatAction& action) { handleNoteFormatAction(action); }
     bool noteFormatBarVisibleForTesting() const;
 
+    // ---- Pointer editing (BoardViewPointer.cpp: press, drag, release, other buttons, wheel and
+    //      pinch; BoardViewSelection.cpp: the selection gizmo; BoardViewGestures.cpp: rotation,
+    //      scaling and moving) ----
+    void mouseDown(const PointerEvent& event) override;
+    void mouseDragged(const PointerEvent& event) override;
+    void mouseUp(const PointerEvent& event) override;
+    void rightMouseDown(const PointerEvent& event) override;
+    void rightMouseUp(const PointerEvent& event) override;
+    void otherMouseDown(const PointerEvent& event) override;
+    void otherMouseDragged(const PointerEvent& event) override;
+    void otherMouseUp(const PointerEvent& event) override;
+    void scrollWheel(const ScrollEvent& event) override;
+    void magnify(const MagnifyEvent& event) override;
+    // Multiplies the camera zoom by a factor (kept within the camera's limits) so the board point
+    // under the view point stays there; nothing on an empty board.
+    void zoom(double factor, QPointF at);
+    // The board pans with the pointer from here on.
+    void startPan(const PointerEvent& event);
+
+    // Press and drag thresholds, in view points unless named otherwise.
+    static constexpr double doubleClickSlop = 4;
+    static constexpr double deferredSelectionSlop = 2; // board points
+    static constexpr double greenHandleHitRadius = 9;
+    static constexpr double handleHitRadius = 8;
+    static constexpr double controlZoomSlop = 2;
+    static constexpr double controlRotateSlop = 3;
+    static constexpr double zoomDragRate = 0.004;    // per view point of horizontal travel
+    static constexpr double controlZoomRate = 0.008; // per view point of horizontal travel
+    static constexpr double wheelLineRate = 0.06;
+    static constexpr double wheelPreciseRate = 0.012;
+    static constexpr double controlZoomClickIn = 1.25;
+    static constexpr double controlZoomClickOut = 0.8;
+    static constexpr double contentZoomMin = 0.1;
+    static constexpr double contentZoomMax = 8;
+
+    const Interaction& interaction() const { return m_interaction; }
+    const ActivationClickFilter& activationClicks() const { return m_activationClicks; }
+    PendingSelection pendingSelection() const { return m_pendingSelection; }
+    bool pendingDoubleClickArmed() const { return bool(m_pendingDoubleClick); }
+    bool didPushUndo() const { return m_didPushUndo; }
+    bool didChange() const { return m_didChange; }
+    bool controlMoved() const { return m_controlMoved; }
+    QPointF pressOrigin() const { return m_pressOrigin; }
+    const SnapIndex* snapIndexForTesting() const { return m_snapIndex ? &*m_snapIndex : nullptr; }
+    // Item id → centre now, for the items of the set, in stacking order.
+    QHash<ItemID, QPointF> moveOrigins(const ItemIDSet& ids) const;
+
+    // The selection gizmo: the frame of the selection, whether it is big enough on screen to be
+    // used, its handles, its outline band, its rotation zones and the green handle.
+    static constexpr double gizmoMinSide = 36;
+    static constexpr double outlineBandHalfWidth = 6;
+    static constexpr double rotationZoneSideDistance = 26;
+    static constexpr double rotationZoneCornerDistance = 18;
+    static constexpr double rotationZoneSideRadius = 10;
+    static constexpr double rotationZoneCornerRadius = 12;
+    std::optional<SelectionFrame> selectionFrame() const;
+    bool selectionGizmoIsUsable(const SelectionFrame& frame) const;
+    bool selectionGizmoVisibleForTesting() const;
+    std::vector<int> handleIndices(const SelectionFrame& frame) const;
+    QPointF handleViewPoint(const SelectionFrame& frame, int index) const;
+    bool selectionLineContains(QPointF viewPoint) const;
+    struct RotationZone {
+        QPointF point; // view point
+        double radius; // view points
+    };
+    std::array<RotationZone, 6> rotationHandlePoints(const SelectionFrame& frame) const;
+    struct GreenHandle {
+        QPointF point; // view point
+        std::vector<BoardItemPtr> items;
+    };
+    std::optional<GreenHandle> greenHandleInfo() const;
+
+    // Rotation and scaling of whole cards (BoardViewGestures.cpp).
+    static constexpr double rotationSnap = 0.7853981633974483; // 45 degrees
+    void beginRKeyRotation(QPointF boardPoint);
+    void beginGizmoRotation(const SelectionFrame& frame, QPointF boardPoint);
+    void startScale(int handle, const SelectionFrame& frame, QPointF boardPoint, bool aspect);
+    // Scales every recorded item that still exists by the factors of a handle drag; notes keep
+    // their font size and take the height their text needs.
+    void applyScale(int handle, QPointF anchor, double rotation, QPointF startBoard,
+                    const QHash<ItemID, ScaleOriginal>& items, QPointF current, bool keepAspect);
+
+    // ---- Hooks of the neighbouring canvas work (BoardViewHooks.cpp). Each answers "not
+    //      handled" or does nothing until the feature behind it exists. ----
+    // Hover controls: a press on an enabled control of the hovered image or on its control bar;
+    // true when the press was taken.
+    bool pressHoverControl(const PointerEvent& event, QPointF viewPoint, QPointF boardPoint);
+    // Frame-resize mode: a press while the mode is on (a handle starts a frame scale, anything
+    // else leaves the mode), and each drag of a frame scale.
+    void pressInFrameResize(const PointerEvent& event, QPointF viewPoint, QPointF boardPoint);
+    void dragFrameScale(Interactions::FrameScale& state, QPointF boardPoint, ModifierFlags flags);
+
     // Drop destination: every drag of a registered type is answered as a copy; a drop goes to the
     // controller with its board point and answers whether the controller took it.
     static bool acceptsDragTypes(const QMimeData* data);
@@ -270,6 +370,43 @@ private:
     void drawEmptyHint(QPainter& painter);
     // Held by the decode callbacks: redraws while the canvas exists.
     std::function<void()> redrawCallback();
+
+    // The press, drag and release (BoardViewPointer.cpp, BoardViewGestures.cpp).
+    // Steps of the press; the bool ones answer whether they took the press.
+    bool pressOnGreenHandle(QPointF p, QPointF b, bool doubleClick);
+    bool pressOnSelectionGizmo(QPointF p, QPointF b, bool doubleClick);
+    void pressOnItem(const BoardItemPtr& item, QPointF b, bool modifierPress);
+    void pressOnEmptyBoard(QPointF b, bool modifierPress);
+    void dragMove(Interactions::Move& state, QPointF b, ModifierFlags flags);
+    void dragMarquee(const Interactions::Marquee& state, QPointF b);
+    void dragContentPan(const Interactions::ContentPan& state, QPointF b);
+    void dragZoom(const Interactions::ZoomDrag& state, QPointF p);
+    void dragControlZoom(Interactions::ControlZoom& state, QPointF p);
+    void dragControlRotate(Interactions::ControlRotate& state, QPointF p, QPointF b, ModifierFlags flags);
+    void dragRotateCards(const Interactions::RotateCards& state, QPointF b, ModifierFlags flags);
+    void dragScale(const Interactions::Scale& state, QPointF b, ModifierFlags flags);
+    // Opens the controller's undo group for the press and remembers that this press did.
+    void openUndoGroup();
+    void closeUndoGroup(bool changed);
+    // Tells the controller, which calls back selectionChanged(); redraws either way.
+    void notifySelectionChanged();
+    // The release's deferred action of a double click on an item: frame it with the camera.
+    std::function<void()> framingAction(const ItemID& id);
+    void resetCursorAfterRelease();
+    void setSelection(const ItemIDSet& ids);
+    std::vector<BoardItemPtr> edgeSnapCandidates(const QRectF& grown);
+    // A gesture moved or resized the note being edited: the commit keeps its geometry.
+    void markEditedNoteLayoutChanged();
+
+    ActivationClickFilter m_activationClicks;
+    Interaction m_interaction;
+    PendingSelection m_pendingSelection;
+    std::function<void()> m_pendingDoubleClick;
+    QPointF m_pressOrigin{0, 0};
+    bool m_didPushUndo = false;
+    bool m_didChange = false;
+    bool m_controlMoved = false;
+    std::optional<SnapIndex> m_snapIndex;
 
     void clearHoverControl();
     // The record of a frame handle drag in progress, and its end without a release.

@@ -106,13 +106,6 @@ void BoardView::restoreFrameResize(const FrameResizeOriginal& original)
     original.restore(*scene);
 }
 
-const FrameResizeOriginal* BoardView::frameScaleOriginal() const
-{
-    return nullptr;
-}
-
-void BoardView::endFrameScale() {}
-
 std::optional<QPointF> BoardView::frameResizeHandlePointForTesting(int handle, const BoardItem& item) const
 {
     if (handle < 0 || handle > 7)

@@ -299,7 +299,7 @@ void BoardView::updateGizmoHover(QPointF p)
 {
     std::optional<QString> tip;
     if (!m_boardLocked)
-        if (const auto green = greenHandleInfo(); green && QLineF(*green, p).length() < greenHandleHitDistance)
+        if (const auto green = greenHandleInfo(); green && QLineF(green->point, p).length() < greenHandleHitDistance)
             tip = QStringLiteral("Double-click to reset resize");
     applyTooltip(tip);
 }

@@ -284,10 +284,15 @@ void NoteEditorView::placeTextView()
     t.translate(-actual.width() / 2, -actual.height() / 2);
     m_proxy->setTransform(t);
     // The caret is drawn in the text view's units: about one and a half view points wide.
-    m_textView->setCursorWidth(std::max(1, int(std::lround(caretWidth / k))));
+    // Only a real change: the canvas lays the editor out on every frame, and the text view repaints
+    // its caret whenever it is given a width.
+    const int caret = std::max(1, int(std::lround(caretWidth / k)));
+    if (m_textView->cursorWidth() != caret)
+        m_textView->setCursorWidth(caret);
 
-    // Presses away from the card belong to the canvas; a little slack keeps a caret at the edge.
-    QRegion region(outlineOf(m_frame, m_rotationDegrees, 2).toPolygon());
+    // Presses away from the card belong to the canvas, which may end the edit with them; the
+    // editor must not hold on to such a press, or its release would not reach the canvas.
+    QRegion region(outlineOf(m_frame, m_rotationDegrees, 0).toPolygon());
     if (region.isEmpty())
         region = QRegion(QRect(m_frame.center().toPoint(), QSize(1, 1)));
     if (mask() != region)

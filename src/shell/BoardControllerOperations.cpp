@@ -272,12 +272,9 @@ void BoardController::fitBoardToWindow()
 void BoardController::boardZoom(double factor)
 {
     // About the middle of the canvas, whose board point is the camera centre: only the zoom moves.
-    if (!isBoard(m_mode) || m_scene->items.empty())
+    if (!isBoard(m_mode) || !m_board)
         return;
-    m_scene->camera.zoom = std::clamp(m_scene->camera.zoom * factor, Camera::minZoom, Camera::maxZoom);
-    cameraDidChange();
-    if (m_board)
-        m_board->setNeedsDisplay();
+    m_board->zoom(factor, m_board->bounds().center());
 }
 
 void BoardController::resetBoardZoom()

@@ -26,6 +26,14 @@ public:
     using BoardView::BoardView;
     void mouseDown(const PointerEvent& event) override { presses.push_back(event.location); }
     std::vector<QPointF> presses;
+    int frames = 0;
+
+protected:
+    void draw(QPainter& painter, const QRectF& dirtyRect) override
+    {
+        ++frames;
+        BoardView::draw(painter, dirtyRect);
+    }
 };
 
 // An 800 × 600 canvas looking at the board origin, with one note being edited.
@@ -296,4 +304,21 @@ TEST_F(NoteEditingTest, EditedNoteIsNotDrawnAndFormatBarSitsAtTheTop)
     EXPECT_FALSE(canvas->noteFormatBarVisibleForTesting());
     EXPECT_FALSE(canvas->editingNoteID());
     EXPECT_EQ(canvas->findChild<NoteEditorView*>(), nullptr);
+}
+
+TEST_F(NoteEditingTest, EditorFollowsThePannedCameraWithoutRepaintingForever)
+{
+    canvas->show();
+    edit(QStringLiteral("pan"));
+    QTest::qWait(50);
+    const QPointF before = editor().frame().center();
+    scene->camera.center += QPointF(30, 20);
+    canvas->repaint();
+    EXPECT_NEAR(editor().frame().center().x(), before.x() - 30, 1e-9);
+    EXPECT_NEAR(editor().frame().center().y(), before.y() - 20, 1e-9);
+
+    // Laying the editor out while drawing must not ask for another frame.
+    canvas->frames = 0;
+    QTest::qWait(300);
+    EXPECT_LT(canvas->frames, 5);
 }

@@ -1,3 +1,4 @@
+#include "canvas/BoardView.h"
 #include "platform/ClickCounter.h"
 #include "platform/SettingsStore.h"
 #include "shell/ActivationClickFilter.h"
@@ -64,8 +65,9 @@ TEST(MosaroWindow, RemembersPressesThatActivateIt)
     MosaroWindow* window = first.window();
     ASSERT_FALSE(window->isKeyWindow());
     QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, QPoint(200, 200));
-    EXPECT_TRUE(window->clickActivatedWindow()) << "a press on a window that is not key activates it";
-    window->clearActivationClick();
+    // The canvas under the press took the remembered click into its filter and cleared the flag.
+    EXPECT_GT(first.boardView()->activationClicks().activationClickAt(), 0)
+        << "a press on a window that is not key activates it";
     EXPECT_FALSE(window->clickActivatedWindow());
     QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, QPoint(200, 200));
 

@@ -1,0 +1,200 @@
+#include "canvas/BoardView.h"
+
+#include "board/Scene.h"
+#include "canvas/HandleScaling.h"
+#include "platform/Appearance.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace mosaro {
+
+namespace {
+
+double zoomFloor(double zoom)
+{
+    return std::max(zoom, 0.01);
+}
+
+bool isSingleNote(const std::vector<BoardItemPtr>& selected)
+{
+    return selected.size() == 1 && selected.front()->kind() == ItemKind::note;
+}
+
+SelectionFrame cardFrame(const BoardItem& item)
+{
+    return SelectionFrame{item.center(), item.size(), item.cardRotation()};
+}
+
+// Point in rectangle with the lower edges inside and the upper ones outside.
+bool halfOpenContains(const QRectF& r, QPointF p)
+{
+    return p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom();
+}
+
+} // namespace
+
+std::optional<SelectionFrame> BoardView::selectionFrame() const
+{
+    const auto selected = scene->sortedSelection();
+    if (selected.empty())
+        return std::nullopt;
+    if (selected.size() == 1)
+        return cardFrame(*selected.front());
+
+    // The smallest box in the first card's orientation that holds every card.
+    const double r = selected.front()->cardRotation();
+    double minX = std::numeric_limits<double>::max(), minY = minX;
+    double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
+    for (const BoardItemPtr& item : selected) {
+        for (const QPointF& corner : cardFrame(*item).boardCorners()) {
+            const QPointF q = HandleScaling::rotated(corner, -r);
+            minX = std::min(minX, q.x());
+            maxX = std::max(maxX, q.x());
+            minY = std::min(minY, q.y());
+            maxY = std::max(maxY, q.y());
+        }
+    }
+    const QPointF boxCenter((minX + maxX) / 2, (minY + maxY) / 2);
+    return SelectionFrame{HandleScaling::rotated(boxCenter, r), QSizeF(maxX - minX, maxY - minY), r};
+}
+
+bool BoardView::selectionGizmoIsUsable(const SelectionFrame& frame) const
+{
+    double minX = std::numeric_limits<double>::max(), minY = minX;
+    double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
+    for (const QPointF& corner : frame.boardCorners()) {
+        const QPointF v = viewPoint(corner);
+        minX = std::min(minX, v.x());
+        maxX = std::max(maxX, v.x());
+        minY = std::min(minY, v.y());
+        maxY = std::max(maxY, v.y());
+    }
+    const double threshold = isSingleNote(scene->sortedSelection()) ? noteGizmoMinimumSide : gizmoMinSide;
+    return maxX - minX >= threshold && maxY - minY >= threshold;
+}
+
+bool BoardView::selectionGizmoVisibleForTesting() const
+{
+    const auto frame = selectionFrame();
+    return frame && selectionGizmoIsUsable(*frame);
+}
+
+std::vector<int> BoardView::handleIndices(const SelectionFrame&) const
+{
+    const auto selected = scene->sortedSelection();
+    if (isSingleNote(selected)) {
+        // A note offers only the width handles, and only while it is edited in place.
+        if (m_editingNoteID && *m_editingNoteID == selected.front()->id())
+            return {3, 7};
+        return {};
+    }
+    return {0, 1, 2, 3, 4, 5, 6, 7};
+}
+
+QPointF BoardView::handleViewPoint(const SelectionFrame& frame, int index) const
+{
+    return viewPoint(frame.toBoard(frame.handleLocal(index)));
+}
+
+bool BoardView::selectionLineContains(QPointF v) const
+{
+    if (m_boardLocked)
+        return false;
+    const auto frame = selectionFrame();
+    if (!frame || !selectionGizmoIsUsable(*frame))
+        return false;
+    const QPointF local = frame->toLocal(boardPoint(v));
+    const double b = outlineBandHalfWidth / zoomFloor(scene->camera.zoom);
+    const double w = frame->size.width();
+    const double h = frame->size.height();
+    const QRectF outer(-w / 2 - b, -h / 2 - b, w + 2 * b, h + 2 * b);
+    const QRectF inner(-w / 2 + b, -h / 2 + b, w - 2 * b, h - 2 * b);
+    return halfOpenContains(outer, local) && !halfOpenContains(inner, local);
+}
+
+std::array<BoardView::RotationZone, 6> BoardView::rotationHandlePoints(const SelectionFrame& frame) const
+{
+    const double z = zoomFloor(scene->camera.zoom);
+    const double a = rotationZoneSideDistance / z;
+    const double c = rotationZoneCornerDistance / z;
+    const double w = frame.size.width() / 2;
+    const double h = frame.size.height() / 2;
+    const std::array<std::pair<QPointF, double>, 6> local{{
+        {QPointF(0, -h - a), rotationZoneSideRadius},
+        {QPointF(0, h + a), rotationZoneSideRadius},
+        {QPointF(-w - c, -h - c), rotationZoneCornerRadius},
+        {QPointF(w + c, -h - c), rotationZoneCornerRadius},
+        {QPointF(-w - c, h + c), rotationZoneCornerRadius},
+        {QPointF(w + c, h + c), rotationZoneCornerRadius},
+    }};
+    std::array<RotationZone, 6> zones;
+    for (size_t i = 0; i < zones.size(); ++i)
+        zones[i] = RotationZone{viewPoint(frame.toBoard(local[i].first)), local[i].second};
+    return zones;
+}
+
+std::optional<BoardView::GreenHandle> BoardView::greenHandleInfo() const
+{
+    const auto selected = scene->sortedSelection();
+    if (selected.empty())
+        return std::nullopt;
+    for (const BoardItemPtr& item : selected)
+        if (item->kind() != ItemKind::image)
+            return std::nullopt;
+    const auto frame = selected.size() == 1 ? std::optional(cardFrame(*selected.front())) : selectionFrame();
+    if (!frame || !selectionGizmoIsUsable(*frame))
+        return std::nullopt;
+    const double w = frame->size.width() / 2;
+    const double h = frame->size.height() / 2;
+    return GreenHandle{viewPoint(frame->toBoard(QPointF(w, h))), selected};
+}
+
+void BoardView::drawSelectionOverlay(QPainter& painter)
+{
+    if (m_boardLocked)
+        return;
+    const auto frame = selectionFrame();
+    if (!frame)
+        return;
+
+    QPainterPath outline;
+    const auto corners = frame->boardCorners();
+    outline.moveTo(viewPoint(corners[0]));
+    for (size_t i = 1; i < corners.size(); ++i)
+        outline.lineTo(viewPoint(corners[i]));
+    outline.closeSubpath();
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    const QColor accent = Appearance::color(Appearance::NamedColor::controlAccent);
+    auto dot = [&](QPointF point, double diameter, const QColor& fill, const QColor& stroke, double width) {
+        painter.setPen(QPen(stroke, width));
+        painter.setBrush(fill);
+        painter.drawEllipse(QRectF(point.x() - diameter / 2, point.y() - diameter / 2, diameter, diameter));
+    };
+    if (m_frameResizeItemID) {
+        const QColor orange = Appearance::color(Appearance::NamedColor::systemOrange);
+        painter.setPen(QPen(orange, 1.5));
+        painter.drawPath(outline);
+        for (int i = 0; i < SelectionFrame::handleCount; ++i)
+            dot(handleViewPoint(*frame, i), 9, orange, Qt::white, 1.2);
+    } else if (!selectionGizmoIsUsable(*frame)) {
+        QColor faint = accent;
+        faint.setAlphaF(0.9);
+        painter.setPen(QPen(faint, 1));
+        painter.drawPath(outline);
+    } else {
+        painter.setPen(QPen(accent, 1.5));
+        painter.drawPath(outline);
+        for (int i : handleIndices(*frame))
+            dot(handleViewPoint(*frame, i), 8, Qt::white, accent, 1.5);
+    }
+    painter.restore();
+}
+
+} // namespace mosaro

@@ -1,0 +1,328 @@
+#include "board/Scene.h"
+#include "canvas/BoardView.h"
+#include "platform/ClickCounter.h"
+#include "platform/ModifierState.h"
+#include "platform/SettingsStore.h"
+#include "shell/AppSettings.h"
+#include "shell/BoardController.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <numbers>
+
+using namespace mosaro;
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// A board window whose canvas gets real toolkit mouse and wheel events, each a fresh click unless
+// asked to continue a double click.
+class PointerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SettingsStore::shared().usePrivateStore();
+        ModifierState::setForTesting(ModifierFlags{});
+        ClickCounter::shared().reset();
+        controller = std::make_unique<BoardController>();
+        view = controller->boardView();
+        scene().camera = Camera{{0, 0}, 1};
+    }
+    void TearDown() override { ModifierState::setForTesting(std::nullopt); }
+
+    Scene& scene() { return *controller->scene(); }
+    size_t undoSteps() const { return controller->history().undoStack().size(); }
+
+    BoardItemPtr add(ItemKind kind, QSizeF size, QPointF center)
+    {
+        auto item = BoardItem::make(kind);
+        item->setSize(size);
+        item->setCenter(center);
+        scene().items.push_back(item);
+        return item;
+    }
+    void select(std::initializer_list<BoardItemPtr> items)
+    {
+        scene().selection.clear();
+        for (const auto& item : items)
+            scene().selection.insert(item->id());
+        controller->selectionDidChange();
+    }
+
+    void mouse(QEvent::Type type, QPointF viewPoint, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers)
+    {
+        const QPointF global = view->mapToGlobal(viewPoint);
+        QMouseEvent event(type, viewPoint, global, button, buttons, modifiers);
+        event.setTimestamp(ulong(clock));
+        QApplication::sendEvent(view, &event);
+    }
+    // A new press far in time from the last one, or the second click of a double click.
+    void press(QPointF p, Qt::KeyboardModifiers modifiers = {}, bool continuesClick = false,
+               Qt::MouseButton button = Qt::LeftButton)
+    {
+        clock += continuesClick ? 100 : 5000;
+        mouse(QEvent::MouseButtonPress, p, button, button, modifiers);
+        held = button;
+    }
+    void drag(QPointF p, Qt::KeyboardModifiers modifiers = {})
+    {
+        clock += 16;
+        mouse(QEvent::MouseMove, p, Qt::NoButton, held, modifiers);
+    }
+    void release(QPointF p, Qt::KeyboardModifiers modifiers = {})
+    {
+        clock += 16;
+        mouse(QEvent::MouseButtonRelease, p, held, Qt::NoButton, modifiers);
+        held = Qt::NoButton;
+    }
+    void dragFromTo(QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = {}, int steps = 4)
+    {
+        press(from, modifiers);
+        for (int i = 1; i <= steps; ++i)
+            drag(from + (to - from) * (double(i) / steps), modifiers);
+        release(to, modifiers);
+    }
+    void wheel(QPointF p, QPoint angleDelta, QPoint pixelDelta = {})
+    {
+        QWheelEvent event(p, view->mapToGlobal(p), pixelDelta, angleDelta, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
+    }
+
+    QPointF at(QPointF board) const { return view->viewPoint(board); }
+
+    std::unique_ptr<BoardController> controller;
+    BoardView* view = nullptr;
+    double clock = 100000;
+    Qt::MouseButton held = Qt::NoButton;
+};
+
+} // namespace
+
+TEST_F(PointerTest, DraggingAnItemSelectsAndMovesItAsOneUndoStep)
+{
+    auto a = add(ItemKind::image, {100, 80}, {0, 0});
+    auto b = add(ItemKind::image, {100, 80}, {300, 0});
+
+    dragFromTo(at({0, 0}), at({50, 20}));
+    EXPECT_EQ(scene().selection, ItemIDSet{a->id()});
+    EXPECT_EQ(a->center(), QPointF(50, 20));
+    EXPECT_EQ(b->center(), QPointF(300, 0));
+    EXPECT_EQ(scene().items.back(), a); // raised to the top
+    EXPECT_EQ(undoSteps(), size_t(1));
+    EXPECT_TRUE(controller->isDirty());
+    EXPECT_TRUE(std::holds_alternative<Interactions::None>(view->interaction()));
+
+    controller->undo();
+    EXPECT_EQ(scene().item(a->id())->center(), QPointF(0, 0));
+    EXPECT_EQ(scene().items.back()->id(), b->id());
+}
+
+TEST_F(PointerTest, AClickOnTheTopSelectedItemLeavesNoUndoStep)
+{
+    add(ItemKind::image, {100, 80}, {300, 0});
+    auto a = add(ItemKind::image, {100, 80}, {0, 0});
+    select({a});
+    press(at({10, 10}));
+    release(at({10, 10}));
+    EXPECT_EQ(undoSteps(), size_t(0));
+    EXPECT_FALSE(controller->isDirty());
+}
+
+TEST_F(PointerTest, ModifierClicksAddAndRemoveAtTheReleaseUnlessTheyDrag)
+{
+    auto a = add(ItemKind::image, {100, 80}, {0, 0});
+    auto b = add(ItemKind::image, {100, 80}, {300, 0});
+    select({a});
+
+    press(at({300, 0}), Qt::ShiftModifier);
+    EXPECT_EQ(view->pendingSelection().kind, PendingSelection::Kind::add);
+    EXPECT_EQ(scene().selection.size(), 1);
+    release(at({300, 0}), Qt::ShiftModifier);
+    EXPECT_EQ(scene().selection, (ItemIDSet{a->id(), b->id()}));
+
+    // Command (the Ctrl key here) on a selected item removes it at the release: no step, no mark.
+    press(at({0, 0}), Qt::ControlModifier);
+    release(at({0, 0}), Qt::ControlModifier);
+    EXPECT_EQ(scene().selection, ItemIDSet{b->id()});
+    EXPECT_EQ(undoSteps(), size_t(0));
+    EXPECT_FALSE(controller->isDirty());
+
+    // A drag of more than 2 points cancels the deferred removal and moves the whole selection.
+    select({a, b});
+    dragFromTo(at({0, 0}), at({0, 30}), Qt::ShiftModifier);
+    EXPECT_EQ(scene().selection, (ItemIDSet{a->id(), b->id()}));
+    EXPECT_EQ(a->center(), QPointF(0, 30));
+    EXPECT_EQ(b->center(), QPointF(300, 30));
+    EXPECT_EQ(undoSteps(), size_t(1));
+}
+
+TEST_F(PointerTest, AMarqueeSelectsWhatItTouchesAndLeavesNoStep)
+{
+    auto a = add(ItemKind::image, {100, 80}, {0, 0});
+    auto b = add(ItemKind::note, {100, 80}, {200, 0});
+    auto c = add(ItemKind::image, {100, 80}, {0, 400});
+    select({c});
+
+    press(at({-100, -100}));
+    EXPECT_TRUE(scene().selection.isEmpty());
+    drag(at({160, 0}));
+    EXPECT_EQ(scene().selection, (ItemIDSet{a->id(), b->id()}));
+    ASSERT_TRUE(view->marqueeRect());
+    EXPECT_EQ(*view->marqueeRect(), QRectF(-100, -100, 260, 100));
+    drag(at({40, 0}));
+    EXPECT_EQ(scene().selection, ItemIDSet{a->id()}); // follows the rectangle live
+    release(at({40, 0}));
+    EXPECT_FALSE(view->marqueeRect());
+    EXPECT_EQ(undoSteps(), size_t(0));
+
+    // With Shift the marquee adds to what was selected and never removes from it.
+    select({c});
+    dragFromTo(at({160, -100}), at({260, 0}), Qt::ShiftModifier);
+    EXPECT_EQ(scene().selection, (ItemIDSet{b->id(), c->id()}));
+}
+
+TEST_F(PointerTest, HandlesScaleAboutTheOppositeAnchor)
+{
+    AppSettings::shared().setKeepAspectRatio(false);
+    auto a = add(ItemKind::image, {200, 100}, {0, 0});
+    select({a});
+
+    // The right handle doubles the width about the left edge.
+    dragFromTo(at({100, 0}), at({300, 0}));
+    EXPECT_EQ(a->size(), QSizeF(400, 100));
+    EXPECT_EQ(a->center(), QPointF(100, 0));
+    EXPECT_EQ(undoSteps(), size_t(1));
+
+    // Shift inverts keep-aspect: the bottom-right corner keeps the proportions.
+    dragFromTo(at({300, 50}), at({700, 50}), Qt::ShiftModifier);
+    EXPECT_EQ(a->size(), QSizeF(800, 200));
+    EXPECT_EQ(a->center(), QPointF(300, 50));
+    EXPECT_EQ(undoSteps(), size_t(2));
+
+    // The green handle (on the bottom-right corner) scales too; pressing it twice resets the size.
+    a->setCenter({0, 0});
+    a->setSize({200, 100});
+    ASSERT_TRUE(view->greenHandleInfo());
+    press(at({100, 50}));
+    release(at({100, 50}));
+    press(at({100, 50}), {}, true);
+    release(at({100, 50}));
+    EXPECT_EQ(a->size(), a->imageSize());
+}
+
+TEST_F(PointerTest, RotationZonesTurnTheCardsAndShiftSnapsTo45Degrees)
+{
+    auto a = add(ItemKind::image, {200, 100}, {0, 0});
+    select({a});
+    const auto frame = view->selectionFrame();
+    ASSERT_TRUE(frame);
+    const QPointF top = view->rotationHandlePoints(*frame)[0].point;
+    EXPECT_EQ(top, at({0, -76}));
+
+    // From straight above to straight right is a quarter turn clockwise.
+    press(top);
+    drag(at({40, -40}));
+    drag(at({200, 0}));
+    release(at({200, 0}));
+    EXPECT_NEAR(a->cardRotation(), pi / 2, 1e-9);
+    EXPECT_EQ(undoSteps(), size_t(1));
+
+    a->setCardRotation(0.1);
+    const auto turned = view->selectionFrame();
+    const QPointF zone = view->rotationHandlePoints(*turned)[0].point;
+    press(zone, Qt::ShiftModifier);
+    drag(zone + QPointF(30, 0), Qt::ShiftModifier);
+    release(zone + QPointF(30, 0), Qt::ShiftModifier);
+    const double steps = a->cardRotation() / (pi / 4);
+    EXPECT_NEAR(steps, std::round(steps), 1e-9);
+
+    // A double click in a zone straightens the card, as one more step.
+    a->setCardRotation(0.3);
+    const QPointF again = view->rotationHandlePoints(*view->selectionFrame())[2].point;
+    const size_t before = undoSteps();
+    press(again);
+    release(again);
+    press(again, {}, true);
+    release(again);
+    EXPECT_EQ(a->cardRotation(), 0);
+    EXPECT_EQ(a->center(), QPointF(0, 0));
+    EXPECT_EQ(undoSteps(), before + 1);
+}
+
+TEST_F(PointerTest, ShiftMoveSnapsToANeighboursEdge)
+{
+    auto a = add(ItemKind::image, {100, 100}, {0, 0});
+    add(ItemKind::image, {100, 100}, {200, 0}); // its left edge at x = 150
+    select({a});
+    // Moving right by 95 leaves our right edge 5 short of it: Shift pulls it on, without Shift not.
+    dragFromTo(at({0, 0}), at({95, 0}));
+    EXPECT_EQ(a->center(), QPointF(95, 0));
+    a->setCenter({0, 0});
+    dragFromTo(at({0, 0}), at({95, 0}), Qt::ShiftModifier);
+    EXPECT_EQ(a->center(), QPointF(100, 0));
+}
+
+TEST_F(PointerTest, WheelZoomKeepsThePointUnderThePointer)
+{
+    add(ItemKind::image, {100, 100}, {0, 0});
+    const QPointF p(200, 150);
+    const QPointF under = view->boardPoint(p);
+    wheel(p, QPoint(0, 120));
+    EXPECT_NEAR(scene().camera.zoom, std::exp(0.06), 1e-9);
+    EXPECT_NEAR(view->boardPoint(p).x(), under.x(), 1e-9);
+    EXPECT_NEAR(view->boardPoint(p).y(), under.y(), 1e-9);
+    wheel(p, QPoint(0, 0), QPoint(0, -1));
+    EXPECT_NEAR(scene().camera.zoom, std::exp(0.06 - 0.012), 1e-9);
+
+    // The limits hold and an empty board does not zoom at all.
+    view->zoom(1e9, p);
+    EXPECT_EQ(scene().camera.zoom, Camera::maxZoom);
+    scene().items.clear();
+    const Camera before = scene().camera;
+    view->zoom(0.5, p);
+    EXPECT_EQ(scene().camera, before);
+    EXPECT_FALSE(controller->isDirty());
+}
+
+TEST_F(PointerTest, MiddleButtonAndLockedBoardPanWithoutEditing)
+{
+    auto a = add(ItemKind::image, {100, 100}, {0, 0});
+    press(at({0, 0}), {}, false, Qt::MiddleButton);
+    drag(at({0, 0}) + QPointF(40, 10));
+    release(at({0, 0}) + QPointF(40, 10));
+    EXPECT_EQ(scene().camera.center, QPointF(-40, -10));
+    EXPECT_TRUE(scene().selection.isEmpty());
+
+    controller->toggleBoardLock();
+    const QPointF centre = scene().camera.center;
+    press(at({0, 0}));
+    drag(at({0, 0}) + QPointF(-20, 0));
+    release(at({0, 0}) + QPointF(-20, 0));
+    EXPECT_EQ(scene().camera.center, centre + QPointF(20, 0));
+    EXPECT_EQ(a->center(), QPointF(0, 0));
+    EXPECT_TRUE(scene().selection.isEmpty());
+    EXPECT_EQ(undoSteps(), size_t(0));
+    EXPECT_FALSE(controller->isDirty());
+}
+
+TEST_F(PointerTest, ARightClickSelectsAnUnselectedItemOnly)
+{
+    auto a = add(ItemKind::image, {100, 100}, {0, 0});
+    auto b = add(ItemKind::image, {100, 100}, {300, 0});
+    auto c = add(ItemKind::image, {100, 100}, {600, 0});
+    select({a, b});
+    // The context menu of the offscreen check platform returns at once.
+    press(at({300, 0}), {}, false, Qt::RightButton);
+    release(at({300, 0}));
+    EXPECT_EQ(scene().selection, (ItemIDSet{a->id(), b->id()}));
+    EXPECT_EQ(view->contextBoardPoint(), QPointF(300, 0));
+    press(at({600, 0}), {}, false, Qt::RightButton);
+    release(at({600, 0}));
+    EXPECT_EQ(scene().selection, ItemIDSet{c->id()});
+}
