@@ -5,8 +5,10 @@
 #include "platform/SettingsStore.h"
 #include "shell/AppSettings.h"
 #include "shell/BoardController.h"
+#include "support/BoardFixtures.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -37,19 +39,10 @@ protected:
     Scene& scene() { return *controller->scene(); }
     size_t undoSteps() const { return controller->history().undoStack().size(); }
 
-    BoardItemPtr add(ItemKind kind, QSizeF size, QPointF center)
-    {
-        auto item = BoardItem::make(kind);
-        item->setSize(size);
-        item->setCenter(center);
-        scene().items.push_back(item);
-        return item;
-    }
+    BoardItemPtr add(ItemKind kind, QSizeF size, QPointF center) { return fixtures::addItem(scene(), kind, size, center); }
     void select(std::initializer_list<BoardItemPtr> items)
     {
-        scene().selection.clear();
-        for (const auto& item : items)
-            scene().selection.insert(item->id());
+        fixtures::selectItems(scene(), items);
         controller->selectionDidChange();
     }
 
@@ -92,6 +85,18 @@ protected:
         QWheelEvent event(p, view->mapToGlobal(p), pixelDelta, angleDelta, Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(view, &event);
+    }
+
+    void key(QEvent::Type type, Qt::Key key, const QString& text)
+    {
+        QKeyEvent event(type, key, Qt::NoModifier, text);
+        QApplication::sendEvent(view, &event);
+    }
+    void doubleClick(QPointF p)
+    {
+        press(p);
+        release(p);
+        press(p, {}, true);
     }
 
     QPointF at(QPointF board) const { return view->viewPoint(board); }
@@ -325,4 +330,128 @@ TEST_F(PointerTest, ARightClickSelectsAnUnselectedItemOnly)
     press(at({600, 0}), {}, false, Qt::RightButton);
     release(at({600, 0}));
     EXPECT_EQ(scene().selection, ItemIDSet{c->id()});
+}
+
+TEST_F(PointerTest, ADoubleClickFramesAnImageAtTheReleaseUnlessThePointerMoved)
+{
+    auto a = add(ItemKind::image, {100, 100}, {0, 0});
+    add(ItemKind::image, {100, 100}, {2000, 0});
+    const Camera before = scene().camera;
+
+    // Moving more than 4 points before the release drops the framing.
+    doubleClick(at({0, 0}));
+    EXPECT_TRUE(view->pendingDoubleClickArmed());
+    drag(at({0, 0}) + QPointF(5, 0));
+    EXPECT_FALSE(view->pendingDoubleClickArmed());
+    release(at({0, 0}) + QPointF(5, 0));
+    EXPECT_EQ(scene().camera.zoom, before.zoom);
+
+    a->setCenter({0, 0});
+    doubleClick(at({0, 0}));
+    drag(at({0, 0}) + QPointF(4, 0)); // exactly 4 keeps it
+    release(at({0, 0}) + QPointF(4, 0));
+    EXPECT_NE(scene().camera, before);
+    EXPECT_EQ(scene().selection, ItemIDSet{a->id()});
+}
+
+TEST_F(PointerTest, DoubleClicksAddAndOpenNotes)
+{
+    add(ItemKind::image, {100, 100}, {0, 0});
+    doubleClick(at({400, 0}));
+    release(at({400, 0}));
+    ASSERT_EQ(scene().items.size(), size_t(2));
+    auto note = scene().items.back();
+    EXPECT_EQ(note->kind(), ItemKind::note);
+    EXPECT_EQ(view->editingNoteID(), note->id());
+    view->commitNoteEditing(); // empty, so it goes again
+    EXPECT_EQ(scene().items.size(), size_t(1));
+
+    auto kept = add(ItemKind::note, {200, 80}, {0, 300});
+    kept->setText(QStringLiteral("kept"));
+    doubleClick(at({0, 300}));
+    release(at({0, 300}));
+    EXPECT_EQ(view->editingNoteID(), kept->id());
+    EXPECT_EQ(scene().selection, ItemIDSet{kept->id()});
+
+    // On a locked board a double click on a note neither edits it nor selects it.
+    view->commitNoteEditing();
+    controller->toggleBoardLock();
+    doubleClick(at({0, 300}));
+    release(at({0, 300}));
+    EXPECT_FALSE(view->editingNoteID());
+    EXPECT_TRUE(scene().selection.isEmpty());
+}
+
+TEST_F(PointerTest, HeldGestureKeysPanZoomAndRotate)
+{
+    auto a = add(ItemKind::image, {100, 100}, {0, 0});
+    auto b = add(ItemKind::image, {100, 100}, {300, 0});
+
+    // Space pans the board, whatever lies under the press.
+    key(QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "));
+    dragFromTo(at({0, 0}), at({0, 0}) + QPointF(30, 0));
+    key(QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(scene().camera.center, QPointF(-30, 0));
+    EXPECT_EQ(a->center(), QPointF(0, 0));
+
+    // Z zooms with the horizontal travel about the pressed point: 173 points right about doubles.
+    const QPointF p = at({300, 0});
+    key(QEvent::KeyPress, Qt::Key_Z, QStringLiteral("z"));
+    dragFromTo(p, p + QPointF(173, 40));
+    key(QEvent::KeyRelease, Qt::Key_Z, QStringLiteral("z"));
+    EXPECT_NEAR(scene().camera.zoom, std::exp(0.004 * 173), 1e-9);
+    EXPECT_NEAR(view->boardPoint(p).x(), 300, 1e-9);
+    EXPECT_EQ(undoSteps(), size_t(0));
+
+    // R turns the unselected item pressed, alone, about its own centre.
+    select({a});
+    const QPointF above = at({300, -40});
+    key(QEvent::KeyPress, Qt::Key_R, QStringLiteral("r"));
+    press(above);
+    drag(at({340, 0}));
+    release(at({340, 0}));
+    key(QEvent::KeyRelease, Qt::Key_R, QStringLiteral("r"));
+    EXPECT_EQ(scene().selection, ItemIDSet{b->id()});
+    EXPECT_NEAR(b->cardRotation(), pi / 2, 1e-9);
+    EXPECT_EQ(b->center(), QPointF(300, 0));
+    EXPECT_EQ(a->cardRotation(), 0);
+    EXPECT_EQ(undoSteps(), size_t(1));
+
+    // Pressing empty board with nothing selected rotates nothing and records nothing.
+    scene().selection.clear();
+    key(QEvent::KeyPress, Qt::Key_R, QStringLiteral("r"));
+    dragFromTo(at({1000, 1000}), at({1100, 1000}));
+    key(QEvent::KeyRelease, Qt::Key_R, QStringLiteral("r"));
+    EXPECT_EQ(undoSteps(), size_t(1));
+}
+
+TEST_F(PointerTest, OptionDragPansThePictureInsideItsCard)
+{
+    auto a = add(ItemKind::image, {100, 100}, {0, 0});
+    a->setContentZoom(2);
+    // Alt is the Option key here.
+    dragFromTo(at({0, 0}), at({10, -5}), Qt::AltModifier);
+    EXPECT_EQ(a->center(), QPointF(0, 0));
+    EXPECT_NE(a->contentOffset(), QPointF(0, 0));
+    EXPECT_EQ(undoSteps(), size_t(1));
+}
+
+TEST_F(PointerTest, LargeBoardsSnapThroughAnIndexBuiltOncePerMove)
+{
+    for (const size_t count : {size_t(120), size_t(121)}) {
+        SCOPED_TRACE(count);
+        scene().items.clear();
+        auto moving = add(ItemKind::image, {50, 50}, {0, 0});
+        for (size_t i = 1; i < count; ++i)
+            add(ItemKind::image, {50, 50}, {double(i % 20) * 300 + 300, double(i / 20) * 300});
+        select({moving});
+        press(at({0, 0}), Qt::ShiftModifier);
+        drag(at({10, 0}), Qt::ShiftModifier);
+        const SnapIndex* index = view->snapIndexForTesting();
+        EXPECT_EQ(index != nullptr, count == 121);
+        drag(at({20, 0}), Qt::ShiftModifier);
+        EXPECT_EQ(view->snapIndexForTesting(), index); // not rebuilt during the gesture
+        release(at({20, 0}), Qt::ShiftModifier);
+        EXPECT_EQ(view->snapIndexForTesting(), nullptr);
+    }
 }
