@@ -1,67 +1,295 @@
 #pragma once
 
 #include "board/Scene.h"
+#include "focus/FocusGeometry.h"
+#include "platform/DelayedWork.h"
 #include "platform/View.h"
+#include "shell/ActivationClickFilter.h"
 
+#include <QMimeData>
 #include <QPointer>
+#include <QSet>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace mosaro {
 
+class BadgeDot;
 class BoardController;
-class Scene;
+class BottomBarView;
+class DragButton;
+class HoverButton;
+class Label;
+class Menu;
+class Pasteboard;
+using MenuPtr = std::shared_ptr<Menu>;
 
-// The Focus presentation: one image at a time, or the thumbnail grid. This is the part the window
-// needs to place it and switch it; the viewer and the grid are built on top.
+// The Focus presentation of a board window: one image of the board at a time, drawn with a view
+// transform of its own (zoom, rotation, pan and a mirror about a chosen axis, kept on the item),
+// with floating button bars, position and zoom labels, and the grid's header and toolbar. It keeps
+// which image is current, the user's grid order of the images, the drag gesture under way and the
+// held gesture keys. The scene is shared with the window's canvas; the controller is held weakly.
 class FocusView : public View {
     Q_OBJECT
 public:
     explicit FocusView(std::shared_ptr<Scene> scene);
+    ~FocusView() override;
 
     bool isFlipped() const override { return true; }
 
     QPointer<BoardController> controller;
     std::shared_ptr<Scene> scene;
 
-    bool isGridVisible() const { return false; }
+    static constexpr double gridHeaderHeight = 46;
+    static constexpr double gridTileScaleStep = 0.2;
+    static constexpr double gridTileScaleMin = 0.6;
+    static constexpr double gridTileScaleMax = 1.8;
+    static constexpr double barButtonSide = 26;
+    static constexpr double barButtonPitch = 28;
+    static constexpr QSizeF bottomBarSize{92, 36};
+    static constexpr QSizeF topBarSize{120, 36};
+    // The longest side the Focus view asks an image for, and its wait before asking for it.
+    static constexpr int focusPixelLimit = 4096;
+    static constexpr double focusDetailDelay = 0.08;
+    static constexpr double doubleClickSlop = 4;
+    static constexpr double zoomDragRate = 0.004;
+    static constexpr double zoomButtonDragRate = 0.008;
+    static constexpr double wheelRateLines = 0.06;
+    static constexpr double wheelRatePrecise = 0.012;
+    static constexpr double clickZoomIn = 1.25;
+    static constexpr double clickZoomOut = 0.8;
+    static constexpr double dimmedAlpha = 0.35;
 
-    // Hooks the controller calls; each does nothing until the Focus feature behind it exists.
-    void setBottomBarVisible(bool) {}
-    void setFilmstripShowing(bool) {}
-    void setClickThrough(bool) {}
-    void clearHeldGestures() {}
+    // ---- Bars and layout ----
+    void layout() override;
+    void setBottomBarVisible(bool visible);
+    void setClickThrough(bool on);
+    void setFilmstripShowing(bool showing);
 
-    // What undo, the change notifications, the mode switch and the commands read and ask of the
-    // Focus view; each reports an empty state or does nothing until the Focus feature behind it
-    // exists.
-    std::optional<ItemID> currentID() const { return std::nullopt; }
-    BoardItemPtr currentItem() const { return nullptr; }
-    std::vector<ItemID> currentGridOrder() const { return {}; }
-    ItemIDSet currentGridSelection() const { return {}; }
-    std::optional<ItemID> currentGridSelectionAnchor() const { return std::nullopt; }
-    bool currentGridMultiSelect() const { return false; }
-    ItemIDSet gridSelectionForTesting() const { return {}; }
-    std::vector<BoardItemPtr> gridSelectedItems() const { return {}; }
-    void applyGridOrder(const std::vector<ItemID>&) {}
-    void restoreGridOrder(const std::vector<ItemID>&) {}
-    void restoreGridSelection(const ItemIDSet&, const std::optional<ItemID>&, bool) {}
-    void select(const ItemID&) {}
-    void refreshFromScene() {}
-    void refreshViewState() {}
-    void releaseDisplayImages() {}
-    void activate() { setFocus(Qt::OtherFocusReason); }
-    void selectAllGridImages() {}
-    void clearGridSelection() {}
-    void toggleCurrentImageFlip() {}
-    void toggleGridView() {}
-    // The image commands in focus mode change only the view's own transform of the current image;
-    // delete removes the grid selection through the controller. Hooks until the viewer exists.
-    void zoomCurrentImage(double) {}
-    void rotateCurrentImage(double) {}
-    void resetCurrentImage() {}
-    void deleteGridSelection() {}
+    // ---- Navigation, the current image and refresh ----
+    std::optional<ItemID> currentID() const { return m_currentID; }
+    void setCurrentID(std::optional<ItemID> id);
+    BoardItemPtr currentItem() const;
+    // The image items that have a picture, in stacking order.
+    std::vector<BoardItemPtr> images() const;
+    // The grid order's images first, then the rest in stacking order.
+    std::vector<BoardItemPtr> navigationItems() const;
+    bool isGridVisible() const { return m_displayMode == DisplayMode::grid; }
+    void select(const ItemID& id, bool animatedScroll = false, bool comfortScroll = true, bool scroll = true);
+    void reload(std::optional<ItemID> selecting);
+    void refreshFromScene();
+    void refreshViewState();
+    void activate();
+    std::vector<ItemID> currentGridOrder() const { return m_gridOrder; }
+    void restoreGridOrder(const std::vector<ItemID>& order);
+    void applyGridOrder(const std::vector<ItemID>& order);
+    bool focusDetailPending() const { return m_focusDetail.isPending(); }
+
+    // ---- The grid's selection; the grid itself is not built yet, so it never shows ----
+    ItemIDSet currentGridSelection() const { return m_gridSelection; }
+    std::optional<ItemID> currentGridSelectionAnchor() const { return m_gridSelectionAnchor; }
+    bool currentGridMultiSelect() const { return m_gridMultiSelect; }
+    ItemIDSet gridSelectionForTesting() const { return m_gridSelection; }
+    std::vector<BoardItemPtr> gridSelectedItems() const;
+    void restoreGridSelection(const ItemIDSet& selection, const std::optional<ItemID>& anchor, bool multiSelect);
+    void selectAllGridImages();
+    void clearGridSelection();
+    void deleteGridSelection();
+    void toggleGridView();
+
+    // ---- The image transform ----
+    void toggleCurrentImageFlip();
+    void resetCurrentImage();
+    void rotateCurrentImage(double radians);
+    void zoomCurrentImage(double factor);
+    // The geometry of an item as drawn in this view now (its source picture at the current tier).
+    FocusGeometry geometry(BoardItem& item);
+    // The offset from the transform origin of an image-local point at a display scale.
+    QPointF displayVector(QPointF local, double scale, BoardItem& item);
+    // The rectangle the image is placed in and gesture cursors apply to: the bounds.
+    QRectF imageArea() const { return bounds(); }
+
+    // ---- Input ----
+    void mouseDown(const PointerEvent& event) override;
+    void mouseDragged(const PointerEvent& event) override;
+    void mouseUp(const PointerEvent& event) override;
+    void mouseMoved(const PointerEvent& event) override;
+    void otherMouseDown(const PointerEvent& event) override;
+    void otherMouseDragged(const PointerEvent& event) override;
+    void otherMouseUp(const PointerEvent& event) override;
+    void rightMouseDown(const PointerEvent& event) override;
+    void scrollWheel(const ScrollEvent& event) override;
+    void magnify(const MagnifyEvent& event) override;
+    void keyDown(const KeyEvent& event) override;
+    void keyUp(const KeyEvent& event) override;
+    void flagsChanged(const KeyEvent& event) override;
+    void previousPressed();
+    void nextPressed();
+    bool trackGestureKey(const KeyEvent& event, bool pressed);
+    void clearHeldGestures();
+    void releaseDisplayImages();
+    // "arrow", "zoom", "rotate" or "openHand".
+    QString gestureCursorKind(QPointF point, ModifierFlags modifiers) const;
+    void applyGestureCursor(QPointF point, ModifierFlags modifiers);
+    MenuPtr contextMenu();
+    void menuShowInBoard();
+    bool performDragOperation(const Pasteboard& pasteboard);
+
+    // ---- Inspection members for the check modes ----
+    QRectF imageAreaForTesting() const { return imageArea(); }
+    bool topBarIsVisibleForTesting() const;
+    QRectF topBarFrameForTesting() const;
+    bool bottomBarIsVisibleForTesting() const;
+    QRectF gridMenuFrameForTesting() const;
+    QRectF gridHeaderFrameForTesting() const;
+    QRectF gridScrollFrameForTesting() const;
+    bool gridHeaderIsVisibleForTesting() const;
+    bool gridMenuIsVisibleForTesting() const;
+    QStringList gridToolbarTitlesForTesting() const;
+    QStringList gridToolbarTooltipsForTesting() const;
+    int gridToolbarButtonCountForTesting() const { return int(gridToolbarButtons().size()); }
+    QRectF gridToolbarSeparatorFrameForTesting() const;
+    bool gridSelectionLabelIsVisibleForTesting() const;
+    QString gridSelectionLabelTextForTesting() const;
+    QRectF gridSelectionLabelFrameForTesting() const;
+    QRectF indexLabelFrameForTesting() const;
+    bool indexLabelIsVisibleForTesting() const;
+    bool zoomStatusLabelIsVisibleForTesting() const;
+    QString indexLabelTextForTesting() const;
+    QString zoomStatusLabelTextForTesting() const;
+    double indexLabelFontSizeForTesting() const;
+    bool gridMultiSelectForTesting() const { return m_gridMultiSelect; }
+    bool isGridActiveForTesting() const { return isGridVisible(); }
+    std::vector<ItemID> gridOrderForTesting() const { return m_gridOrder; }
+    void toggleGridForTesting() { toggleGridView(); }
+    void zoomForTesting(double factor, QPointF at);
+    void clampPanForTesting() { clampPan(); }
+    QSizeF panLimitsForTesting();
+    QSizeF drawnImageExtentForTesting();
+    bool resetImageEnabledForTesting() const;
+    double resetImageAlphaForTesting() const;
+    QString gestureCursorKindForTesting(QPointF point, std::optional<ModifierFlags> modifiers = std::nullopt) const;
+    bool gestureHeldForTesting(const QString& gestureID) const;
+    bool flipBadgeIsVisibleForTesting() const;
+    QSet<QString> heldGestureBindingsForTesting() const { return m_heldGestureBindings; }
+    QPointF lastEventPointForTesting() const { return m_lastEventPoint; }
+
+    // The subviews, for the layout checks.
+    HoverButton* previousButton() const { return m_previousButton; }
+    HoverButton* nextButton() const { return m_nextButton; }
+    HoverButton* gridButton() const { return m_gridButton; }
+    HoverButton* flipButton() const { return m_flipButton; }
+    HoverButton* resetImageButton() const { return m_resetImageButton; }
+    DragButton* rotateButton() const { return m_rotateButton; }
+    DragButton* zoomButton() const { return m_zoomButton; }
+    View* flipBadge() const;
+    Label* zoomStatusLabel() const { return m_zoomStatusLabel; }
+    Label* indexLabel() const { return m_indexLabel; }
+
+protected:
+    void draw(QPainter& painter, const QRectF& dirtyRect) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    enum class DisplayMode { image, grid };
+    struct NoGesture {};
+    struct PanGesture {
+        QPointF start;
+        QPointF startPan;
+    };
+    struct ZoomGesture {
+        QPointF start;
+        double startZoom;
+        QPointF fitAnchor;
+    };
+    struct RotateGesture {
+        double startAngle;
+        double startRotation;
+    };
+    using Gesture = std::variant<NoGesture, PanGesture, ZoomGesture, RotateGesture>;
+
+    void build();
+    void applyBarVisibility();
+    void positionIndexLabel();
+    void positionGridStatusLabels();
+    void positionGridToolbar();
+    std::vector<HoverButton*> gridToolbarButtons() const;
+    void refreshGridSizeButtons();
+    void refreshGridSelectionButtons();
+    void updateGridSelectionLabel();
+
+    void selectIndex(int index, bool animatedScroll, bool comfortScroll, bool scroll);
+    void firstVisit(BoardItem& item);
+    void refreshLabels();
+    void scheduleFocusDetail();
+    void stepImage(int delta);
+    void selectFirstOrLast(bool last);
+
+    // The picture drawn for an item and its geometry; both read the same tier.
+    ImageRef focusSource(BoardItem& item);
+    void clampPan();
+    void zoomTo(double zoom, QPointF anchor);
+    void updateToolbarState();
+    bool gestureHeld(const QString& gestureID, ModifierFlags modifiers) const;
+    void reportViewState();
+    void zoomButtonDragged(QPointF start, QPointF current);
+    void zoomButtonClicked(bool shift);
+    void rotateButtonDragged(QPointF start, QPointF current, bool shift);
+    void rotateButtonClicked(bool shift);
+    std::function<void()> redrawCallback();
+
+    std::optional<ItemID> m_currentID;
+    HoverButton* m_previousButton = nullptr;
+    HoverButton* m_nextButton = nullptr;
+    HoverButton* m_gridButton = nullptr;
+    HoverButton* m_flipButton = nullptr;
+    DragButton* m_rotateButton = nullptr;
+    HoverButton* m_resetImageButton = nullptr;
+    DragButton* m_zoomButton = nullptr;
+    BadgeDot* m_flipBadge = nullptr;
+    Label* m_indexLabel = nullptr;
+    Label* m_zoomStatusLabel = nullptr;
+    Label* m_gridSelectionLabel = nullptr;
+    // The index label's font size in points, as set (the font keeps it in screen units).
+    double m_indexLabelFontSize = 11;
+    View* m_gridHeader = nullptr;
+    BottomBarView* m_bottomBar = nullptr;
+    BottomBarView* m_topBar = nullptr;
+    bool m_pointerBarVisible = true;
+    bool m_filmstripShowing = false;
+    bool m_clickThrough = false;
+    View* m_gridScroll = nullptr;
+    BottomBarView* m_gridToolbar = nullptr;
+    HoverButton* m_gridSizeDownButton = nullptr;
+    HoverButton* m_gridSizeUpButton = nullptr;
+    View* m_gridToolbarSeparator = nullptr;
+    HoverButton* m_gridMultiButton = nullptr;
+    HoverButton* m_gridAllButton = nullptr;
+    HoverButton* m_gridDeleteButton = nullptr;
+    double m_gridTileScale = 1.0;
+    bool m_gridMultiSelect = false;
+    ItemIDSet m_gridSelection;
+    std::optional<ItemID> m_gridSelectionAnchor;
+    std::optional<bool> m_lastFlipActive;
+    Gesture m_gesture = NoGesture{};
+    bool m_liveEditActive = false;
+    QSet<QString> m_heldGestureBindings;
+    DisplayMode m_displayMode = DisplayMode::image;
+    DelayedWork m_focusDetail;
+    std::vector<ItemID> m_gridOrder;
+    std::optional<double> m_zoomButtonStartZoom;
+    std::optional<double> m_rotateButtonStartRotation;
+    std::optional<double> m_rotateButtonStartAngle;
+    QPointF m_lastEventPoint{0, 0};
+    ActivationClickFilter m_activationClicks;
+    std::function<void()> m_pendingDoubleClick;
+    QPointF m_pressOrigin{0, 0};
 };
 
 } // namespace mosaro

@@ -8,9 +8,13 @@
 namespace mosaro {
 
 class BoardController;
+class HoverButton;
+class Label;
+class SegmentedControl;
 
-// The window's header: the Board/Focus switch, the always-on-top pin and the document title,
-// docked along the top or floating as a small pill in full screen. The window reads its sizes.
+// The window's header: the always-on-top pin, the document title and the Board/Focus switch,
+// docked along the top of the content or, in full screen, floating as a small pill that holds only
+// the switch. It mirrors the controller's state and sends back a mode change and the pin toggle.
 class HeaderBar : public View {
     Q_OBJECT
 public:
@@ -21,16 +25,37 @@ public:
     static constexpr double floatingMargin = 12;
     static constexpr double floatingReservedWidth = 104;
     static constexpr double floatingMinimumContentWidth = 380;
+    static constexpr QSizeF modeControlSize{68, 22};
+    static constexpr QSizeF pinSize{26, 22};
+    static constexpr double pinX = 88;
 
     QPointer<BoardController> controller;
 
-    // Re-reads the controller's mode, level and document name; the controls arrive with the
-    // header itself.
-    void refresh() {}
-    void setFloating(bool floating) { m_floating = floating; }
+    // Re-reads the controller's mode, window level and document name.
+    void refresh();
+    void setFloating(bool floating);
+    void layout() override;
+
+    // The switch's and the pin's actions.
+    void modeChanged();
+    void pinPressed();
+
+    SegmentedControl* modeControl() const { return m_modeControl; }
+    HoverButton* pinButton() const { return m_pinButton; }
+
+    QString titleTextForTesting() const;
+    bool pinIsHiddenForTesting() const;
+    bool titleIsHiddenForTesting() const;
+    QRectF modeControlFrameForTesting() const;
     bool isFloatingForTesting() const { return m_floating; }
 
+protected:
+    void draw(QPainter& painter, const QRectF& dirtyRect) override;
+
 private:
+    SegmentedControl* m_modeControl = nullptr;
+    HoverButton* m_pinButton = nullptr;
+    Label* m_titleLabel = nullptr;
     bool m_floating = false;
 };
 

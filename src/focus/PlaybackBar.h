@@ -1,25 +1,37 @@
 #pragma once
 
+#include "board/BoardItem.h"
 #include "platform/View.h"
 
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace mosaro {
 
 class BoardController;
+class FrameStripView;
+class HoverButton;
+class StripScrollView;
 
-// The controls of animated images: a button column and, when opened, the frame strip. The window
-// reads its sizes to place it.
+// The controls of animated images: a column of five buttons (speed, previous frame, play/pause,
+// next frame, frames toggle) and, when opened, the strip of frame thumbnails beside it. It keeps
+// the playback items it acts for and whether the strip is open; playback itself is the
+// controller's, which fills the bar, refreshes it and places it.
 class PlaybackBar : public View {
     Q_OBJECT
 public:
     explicit PlaybackBar(BoardController* controller);
 
     static constexpr double barWidth = 40;
+    static constexpr double columnHeight = 150;
+    static constexpr double barHeight = 176;
+    static constexpr double expandedHeight = barHeight;
+    static constexpr double stripContentHeight = 64;
+    static constexpr double scrollerAllowance = 16;
     static constexpr double gap = 6;
-    static constexpr double expandedHeight = 176;
     static constexpr double maxStripWidth = 420;
     // The speeds the speed button and the speed commands step through, in order.
     static constexpr std::array<double, 5> speedPresets{0.25, 0.5, 1, 2, 4};
@@ -29,19 +41,60 @@ public:
     QPointer<BoardController> controller;
 
     // The widest the frame strip may be in the window; the controller sets it before each layout.
-    double maxStripWidthInWindow = 400;
+    double maxStripWidthInWindow = maxStripWidth;
 
-    bool isShowingStrip() const { return m_showingStrip; }
+    bool isShowingStrip() const { return m_stripVisible; }
     // The button column alone, or the column, the gap and the strip within its limits.
     double preferredWidth() const;
 
-    // Hooks the controller calls; each does nothing until the bar's controls exist.
-    void refresh() {}
-    void scrollToCurrentFrame() {}
+    // Takes the playback items, the first being the one whose frames the strip shows.
+    void updateItems(const std::vector<BoardItemPtr>& items);
+    void refresh();
+    void toggleStrip();
+    void scrollToCurrentFrame();
+    void layout() override;
+
+    const std::vector<BoardItemPtr>& items() const { return m_items; }
+    HoverButton* speedButton() const { return m_speedButton; }
+    HoverButton* previousButton() const { return m_previousButton; }
+    HoverButton* playButton() const { return m_playButton; }
+    HoverButton* nextButton() const { return m_nextButton; }
+    HoverButton* timelineButton() const { return m_timelineButton; }
+    FrameStripView* strip() const { return m_strip; }
+
+    struct LayoutInfo {
+        std::optional<QRectF> strip;
+        QRectF column;
+        bool controlsOnTop = false;
+    };
+    LayoutInfo layoutForTesting() const;
+    QRectF timelineFrameForTesting() const;
+    double stripContentWidthForTesting() const;
+    double stripClipWidthForTesting() const;
+    double stripHeightForTesting() const { return stripHeight(); }
+
+protected:
+    void draw(QPainter& painter, const QRectF& dirtyRect) override;
 
 private:
-    bool m_showingStrip = false;
-    double m_stripPreferredWidth = 1;
+    QRectF columnRect() const;
+    bool stripOverflows() const;
+    double stripHeight() const;
+    std::optional<QRectF> stripFrame() const;
+    void speedPressed();
+
+    HoverButton* m_speedButton = nullptr;
+    HoverButton* m_previousButton = nullptr;
+    HoverButton* m_playButton = nullptr;
+    HoverButton* m_nextButton = nullptr;
+    HoverButton* m_timelineButton = nullptr;
+    StripScrollView* m_scroll = nullptr;
+    FrameStripView* m_strip = nullptr;
+    View* m_stripBackdrop = nullptr;
+    std::vector<BoardItemPtr> m_items;
+    BoardItemPtr m_primary;
+    bool m_stripVisible = false;
+    bool m_controlsOnTop = false;
 };
 
 } // namespace mosaro

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace mosaro {
@@ -28,6 +29,18 @@ void Label::setTextColor(const QColor& color)
     update();
 }
 
+void Label::setAlignment(Qt::Alignment horizontal)
+{
+    m_alignment = horizontal & Qt::AlignHorizontal_Mask;
+    update();
+}
+
+void Label::setElideMode(Qt::TextElideMode mode)
+{
+    m_elideMode = mode;
+    update();
+}
+
 QSizeF Label::fittingSize() const
 {
     const QFontMetricsF metrics(m_font);
@@ -42,8 +55,11 @@ void Label::draw(QPainter& painter, const QRectF& dirtyRect)
         return;
     painter.setFont(m_font);
     painter.setPen(m_textColor);
-    painter.drawText(QRectF(horizontalMargin, 0, width() - 2 * horizontalMargin, height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    const QRectF area(horizontalMargin, 0, width() - 2 * horizontalMargin, height());
+    const QString shown = m_elideMode == Qt::ElideNone
+        ? m_text
+        : QFontMetricsF(m_font).elidedText(m_text, m_elideMode, std::max(0.0, area.width()));
+    painter.drawText(area, m_alignment | Qt::AlignVCenter, shown);
 }
 
 } // namespace mosaro

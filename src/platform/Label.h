@@ -20,6 +20,11 @@ public:
     void setFont(const QFont& font);
     QColor textColor() const { return m_textColor; }
     void setTextColor(const QColor& color);
+    // Where the text sits across the label (left unless set), and how a text too long for the
+    // label is shortened (not at all unless set).
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment horizontal);
+    void setElideMode(Qt::TextElideMode mode);
 
     // The size the text needs, with the small side margins a system label has.
     QSizeF fittingSize() const;
@@ -34,6 +39,8 @@ private:
     QString m_text;
     QFont m_font;
     QColor m_textColor = Qt::white;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    Qt::TextElideMode m_elideMode = Qt::ElideNone;
 };
 
 } // namespace mosaro

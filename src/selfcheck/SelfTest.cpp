@@ -31,6 +31,7 @@ int run()
         return 1;
     SelfTestGroups::checkKeys(context);
     SelfTestGroups::checkExport(context);
+    SelfTestGroups::checkDocuments(context);
     SelfTestGroups::checkAnimation(context);
 
     SelfTestGroups::cameraPinningAndNotePresets(context);

@@ -17,6 +17,10 @@ bool checkReferenceScene(SelfTestContext& context);
 void checkKeys(SelfTestContext& context);
 // Export rendering, mirroring, files, the pixel budget and exported file names.
 void checkExport(SelfTestContext& context);
+// Scene documents of the reference scene, a mirrored image and a note, copies of them, a note
+// card's export and the Focus view's mirror about an image's flip axis; writes the reference
+// scene's document.
+void checkDocuments(SelfTestContext& context);
 // Animated GIF decoding, an animated item's pictures, the playback engine, and an animation
 // saved in a scene document.
 void checkAnimation(SelfTestContext& context);

@@ -126,8 +126,8 @@ public:
     bool windowShouldClose() override;
     void windowWillClose() override;
 
-    // The playback bar's refresh, reached through this name until the bar exists.
-    void updatePlaybackBar() {}
+    // Shows and fills the playback bar for the playback items, or hides it.
+    void updatePlaybackBar();
 
     // Inspection members for the check modes.
     QRectF statusLabelFrameForTesting() const;

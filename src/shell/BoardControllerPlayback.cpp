@@ -36,6 +36,29 @@ bool BoardController::runPlaybackCommand(const QString& id)
     return true;
 }
 
+void BoardController::updatePlaybackBar()
+{
+    if (!m_playbackBar)
+        return;
+    const auto items = playbackItems();
+    const bool focusGridShows = isFocus(m_mode) && m_focusView && m_focusView->isGridVisible();
+    const bool show = !m_isClickThrough && (!m_boardLocked || isFocus(m_mode)) && !items.empty()
+        && !(m_board && m_board->frameResizeActiveForTesting())
+        && !(isFocus(m_mode) && (focusGridShows || !m_pointerInWindow));
+    if (show) {
+        m_playbackBar->updateItems(items);
+        m_playbackBar->setHidden(false);
+        layoutPlaybackBar();
+        updateBottomBarVisibility();
+    } else {
+        m_playbackBar->setHidden(true);
+        if (m_board)
+            m_board->setHoverOverlayRect(std::nullopt);
+        updateBottomBarVisibility();
+        layoutBottomBar();
+    }
+}
+
 void BoardController::refreshPlaybackBar()
 {
     if (m_playbackBar)
