@@ -1,3 +1,4 @@
+#include "board/NoteStyle.h"
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
 #include "platform/ClickCounter.h"
@@ -454,4 +455,62 @@ TEST_F(PointerTest, LargeBoardsSnapThroughAnIndexBuiltOncePerMove)
         release(at({20, 0}), Qt::ShiftModifier);
         EXPECT_EQ(view->snapIndexForTesting(), nullptr);
     }
+}
+
+TEST_F(PointerTest, PressingASelectedItemRaisesTheWholeSelectionInItsOrder)
+{
+    auto a = add(ItemKind::image, {100, 100}, {0, 0});
+    auto b = add(ItemKind::image, {100, 100}, {300, 0});
+    auto c = add(ItemKind::image, {100, 100}, {600, 0});
+    select({a, b});
+    press(at({0, 0}));
+    release(at({0, 0}));
+    ASSERT_EQ(scene().items.size(), size_t(3));
+    EXPECT_EQ(scene().items[0], c);
+    EXPECT_EQ(scene().items[1], a);
+    EXPECT_EQ(scene().items[2], b);
+    EXPECT_EQ(scene().selection, (ItemIDSet{a->id(), b->id()}));
+    // The raise changed the order, so it is an edit of its own.
+    EXPECT_EQ(undoSteps(), size_t(1));
+    EXPECT_TRUE(controller->isDirty());
+}
+
+TEST_F(PointerTest, GridSnapPutsTheNearerEdgeOnTheGrid)
+{
+    scene().grid.snap = true; // a cell of 100 is drawn every 50 points at zoom 1
+    auto a = add(ItemKind::image, {100, 100}, {0, 0});
+    select({a});
+    dragFromTo(at({0, 0}), at({23, 4}));
+    EXPECT_EQ(a->center(), QPointF(0, 0));
+    dragFromTo(at({0, 0}), at({30, 0}));
+    EXPECT_EQ(a->center(), QPointF(50, 0)); // both edges 20 off: the minimum edge wins
+}
+
+TEST_F(PointerTest, ScalingANoteKeepsItsFontAndFitsItsHeightToTheText)
+{
+    AppSettings::shared().setKeepAspectRatio(false);
+    auto image = add(ItemKind::image, {200, 200}, {0, 0});
+    auto note = add(ItemKind::note, {200, 100}, {0, 300});
+    note->setFontSize(16);
+    note->setText(QStringLiteral("A few words that wrap once the card gets narrow enough"));
+    select({image, note});
+    const auto frame = view->selectionFrame();
+    ASSERT_TRUE(frame);
+
+    // The bottom handle never changes the note's width; its height follows the text.
+    const QPointF bottom = view->handleViewPoint(*frame, 5);
+    dragFromTo(bottom, bottom + QPointF(0, 300));
+    EXPECT_EQ(note->size().width(), 200);
+    EXPECT_EQ(note->fontSize(), 16);
+    const double oneLineish = note->size().height();
+
+    // The right handle narrows both: the note wraps to more lines and grows taller.
+    const auto after = view->selectionFrame();
+    const QPointF right = view->handleViewPoint(*after, 3);
+    dragFromTo(right, right - QPointF(150, 0));
+    EXPECT_LT(note->size().width(), 200);
+    EXPECT_GE(note->size().width(), NoteStyle::minWidth);
+    EXPECT_GT(note->size().height(), oneLineish);
+    EXPECT_EQ(note->fontSize(), 16);
+    EXPECT_EQ(undoSteps(), size_t(2));
 }
