@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextCursor>
 #include <QWheelEvent>
 
 namespace mosaro {
@@ -61,8 +62,14 @@ void NoteTextView::insertFromMimeData(const QMimeData* source)
 {
     if (!source || !source->hasText())
         return;
-    // The characters only: fonts, colours and images of the source never reach a note.
-    insertPlainText(source->text());
+    // The characters only: fonts, colours and images of the source never reach a note. As an
+    // edit block of its own, so undo takes back the paste and not the typing before it too.
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(source->text());
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void NoteTextView::wheelEvent(QWheelEvent* event)

@@ -398,3 +398,24 @@ TEST_F(NotesTest, ContextMenuItemsRunTheNoteActions)
     EXPECT_EQ(scene().items.size(), 2u);
     EXPECT_TRUE(canvas().editingNoteIsNew());
 }
+
+TEST_F(NotesTest, UndoInTheEditorTakesBackOnlyTheLastEdit)
+{
+    controller->execute(QStringLiteral("addNote"));
+    NoteTextView* text = canvas().noteEditor()->textView();
+    QTest::keyClicks(text, QStringLiteral("a"));
+    QTest::keyClick(text, Qt::Key_Tab);
+    QTest::keyClicks(text, QStringLiteral("b"));
+    controller->execute(QStringLiteral("selectAll"));
+    controller->execute(QStringLiteral("copy"));
+    QTest::keyClick(text, Qt::Key_End);
+    controller->execute(QStringLiteral("paste"));
+    controller->execute(QStringLiteral("paste"));
+    EXPECT_EQ(canvas().noteEditorTextForTesting(), QStringLiteral("a\tba\tba\tb"));
+    controller->execute(QStringLiteral("undo"));
+    EXPECT_EQ(canvas().noteEditorTextForTesting(), QStringLiteral("a\tba\tb"));
+    controller->execute(QStringLiteral("redo"));
+    EXPECT_EQ(canvas().noteEditorTextForTesting(), QStringLiteral("a\tba\tba\tb"));
+    EXPECT_TRUE(canvas().noteEditingActive());
+    EXPECT_EQ(undoSteps(), 0u);
+}
