@@ -95,6 +95,8 @@ public:
     static constexpr double greenHandleRadius = 3;
     static constexpr double greenHandleLineWidth = 1.5;
     static constexpr double greenHandleHitDistance = 9;
+    // The pointer shows a handle's resize cursor this close to it, in view points.
+    static constexpr double selectionHandleHoverDistance = 8;
     static constexpr double emptyHintFontSize = 22;
     static constexpr const char* emptyHintText = "Drop images here";
 
@@ -143,6 +145,11 @@ public:
     std::optional<QRectF> controlRectForTesting(ItemControl control, const BoardItem& item) const;
     QRectF controlBarRectForTesting(const BoardItem& item) const { return controlMetrics(item).bar; }
     std::optional<ItemID> hoveredItemIDForTesting() const { return m_hoverItemID; }
+    std::optional<QPointF> greenHandlePointForTesting() const;
+    // The centres of the rotation zones: none on a locked board, with a note selected, or without
+    // a usable gizmo.
+    std::vector<QPointF> rotationHandlePointsForTesting() const;
+    bool rotationHitForTesting(QPointF viewPoint) const { return rotationZoneHit(viewPoint); }
 
     // ---- Cursors and held gesture keys (BoardViewCursors.cpp) ----
     // Records a press or release of a key bound to a drag gesture; false for any other key.
@@ -338,13 +345,15 @@ public:
     void applyScale(int handle, QPointF anchor, double rotation, QPointF startBoard,
                     const QHash<ItemID, ScaleOriginal>& items, QPointF current, bool keepAspect);
 
-    // ---- Hooks of the neighbouring canvas work (BoardViewHooks.cpp). Each answers "not
-    //      handled" or does nothing until the feature behind it exists. ----
-    // Hover controls: a press on an enabled control of the hovered image or on its control bar;
-    // true when the press was taken.
+    // ---- Presses on the hover controls (BoardViewControls.cpp) and in frame-resize mode ----
+    // A press on an enabled control of the owner image or on its control bar; true when taken.
     bool pressHoverControl(const PointerEvent& event, QPointF viewPoint, QPointF boardPoint);
-    // Frame-resize mode: a press while the mode is on (a handle starts a frame scale, anything
-    // else leaves the mode), and each drag of a frame scale.
+    // Starts what a press on a control does: a zoom, turn or content pan to drag, or at once a
+    // flip or a reset as one undo step.
+    void beginControl(ItemControl control, const BoardItemPtr& item, const PointerEvent& event, QPointF viewPoint,
+                      QPointF boardPoint);
+    // Frame-resize mode (BoardViewFrameResize.cpp): a press while the mode is on (a handle starts
+    // a frame scale, anything else leaves the mode), and each drag of a frame scale.
     void pressInFrameResize(const PointerEvent& event, QPointF viewPoint, QPointF boardPoint);
     void dragFrameScale(Interactions::FrameScale& state, QPointF boardPoint, ModifierFlags flags);
 
@@ -414,6 +423,9 @@ private:
     void endFrameScale();
     // The gizmo's tooltips and cursors under a pointer that is off the hover controls.
     void updateGizmoHover(QPointF viewPoint);
+    // Strictly inside a rotation zone of a usable gizmo of a selection without notes.
+    bool rotationZoneHit(QPointF viewPoint) const;
+    bool selectionHasNote() const;
     static void installAccessibility();
     void setHoverCursor(const QCursor& cursor);
     void drawControl(QPainter& painter, const BoardItem& item, ItemControl control, const QRectF& rect);

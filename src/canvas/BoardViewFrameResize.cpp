@@ -1,6 +1,8 @@
 #include "canvas/BoardView.h"
 
 #include "board/Scene.h"
+#include "canvas/HandleScaling.h"
+#include "shell/AppSettings.h"
 #include "shell/BoardController.h"
 
 #include <QApplication>
@@ -99,6 +101,38 @@ void BoardView::cancelFrameResize()
     update();
     if (wasOn && controller)
         controller->selectionDidChange();
+}
+
+void BoardView::pressInFrameResize(const PointerEvent&, QPointF p, QPointF b)
+{
+    const auto handle = frameResizeHandleIndex(p);
+    const BoardItemPtr item = frameResizeItem();
+    // Anywhere off the handles (and off the confirm bar's buttons, tested before) leaves the mode.
+    if (!handle || !item) {
+        cancelFrameResize();
+        return;
+    }
+    // The first changing drag of a run opens the one undo group the whole run shares.
+    if (!m_frameResizePending)
+        openUndoGroup();
+    m_interaction = Interactions::FrameScale{*handle,
+                                             FrameResizeGeometry::anchor(*item, *handle),
+                                             item->cardRotation(),
+                                             b,
+                                             FrameResizeOriginal::of(*item),
+                                             AppSettings::shared().keepAspectRatio()};
+    setCursor(cursorForHandle(*handle));
+}
+
+void BoardView::dragFrameScale(Interactions::FrameScale& state, QPointF b, ModifierFlags flags)
+{
+    m_didChange = true;
+    const bool keep = AppSettings::shared().keepAspectRatio() != flags.testFlag(ModifierFlag::shift);
+    const auto factors = HandleScaling::factors(state.handle, state.anchor, state.rotation, state.startBoard, b, keep);
+    if (factors)
+        if (const BoardItemPtr item = scene->item(state.original.itemID))
+            FrameResizeGeometry::applyDrag(*item, state.original, state.anchor, state.rotation, *factors);
+    update();
 }
 
 void BoardView::restoreFrameResize(const FrameResizeOriginal& original)

@@ -194,6 +194,10 @@ void BoardView::mouseMoved(const PointerEvent& event)
         return;
     }
     const QPointF b = boardPoint(p);
+    if (std::holds_alternative<Interactions::Pan>(m_interaction)) {
+        setHoverCursor(Qt::ClosedHandCursor);
+        return;
+    }
     setHoverCursor(baseCursor());
 
     const auto owner = controlOwnerID();
@@ -295,13 +299,76 @@ void BoardView::drawControl(QPainter& painter, const BoardItem& item, ItemContro
     }
 }
 
+bool BoardView::rotationZoneHit(QPointF p) const
+{
+    if (m_boardLocked || selectionHasNote())
+        return false;
+    const auto frame = selectionFrame();
+    if (!frame || !selectionGizmoIsUsable(*frame))
+        return false;
+    for (const RotationZone& zone : rotationHandlePoints(*frame))
+        if (QLineF(zone.point, p).length() < zone.radius)
+            return true;
+    return false;
+}
+
+std::optional<QPointF> BoardView::greenHandlePointForTesting() const
+{
+    if (const auto green = greenHandleInfo())
+        return green->point;
+    return std::nullopt;
+}
+
+std::vector<QPointF> BoardView::rotationHandlePointsForTesting() const
+{
+    std::vector<QPointF> points;
+    if (m_boardLocked || selectionHasNote())
+        return points;
+    const auto frame = selectionFrame();
+    if (!frame || !selectionGizmoIsUsable(*frame))
+        return points;
+    for (const RotationZone& zone : rotationHandlePoints(*frame))
+        points.push_back(zone.point);
+    return points;
+}
+
+bool BoardView::selectionHasNote() const
+{
+    for (const BoardItemPtr& item : scene->sortedSelection())
+        if (item->kind() == ItemKind::note)
+            return true;
+    return false;
+}
+
 void BoardView::updateGizmoHover(QPointF p)
 {
+    const bool onZone = rotationZoneHit(p);
     std::optional<QString> tip;
-    if (!m_boardLocked)
+    if (onZone)
+        tip = QStringLiteral("Double-click to reset rotation");
+    else if (!m_boardLocked)
         if (const auto green = greenHandleInfo(); green && QLineF(green->point, p).length() < greenHandleHitDistance)
             tip = QStringLiteral("Double-click to reset resize");
     applyTooltip(tip);
+
+    if (m_boardLocked)
+        return;
+    const auto frame = selectionFrame();
+    if (!frame || !selectionGizmoIsUsable(*frame))
+        return;
+    // The first part of the gizmo under the pointer names its cursor; elsewhere the held
+    // gesture's cursor stays.
+    if (onZone) {
+        setHoverCursor(rotateCursor());
+        return;
+    }
+    for (int index : handleIndices(*frame))
+        if (QLineF(handleViewPoint(*frame, index), p).length() < selectionHandleHoverDistance) {
+            setHoverCursor(cursorForHandle(index));
+            return;
+        }
+    if (selectionLineContains(p))
+        setHoverCursor(Qt::OpenHandCursor);
 }
 
 } // namespace mosaro

@@ -2,6 +2,7 @@
 
 #include "platform/CheckMode.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -37,8 +38,14 @@ int Alert::run(QWidget* parent) const
                     : style == Style::critical  ? QMessageBox::Critical
                     : style == Style::plain     ? QMessageBox::NoIcon
                                                 : QMessageBox::Warning);
+    // Messages carry file names and text from servers: shown as written, never as markup or links.
+    box.setTextFormat(Qt::PlainText);
     box.setText(message);
     box.setInformativeText(informativeText);
+    if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        informative->setTextFormat(Qt::PlainText);
+        informative->setOpenExternalLinks(false);
+    }
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     std::vector<QPushButton*> pushButtons;
     for (int i = 0; i < titles.size(); ++i) {

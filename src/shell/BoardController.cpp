@@ -8,6 +8,7 @@
 #include "focus/PlaybackBar.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
+#include "platform/GlobalHotKey.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppSettings.h"
 #include "shell/BoardWindowSize.h"
@@ -557,12 +558,8 @@ bool BoardController::windowShouldClose()
 void BoardController::windowWillClose()
 {
     m_pointerTimer.stop();
-    if (m_statusItem) {
-        m_statusItem->hide();
-        m_statusItem.reset();
-    }
-    m_hotKeyRef.reset();
-    m_hotKeyHandler.reset();
+    removeStatusItem();
+    unregisterExitHotKey();
     saveWindowSize();
     if (AppDelegate* delegate = AppDelegate::shared())
         delegate->controllerWindowWillClose(this);

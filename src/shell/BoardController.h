@@ -38,6 +38,9 @@ class PassthroughView;
 class PlaybackBar;
 class Pasteboard;
 class Scene;
+class SettingsWindowController;
+class ShortcutEditorController;
+class GlobalHotKey;
 class Window;
 struct Alert;
 struct KeyEvent;
@@ -162,6 +165,50 @@ public:
     static constexpr int maxFailureLines = 8;
     // The entire-board export reaches this far past the items, in board points.
     static constexpr double exportMargin = 8;
+
+    // ---- Settings, shortcut editor, About and feedback (BoardControllerWindows.cpp) ----
+    // Each window is made on first use and kept, hidden when closed.
+    void showSettings();
+    // Applies changed settings to this window: level, opacity, tooltips, labels and header.
+    void applySettingsFromUI();
+    // Refreshes the tooltip of every toolbar button in a view tree, depth first.
+    static void refreshTooltips(QWidget* view);
+    void showShortcutsEditor();
+    void showAbout();
+    void openAboutLink();
+    void sendFeedback();
+    SettingsWindowController* settingsWindowForTesting() const;
+    ShortcutEditorController* shortcutEditorForTesting() const;
+    QWidget* aboutWindowForTesting() const;
+    void showAboutForTesting() { showAbout(); }
+    // The build's web site, its host, the feedback address and the installed version.
+    static QUrl aboutURL();
+    static QString aboutHost();
+    static QString feedbackAddress();
+    static QUrl feedbackURL();
+    static QString marketingVersion();
+    static constexpr int aboutContentWidth = 360;
+
+    // ---- Update check (BoardControllerUpdateCheck.cpp) ----
+    // Asks the web site for the newest release unless a check runs, and reports in an alert.
+    void checkForUpdates();
+    bool isCheckingForUpdatesForTesting() const { return m_checkingForUpdates; }
+    // The site asked: https:// and the build's host, unless a test points it elsewhere.
+    static QUrl updateSiteURL();
+    static inline std::optional<QUrl> updateSiteForTesting;
+    static inline std::optional<QString> installedVersionForTesting;
+
+    // ---- Click-through and window level (BoardControllerClickThrough.cpp) ----
+    void enterClickThrough();
+    void exitClickThrough();
+    void toggleClickThrough();
+    // Registers the global hot key of "clickThrough" when none is registered.
+    void registerExitHotKey();
+    void toggleAlwaysOnTopPublic();
+    bool hotKeyIsRegisteredForTesting() const { return m_hotKey != nullptr; }
+    // Whether the desktop shows tray icons, as tests choose; unset asks the desktop.
+    static inline std::optional<bool> statusTrayAvailableForTesting;
+    QSystemTrayIcon* statusItemForTesting() const { return m_statusItem.get(); }
 
     // ---- Documents, import, clipboard and drops (BoardControllerDocuments.cpp,
     //      BoardControllerImport.cpp, BoardControllerClipboard.cpp) ----
@@ -376,11 +423,15 @@ private:
     QTimer m_pointerTimer;
     bool m_isClickThrough = false;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
-    // The global hot key and its event handler, registered while click-through is on.
-    std::optional<quint32> m_hotKeyRef;
-    std::shared_ptr<void> m_hotKeyHandler;
-    QPointer<QWidget> m_settingsWindow;
-    QPointer<QWidget> m_shortcutsWindow;
+    // The global hot key, registered while click-through is on.
+    std::unique_ptr<GlobalHotKey> m_hotKey;
+    void unregisterExitHotKey();
+    void removeStatusItem();
+    // Registers the hot key and answers whether the hot key or the tray can end click-through.
+    bool clickThroughHasWayOut();
+    // Children of the board window, so they go with it.
+    QPointer<SettingsWindowController> m_settingsWindow;
+    QPointer<ShortcutEditorController> m_shortcutsWindow;
     QPointer<QWidget> m_aboutWindow;
     PlaybackEngine m_playbackEngine;
     QPointer<PlaybackBar> m_playbackBar;

@@ -62,6 +62,12 @@ bool BoardController::runWindowCommand(const QString& id)
         exportBoardAsImage();
     else if (id == "exportImages")
         exportImages();
+    else if (id == "clickThrough")
+        toggleClickThrough();
+    else if (id == "settings")
+        showSettings();
+    else if (id == "about")
+        showAbout();
     else
         return false;
     return true;

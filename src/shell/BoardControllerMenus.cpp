@@ -28,8 +28,14 @@ CommandMenuHost BoardController::menuHost()
     };
     host.isEnabled = [self](const QString& id) { return self && self->isEnabled(id); };
     host.isChecked = [self](const QString& id) { return self && self->state(id); };
-    // "Check for Updates…" and "Send Feedback…" get their actions with the update check and the
-    // feedback link; until then their items have none and show disabled.
+    host.checkForUpdates = [self](MenuItem&) {
+        if (self)
+            self->checkForUpdates();
+    };
+    host.sendFeedback = [self](MenuItem&) {
+        if (self)
+            self->sendFeedback();
+    };
     host.hideApplication = [](MenuItem&) {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible() && window->isWindow())
@@ -76,8 +82,11 @@ void BoardController::rebuildMenus()
         }
     }
     buildMenu();
-    // With click-through on, the hot key is registered again here so that a changed binding takes
-    // effect at once; the click-through feature hooks in at this point.
+    // A changed binding of "clickThrough" takes effect at once, without leaving click-through.
+    if (m_isClickThrough) {
+        unregisterExitHotKey();
+        registerExitHotKey();
+    }
 }
 
 void BoardController::menuAction(MenuItem& item)

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <functional>
 #include <numbers>
 
 using namespace mosaro;
@@ -61,6 +63,25 @@ protected:
         ASSERT_TRUE(rect);
         move(rect->center());
     }
+    void mouse(QEvent::Type type, QPointF p, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, p, board->mapToGlobal(p), button, held, modifiers);
+        QApplication::sendEvent(board, &event);
+    }
+    // A press, a drag through the given points and a release at the last one.
+    void drag(std::initializer_list<QPointF> points, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        mouse(QEvent::MouseButtonPress, *points.begin(), modifiers);
+        for (QPointF p : points)
+            if (p != *points.begin())
+                mouse(QEvent::MouseMove, p, modifiers);
+        mouse(QEvent::MouseButtonRelease, *(points.end() - 1), modifiers);
+    }
+    void click(QPointF p, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { drag({p}, modifiers); }
+    QPointF controlCenter(ItemControl control) { return board->controlRectForTesting(control, *image)->center(); }
+    size_t undoSteps() const { return controller->history().undoStack().size(); }
     void leave()
     {
         QEvent event(QEvent::Leave);
@@ -406,4 +427,188 @@ TEST_F(HoverTest, FrameResizeModeEntersOnlyForOneImage)
     board->setBoardLocked(true);
     board->beginFrameResize();
     EXPECT_FALSE(board->frameResizeActiveForTesting());
+}
+
+TEST_F(HoverTest, ClicksOnTheControlsStepThePicture)
+{
+    struct Case {
+        const char* name;
+        ItemControl control;
+        Qt::KeyboardModifiers modifiers;
+        double zoom;
+        double rotation;
+        bool flipped;
+    } cases[] = {
+        {"zoom in", ItemControl::zoom, Qt::NoModifier, 1.25, 0, false},
+        {"zoom out with Shift", ItemControl::zoom, Qt::ShiftModifier, 0.8, 0, false},
+        {"turn right", ItemControl::rotate, Qt::NoModifier, 1, std::numbers::pi / 4, false},
+        {"turn left with Shift", ItemControl::rotate, Qt::ShiftModifier, 1, -std::numbers::pi / 4, false},
+        {"flip", ItemControl::flip, Qt::NoModifier, 1, 0, true},
+    };
+    for (const auto& c : cases) {
+        image->resetImageTransform();
+        const size_t steps = undoSteps();
+        click(controlCenter(c.control), c.modifiers);
+        EXPECT_NEAR(image->contentZoom(), c.zoom, 1e-12) << c.name;
+        EXPECT_NEAR(image->rotation(), c.rotation, 1e-12) << c.name;
+        EXPECT_EQ(image->flipX(), c.flipped) << c.name;
+        EXPECT_EQ(undoSteps(), steps + 1) << c.name;
+        EXPECT_EQ(scene().selection, ItemIDSet{image->id()}) << c.name;
+    }
+    EXPECT_TRUE(controller->isDirty());
+
+    // Reset is live after a change and puts everything back in one step.
+    click(controlCenter(ItemControl::zoom));
+    const size_t steps = undoSteps();
+    click(controlCenter(ItemControl::resetImage));
+    EXPECT_FALSE(image->hasImageTransformChanges());
+    EXPECT_EQ(undoSteps(), steps + 1);
+    // A click on the reset button with nothing to reset, or on the bar between buttons, is swallowed.
+    click(controlCenter(ItemControl::resetImage));
+    const QRectF bar = board->controlBarRectForTesting(*image);
+    click(QPointF(bar.left() + 2, bar.center().y()));
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_EQ(scene().selection, ItemIDSet{image->id()});
+
+    // At the zoom limit a click leaves the zoom at 8.
+    image->setContentZoom(8);
+    click(controlCenter(ItemControl::zoom));
+    EXPECT_EQ(image->contentZoom(), 8);
+}
+
+TEST_F(HoverTest, DraggingTheControlsFollowsThePointer)
+{
+    // Zoom: only horizontal travel beyond 2 points counts; the release adds no click step.
+    const QPointF zoom = controlCenter(ItemControl::zoom);
+    size_t steps = undoSteps();
+    drag({zoom, zoom + QPointF(2, 30), zoom + QPointF(50, 0)});
+    EXPECT_NEAR(image->contentZoom(), std::exp(0.008 * 50), 1e-9);
+    EXPECT_EQ(undoSteps(), steps + 1);
+
+    // Rotate with Shift lands on a multiple of 45 degrees.
+    image->resetImageTransform();
+    const QPointF rotate = controlCenter(ItemControl::rotate);
+    steps = undoSteps();
+    drag({rotate, rotate + QPointF(40, 90), rotate + QPointF(80, 170)}, Qt::ShiftModifier);
+    const double steps45 = image->rotation() / (std::numbers::pi / 4);
+    EXPECT_NEAR(steps45, std::round(steps45), 1e-9);
+    EXPECT_NE(image->rotation(), 0);
+    EXPECT_EQ(undoSteps(), steps + 1);
+
+    // The move button pans a zoomed picture inside its card.
+    image->resetImageTransform();
+    image->setContentZoom(2);
+    const QPointF move = controlCenter(ItemControl::move);
+    drag({move, move + QPointF(30, 20)});
+    EXPECT_EQ(image->contentOffset(), QPointF(30, 20));
+    EXPECT_EQ(image->center(), QPointF(0, 0)) << "the card stays";
+}
+
+TEST_F(HoverTest, FrameResizeRunIsOneStep)
+{
+    image->setFocusZoom(2.5);
+    image->setFocusRotation(1);
+    const QSizeF size = image->size();
+    const QPointF right = viewOf(image) + QPointF(150, 0);
+    controller->execute(QStringLiteral("resizeFrame"));
+    const size_t steps = undoSteps();
+
+    // Dragging the right handle 100 points left narrows the card; the picture stays on the board.
+    drag({right, right - QPointF(50, 0), right - QPointF(100, 0)});
+    EXPECT_TRUE(board->frameResizePendingForTesting());
+    EXPECT_EQ(image->size(), QSizeF(200, 200));
+    EXPECT_EQ(image->center(), QPointF(-50, 0));
+    EXPECT_NEAR(image->contentScale().width(), 1.5, 1e-12);
+    EXPECT_EQ(image->contentOffset(), QPointF(50, 0));
+    EXPECT_EQ(undoSteps(), steps) << "no step before Apply";
+    ASSERT_TRUE(board->frameConfirmBarRectForTesting());
+
+    // Shift keeps the proportions for a second drag from the bottom handle.
+    const QPointF bottom = board->frameResizeHandlePointForTesting(5, *image).value();
+    drag({bottom, bottom - QPointF(0, 100)}, Qt::ShiftModifier);
+    EXPECT_EQ(image->size(), QSizeF(100, 100));
+    EXPECT_TRUE(board->frameResizeActiveForTesting());
+
+    // The Apply button ends the run as one step; undo brings back the frame from before it.
+    click(board->frameConfirmBarRectForTesting()->topLeft() + QPointF(20, 15));
+    EXPECT_FALSE(board->frameResizeActiveForTesting());
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_TRUE(controller->isDirty());
+    controller->undo();
+    const BoardItemPtr restored = scene().item(image->id());
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->size(), size);
+    EXPECT_EQ(restored->contentScale(), QSizeF(1, 1));
+}
+
+TEST_F(HoverTest, FrameResizeCancelRestoresEverything)
+{
+    image->setFocusZoom(2.5);
+    image->setFocusPan({4, 5});
+    image->setFocusFlipX(true);
+    const size_t steps = undoSteps();
+    const QPointF right = viewOf(image) + QPointF(150, 0);
+
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"Escape", [&] { board->keyDown(KeyEvent::keyDown(QStringLiteral("\x1b"), KeyCodes::escape)); }},
+        {"a press on empty board", [&] { click(QPointF(20, 500)); }},
+        {"a press on the confirm bar's background",
+         [&] { click(board->frameConfirmBarRectForTesting()->topLeft() + QPointF(2, 2)); }},
+        {"the Cancel button", [&] { click(board->frameConfirmBarRectForTesting()->topRight() + QPointF(-20, 15)); }},
+        {"a selection change", [&] { controller->execute(QStringLiteral("selectAll")); }},
+    };
+    for (const auto& c : cases) {
+        select({image});
+        controller->execute(QStringLiteral("resizeFrame"));
+        drag({right, right - QPointF(60, 0)});
+        const QPointF bottom = board->frameResizeHandlePointForTesting(5, *image).value();
+        drag({bottom, bottom - QPointF(0, 40)});
+        ASSERT_TRUE(board->frameResizePendingForTesting()) << c.name;
+        c.leave();
+        EXPECT_FALSE(board->frameResizeActiveForTesting()) << c.name;
+        EXPECT_EQ(image->size(), QSizeF(300, 200)) << c.name;
+        EXPECT_EQ(image->center(), QPointF(0, 0)) << c.name;
+        EXPECT_EQ(image->contentScale(), QSizeF(1, 1)) << c.name;
+        EXPECT_EQ(image->contentOffset(), QPointF(0, 0)) << c.name;
+        EXPECT_EQ(image->focusZoom(), 2.5) << c.name;
+        EXPECT_EQ(image->focusPan(), QPointF(4, 5)) << c.name;
+        EXPECT_TRUE(image->focusFlipX()) << c.name;
+        EXPECT_EQ(undoSteps(), steps) << c.name;
+    }
+}
+
+TEST_F(HoverTest, GizmoTooltipsAndCursors)
+{
+    // Well below the bar: the rotation zone under the bottom edge, the green handle, a side handle.
+    const QPointF c = viewOf(image);
+    move(c + QPointF(0, 100 + 26));
+    EXPECT_EQ(board->toolTip(), QStringLiteral("Double-click to reset rotation"));
+    EXPECT_EQ(board->cursor().pixmap().cacheKey(), BoardView::rotateCursor().pixmap().cacheKey());
+    EXPECT_TRUE(board->rotationHitForTesting(c + QPointF(0, 100 + 26)));
+    EXPECT_EQ(board->rotationHandlePointsForTesting().size(), size_t(6));
+
+    move(c + QPointF(150 - 3, 100 - 3));
+    EXPECT_EQ(board->toolTip(), QStringLiteral("Double-click to reset resize"));
+    EXPECT_EQ(board->cursor().shape(), Qt::SizeFDiagCursor);
+    EXPECT_EQ(board->greenHandlePointForTesting(), c + QPointF(150, 100));
+
+    move(c + QPointF(-150, 4));
+    EXPECT_EQ(board->toolTip(), QString());
+    EXPECT_EQ(board->cursor().shape(), Qt::SizeHorCursor);
+    move(c + QPointF(-150, 60));
+    EXPECT_EQ(board->cursor().shape(), Qt::OpenHandCursor) << "on the outline band";
+    move(c + QPointF(-60, 60));
+    EXPECT_EQ(board->cursor().shape(), Qt::ArrowCursor);
+
+    // With a note in the selection there are no rotation zones; on a locked board no green tooltip.
+    select({image, note});
+    EXPECT_TRUE(board->rotationHandlePointsForTesting().empty());
+    select({image});
+    board->setBoardLocked(true);
+    move(c + QPointF(150 - 3, 100 - 3));
+    EXPECT_EQ(board->toolTip(), QString());
+    EXPECT_TRUE(board->rotationHandlePointsForTesting().empty());
 }

@@ -1,0 +1,128 @@
+#include "canvas/BottomControls.h"
+#include "canvas/HoverButton.h"
+#include "platform/SettingsStore.h"
+#include "shell/AppSettings.h"
+#include "shell/BoardController.h"
+#include "shell/MosaroWindow.h"
+#include "shell/SettingsWindowController.h"
+#include "shell/ShortcutEditorController.h"
+#include "shell/ShortcutStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSlider>
+#include <gtest/gtest.h>
+
+using namespace mosaro;
+
+namespace {
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SettingsStore::shared().usePrivateStore();
+        controller = std::make_unique<BoardController>();
+        controller->execute(QStringLiteral("settings"));
+        settings = controller->settingsWindowForTesting();
+        ASSERT_NE(settings, nullptr);
+    }
+    SettingsStore& store() { return SettingsStore::shared(); }
+
+    std::vector<HoverButton*> toolbarButtons() const
+    {
+        auto buttons = controller->window()->findChildren<HoverButton*>();
+        return {buttons.begin(), buttons.end()};
+    }
+
+    std::unique_ptr<BoardController> controller;
+    SettingsWindowController* settings = nullptr;
+};
+
+} // namespace
+
+TEST_F(SettingsWindowTest, OpensOnceShowingTheDefaults)
+{
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(settings->windowTitle(), QStringLiteral("Settings"));
+    EXPECT_DOUBLE_EQ(settings->opacityValue(), 1.0);
+    EXPECT_EQ(settings->pivotPopup()->currentText(), QStringLiteral("Cursor"));
+    EXPECT_EQ(settings->focusPivotPopup()->currentText(), QStringLiteral("Center"));
+    EXPECT_FALSE(settings->keepAspectCheck()->isChecked());
+    EXPECT_TRUE(settings->tooltipsCheck()->isChecked());
+    // Opening it shows nothing was stored.
+    EXPECT_FALSE(store().contains(AppSettings::windowOpacityKey));
+
+    settings->close();
+    EXPECT_FALSE(settings->isVisible());
+    controller->execute(QStringLiteral("settings"));
+    EXPECT_EQ(controller->settingsWindowForTesting(), settings);
+    EXPECT_TRUE(settings->isVisible());
+}
+
+TEST_F(SettingsWindowTest, ChangesAreStoredAndAppliedAtOnce)
+{
+    settings->opacitySlider()->setValue(500);
+    EXPECT_EQ(store().doubleValue(AppSettings::windowOpacityKey), 0.5);
+    EXPECT_DOUBLE_EQ(controller->window()->alphaValue(), 0.5);
+    settings->opacitySlider()->setValue(0);
+    EXPECT_DOUBLE_EQ(settings->opacityValue(), 0.2);
+    EXPECT_DOUBLE_EQ(controller->window()->alphaValue(), 0.2);
+
+    settings->pivotPopup()->setCurrentIndex(1);
+    EXPECT_EQ(store().stringValue(AppSettings::flipPivotKey), QStringLiteral("center"));
+    settings->focusPivotPopup()->setCurrentIndex(0);
+    EXPECT_EQ(store().stringValue(AppSettings::focusFlipPivotKey), QStringLiteral("cursor"));
+    settings->keepAspectCheck()->setChecked(true);
+    EXPECT_EQ(store().boolValue(AppSettings::keepAspectRatioKey), true);
+    EXPECT_TRUE(AppSettings::shared().keepAspectRatio());
+}
+
+TEST_F(SettingsWindowTest, TooltipsFollowTheCheckBox)
+{
+    const auto buttons = toolbarButtons();
+    ASSERT_FALSE(buttons.empty());
+    auto withTip = std::find_if(buttons.begin(), buttons.end(), [](HoverButton* b) { return b->toolTip().has_value(); });
+    ASSERT_NE(withTip, buttons.end());
+    EXPECT_FALSE((*withTip)->shownToolTip().isEmpty());
+
+    settings->tooltipsCheck()->setChecked(false);
+    EXPECT_EQ(store().boolValue(AppSettings::showTooltipsKey), false);
+    for (HoverButton* button : buttons)
+        EXPECT_TRUE(button->shownToolTip().isEmpty());
+    settings->tooltipsCheck()->setChecked(true);
+    EXPECT_EQ((*withTip)->shownToolTip(), *(*withTip)->toolTip());
+}
+
+TEST_F(SettingsWindowTest, ResetRestoresSettingsButLeavesShortcuts)
+{
+    ShortcutStore::setCombo(QStringLiteral("cmd+shift+g"), QStringLiteral("flipBoard"));
+    settings->opacitySlider()->setValue(400);
+    settings->pivotPopup()->setCurrentIndex(1);
+    settings->tooltipsCheck()->setChecked(false);
+    controller->execute(QStringLiteral("alwaysOnTop"));
+    ASSERT_TRUE(controller->isAlwaysOnTop());
+
+    settings->resetButton()->click();
+    EXPECT_DOUBLE_EQ(settings->opacityValue(), 1.0);
+    EXPECT_EQ(settings->pivotPopup()->currentIndex(), 0);
+    EXPECT_TRUE(settings->tooltipsCheck()->isChecked());
+    EXPECT_DOUBLE_EQ(controller->window()->alphaValue(), 1.0);
+    EXPECT_FALSE(controller->isAlwaysOnTop());
+    EXPECT_EQ(store().integerValue(AppSettings::exportFormatKey), 1);
+    EXPECT_EQ(store().stringValue(AppSettings::focusFlipPivotKey), QStringLiteral("center"));
+    EXPECT_EQ(ShortcutStore::effectiveCombo(QStringLiteral("flipBoard")), QStringLiteral("cmd+shift+g"));
+}
+
+TEST_F(SettingsWindowTest, OpensTheShortcutEditorAndOutlivesItsOwner)
+{
+    settings->shortcutsButton()->click();
+    ASSERT_NE(controller->shortcutEditorForTesting(), nullptr);
+    EXPECT_TRUE(controller->shortcutEditorForTesting()->isVisible());
+
+    // Without its board window a change is still stored, though nothing is applied.
+    SettingsWindowController orphan(nullptr);
+    orphan.keepAspectCheck()->setChecked(true);
+    EXPECT_EQ(store().boolValue(AppSettings::keepAspectRatioKey), true);
+}
