@@ -440,14 +440,6 @@ private:
     void applyNoteFontSize(double size);
     void removeNoteEditor(bool restoreFocus);
     void placeNoteFormatBar();
-    // The edited note's card when the selection is that note alone and its gizmo is large enough
-    // on screen to be used: centre, size and rotation.
-    struct NoteFrame {
-        QPointF center;
-        QSizeF size;
-        double rotation = 0;
-    };
-    std::optional<NoteFrame> usableEditedNoteFrame() const;
 
     bool m_boardLocked = false;
     std::optional<ItemID> m_frameResizeItemID;
