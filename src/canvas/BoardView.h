@@ -334,11 +334,6 @@ public:
         std::vector<BoardItemPtr> items;
     };
     std::optional<GreenHandle> greenHandleInfo() const;
-    // The rotation zones the press tests: none on a locked board, with a note selected or without
-    // a usable gizmo.
-    std::vector<QPointF> rotationHandlePointsForTesting() const;
-    bool rotationHitForTesting(QPointF viewPoint) const;
-    std::optional<QPointF> greenHandlePointForTesting() const;
 
     // Rotation and scaling of whole cards (BoardViewGestures.cpp).
     static constexpr double rotationSnap = 0.7853981633974483; // 45 degrees

@@ -156,31 +156,6 @@ std::optional<std::array<BoardView::RotationZone, 6>> BoardView::activeRotationZ
     return rotationHandlePoints(*frame);
 }
 
-std::vector<QPointF> BoardView::rotationHandlePointsForTesting() const
-{
-    std::vector<QPointF> points;
-    if (const auto zones = activeRotationZones())
-        for (const RotationZone& zone : *zones)
-            points.push_back(zone.point);
-    return points;
-}
-
-bool BoardView::rotationHitForTesting(QPointF v) const
-{
-    if (const auto zones = activeRotationZones())
-        for (const RotationZone& zone : *zones)
-            if (QLineF(zone.point, v).length() < zone.radius)
-                return true;
-    return false;
-}
-
-std::optional<QPointF> BoardView::greenHandlePointForTesting() const
-{
-    if (const auto handle = greenHandleInfo())
-        return handle->point;
-    return std::nullopt;
-}
-
 void BoardView::drawSelectionOverlay(QPainter& painter)
 {
     if (m_boardLocked)
