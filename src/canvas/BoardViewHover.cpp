@@ -301,14 +301,10 @@ void BoardView::drawControl(QPainter& painter, const BoardItem& item, ItemContro
 
 bool BoardView::rotationZoneHit(QPointF p) const
 {
-    if (m_boardLocked || selectionHasNote())
-        return false;
-    const auto frame = selectionFrame();
-    if (!frame || !selectionGizmoIsUsable(*frame))
-        return false;
-    for (const RotationZone& zone : rotationHandlePoints(*frame))
-        if (QLineF(zone.point, p).length() < zone.radius)
-            return true;
+    if (const auto zones = activeRotationZones())
+        for (const RotationZone& zone : *zones)
+            if (QLineF(zone.point, p).length() < zone.radius)
+                return true;
     return false;
 }
 
@@ -322,13 +318,9 @@ std::optional<QPointF> BoardView::greenHandlePointForTesting() const
 std::vector<QPointF> BoardView::rotationHandlePointsForTesting() const
 {
     std::vector<QPointF> points;
-    if (m_boardLocked || selectionHasNote())
-        return points;
-    const auto frame = selectionFrame();
-    if (!frame || !selectionGizmoIsUsable(*frame))
-        return points;
-    for (const RotationZone& zone : rotationHandlePoints(*frame))
-        points.push_back(zone.point);
+    if (const auto zones = activeRotationZones())
+        for (const RotationZone& zone : *zones)
+            points.push_back(zone.point);
     return points;
 }
 
