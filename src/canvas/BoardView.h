@@ -334,6 +334,11 @@ public:
         std::vector<BoardItemPtr> items;
     };
     std::optional<GreenHandle> greenHandleInfo() const;
+    // The rotation zones the press tests: none on a locked board, with a note selected or without
+    // a usable gizmo.
+    std::vector<QPointF> rotationHandlePointsForTesting() const;
+    bool rotationHitForTesting(QPointF viewPoint) const;
+    std::optional<QPointF> greenHandlePointForTesting() const;
 
     // Rotation and scaling of whole cards (BoardViewGestures.cpp).
     static constexpr double rotationSnap = 0.7853981633974483; // 45 degrees
@@ -404,6 +409,8 @@ private:
     void resetCursorAfterRelease();
     void setSelection(const ItemIDSet& ids);
     std::vector<BoardItemPtr> edgeSnapCandidates(const QRectF& grown);
+    // The zones of the selection gizmo a press may rotate from, as the press finds them.
+    std::optional<std::array<RotationZone, 6>> activeRotationZones() const;
     // A gesture moved or resized the note being edited: the commit keeps its geometry.
     void markEditedNoteLayoutChanged();
 

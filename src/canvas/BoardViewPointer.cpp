@@ -250,11 +250,9 @@ bool BoardView::pressOnSelectionGizmo(QPointF p, QPointF b, bool doubleClick)
         return false;
     const auto selected = scene->sortedSelection();
     const bool singleNote = selected.size() == 1 && selected.front()->kind() == ItemKind::note;
-    const bool anyNote = std::any_of(selected.begin(), selected.end(),
-                                     [](const BoardItemPtr& item) { return item->kind() == ItemKind::note; });
 
-    if (!anyNote) {
-        for (const RotationZone& zone : rotationHandlePoints(*frame)) {
+    if (const auto zones = activeRotationZones()) {
+        for (const RotationZone& zone : *zones) {
             if (distance(p, zone.point) >= zone.radius)
                 continue;
             if (doubleClick) {

@@ -4,6 +4,7 @@
 #include "canvas/HandleScaling.h"
 #include "platform/Appearance.h"
 
+#include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -151,6 +152,45 @@ std::optional<BoardView::GreenHandle> BoardView::greenHandleInfo() const
     const double w = frame->size.width() / 2;
     const double h = frame->size.height() / 2;
     return GreenHandle{viewPoint(frame->toBoard(QPointF(w, h))), selected};
+}
+
+std::optional<std::array<BoardView::RotationZone, 6>> BoardView::activeRotationZones() const
+{
+    if (m_boardLocked)
+        return std::nullopt;
+    const auto selected = scene->sortedSelection();
+    if (std::any_of(selected.begin(), selected.end(),
+                    [](const BoardItemPtr& item) { return item->kind() == ItemKind::note; }))
+        return std::nullopt;
+    const auto frame = selectionFrame();
+    if (!frame || !selectionGizmoIsUsable(*frame))
+        return std::nullopt;
+    return rotationHandlePoints(*frame);
+}
+
+std::vector<QPointF> BoardView::rotationHandlePointsForTesting() const
+{
+    std::vector<QPointF> points;
+    if (const auto zones = activeRotationZones())
+        for (const RotationZone& zone : *zones)
+            points.push_back(zone.point);
+    return points;
+}
+
+bool BoardView::rotationHitForTesting(QPointF v) const
+{
+    if (const auto zones = activeRotationZones())
+        for (const RotationZone& zone : *zones)
+            if (QLineF(zone.point, v).length() < zone.radius)
+                return true;
+    return false;
+}
+
+std::optional<QPointF> BoardView::greenHandlePointForTesting() const
+{
+    if (const auto handle = greenHandleInfo())
+        return handle->point;
+    return std::nullopt;
 }
 
 void BoardView::drawSelectionOverlay(QPainter& painter)

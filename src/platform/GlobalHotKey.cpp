@@ -72,6 +72,11 @@ std::unique_ptr<GlobalHotKey> GlobalHotKey::registerKey(const X11HotKey& key, st
     return hotKey;
 }
 
+void GlobalHotKey::setBackendForTesting(std::function<bool(const X11HotKey&)> accept)
+{
+    testBackend() = std::move(accept);
+}
+
 bool GlobalHotKey::grab()
 {
     Display* display = x11Display();

@@ -27,8 +27,12 @@ public:
     // Registers nothing and reports every registration as this answer, for tests; a null
     // function restores the real backend.
     static void setBackendForTesting(std::function<bool(const X11HotKey&)> accept);
-    // Runs the handler as a press of the key would.
-    void pressForTesting() { m_onPress(); }
+    // Runs the handler as a press of the key would; the handler may delete this object.
+    void pressForTesting()
+    {
+        const auto handler = m_onPress;
+        handler();
+    }
     X11HotKey key() const { return m_key; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;

@@ -206,6 +206,8 @@ public:
     void registerExitHotKey();
     void toggleAlwaysOnTopPublic();
     bool hotKeyIsRegisteredForTesting() const { return m_hotKey != nullptr; }
+    // Runs the registered hot key's handler as a press would.
+    void pressExitHotKeyForTesting();
     // Whether the desktop shows tray icons, as tests choose; unset asks the desktop.
     static inline std::optional<bool> statusTrayAvailableForTesting;
     QSystemTrayIcon* statusItemForTesting() const { return m_statusItem.get(); }

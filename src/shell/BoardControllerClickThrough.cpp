@@ -174,6 +174,12 @@ void BoardController::unregisterExitHotKey()
     m_hotKey.reset();
 }
 
+void BoardController::pressExitHotKeyForTesting()
+{
+    if (m_hotKey)
+        m_hotKey->pressForTesting();
+}
+
 void BoardController::removeStatusItem()
 {
     if (!m_statusItem)

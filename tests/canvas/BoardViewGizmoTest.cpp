@@ -145,3 +145,25 @@ TEST_F(GizmoTest, HandleSetsAndTheGreenHandleFollowTheSelection)
     select({image, note});
     EXPECT_FALSE(view->greenHandleInfo());
 }
+
+TEST_F(GizmoTest, RotationZonesLieOffTheCornersAndTheTopAndBottomOnly)
+{
+    auto a = add(ItemKind::image, {420, 300}, {0, 0});
+    auto note = add(ItemKind::note, {100, 60}, {600, 0});
+    select({a});
+    EXPECT_EQ(view->rotationHandlePointsForTesting().size(), size_t(6));
+    const double d = 18;
+    for (const QPointF corner : {QPointF(-210 - d, -150 - d), QPointF(210 + d, -150 - d), QPointF(-210 - d, 150 + d),
+                                 QPointF(210 + d, 150 + d)})
+        EXPECT_TRUE(view->rotationHitForTesting(view->viewPoint(corner))) << corner.x() << ", " << corner.y();
+    for (const QPointF side : {QPointF(-210 - d, 0), QPointF(210 + d, 0)})
+        EXPECT_FALSE(view->rotationHitForTesting(view->viewPoint(side)));
+    EXPECT_TRUE(view->rotationHitForTesting(view->viewPoint({0, -150 - 26})));
+
+    // None with a note in the selection, nor on a locked board.
+    select({a, note});
+    EXPECT_TRUE(view->rotationHandlePointsForTesting().empty());
+    select({a});
+    view->setBoardLocked(true);
+    EXPECT_FALSE(view->rotationHitForTesting(view->viewPoint({0, -150 - 26})));
+}

@@ -199,9 +199,11 @@ TEST_F(PointerTest, HandlesScaleAboutTheOppositeAnchor)
     auto a = add(ItemKind::image, {200, 100}, {0, 0});
     select({a});
 
-    // The right handle doubles the width about the left edge.
+    // The right handle doubles the width about the left edge; the card's Focus zoom starts over.
+    a->setFocusZoom(2);
     dragFromTo(at({100, 0}), at({300, 0}));
     EXPECT_EQ(a->size(), QSizeF(400, 100));
+    EXPECT_NEAR(a->focusZoom(), 1, 0.001);
     EXPECT_EQ(a->center(), QPointF(100, 0));
     EXPECT_EQ(undoSteps(), size_t(1));
 
