@@ -299,50 +299,10 @@ void BoardView::drawControl(QPainter& painter, const BoardItem& item, ItemContro
     }
 }
 
-bool BoardView::rotationZoneHit(QPointF p) const
-{
-    if (m_boardLocked || selectionHasNote())
-        return false;
-    const auto frame = selectionFrame();
-    if (!frame || !selectionGizmoIsUsable(*frame))
-        return false;
-    for (const RotationZone& zone : rotationHandlePoints(*frame))
-        if (QLineF(zone.point, p).length() < zone.radius)
-            return true;
-    return false;
-}
-
-std::optional<QPointF> BoardView::greenHandlePointForTesting() const
-{
-    if (const auto green = greenHandleInfo())
-        return green->point;
-    return std::nullopt;
-}
-
-std::vector<QPointF> BoardView::rotationHandlePointsForTesting() const
-{
-    std::vector<QPointF> points;
-    if (m_boardLocked || selectionHasNote())
-        return points;
-    const auto frame = selectionFrame();
-    if (!frame || !selectionGizmoIsUsable(*frame))
-        return points;
-    for (const RotationZone& zone : rotationHandlePoints(*frame))
-        points.push_back(zone.point);
-    return points;
-}
-
-bool BoardView::selectionHasNote() const
-{
-    for (const BoardItemPtr& item : scene->sortedSelection())
-        if (item->kind() == ItemKind::note)
-            return true;
-    return false;
-}
-
 void BoardView::updateGizmoHover(QPointF p)
 {
-    const bool onZone = rotationZoneHit(p);
+    // Strictly inside a rotation zone of a usable gizmo of a selection without notes.
+    const bool onZone = rotationHitForTesting(p);
     std::optional<QString> tip;
     if (onZone)
         tip = QStringLiteral("Double-click to reset rotation");
