@@ -329,11 +329,6 @@ public:
         std::vector<BoardItemPtr> items;
     };
     std::optional<GreenHandle> greenHandleInfo() const;
-    // The rotation zones the press tests: none on a locked board, with a note selected or without
-    // a usable gizmo.
-    std::vector<QPointF> rotationHandlePointsForTesting() const;
-    bool rotationHitForTesting(QPointF viewPoint) const;
-    std::optional<QPointF> greenHandlePointForTesting() const;
 
     // Rotation and scaling of whole cards (BoardViewGestures.cpp).
     static constexpr double rotationSnap = 0.7853981633974483; // 45 degrees
@@ -438,14 +433,6 @@ private:
     void applyNoteFontSize(double size);
     void removeNoteEditor(bool restoreFocus);
     void placeNoteFormatBar();
-    // The edited note's card when the selection is that note alone and its gizmo is large enough
-    // on screen to be used: centre, size and rotation.
-    struct NoteFrame {
-        QPointF center;
-        QSizeF size;
-        double rotation = 0;
-    };
-    std::optional<NoteFrame> usableEditedNoteFrame() const;
 
     bool m_boardLocked = false;
     std::optional<ItemID> m_frameResizeItemID;

@@ -1,6 +1,7 @@
 #include "canvas/BoardView.h"
 
 #include "board/NoteStyle.h"
+#include "canvas/HandleScaling.h"
 #include "canvas/NoteEditorView.h"
 #include "canvas/NoteFormatBar.h"
 #include "canvas/NoteTextView.h"
@@ -15,13 +16,6 @@ namespace mosaro {
 namespace {
 
 constexpr double geometryEpsilon = 0.001;
-
-// R(θ)·v in board coordinates (y down, so a positive angle turns clockwise on screen).
-QPointF rotated(QPointF v, double angle)
-{
-    const double c = std::cos(angle), s = std::sin(angle);
-    return QPointF(c * v.x() - s * v.y(), s * v.x() + c * v.y());
-}
 
 // The note's height for a width: its text wrapped there, at least one line plus the margins.
 double noteHeight(const BoardItem& note, double width)
@@ -163,7 +157,7 @@ void BoardView::fitNoteEditorCard()
     // The card's own top-left corner stays where it is: it grows to the right and downward in
     // its rotated frame.
     const QPointF half((fitted.width() - old.width()) / 2, (fitted.height() - old.height()) / 2);
-    note->setCenter(note->center() + rotated(half, note->cardRotation()));
+    note->setCenter(note->center() + HandleScaling::rotated(half, note->cardRotation()));
     note->setSize(fitted);
     layoutNoteEditor();
 }
@@ -347,35 +341,17 @@ bool BoardView::noteFormatBarVisibleForTesting() const
     return !m_noteFormatBar->isHidden();
 }
 
-std::optional<BoardView::NoteFrame> BoardView::usableEditedNoteFrame() const
-{
-    const BoardItemPtr note = editedNote();
-    if (!m_noteEditor || !note || scene->selection.size() != 1 || !scene->selection.contains(note->id()))
-        return std::nullopt;
-    const NoteFrame frame{note->center(), note->size(), note->cardRotation()};
-    // The gizmo of a single note needs 24 view points each way on screen to be used.
-    const double w = frame.size.width() / 2, h = frame.size.height() / 2;
-    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
-    for (const QPointF corner : {QPointF(-w, -h), QPointF(w, -h), QPointF(w, h), QPointF(-w, h)}) {
-        const QPointF v = viewPoint(frame.center + rotated(corner, frame.rotation));
-        minX = std::min(minX, v.x());
-        maxX = std::max(maxX, v.x());
-        minY = std::min(minY, v.y());
-        maxY = std::max(maxY, v.y());
-    }
-    if (maxX - minX < noteGizmoMinimumSide || maxY - minY < noteGizmoMinimumSide)
-        return std::nullopt;
-    return frame;
-}
-
 bool BoardView::noteEditingResizeHit(QPointF view) const
 {
-    const auto frame = usableEditedNoteFrame();
-    if (!frame)
+    const BoardItemPtr note = editedNote();
+    if (!m_noteEditor || !note || scene->selection != ItemIDSet{note->id()})
         return false;
-    // The two side handles, 3 on the right edge and 7 on the left, are what an edited note shows.
-    for (const double side : {1.0, -1.0}) {
-        const QPointF handle = viewPoint(frame->center + rotated(QPointF(side * frame->size.width() / 2, 0), frame->rotation));
+    const auto frame = selectionFrame();
+    if (!frame || !selectionGizmoIsUsable(*frame))
+        return false;
+    // The side handles, which are all an edited note shows.
+    for (const int index : handleIndices(*frame)) {
+        const QPointF handle = handleViewPoint(*frame, index);
         if (std::hypot(view.x() - handle.x(), view.y() - handle.y()) < noteHandleHitRadius)
             return true;
     }
@@ -384,19 +360,12 @@ bool BoardView::noteEditingResizeHit(QPointF view) const
 
 bool BoardView::noteEditingPanHit(QPointF view) const
 {
-    const auto frame = usableEditedNoteFrame();
-    if (!frame)
+    if (!m_noteEditor || !m_editingNoteID)
         return false;
-    const QPointF q = rotated(boardPoint(view) - frame->center, -frame->rotation);
-    const double t = noteBandWidth / std::max(scene->camera.zoom, 0.01);
-    const double w = frame->size.width(), h = frame->size.height();
-    // Minimum edges inside, maximum edges outside, as rectangles contain points.
-    auto inside = [&q](double x, double y, double rw, double rh) {
-        return rw > 0 && rh > 0 && q.x() >= x && q.x() < x + rw && q.y() >= y && q.y() < y + rh;
-    };
-    const bool outer = inside(-w / 2 - t, -h / 2 - t, w + 2 * t, h + 2 * t);
-    const bool inner = inside(-w / 2 + t, -h / 2 + t, w - 2 * t, h - 2 * t);
-    return outer && !inner;
+    const auto frame = selectionFrame();
+    if (!frame || !selectionGizmoIsUsable(*frame))
+        return false;
+    return frame->bandContains(frame->toLocal(boardPoint(view)), noteBandWidth / std::max(scene->camera.zoom, 0.01));
 }
 
 bool BoardView::shouldDeferNoteEditorHit(QPointF view) const
@@ -419,7 +388,7 @@ bool BoardView::dragNoteWidth(const NoteWidthDrag& drag, QPointF board)
     note->setSize(QSizeF(w, h));
     const double hx = (w - drag.startSize.width()) / 2;
     const QPointF shift(right ? hx : -hx, (h - drag.startSize.height()) / 2);
-    note->setCenter(drag.startCenter + rotated(shift, theta));
+    note->setCenter(drag.startCenter + HandleScaling::rotated(shift, theta));
     m_editingNoteLayoutUserChanged = true;
     if (m_noteEditor && m_editingNoteID == note->id())
         layoutNoteEditor();

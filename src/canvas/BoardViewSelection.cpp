@@ -30,12 +30,6 @@ SelectionFrame cardFrame(const BoardItem& item)
     return SelectionFrame{item.center(), item.size(), item.cardRotation()};
 }
 
-// Point in rectangle with the lower edges inside and the upper ones outside.
-bool halfOpenContains(const QRectF& r, QPointF p)
-{
-    return p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom();
-}
-
 } // namespace
 
 std::optional<SelectionFrame> BoardView::selectionFrame() const
@@ -108,13 +102,7 @@ bool BoardView::selectionLineContains(QPointF v) const
     const auto frame = selectionFrame();
     if (!frame || !selectionGizmoIsUsable(*frame))
         return false;
-    const QPointF local = frame->toLocal(boardPoint(v));
-    const double b = outlineBandHalfWidth / zoomFloor(scene->camera.zoom);
-    const double w = frame->size.width();
-    const double h = frame->size.height();
-    const QRectF outer(-w / 2 - b, -h / 2 - b, w + 2 * b, h + 2 * b);
-    const QRectF inner(-w / 2 + b, -h / 2 + b, w - 2 * b, h - 2 * b);
-    return halfOpenContains(outer, local) && !halfOpenContains(inner, local);
+    return frame->bandContains(frame->toLocal(boardPoint(v)), outlineBandHalfWidth / zoomFloor(scene->camera.zoom));
 }
 
 std::array<BoardView::RotationZone, 6> BoardView::rotationHandlePoints(const SelectionFrame& frame) const
@@ -166,31 +154,6 @@ std::optional<std::array<BoardView::RotationZone, 6>> BoardView::activeRotationZ
     if (!frame || !selectionGizmoIsUsable(*frame))
         return std::nullopt;
     return rotationHandlePoints(*frame);
-}
-
-std::vector<QPointF> BoardView::rotationHandlePointsForTesting() const
-{
-    std::vector<QPointF> points;
-    if (const auto zones = activeRotationZones())
-        for (const RotationZone& zone : *zones)
-            points.push_back(zone.point);
-    return points;
-}
-
-bool BoardView::rotationHitForTesting(QPointF v) const
-{
-    if (const auto zones = activeRotationZones())
-        for (const RotationZone& zone : *zones)
-            if (QLineF(zone.point, v).length() < zone.radius)
-                return true;
-    return false;
-}
-
-std::optional<QPointF> BoardView::greenHandlePointForTesting() const
-{
-    if (const auto handle = greenHandleInfo())
-        return handle->point;
-    return std::nullopt;
 }
 
 void BoardView::drawSelectionOverlay(QPainter& painter)

@@ -38,4 +38,13 @@ std::array<QPointF, 4> SelectionFrame::boardCorners() const
     return {toBoard(local[0]), toBoard(local[2]), toBoard(local[4]), toBoard(local[6])};
 }
 
+bool SelectionFrame::bandContains(QPointF local, double halfWidth) const
+{
+    auto contains = [&local](double left, double top, double right, double bottom) {
+        return local.x() >= left && local.x() < right && local.y() >= top && local.y() < bottom;
+    };
+    const double w = size.width() / 2, h = size.height() / 2, b = halfWidth;
+    return contains(-w - b, -h - b, w + b, h + b) && !contains(-w + b, -h + b, w - b, h - b);
+}
+
 } // namespace mosaro

@@ -27,6 +27,10 @@ struct SelectionFrame {
     QPointF anchorLocal(int index) const;
     // The four corners in board points, in the order of handles 0, 2, 4 and 6.
     std::array<QPointF, 4> boardCorners() const;
+    // Whether a local point lies on the band of a half width (board points) along the outline:
+    // inside the frame grown by it and not inside the frame shrunk by it, lower edges counting as
+    // inside and upper ones as outside.
+    bool bandContains(QPointF local, double halfWidth) const;
 
     // Which local axes a handle scales: corners both, 3 and 7 only x, 1 and 5 only y.
     static bool isCorner(int handle) { return handle == 0 || handle == 2 || handle == 4 || handle == 6; }
