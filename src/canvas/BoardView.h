@@ -145,6 +145,11 @@ public:
     std::optional<QRectF> controlRectForTesting(ItemControl control, const BoardItem& item) const;
     QRectF controlBarRectForTesting(const BoardItem& item) const { return controlMetrics(item).bar; }
     std::optional<ItemID> hoveredItemIDForTesting() const { return m_hoverItemID; }
+    std::optional<QPointF> greenHandlePointForTesting() const;
+    // The centres of the rotation zones: none on a locked board, with a note selected, or without
+    // a usable gizmo.
+    std::vector<QPointF> rotationHandlePointsForTesting() const;
+    bool rotationHitForTesting(QPointF viewPoint) const { return rotationZoneHit(viewPoint); }
 
     // ---- Cursors and held gesture keys (BoardViewCursors.cpp) ----
     // Records a press or release of a key bound to a drag gesture; false for any other key.
@@ -420,7 +425,9 @@ private:
     void endFrameScale();
     // The gizmo's tooltips and cursors under a pointer that is off the hover controls.
     void updateGizmoHover(QPointF viewPoint);
-
+    // Strictly inside a rotation zone of a usable gizmo of a selection without notes.
+    bool rotationZoneHit(QPointF viewPoint) const;
+    bool selectionHasNote() const;
     static void installAccessibility();
     void setHoverCursor(const QCursor& cursor);
     void drawControl(QPainter& painter, const BoardItem& item, ItemControl control, const QRectF& rect);

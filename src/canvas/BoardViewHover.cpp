@@ -299,10 +299,42 @@ void BoardView::drawControl(QPainter& painter, const BoardItem& item, ItemContro
     }
 }
 
+bool BoardView::rotationZoneHit(QPointF p) const
+{
+    if (const auto zones = activeRotationZones())
+        for (const RotationZone& zone : *zones)
+            if (QLineF(zone.point, p).length() < zone.radius)
+                return true;
+    return false;
+}
+
+std::optional<QPointF> BoardView::greenHandlePointForTesting() const
+{
+    if (const auto green = greenHandleInfo())
+        return green->point;
+    return std::nullopt;
+}
+
+std::vector<QPointF> BoardView::rotationHandlePointsForTesting() const
+{
+    std::vector<QPointF> points;
+    if (const auto zones = activeRotationZones())
+        for (const RotationZone& zone : *zones)
+            points.push_back(zone.point);
+    return points;
+}
+
+bool BoardView::selectionHasNote() const
+{
+    for (const BoardItemPtr& item : scene->sortedSelection())
+        if (item->kind() == ItemKind::note)
+            return true;
+    return false;
+}
+
 void BoardView::updateGizmoHover(QPointF p)
 {
-    // Strictly inside a rotation zone of a usable gizmo of a selection without notes.
-    const bool onZone = rotationHitForTesting(p);
+    const bool onZone = rotationZoneHit(p);
     std::optional<QString> tip;
     if (onZone)
         tip = QStringLiteral("Double-click to reset rotation");

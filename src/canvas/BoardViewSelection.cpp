@@ -144,11 +144,7 @@ std::optional<BoardView::GreenHandle> BoardView::greenHandleInfo() const
 
 std::optional<std::array<BoardView::RotationZone, 6>> BoardView::activeRotationZones() const
 {
-    if (m_boardLocked)
-        return std::nullopt;
-    const auto selected = scene->sortedSelection();
-    if (std::any_of(selected.begin(), selected.end(),
-                    [](const BoardItemPtr& item) { return item->kind() == ItemKind::note; }))
+    if (m_boardLocked || selectionHasNote())
         return std::nullopt;
     const auto frame = selectionFrame();
     if (!frame || !selectionGizmoIsUsable(*frame))
