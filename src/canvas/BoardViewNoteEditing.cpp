@@ -268,16 +268,16 @@ void BoardView::commitNoteEditing()
         note->setNoteAlignment(m_editingNoteOriginalAlignment);
         note->setSize(m_editingNoteOriginalSize);
         note->setCenter(m_editingNoteOriginalCenter);
-        if (controller)
-            controller->commitUndoIfNeeded(false);
     } else {
         fitNoteEditorCard();
-        if (controller) {
-            controller->commitUndoIfNeeded(true);
-            controller->sceneDidChange();
-        }
     }
+    // The editor goes first: the controller closes the edit's undo group only when no edit is open.
     removeNoteEditor(hadFocus);
+    if (controller) {
+        controller->commitUndoIfNeeded(!unchanged);
+        if (!unchanged)
+            controller->sceneDidChange();
+    }
     updateNoteFormatBar();
     update();
 }

@@ -17,11 +17,19 @@ SceneSnapshot BoardController::sceneSnapshot() const
 
 void BoardController::beginUndo()
 {
+    // An open note edit keeps one group from its start to its commit: a drag of its side handles
+    // or its band in between adds to that step instead of splitting the edit, which would leave
+    // the state before the edit, or before a new note, out of reach of undo.
+    if (m_pendingUndo && m_board && m_board->noteEditingActive())
+        return;
     m_pendingUndo = sceneSnapshot();
 }
 
 void BoardController::commitUndoIfNeeded(bool changed)
 {
+    // The note's commit closes its group, once the editor is gone.
+    if (m_board && m_board->noteEditingActive())
+        return;
     if (changed && m_pendingUndo)
         recordUndo(HistoryEntry::scene(std::move(*m_pendingUndo)));
     m_pendingUndo.reset();

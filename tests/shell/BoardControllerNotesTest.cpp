@@ -419,3 +419,51 @@ TEST_F(NotesTest, UndoInTheEditorTakesBackOnlyTheLastEdit)
     EXPECT_TRUE(canvas().noteEditingActive());
     EXPECT_EQ(undoSteps(), 0u);
 }
+
+TEST_F(NotesTest, MovingANoteDuringItsEditKeepsTheWholeEditOneStep)
+{
+    // What a press on the band or a side handle does while the note is open: its own group
+    // around a change of the note's geometry.
+    auto dragDuringEdit = [this](const BoardItemPtr& note, QPointF by) {
+        controller->beginUndo();
+        note->setCenter(note->center() + by);
+        canvas().setEditingNoteLayoutUserChanged(true);
+        controller->commitUndoIfNeeded(true);
+    };
+
+    const auto note = addNoteItem(QStringLiteral("A"), QPointF(0, 0));
+    select({note});
+    controller->editSelectedNote();
+    canvas().typeNoteTextForTesting(QStringLiteral("B"));
+    dragDuringEdit(note, QPointF(50, 0));
+    canvas().typeNoteTextForTesting(QStringLiteral("C"));
+    dragDuringEdit(note, QPointF(0, 40));
+    canvas().commitNoteEditingForTesting();
+    EXPECT_EQ(undoSteps(), 1u);
+    // Undo puts fresh copies of the items on the board.
+    controller->execute(QStringLiteral("undo"));
+    ASSERT_TRUE(scene().item(note->id()));
+    EXPECT_EQ(scene().item(note->id())->text(), QStringLiteral("A"));
+    EXPECT_EQ(scene().item(note->id())->center(), QPointF(0, 0));
+    controller->execute(QStringLiteral("redo"));
+    ASSERT_TRUE(scene().item(note->id()));
+    EXPECT_EQ(scene().item(note->id())->text(), QStringLiteral("C"));
+    EXPECT_EQ(scene().item(note->id())->center(), QPointF(50, 40));
+
+    // A new note moved while it is first written goes away again with one undo.
+    controller->execute(QStringLiteral("addNote"));
+    const ItemID added = last()->id();
+    canvas().typeNoteTextForTesting(QStringLiteral("new"));
+    dragDuringEdit(last(), QPointF(10, 10));
+    canvas().commitNoteEditingForTesting();
+    controller->execute(QStringLiteral("undo"));
+    EXPECT_FALSE(scene().item(added));
+
+    // Left empty after a move, it leaves nothing behind either.
+    const size_t steps = undoSteps();
+    controller->execute(QStringLiteral("addNote"));
+    dragDuringEdit(last(), QPointF(10, 10));
+    canvas().commitNoteEditingForTesting();
+    EXPECT_EQ(undoSteps(), steps);
+    EXPECT_EQ(scene().items.size(), 1u);
+}
