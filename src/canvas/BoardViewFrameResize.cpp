@@ -59,12 +59,15 @@ std::optional<BoardView::ConfirmBarMetrics> BoardView::frameConfirmMetrics() con
     const BoardItemPtr item = scene->item(*m_frameResizeItemID);
     if (!item)
         return std::nullopt;
-    QRectF box;
-    for (int i = 0; i < 8; ++i) {
+    // The box around the handles as points: a rectangle union would skip their zero sizes.
+    QPointF lo = viewPoint(FrameResizeGeometry::handleBoardPoint(*item, 0));
+    QPointF hi = lo;
+    for (int i = 1; i < 8; ++i) {
         const QPointF v = viewPoint(FrameResizeGeometry::handleBoardPoint(*item, i));
-        box = i == 0 ? QRectF(v, QSizeF(0, 0)) : box.united(QRectF(v, QSizeF(0, 0)));
+        lo = QPointF(std::min(lo.x(), v.x()), std::min(lo.y(), v.y()));
+        hi = QPointF(std::max(hi.x(), v.x()), std::max(hi.y(), v.y()));
     }
-    return FrameResizeGeometry::confirmBar(box, bounds());
+    return FrameResizeGeometry::confirmBar(QRectF(lo, hi), bounds());
 }
 
 void BoardView::confirmFrameResize()

@@ -522,6 +522,9 @@ TEST_F(HoverTest, FrameResizeRunIsOneStep)
     EXPECT_EQ(image->contentOffset(), QPointF(50, 0));
     EXPECT_EQ(undoSteps(), steps) << "no step before Apply";
     ASSERT_TRUE(board->frameConfirmBarRectForTesting());
+    // The bar sits 14 points under the card, centred on it.
+    const QPointF origin = board->viewPoint({0, 0});
+    EXPECT_EQ(*board->frameConfirmBarRectForTesting(), QRectF(origin.x() - 50 - 94, origin.y() + 114, 188, 30));
 
     // Shift keeps the proportions for a second drag from the bottom handle.
     const QPointF bottom = board->frameResizeHandlePointForTesting(5, *image).value();
