@@ -46,6 +46,7 @@ protected:
 
 ImageGridView::ImageGridView(QWidget* parent) : View(parent)
 {
+    installAccessibility();
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     auto* ghost = new DragGhostView();

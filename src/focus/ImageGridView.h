@@ -2,12 +2,14 @@
 
 #include "board/BoardItem.h"
 #include "board/Scene.h"
+#include "canvas/DrawnAccessibilityElement.h"
 #include "focus/DisplayLinkTicker.h"
 #include "platform/View.h"
 
 #include <QHash>
 #include <QPointer>
 #include <functional>
+#include <map>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -112,6 +114,9 @@ public:
     void otherMouseUp(const PointerEvent& event) override;
     void scrollWheel(const ScrollEvent& event) override;
 
+    // One accessibility element per tile, in tile order, kept across calls while the tile exists.
+    std::vector<DrawnAccessibilityElement*> accessibilityTiles();
+
     bool ghostIsVisibleForTesting() const;
     QRectF caretFrameForTesting() const;
 
@@ -119,6 +124,7 @@ protected:
     void draw(QPainter& painter, const QRectF& dirtyRect) override;
 
 private:
+    static void installAccessibility();
     ScrollView* enclosingScrollView() const;
     void updateDragFeedback(const ItemID& id, QPointF point, int target);
     void refreshAutoscroll();
@@ -146,6 +152,7 @@ private:
     };
     std::optional<MiddleDrag> m_middleDragStart;
     std::optional<QPointF> m_lastDragWindowPoint;
+    std::map<ItemID, DrawnAccessibilityElement::Ptr> m_tileAXElements;
 };
 
 } // namespace mosaro

@@ -254,3 +254,24 @@ TEST_F(FocusGridTest, RightClickOnAnUnselectedTileSelectsItForTheMenu)
     EXPECT_EQ(current(), images[1]);
     EXPECT_TRUE(view->currentGridMultiSelect());
 }
+
+TEST_F(FocusGridTest, TilesAreAnnouncedAndPressedLikePlainClicks)
+{
+    view->select(id(2));
+    open();
+    auto tiles = view->gridView()->accessibilityTiles();
+    ASSERT_EQ(tiles.size(), 5u);
+    EXPECT_EQ(tiles[2]->labelText, "Image 3, image 3 of 5, displayed, selected");
+    EXPECT_EQ(tiles[2]->helpText, "Press to view this image");
+    EXPECT_EQ(tiles[0]->labelText, "Image 1, image 1 of 5");
+    EXPECT_EQ(view->gridView()->accessibilityTiles()[1], tiles[1]); // the same element while the tile exists
+
+    view->toggleGridMultiSelect();
+    EXPECT_EQ(view->gridView()->accessibilityTiles()[0]->helpText, "Press to toggle this image in the selection");
+    EXPECT_TRUE(tiles[4]->accessibilityPerformPress());
+    EXPECT_EQ(current(), images[4]);
+    EXPECT_TRUE(view->gridSelectionForTesting().contains(id(4)));
+
+    view->gridDelete();
+    EXPECT_EQ(view->gridView()->accessibilityTiles().size(), 3u);
+}
