@@ -7,6 +7,7 @@
 #include "shell/AppSettings.h"
 #include "shell/BoardController.h"
 #include "shell/GestureStore.h"
+#include "support/BoardFixtures.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -39,17 +40,11 @@ protected:
     Scene& scene() { return *controller->scene(); }
     BoardItemPtr add(ItemKind kind, QSizeF size, QPointF center)
     {
-        auto item = BoardItem::make(kind);
-        item->setSize(size);
-        item->setCenter(center);
-        scene().items.push_back(item);
-        return item;
+        return fixtures::addItem(scene(), kind, size, center);
     }
     void select(std::initializer_list<BoardItemPtr> items)
     {
-        scene().selection.clear();
-        for (const auto& item : items)
-            scene().selection.insert(item->id());
+        fixtures::selectItems(scene(), items);
         controller->selectionDidChange();
     }
     void move(QPointF p)

@@ -6,6 +6,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/SettingsStore.h"
 #include "shell/BoardController.h"
+#include "support/BoardFixtures.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -42,19 +43,8 @@ protected:
         scene().items.push_back(note);
         return note;
     }
-    BoardItemPtr addImageItem()
-    {
-        auto image = BoardItem::make(ItemKind::image);
-        image->setSize({100, 80});
-        scene().items.push_back(image);
-        return image;
-    }
-    void select(std::initializer_list<BoardItemPtr> items)
-    {
-        scene().selection.clear();
-        for (const auto& item : items)
-            scene().selection.insert(item->id());
-    }
+    BoardItemPtr addImageItem() { return fixtures::addItem(scene(), ItemKind::image, {100, 80}, {0, 0}); }
+    void select(std::initializer_list<BoardItemPtr> items) { fixtures::selectItems(scene(), items); }
 
     std::unique_ptr<BoardController> controller;
 };

@@ -6,6 +6,7 @@
 #include "shell/BoardController.h"
 #include "shell/BoardOperations.h"
 #include "shell/MosaroWindow.h"
+#include "support/BoardFixtures.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -29,18 +30,9 @@ protected:
 
     BoardItemPtr add(ItemKind kind, QSizeF size = {100, 80}, QPointF center = {0, 0})
     {
-        auto item = BoardItem::make(kind);
-        item->setSize(size);
-        item->setCenter(center);
-        scene().items.push_back(item);
-        return item;
+        return fixtures::addItem(scene(), kind, size, center);
     }
-    void select(std::initializer_list<BoardItemPtr> items)
-    {
-        scene().selection.clear();
-        for (const auto& item : items)
-            scene().selection.insert(item->id());
-    }
+    void select(std::initializer_list<BoardItemPtr> items) { fixtures::selectItems(scene(), items); }
 
     std::unique_ptr<BoardController> controller;
 };
