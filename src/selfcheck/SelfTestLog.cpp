@@ -28,6 +28,13 @@ void SelfTestLog::check(bool condition, const QString& name)
     print(QStringLiteral("FAIL  ") + name);
 }
 
+void SelfTestLog::checkLive(const std::function<bool()>& condition, const QString& name)
+{
+    if (!condition())
+        m_failures.append(name);
+    print((condition() ? QStringLiteral("PASS  ") : QStringLiteral("FAIL  ")) + name);
+}
+
 void SelfTestLog::record(const QString& failure)
 {
     m_failures.append(failure);

@@ -24,6 +24,9 @@ public:
     // Prints "PASS  name" when the condition held; otherwise adds the name to the failures first
     // and then prints "FAIL  name".
     void check(bool condition, const QString& name);
+    // For conditions that read a live window: asks once to decide the failure entry and again
+    // to choose the printed line, so the line shows the state as it stands when printed.
+    void checkLive(const std::function<bool()>& condition, const QString& name);
     // A failure that prints nothing but counts in the closing total.
     void record(const QString& failure);
     // Any other line ("WROTE …").

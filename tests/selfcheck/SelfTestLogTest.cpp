@@ -65,3 +65,35 @@ TEST(SelfTestLog, ClosingLineCountsChecksAndRecords)
         EXPECT_EQ(out.lines.last(), c.last) << c.name;
     }
 }
+
+// A live condition is asked twice: the first answer decides the failure entry, the second the
+// printed line, and a repeated failing message is listed each time.
+TEST(SelfTestLog, LiveCheckAsksTwiceAndKeepsRepeats)
+{
+    struct Case
+    {
+        bool first;
+        bool second;
+        QByteArray line;
+        bool listed;
+    };
+    const Case cases[] = {
+        {true, true, "PASS  m", false},
+        {false, false, "FAIL  m", true},
+        {false, true, "PASS  m", true},
+        {true, false, "FAIL  m", false},
+    };
+    for (const Case& c : cases) {
+        Captured out;
+        int calls = 0;
+        out.log.checkLive([&] { return ++calls == 1 ? c.first : c.second; }, QStringLiteral("m"));
+        EXPECT_EQ(calls, 2);
+        ASSERT_EQ(out.lines.size(), 1);
+        EXPECT_EQ(out.lines[0], c.line);
+        EXPECT_EQ(out.log.failures().size(), c.listed ? 1 : 0);
+    }
+    Captured out;
+    out.log.checkLive([] { return false; }, QStringLiteral("again"));
+    out.log.checkLive([] { return false; }, QStringLiteral("again"));
+    EXPECT_EQ(out.log.failures(), (QStringList{QStringLiteral("again"), QStringLiteral("again")}));
+}

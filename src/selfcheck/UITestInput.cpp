@@ -1,0 +1,153 @@
+#include "selfcheck/UITestInput.h"
+
+#include "canvas/BoardView.h"
+#include "focus/FocusView.h"
+#include "platform/EventClock.h"
+#include "platform/Label.h"
+#include "platform/Menu.h"
+#include "shell/BoardController.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace mosaro {
+
+namespace {
+
+// Stamped with the clock the views compare real events with, so click counting and gesture
+// timing treat the synthetic ones alike.
+quint64 eventTimestamp()
+{
+    return quint64(EventClock::now() * 1000.0);
+}
+
+// A view's own coordinates are y-up unless it is flipped; the conversion is its own inverse.
+QPointF widgetPoint(const View& view, QPointF viewPoint)
+{
+    return view.pointFromWidget(viewPoint);
+}
+
+void sendMouse(View& view, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons,
+    Qt::KeyboardModifiers modifiers)
+{
+    const QPointF local = widgetPoint(view, at);
+    const QPointF global = view.mapToGlobal(local);
+    QMouseEvent event(type, local, local, global, button, buttons, modifiers);
+    event.setTimestamp(eventTimestamp());
+    QCoreApplication::sendEvent(&view, &event);
+}
+
+} // namespace
+
+UITestInput::UITestInput(BoardController& controller)
+    : m_controller(controller)
+{
+}
+
+void UITestInput::mouse(Mouse type, QPointF at, int clicks, Qt::KeyboardModifiers modifiers)
+{
+    BoardView* board = m_controller.board();
+    if (!board)
+        return;
+    switch (type) {
+    case Mouse::leftDown:
+        sendMouse(*board, clicks >= 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at, Qt::LeftButton,
+            Qt::LeftButton, modifiers);
+        return;
+    case Mouse::leftUp:
+        sendMouse(*board, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, modifiers);
+        return;
+    case Mouse::moved:
+        sendMouse(*board, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, modifiers);
+        return;
+    case Mouse::leftDragged:
+        sendMouse(*board, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, modifiers);
+        return;
+    }
+}
+
+void UITestInput::focusMouseMoved(QPointF at)
+{
+    if (FocusView* focus = m_controller.focusView())
+        sendMouse(*focus, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+}
+
+QWidget* UITestInput::keyTarget(View* target) const
+{
+    if (auto* focus = qobject_cast<FocusView*>(target))
+        return focus;
+    if (auto* board = qobject_cast<BoardView*>(target))
+        return board;
+    return m_controller.board();
+}
+
+void UITestInput::key(Qt::Key key, const QString& text, View* target, Qt::KeyboardModifiers modifiers, bool isRepeat)
+{
+    QWidget* receiver = keyTarget(target);
+    if (!receiver)
+        return;
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text, isRepeat);
+    event.setTimestamp(eventTimestamp());
+    QCoreApplication::sendEvent(receiver, &event);
+}
+
+void UITestInput::keyUp(Qt::Key key, const QString& text, View* target)
+{
+    // A release always goes to the Focus view or the board canvas, whatever else was named.
+    QWidget* receiver = qobject_cast<FocusView*>(target) ? static_cast<QWidget*>(target) : m_controller.board();
+    if (!receiver)
+        return;
+    QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    event.setTimestamp(eventTimestamp());
+    QCoreApplication::sendEvent(receiver, &event);
+}
+
+namespace UITestLookups {
+
+std::vector<QWidget*> textFields(QWidget* root)
+{
+    std::vector<QWidget*> fields;
+    if (!root)
+        return fields;
+    if (qobject_cast<Label*>(root) || qobject_cast<QLineEdit*>(root)) {
+        fields.push_back(root);
+        return fields;
+    }
+    for (QObject* child : root->children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child)) {
+            const auto found = textFields(widget);
+            fields.insert(fields.end(), found.begin(), found.end());
+        }
+    }
+    return fields;
+}
+
+QStringList stringsOf(const std::vector<QWidget*>& fields)
+{
+    QStringList strings;
+    for (QWidget* field : fields) {
+        if (auto* label = qobject_cast<Label*>(field))
+            strings.append(label->text());
+        else if (auto* edit = qobject_cast<QLineEdit*>(field))
+            strings.append(edit->text());
+    }
+    return strings;
+}
+
+std::vector<MenuItemPtr> itemsOfAllMenus(const std::vector<MenuItemPtr>& items)
+{
+    std::vector<MenuItemPtr> all;
+    for (const MenuItemPtr& item : items) {
+        if (!item || !item->submenu())
+            continue;
+        const auto& inner = item->submenu()->items();
+        all.insert(all.end(), inner.begin(), inner.end());
+    }
+    return all;
+}
+
+} // namespace UITestLookups
+
+} // namespace mosaro

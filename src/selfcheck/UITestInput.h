@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/MenuItem.h"
+
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <Qt>
+#include <vector>
+
+class QWidget;
+
+namespace mosaro {
+
+class BoardController;
+class View;
+
+// Synthetic input of the interface check. Every call makes one real toolkit event and sends it
+// to the real widget at once, so the views' own translation, click counting and key routing run
+// exactly as for a person's input. Nothing is queued and no time passes inside a call.
+class UITestInput
+{
+public:
+    // The pointer events the sequence uses; a right-button press has no use on the canvas here.
+    enum class Mouse { leftDown, leftUp, moved, leftDragged };
+
+    explicit UITestInput(BoardController& controller);
+
+    // A pointer event on the board canvas at a point in the canvas's own coordinates. A press
+    // with clicks 2 goes out as the toolkit's double-click press; the canvas's click counter
+    // still decides the count it sees, as for real input.
+    void mouse(Mouse type, QPointF at, int clicks = 1, Qt::KeyboardModifiers modifiers = {});
+    // A pointer move over the Focus view at a point in its own coordinates.
+    void focusMouseMoved(QPointF at);
+    // A key press to the board canvas or the Focus view; any other target (or none) means the
+    // board canvas. No release follows: keyUp sends it where the release matters.
+    void key(Qt::Key key, const QString& text, View* target = nullptr, Qt::KeyboardModifiers modifiers = {},
+        bool isRepeat = false);
+    void keyUp(Qt::Key key, const QString& text, View* target = nullptr);
+
+private:
+    QWidget* keyTarget(View* target) const;
+
+    BoardController& m_controller;
+};
+
+namespace UITestLookups {
+
+// The labels and line edits of a widget tree, depth first in child order; a text widget's own
+// children are not searched. Null yields nothing.
+std::vector<QWidget*> textFields(QWidget* root);
+// The text each of those widgets shows.
+QStringList stringsOf(const std::vector<QWidget*>& fields);
+// The items of the submenus of the given items, one level down, concatenated in order.
+std::vector<MenuItemPtr> itemsOfAllMenus(const std::vector<MenuItemPtr>& items);
+
+} // namespace UITestLookups
+
+} // namespace mosaro
