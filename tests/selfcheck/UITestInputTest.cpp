@@ -25,7 +25,7 @@ TEST(UITestSampleImage, ThreePicturesDifferOnlyInTheirBackground)
     const QPoint background(5, 5);
     const QPoint whiteBar(100, 300 - 220);
     const QPoint darkBar(300, 300 - 70);
-    EXPECT_EQ(QColor(pictures[0].pixel(background)), QColor::fromRgbF(0.2f, 0.45f, 0.75f).toRgb());
+    EXPECT_EQ(pictures[0].pixel(background), QColor::fromRgbF(0.2f, 0.45f, 0.75f).rgb());
     EXPECT_NE(pictures[0].pixel(background), pictures[1].pixel(background));
     EXPECT_NE(pictures[1].pixel(background), pictures[2].pixel(background));
     for (const QImage& picture : pictures) {
