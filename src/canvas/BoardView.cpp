@@ -6,6 +6,7 @@
 #include "canvas/NoteFormatBar.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
+#include "shell/BoardController.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -99,7 +100,8 @@ void BoardView::endTransientState()
 
 void BoardView::addImagesPressed()
 {
-    // Runs the controller's open panel once the controller exists.
+    if (controller)
+        controller->openFiles();
 }
 
 double BoardView::backingScaleFactor() const

@@ -1,5 +1,6 @@
 #include "board/Scene.h"
 #include "board/SceneDocumentCoding.h"
+#include "canvas/AddImagesButton.h"
 #include "canvas/BoardView.h"
 #include "platform/Alert.h"
 #include "platform/CheckMode.h"
@@ -107,6 +108,25 @@ TEST_F(DocumentsTest, ImportArrangesSelectsAndCountsInOneUndoStep)
     auto d = window();
     d->load({png("d.png", {10, 10}), QUrl::fromLocalFile(dir.filePath("broken.jpg"))}, false);
     EXPECT_EQ(d->toastMessageForTesting(), QStringLiteral("Loaded 1 image"));
+}
+
+TEST_F(DocumentsTest, EmptyBoardButtonRunsTheOpenPanelAndImportsTheChoice)
+{
+    auto c = window();
+    QStringList titles;
+    const QUrl chosen = png("chosen.png", {40, 30});
+    FilePanel::setOpenAnswerForTesting([&](const FilePanel::OpenRequest& request) {
+        titles.append(request.title);
+        return QList<QUrl>{chosen};
+    });
+    AddImagesButton* button = c->board()->emptyAddButton();
+    ASSERT_NE(button, nullptr);
+    button->performClick();
+    FilePanel::setOpenAnswerForTesting({});
+
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Open")});
+    ASSERT_EQ(c->scene()->items.size(), 1u);
+    EXPECT_EQ(c->scene()->items.front()->name(), QStringLiteral("chosen.png"));
 }
 
 TEST_F(DocumentsTest, ImportOfNothingReadableLeavesNoStep)
