@@ -219,7 +219,19 @@ void BoardController::applySettings()
 
 double BoardController::topInset() const
 {
-    return m_isFullScreenPresentation ? 0 : HeaderBar::height;
+    // Without its header the window shows the board up to its top edge.
+    return m_isFullScreenPresentation || m_isClickThrough ? 0 : HeaderBar::height;
+}
+
+void BoardController::layoutKeepingBoardInPlace(double previousInset)
+{
+    const double inset = topInset();
+    if (inset != previousInset && m_scene->camera.zoom > 0) {
+        // The canvas centre moves by half the change; the camera follows it.
+        m_scene->camera.center.ry() += (inset - previousInset) / (2 * m_scene->camera.zoom);
+        m_board->setNeedsDisplay();
+    }
+    layoutContent();
 }
 
 void BoardController::layoutContent()

@@ -160,6 +160,9 @@ public:
     // of each image's file. Neither changes the board.
     void exportBoardAsImage();
     void exportImages();
+    // The folder both export panels open in: the document's folder, else the folder of this
+    // session's last export, else the Pictures folder (the home folder without one).
+    QString exportStartFolder() const;
     // The first lines of a failure list for an alert, and a count of the rest.
     static QString failureSummary(const QStringList& lines);
     static constexpr int maxFailureLines = 8;
@@ -382,6 +385,9 @@ private:
     void setPresentation(bool fullScreen);
     void focusPresentedView();
     double topInset() const;
+    // Lays the views out after the top inset changed from `previousInset`, moving the camera so
+    // the board stays where it was on screen while the canvas grows or shrinks at its top.
+    void layoutKeepingBoardInPlace(double previousInset);
 
     // ---- Item and board operations, playback control ----
     // Run a command of these operations; false for an id that is not one of them.

@@ -68,6 +68,7 @@ void BoardController::enterClickThrough()
     if (m_board && m_board->frameResizeActiveForTesting())
         m_board->cancelFrameResize();
 
+    const double previousInset = topInset();
     m_isClickThrough = true;
     if (m_window)
         m_window->setIgnoresMouseEvents(true);
@@ -84,6 +85,7 @@ void BoardController::enterClickThrough()
             view->setHidden(true);
     if (m_focusView)
         m_focusView->setClickThrough(true);
+    layoutKeepingBoardInPlace(previousInset);
 
     if (!m_statusItem) {
         m_statusItem = std::make_unique<QSystemTrayIcon>(pointerSymbol());
@@ -113,7 +115,8 @@ void BoardController::enterClickThrough()
     registerExitHotKey();
 
     const auto combo = ShortcutStore::effectiveCombo(QStringLiteral("clickThrough"));
-    toast(combo ? QStringLiteral("Click-through on \u2014 ") + ShortcutStore::display(combo) + QStringLiteral(" to exit")
+    toast(combo ? QStringLiteral("Click-through on \u2014 ") + ShortcutStore::keyText(combo)
+                + QStringLiteral(" to exit")
                 : QStringLiteral("Click-through on \u2014 use the menu bar to exit"));
 }
 
@@ -121,6 +124,7 @@ void BoardController::exitClickThrough()
 {
     if (!m_isClickThrough)
         return;
+    const double previousInset = topInset();
     m_isClickThrough = false;
     if (m_window)
         m_window->setIgnoresMouseEvents(false);
@@ -137,7 +141,7 @@ void BoardController::exitClickThrough()
     m_pointerInWindow = m_window && m_window->frameOnScreen().contains(QPointF(QCursor::pos()));
     updateBottomBarVisibility();
     updatePlaybackBar();
-    layoutContent();
+    layoutKeepingBoardInPlace(previousInset);
     updateStatus();
     toast(QStringLiteral("Click-through off"));
     focusPresentedView();

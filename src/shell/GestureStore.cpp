@@ -120,6 +120,26 @@ QString display(const std::optional<QString>& binding)
     return binding->toUpper();
 }
 
+QString keyText(const std::optional<QString>& binding)
+{
+    if (!binding)
+        return QString(QChar(0x2014));
+    if (const auto flag = modifierFlag(*binding)) {
+        // A modifier alone has no menu form; the names follow the menus' modifier names.
+        switch (*flag) {
+        case ModifierFlag::cmd:
+            return QStringLiteral("Ctrl");
+        case ModifierFlag::alt:
+            return QStringLiteral("Alt");
+        case ModifierFlag::shift:
+            return QStringLiteral("Shift");
+        case ModifierFlag::ctrl:
+            return QStringLiteral("Meta");
+        }
+    }
+    return ShortcutStore::keyText(*binding);
+}
+
 std::optional<QString> binding(const KeyEvent& keyEvent)
 {
     constexpr ModifierFlags blocking

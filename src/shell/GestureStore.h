@@ -29,7 +29,10 @@ const std::map<QString, QString>& overrides();
 
 // The flag a modifier binding names; none for a key binding.
 std::optional<ModifierFlag> modifierFlag(const QString& binding);
+// The symbol form the self check compares ("⌥ Option"); "—" for none.
 QString display(const std::optional<QString>& binding);
+// For people: the Linux key name ("Alt", "Ctrl", "Meta", "Space", "Backspace"); "—" for none.
+QString keyText(const std::optional<QString>& binding);
 // The binding a key press arms: its key name, none while Control, Option or Command is down.
 std::optional<QString> binding(const KeyEvent& keyEvent);
 // The single modifier held after a modifier change; none for no modifier or several.

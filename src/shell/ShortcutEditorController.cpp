@@ -126,11 +126,11 @@ void ShortcutEditorController::reloadTable()
         QString action, binding;
         if (const auto* command = std::get_if<CommandSpec>(&list[size_t(i)])) {
             action = command->category + QStringLiteral(" \u2014 ") + command->title;
-            binding = ShortcutStore::display(ShortcutStore::effectiveCombo(command->id));
+            binding = ShortcutStore::keyText(ShortcutStore::effectiveCombo(command->id));
         } else {
             const auto& gesture = std::get<GestureSpec>(list[size_t(i)]);
             action = modifierKeysCategory + QStringLiteral(" \u2014 ") + gesture.title;
-            binding = GestureStore::display(GestureStore::effectiveBinding(gesture.id));
+            binding = GestureStore::keyText(GestureStore::effectiveBinding(gesture.id));
         }
         for (int column = 0; column < 2; ++column) {
             auto* cell = m_table->item(i, column);
@@ -255,7 +255,7 @@ bool ShortcutEditorController::handleRecordedEvent(const KeyEvent& event)
     stopRecording();
     reloadTable();
     bindingsDidChange();
-    QString status = QStringLiteral("Shortcut set to ") + ShortcutStore::display(*combo) + QLatin1Char('.');
+    QString status = QStringLiteral("Shortcut set to ") + ShortcutStore::keyText(*combo) + QLatin1Char('.');
     if (ShortcutStore::isContextLocal(*combo))
         status += QStringLiteral(" Works while Board or Focus has focus.");
     setStatus(status);
@@ -275,7 +275,7 @@ void ShortcutEditorController::applyGestureBinding(const QString& binding)
     stopRecording();
     reloadTable();
     bindingsDidChange();
-    setStatus(QStringLiteral("Drag gesture set to ") + GestureStore::display(binding) + QLatin1Char('.'));
+    setStatus(QStringLiteral("Drag gesture set to ") + GestureStore::keyText(binding) + QLatin1Char('.'));
 }
 
 void ShortcutEditorController::clearShortcut()

@@ -1,9 +1,10 @@
 #include "shell/ShortcutStore.h"
 
+#include "platform/MenuRenderer.h"
 #include "platform/SettingsStore.h"
-#include "shell/StoredOverrides.h"
 #include "shell/Commands.h"
 #include "shell/GestureStore.h"
+#include "shell/StoredOverrides.h"
 
 #include <QSet>
 #include <QStringList>
@@ -336,6 +337,20 @@ QString display(const std::optional<QString>& combo)
     return text;
 }
 
+QString keyText(const std::optional<QString>& combo)
+{
+    const QString none(QChar(0x2014));
+    if (!combo || combo->isEmpty() || !parse(*combo))
+        return none;
+    // The menus' own rendering, so an editor row, a toast and a menu item never disagree.
+    if (const auto equivalent = menuKeyEquivalent(*combo)) {
+        const QString text = MenuRenderer::keyText(*equivalent);
+        if (!text.isEmpty())
+            return text;
+    }
+    return display(combo);
+}
+
 std::optional<KeyEquivalent> menuKeyEquivalent(const QString& combo)
 {
     const auto parsed = parse(combo);
@@ -415,7 +430,7 @@ std::optional<QString> validationError(const QString& combo, const QString& comm
             return QStringLiteral("Already used by \u201C%1\u201D.").arg(spec.title);
     }
     if (isReserved(combo))
-        return QStringLiteral("Reserved by macOS or the app menu.");
+        return QStringLiteral("Reserved by the desktop or the app menu.");
     if (isGlobal(*parsed))
         return std::nullopt;
     // A view-local key would fight a drag gesture held on the same key.

@@ -51,8 +51,12 @@ void resetDefaults();
 // Drops overrides of commands whose defaults changed since the stored defaults version.
 void migrateDefaultsIfNeeded();
 
-// For people: modifier symbols in the order ⌃ ⌥ ⇧ ⌘, then the key; "—" for none.
+// The symbol form the self check compares: modifier symbols in the order ⌃ ⌥ ⇧ ⌘, then the key;
+// "—" for none.
 QString display(const std::optional<QString>& combo);
+// For people: the combination with the Linux key names the menus show ("Ctrl+Shift+O",
+// "Meta+Alt+I", "Backspace"); "—" for none.
+QString keyText(const std::optional<QString>& combo);
 // The menu form: the system's key characters (U+0008 for delete, U+F700 on for arrows and
 // function keys) with the modifier mask; none for a key a menu cannot show.
 std::optional<KeyEquivalent> menuKeyEquivalent(const QString& combo);

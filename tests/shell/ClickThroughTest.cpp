@@ -78,7 +78,7 @@ TEST_F(ClickThroughTest, EnteringHidesTheChromeAndOffersTwoWaysOut)
     EXPECT_TRUE(controller->itemCountLabelIsHiddenForTesting());
     EXPECT_TRUE(controller->board()->suppressImageControls());
     EXPECT_FALSE(controller->pointerInsideWindowForTesting());
-    EXPECT_EQ(toast(), QStringLiteral("Click-through on \u2014 \u2303\u2325I to exit"));
+    EXPECT_EQ(toast(), QStringLiteral("Click-through on \u2014 Meta+Alt+I to exit"));
 
     ASSERT_TRUE(controller->clickThroughStatusItemIsVisibleForTesting());
     EXPECT_EQ(statusMenuTitles(), (QStringList{"Click-Through On", "-", "Exit Click-Through", "-", "Quit Mosaro"}));
@@ -132,10 +132,13 @@ TEST_F(ClickThroughTest, EntryNeedsAWayOut)
     };
     const QString unavailable = QStringLiteral("Click-through unavailable \u2014 no tray icon or hot key to exit");
     const Case cases[] = {
-        {"tray and hot key", true, true, {}, true, QStringLiteral("Click-through on \u2014 \u2303\u2325I to exit")},
-        {"hot key only", false, true, {}, true, QStringLiteral("Click-through on \u2014 \u2303\u2325I to exit")},
-        {"tray only, key refused", true, false, {}, true, QStringLiteral("Click-through on \u2014 \u2303\u2325I to exit")},
-        {"tray only, unbound", true, true, QString(), true, QStringLiteral("Click-through on \u2014 use the menu bar to exit")},
+        {"tray and hot key", true, true, {}, true,
+            QStringLiteral("Click-through on \u2014 Meta+Alt+I to exit")},
+        {"hot key only", false, true, {}, true, QStringLiteral("Click-through on \u2014 Meta+Alt+I to exit")},
+        {"tray only, key refused", true, false, {}, true,
+            QStringLiteral("Click-through on \u2014 Meta+Alt+I to exit")},
+        {"tray only, unbound", true, true, QString(), true,
+            QStringLiteral("Click-through on \u2014 use the menu bar to exit")},
         {"neither", false, false, {}, false, unavailable},
         {"no tray, unbound", false, true, QString(), false, unavailable},
         {"no tray, context-local key", false, true, QStringLiteral("shift+i"), false, unavailable},
@@ -181,4 +184,29 @@ TEST_F(ClickThroughTest, AlwaysOnTopTogglesFromTheHeader)
     controller->toggleAlwaysOnTopPublic();
     EXPECT_FALSE(controller->isAlwaysOnTop());
     EXPECT_EQ(toast(), QStringLiteral("Normal window"));
+}
+
+// With the header hidden the canvas reaches the window's top edge, so no empty band is left
+// where the header was, and the board does not move on screen either way.
+TEST_F(ClickThroughTest, TheCanvasCoversTheHiddenHeadersStripWithoutMovingTheBoard)
+{
+    BoardView* board = controller->board();
+    const QRectF content = controller->window()->contentView()->bounds();
+    controller->scene()->camera.zoom = 2;
+    const QPointF mark(30, -20);
+    auto onWindow = [&] { return board->convertToWindow(board->viewPoint(mark)); };
+    const QPointF before = onWindow();
+    ASSERT_LT(board->frame().height(), content.height());
+
+    controller->enterClickThrough();
+    ASSERT_TRUE(controller->isClickThrough());
+    EXPECT_EQ(board->frame(), content);
+    EXPECT_NEAR(onWindow().x(), before.x(), 1e-9);
+    EXPECT_NEAR(onWindow().y(), before.y(), 1e-9);
+
+    controller->exitClickThrough();
+    EXPECT_LT(board->frame().height(), content.height());
+    EXPECT_NEAR(onWindow().x(), before.x(), 1e-9);
+    EXPECT_NEAR(onWindow().y(), before.y(), 1e-9);
+    EXPECT_FALSE(controller->isDirty());
 }

@@ -53,6 +53,24 @@ TEST_F(GestureStoreTest, DefaultsAndDisplay)
         EXPECT_EQ(GestureStore::display(binding), text) << binding.value_or("(none)").toStdString();
 }
 
+TEST_F(GestureStoreTest, KeyTextUsesLinuxNames)
+{
+    const std::vector<std::pair<std::optional<QString>, QString>> cases{
+        {std::nullopt, emDash},
+        {"alt", "Alt"},
+        {"cmd", "Ctrl"},
+        {"ctrl", "Meta"},
+        {"shift", "Shift"},
+        {"space", "Space"},
+        {"delete", "Backspace"},
+        {"esc", "Esc"},
+        {"z", "Z"},
+        {"f5", "F5"},
+    };
+    for (const auto& [binding, text] : cases)
+        EXPECT_EQ(GestureStore::keyText(binding), text) << binding.value_or("(none)").toStdString();
+}
+
 TEST_F(GestureStoreTest, ModifierFlagsOfBindings)
 {
     EXPECT_EQ(GestureStore::modifierFlag("alt"), ModifierFlag::alt);

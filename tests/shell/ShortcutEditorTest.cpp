@@ -68,9 +68,9 @@ TEST_F(ShortcutEditorTest, ListsEveryCommandByCategoryThenTheGestures)
     EXPECT_EQ(ids.mid(45), (QStringList{"gesturePan", "gestureZoom", "gestureRotate", "gesturePanContent"}));
     EXPECT_EQ(editor->cellTextForTesting(0, 0), QStringLiteral("App \u2014 Settings\u2026"));
     EXPECT_EQ(editor->cellTextForTesting(rowOf("open"), 0), QStringLiteral("File \u2014 Open\u2026"));
-    EXPECT_EQ(editor->cellTextForTesting(rowOf("open"), 1), QStringLiteral("\u2318O"));
+    EXPECT_EQ(editor->cellTextForTesting(rowOf("open"), 1), QStringLiteral("Ctrl+O"));
     EXPECT_EQ(editor->cellTextForTesting(rowOf("gesturePan"), 0), QStringLiteral("Modifier Keys \u2014 Pan board"));
-    EXPECT_EQ(editor->cellTextForTesting(rowOf("gesturePanContent"), 1), QStringLiteral("\u2325 Option"));
+    EXPECT_EQ(editor->cellTextForTesting(rowOf("gesturePanContent"), 1), QStringLiteral("Alt"));
     EXPECT_EQ(status(), QStringLiteral("Select an action, then set a shortcut."));
 }
 
@@ -85,10 +85,11 @@ TEST_F(ShortcutEditorTest, RefusedCombinationsKeepRecordingUntilEscape)
         QString message;
     };
     const Case refused[] = {
-        {key('q', ModifierFlag::cmd), QStringLiteral("Reserved by macOS or the app menu.")},
-        {key('r', ModifierFlag::shift), QStringLiteral("Already used by the \u201CRotate\u201D drag gesture.")},
+        {key('q', ModifierFlag::cmd), QStringLiteral("Reserved by the desktop or the app menu.")},
+        {key('r', ModifierFlag::shift),
+            QStringLiteral("Already used by the \u201CRotate\u201D drag gesture.")},
         {key('e', ModifierFlags(ModifierFlag::cmd) | ModifierFlag::alt),
-         QStringLiteral("Already used by \u201CExport Images\u2026\u201D.")},
+            QStringLiteral("Already used by \u201CExport Images\u2026\u201D.")},
     };
     for (const Case& c : refused) {
         const int beeps = editor->beepCountForTesting();
@@ -112,12 +113,12 @@ TEST_F(ShortcutEditorTest, AcceptedCombinationsAreStoredShownAndReachTheMenu)
     EXPECT_TRUE(editor->handleRecordedEvent(key('g', ModifierFlag::shift)));
     EXPECT_FALSE(editor->isRecordingForTesting());
     EXPECT_EQ(ShortcutStore::effectiveCombo(QStringLiteral("flipBoard")), QStringLiteral("shift+g"));
-    EXPECT_EQ(status(), QStringLiteral("Shortcut set to \u21E7G. Works while Board or Focus has focus."));
-    EXPECT_EQ(editor->cellTextForTesting(rowOf("flipBoard"), 1), QStringLiteral("\u21E7G"));
+    EXPECT_EQ(status(), QStringLiteral("Shortcut set to Shift+G. Works while Board or Focus has focus."));
+    EXPECT_EQ(editor->cellTextForTesting(rowOf("flipBoard"), 1), QStringLiteral("Shift+G"));
 
     record(QStringLiteral("fitBoard"));
     editor->handleRecordedEvent(key('f', ModifierFlags(ModifierFlag::cmd) | ModifierFlag::shift));
-    EXPECT_EQ(status(), QStringLiteral("Shortcut set to \u21E7\u2318F."));
+    EXPECT_EQ(status(), QStringLiteral("Shortcut set to Ctrl+Shift+F."));
     const auto item = findCommand(controller->mainMenuForTesting(), QStringLiteral("fitBoard"));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->keyEquivalent().key.toLower(), QStringLiteral("f"));
@@ -149,7 +150,7 @@ TEST_F(ShortcutEditorTest, GestureRowsTakeKeysAndSingleModifiers)
         KeyEvent::flagsChanged(ModifierFlags(ModifierFlag::alt) | ModifierFlag::shift, KeyCodes::shift)));
     EXPECT_TRUE(editor->handleRecordedEvent(KeyEvent::flagsChanged(ModifierFlag::shift, KeyCodes::shift)));
     EXPECT_EQ(GestureStore::effectiveBinding(QStringLiteral("gestureZoom")), QStringLiteral("shift"));
-    EXPECT_EQ(status(), QStringLiteral("Drag gesture set to \u21E7 Shift."));
+    EXPECT_EQ(status(), QStringLiteral("Drag gesture set to Shift."));
 
     record(QStringLiteral("gestureRotate"));
     editor->handleRecordedEvent(KeyEvent::keyDown(QString(QChar(0xF708)), 96));

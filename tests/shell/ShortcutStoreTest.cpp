@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include "platform/KeyEventTranslation.h"
+#include "platform/MenuRenderer.h"
 #include "shell/Commands.h"
 #include "shell/GestureStore.h"
 #include "shell/ShortcutStore.h"
@@ -230,6 +231,39 @@ TEST_F(ShortcutStoreTest, Display)
         EXPECT_EQ(ShortcutStore::display(combo), text) << combo.value_or("(none)").toStdString();
 }
 
+// What a person reads names the keys as the menus do on Linux (cmd is Ctrl, ctrl is Meta), while
+// display() above keeps the symbol form.
+TEST_F(ShortcutStoreTest, KeyTextUsesTheMenusLinuxNames)
+{
+    const std::vector<std::pair<std::optional<QString>, QString>> cases{
+        {std::nullopt, emDash},
+        {"", emDash},
+        {"+", emDash},
+        {"cmd+o", "Ctrl+O"},
+        {"cmd+shift+o", "Ctrl+Shift+O"},
+        {"alt+ctrl+i", "Meta+Alt+I"},
+        {"cmd+alt+shift+ctrl+k", "Meta+Ctrl+Alt+Shift+K"},
+        {"cmd+plus", "Ctrl++"},
+        {"delete", "Backspace"},
+        {"esc", "Esc"},
+        {"space", "Space"},
+        {"return", "Return"},
+        {"tab", "Tab"},
+        {"cmd+left", "Ctrl+Left"},
+        {"cmd+f5", "Ctrl+F5"},
+        {"cmd+,", "Ctrl+,"},
+        {"[", "["},
+    };
+    for (const auto& [combo, text] : cases) {
+        EXPECT_EQ(ShortcutStore::keyText(combo), text) << combo.value_or("(none)").toStdString();
+        if (combo && !combo->isEmpty() && text != emDash) {
+            const auto equivalent = ShortcutStore::menuKeyEquivalent(*combo);
+            ASSERT_TRUE(equivalent);
+            EXPECT_EQ(MenuRenderer::keyText(*equivalent), text) << "the menu shows the same text";
+        }
+    }
+}
+
 TEST_F(ShortcutStoreTest, MenuKeyEquivalents)
 {
     const ModifierFlags cmd = ModifierFlag::cmd;
@@ -327,9 +361,9 @@ TEST_F(ShortcutStoreTest, Validation)
         {"cmd+f", "flipBoard", std::nullopt},
         {"cmd+alt+e", "save", usedBy(QStringLiteral("Export Images\u2026"))},
         {"f", "flipBoard", usedBy("Flip Image")},
-        {"cmd+q", "open", "Reserved by macOS or the app menu."},
-        {"ctrl+left", "open", "Reserved by macOS or the app menu."},
-        {"cmd+shift+tab", "open", "Reserved by macOS or the app menu."},
+        {"cmd+q", "open", "Reserved by the desktop or the app menu."},
+        {"ctrl+left", "open", "Reserved by the desktop or the app menu."},
+        {"cmd+shift+tab", "open", "Reserved by the desktop or the app menu."},
         {"cmd+y", "open", std::nullopt},
         {"ctrl+z", "open", std::nullopt},
         {"z", "togglePlayback", QStringLiteral("Already used by the \u201CZoom\u201D drag gesture.")},
