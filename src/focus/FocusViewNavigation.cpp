@@ -3,6 +3,7 @@
 #include "board/Scene.h"
 #include "canvas/HoverButton.h"
 #include "focus/BadgeDot.h"
+#include "focus/BottomBarView.h"
 #include "focus/ImageGridView.h"
 #include "platform/Label.h"
 #include "shell/BoardController.h"
@@ -197,7 +198,8 @@ void FocusView::refreshLabels()
     m_flipButton->setState(flipped);
     if (!m_lastFlipActive || *m_lastFlipActive != flipped) {
         m_lastFlipActive = flipped;
-        m_flipBadge->setHidden(!flipped);
+        // The badge belongs to the flip button: it shows only while the top bar does.
+        m_flipBadge->setHidden(!flipped || m_topBar->isHidden());
     }
     if (isGridVisible()) {
         positionIndexLabel();

@@ -72,6 +72,32 @@ TEST_F(FocusGridTest, OpeningSelectsTheShownImageAndHidesTheImageBars)
     EXPECT_TRUE(view->topBarIsVisibleForTesting());
 }
 
+// The flip button's badge follows the top bar: no stray dot over the grid or while the bars are away.
+TEST_F(FocusGridTest, FlipBadgeShowsOnlyWithTheTopBar)
+{
+    images[3]->setFocusFlipX(true);
+    view->select(id(2));
+    open();
+    // Showing the mirrored image while the grid is up changes the badge's state, not its bar.
+    view->select(id(3));
+    ASSERT_EQ(current(), images[3]);
+    EXPECT_FALSE(view->topBarIsVisibleForTesting());
+    EXPECT_FALSE(view->flipBadgeIsVisibleForTesting());
+
+    controller->execute(QStringLiteral("toggleSubViewGrid"));
+    ASSERT_FALSE(view->isGridVisible());
+    EXPECT_TRUE(view->topBarIsVisibleForTesting());
+    EXPECT_TRUE(view->flipBadgeIsVisibleForTesting());
+
+    view->setBottomBarVisible(false);
+    EXPECT_FALSE(view->flipBadgeIsVisibleForTesting());
+    view->select(id(2));
+    view->select(id(3));
+    EXPECT_FALSE(view->flipBadgeIsVisibleForTesting());
+    view->setBottomBarVisible(true);
+    EXPECT_TRUE(view->flipBadgeIsVisibleForTesting());
+}
+
 TEST_F(FocusGridTest, ClicksFollowTheirModifiers)
 {
     open();
