@@ -160,6 +160,7 @@ void PlaybackEngine::setSpeed(double speed, const std::vector<BoardItemPtr>& ite
 
 void PlaybackEngine::stopAll()
 {
+    m_leftWhilePlaying.clear();
     if (m_playingIDs.isEmpty() && !m_timer.isActive())
         return;
     m_playingIDs.clear();
@@ -176,11 +177,23 @@ void PlaybackEngine::prune(const QSet<ItemID>& ids)
             continue;
         }
         m_deadlines.erase(*it);
+        m_leftWhilePlaying.insert(*it);
         it = m_playingIDs.erase(it);
         removed = true;
     }
     if (removed)
         schedule();
+}
+
+void PlaybackEngine::resumeReturned(const std::vector<BoardItemPtr>& items)
+{
+    if (m_leftWhilePlaying.isEmpty())
+        return;
+    std::vector<BoardItemPtr> returned;
+    for (const BoardItemPtr& item : items)
+        if (item && m_leftWhilePlaying.remove(item->id()))
+            returned.push_back(item);
+    play(returned);
 }
 
 void PlaybackEngine::schedule()
@@ -217,6 +230,8 @@ void PlaybackEngine::tick()
         if (!item || !isPlayable(*item)) {
             m_deadlines.erase(id);
             m_playingIDs.remove(id);
+            if (!item)
+                m_leftWhilePlaying.insert(id);
             continue;
         }
         item->setFrameIndex(item->animation()->wrapped(item->frameIndex() + 1));

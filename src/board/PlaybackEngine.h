@@ -56,8 +56,12 @@ public:
     void setSpeed(double speed, const std::vector<BoardItemPtr>& items);
     // Stops everything without a report.
     void stopAll();
-    // Forgets playing ids not in the set, without a report.
+    // Forgets playing ids not in the set, without a report; they are remembered as having left
+    // while playing.
     void prune(const QSet<ItemID>& ids);
+    // Plays again the items of the list that left the scene while playing and are back (through
+    // undo or redo, with the same id).
+    void resumeReturned(const std::vector<BoardItemPtr>& items);
 
     // True when an item can play: it supports playback (an animation of more than one frame).
     static bool isPlayable(const BoardItem& item);
@@ -83,6 +87,8 @@ private:
     QPointer<QObject> m_ownerObject;
     bool m_ownerIsObject = false;
     QSet<ItemID> m_playingIDs;
+    // Items that were playing when they left the scene; undo or redo may bring them back.
+    QSet<ItemID> m_leftWhilePlaying;
     std::map<ItemID, double> m_deadlines;
     QTimer m_timer;
 };

@@ -80,6 +80,12 @@ HistoryEntry BoardController::applyHistory(const HistoryEntry& entry)
     auto inverse = HistoryEntry::scene(sceneSnapshot());
     // The scene object stays the same, so the views that share it need no new scene.
     snapshot.apply(*m_scene);
+    // Animations that went with an item start again when it comes back.
+    ItemIDSet ids;
+    for (const auto& item : m_scene->items)
+        ids.insert(item->id());
+    m_playbackEngine.prune(ids);
+    m_playbackEngine.resumeReturned(m_scene->items);
     setDirty(true);
     updateStatus();
     if (m_board)

@@ -205,6 +205,46 @@ TEST(PlaybackEngine, ItemsLeavingTheBoard)
     EXPECT_FALSE(f.engine.isRunning());
 }
 
+TEST(PlaybackEngine, ItemsThatComeBackPlayAgain)
+{
+    Fixture f;
+    const auto pruned = animatedItem(3, 0.1);
+    const auto ticked = animatedItem(3, 0.1);
+    const auto paused = animatedItem(3, 0.1);
+    f.owner.scene.items = {pruned, ticked, paused};
+    f.engine.play({pruned, ticked});
+
+    // One leaves by a prune, one is found missing at a tick; the paused one leaves too.
+    f.owner.scene.items = {ticked};
+    f.engine.prune({ticked->id()});
+    f.owner.scene.items = {};
+    f.now += 0.2;
+    f.engine.tick();
+    ASSERT_FALSE(f.engine.isRunning());
+
+    // They come back as copies with the same ids, as undo and redo restore them.
+    const auto prunedBack = pruned->copy();
+    const auto tickedBack = ticked->copy();
+    const auto pausedBack = paused->copy();
+    f.owner.scene.items = {prunedBack, tickedBack, pausedBack};
+    f.engine.resumeReturned(f.owner.scene.items);
+    EXPECT_TRUE(f.engine.isPlaying(prunedBack));
+    EXPECT_TRUE(f.engine.isPlaying(tickedBack));
+    EXPECT_FALSE(f.engine.isPlaying(pausedBack)) << "an item paused when it left stays paused";
+    EXPECT_TRUE(f.engine.hasPendingTimer());
+    f.now += 0.2;
+    f.engine.tick();
+    EXPECT_EQ(prunedBack->frameIndex(), 1);
+
+    // Stopping everything (a new document) forgets what left while playing.
+    f.owner.scene.items = {};
+    f.engine.prune({});
+    f.engine.stopAll();
+    f.owner.scene.items = {prunedBack};
+    f.engine.resumeReturned(f.owner.scene.items);
+    EXPECT_FALSE(f.engine.isRunning());
+}
+
 TEST(PlaybackEngine, OwnerGoneAndStopAll)
 {
     double now = 0;

@@ -7,9 +7,12 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace mosaro;
@@ -195,4 +198,44 @@ TEST_F(PlaybackTest, AutoplayStartsOnlyAnimatedItemsOnAnUnlockedBoard)
     controller->toggleBoardLock();
     controller->autoplayAnimated({gif});
     EXPECT_FALSE(engine().isPlaying(gif));
+}
+
+TEST_F(PlaybackTest, UndoAndRedoBringBackPlayingAnimations)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("anim.gif"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(gif->originalData().value_or(QByteArray()));
+    }
+    controller->scene()->items.clear();
+    controller->load({QUrl::fromLocalFile(path)}, true);
+    ASSERT_EQ(controller->scene()->items.size(), 1u);
+    ASSERT_TRUE(engine().isPlaying(controller->scene()->items.front()));
+
+    // Undo all, redo all: the import's animation plays again.
+    controller->execute(QStringLiteral("undo"));
+    ASSERT_TRUE(controller->scene()->items.empty());
+    EXPECT_FALSE(engine().isRunning());
+    controller->execute(QStringLiteral("redo"));
+    ASSERT_EQ(controller->scene()->items.size(), 1u);
+    EXPECT_TRUE(engine().isPlaying(controller->scene()->items.front()));
+
+    // A deleted animation comes back playing; one paused before it went comes back paused.
+    controller->scene()->selection = {controller->scene()->items.front()->id()};
+    controller->execute(QStringLiteral("delete"));
+    ASSERT_TRUE(controller->scene()->items.empty());
+    controller->execute(QStringLiteral("undo"));
+    ASSERT_EQ(controller->scene()->items.size(), 1u);
+    EXPECT_TRUE(engine().isPlaying(controller->scene()->items.front()));
+
+    controller->scene()->selection = {controller->scene()->items.front()->id()};
+    controller->execute(QStringLiteral("togglePlayback"));
+    ASSERT_FALSE(engine().isRunning());
+    controller->execute(QStringLiteral("delete"));
+    controller->execute(QStringLiteral("undo"));
+    ASSERT_EQ(controller->scene()->items.size(), 1u);
+    EXPECT_FALSE(engine().isRunning());
 }
