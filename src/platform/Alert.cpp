@@ -23,10 +23,26 @@ std::function<int(const Alert&)>& testAnswer()
 }
 } // namespace
 
+QStringList Alert::buttonTitles() const
+{
+    return buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
+}
+
+int Alert::dismissingButton() const
+{
+    const QStringList titles = buttonTitles();
+    for (const char* title : {"Cancel", "Close", "OK"}) {
+        const qsizetype index = titles.indexOf(QLatin1String(title));
+        if (index >= 0)
+            return int(index);
+    }
+    return int(titles.size()) - 1;
+}
+
 int Alert::run(QWidget* parent) const
 {
     lastMessage() = message;
-    const QStringList titles = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
+    const QStringList titles = buttonTitles();
     const int defaultIndex = (defaultButton >= 0 && defaultButton < titles.size()) ? defaultButton : 0;
     if (testAnswer())
         return testAnswer()(*this);
@@ -47,21 +63,19 @@ int Alert::run(QWidget* parent) const
         informative->setOpenExternalLinks(false);
     }
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    const int dismiss = dismissingButton();
     std::vector<QPushButton*> pushButtons;
-    for (int i = 0; i < titles.size(); ++i) {
-        const bool isCancel = titles[i] == QLatin1String("Cancel");
-        pushButtons.push_back(box.addButton(titles[i], isCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
-        if (isCancel)
-            box.setEscapeButton(pushButtons.back());
-    }
+    for (int i = 0; i < titles.size(); ++i)
+        pushButtons.push_back(
+            box.addButton(titles[i], i == dismiss ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+    // Qt finds no escape button among several accepting ones; ours is always the dismissing one.
+    box.setEscapeButton(pushButtons[size_t(dismiss)]);
     box.setDefaultButton(pushButtons[size_t(defaultIndex)]);
     box.exec();
     for (size_t i = 0; i < pushButtons.size(); ++i)
         if (box.clickedButton() == pushButtons[i])
             return firstButton + int(i);
-    // Closed without a button: the same as Cancel, or the last button when there is none.
-    const int cancel = int(titles.indexOf(QStringLiteral("Cancel")));
-    return firstButton + (cancel >= 0 ? cancel : int(titles.size()) - 1);
+    return firstButton + dismiss;
 }
 
 QString Alert::lastMessageForTesting()

@@ -10,7 +10,8 @@ namespace mosaro {
 
 // A question or message with buttons, run modally. The answer is the button's response:
 // firstButton for the first, firstButton + 1 for the second, and so on, as the program's
-// logic counts them. Escape answers with the button titled "Cancel" when there is one.
+// logic counts them. Escape, and closing the alert without a button, answer with its dismissing
+// button.
 struct Alert {
     // plain shows no icon and leaves no room for one.
     enum class Style { informational, warning, critical, plain };
@@ -21,6 +22,12 @@ struct Alert {
     QString informativeText;
     QStringList buttons; // empty means one "OK" button
     int defaultButton = 0; // index into buttons, the answer in the check modes
+
+    // The button titles shown: the buttons, or one "OK".
+    QStringList buttonTitles() const;
+    // The index of the button that dismisses the alert: "Cancel", else "Close", else "OK", else
+    // the last one.
+    int dismissingButton() const;
 
     // Runs the alert over a window (window-modal) or on its own (application-modal) when the
     // parent is null. In the check modes returns the default answer without showing anything.

@@ -49,6 +49,9 @@ void BoardController::checkForUpdates()
             return;
         alert.buttons = offerDownload ? QStringList{QStringLiteral("View Download"), QStringLiteral("Close")}
                                       : QStringList{QStringLiteral("OK")};
+        // A failure's Return closes it; only news of a release offers the download by default.
+        if (!release)
+            alert.defaultButton = alert.dismissingButton();
         const int answer = alert.run(self->m_window.get());
         if (offerDownload && answer == Alert::firstButton)
             Workspace::openURL(MacRelease::downloadPage(site));

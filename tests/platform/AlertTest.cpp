@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -38,4 +39,53 @@ TEST(Alert, ShowsItsTextsAsPlainText)
     EXPECT_EQ(messageFormat, Qt::PlainText);
     EXPECT_EQ(informativeFormat, Qt::PlainText);
     EXPECT_FALSE(linksOpen);
+}
+
+// Escape answers with the dismissing button whatever the alert's buttons are; Return answers
+// with its default button.
+TEST(Alert, EscapeDismissesAndReturnTakesTheDefault)
+{
+    ASSERT_FALSE(CheckMode::isActive());
+    struct Case
+    {
+        const char* name;
+        QStringList buttons;
+        int defaultButton;
+        int dismissing;
+    };
+    const Case cases[] = {
+        {"one OK", {}, 0, 0},
+        {"download or close", {QStringLiteral("View Download"), QStringLiteral("Close")}, 0, 1},
+        {"save question", {QStringLiteral("Save"), QStringLiteral("Don't Save"), QStringLiteral("Cancel")}, 0,
+            2},
+        {"replace question", {QStringLiteral("Replace"), QStringLiteral("Cancel")}, 1, 1},
+        {"no dismissing title", {QStringLiteral("Retry"), QStringLiteral("Give Up")}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+            Alert alert;
+            alert.message = QString::fromLatin1(c.name);
+            alert.buttons = c.buttons;
+            alert.defaultButton = c.defaultButton;
+            EXPECT_EQ(alert.dismissingButton(), c.dismissing) << c.name;
+            bool shown = false;
+            QTimer::singleShot(0, [&] {
+                QWidget* box = QApplication::activeModalWidget();
+                shown = box != nullptr;
+                if (!box)
+                    return;
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                QApplication::sendEvent(box, &press);
+                // A box that ignored the key must not hang the test.
+                QTimer::singleShot(0, box, [box] {
+                    if (box->isVisible())
+                        box->close();
+                });
+            });
+            const int expected = key == Qt::Key_Escape ? c.dismissing : c.defaultButton;
+            EXPECT_EQ(alert.run(), Alert::firstButton + expected)
+                << c.name << (key == Qt::Key_Escape ? " Escape" : " Return");
+            EXPECT_TRUE(shown) << c.name;
+        }
+    }
 }

@@ -114,6 +114,7 @@ protected:
         EXPECT_EQ(alert->message, QStringLiteral("Couldn\u2019t check for updates"));
         EXPECT_EQ(alert->informativeText, QStringLiteral("Try again later or visit the Mosaro download page."));
         EXPECT_EQ(alert->buttons, (QStringList{"View Download", "Close"}));
+        EXPECT_EQ(alert->defaultButton, 1) << "Return closes a failure";
     }
 
     TinyServer server;
@@ -173,6 +174,7 @@ TEST_F(UpdateCheckTest, NewerReleaseOffersTheDownloadWithItsNotes)
     EXPECT_EQ(alert->message, QStringLiteral("Mosaro 1.4.0 is available"));
     EXPECT_EQ(alert->informativeText, QStringLiteral("Installed version: 1.3.2\n\nFaster export."));
     EXPECT_EQ(alert->buttons, (QStringList{"View Download", "Close"}));
+    EXPECT_EQ(alert->defaultButton, 0);
     EXPECT_EQ(opened, QList<QUrl>{MacRelease::downloadPage(server.site())});
     EXPECT_EQ(server.requests, QStringList{"/macos-release.json"});
 }
