@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include "platform/EventClock.h"
+#include "platform/WindowCascade.h"
 #include "platform/WindowDelegate.h"
 
 #include <QCloseEvent>
@@ -205,6 +206,16 @@ void Window::center()
         return;
     const QRect area = screen->availableGeometry();
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+void Window::cascadeFrom(const Window& newest)
+{
+    const QScreen* screen = newest.screen() ? newest.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QPointF origin = WindowCascade::origin(
+        newest.frameOnScreen(), frameOnScreen().size(), QRectF(screen->availableGeometry()));
+    move(int(std::lround(origin.x())), int(std::lround(origin.y())));
 }
 
 void Window::setFrameOnScreen(const QRectF& frame, bool display)

@@ -57,6 +57,8 @@ public:
 
     // Centres the window on its screen's available area.
     void center();
+    // Moves the window a step down and right of another open window, within that screen.
+    void cascadeFrom(const Window& newest);
     // Places the whole window (menu bar included) at a frame in the toolkit's global coordinates;
     // with display, lays out and repaints at once, for the check modes.
     void setFrameOnScreen(const QRectF& frame, bool display);

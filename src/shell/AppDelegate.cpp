@@ -56,8 +56,15 @@ BoardController* AppDelegate::newWindow()
 
 BoardController* AppDelegate::addController(std::unique_ptr<BoardController> owned)
 {
+    // Closed windows are released, so the newest controller with a shown window is the newest open one.
+    const BoardController* newest = nullptr;
+    for (auto it = m_controllers.rbegin(); it != m_controllers.rend() && !newest; ++it)
+        if ((*it)->window() && (*it)->window()->isVisible() && !(*it)->window()->isFullScreen())
+            newest = it->get();
     m_controllers.push_back(std::move(owned));
     BoardController* controller = m_controllers.back().get();
+    if (newest && controller->window() && controller->window() != newest->window())
+        controller->window()->cascadeFrom(*newest->window());
     controller->window()->makeKeyAndOrderFront();
     controller->boardView()->setFocus(Qt::OtherFocusReason);
     return controller;

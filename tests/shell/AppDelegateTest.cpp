@@ -1,5 +1,6 @@
-#include "platform/SettingsStore.h"
 #include "shell/AppDelegate.h"
+#include "platform/SettingsStore.h"
+#include "platform/WindowCascade.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
 
@@ -136,4 +137,21 @@ TEST_F(AppDelegateTest, OpeningFilesWithoutAWindowMakesOne)
     EXPECT_TRUE(delegate.controllers().empty());
     delegate.openURLs({QUrl::fromLocalFile(QStringLiteral("/tmp/none.png"))});
     EXPECT_EQ(delegate.controllers().size(), 1u);
+}
+
+TEST_F(AppDelegateTest, NewWindowsCascadeFromTheNewestOpenOne)
+{
+    AppDelegate delegate;
+    BoardController* first = delegate.newWindow();
+    BoardController* second = delegate.newWindow();
+    const QPointF step(WindowCascade::step, WindowCascade::step);
+    const QRectF firstFrame = first->window()->frameOnScreen();
+    EXPECT_EQ(second->window()->frameOnScreen().topLeft(), firstFrame.topLeft() + step);
+    EXPECT_EQ(second->window()->frameOnScreen().size(), firstFrame.size());
+
+    // With the newest closed, the next one steps from the window still open.
+    second->window()->close();
+    QCoreApplication::processEvents();
+    BoardController* third = delegate.newWindow();
+    EXPECT_EQ(third->window()->frameOnScreen().topLeft(), firstFrame.topLeft() + step);
 }
