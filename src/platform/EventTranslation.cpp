@@ -3,9 +3,11 @@
 #include "platform/ClickCounter.h"
 #include "platform/View.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace mosaro::EventTranslation {
 
@@ -99,9 +101,10 @@ ScrollEvent scroll(const QWheelEvent& event, const View& view)
         out.deltaX = event.pixelDelta().x();
         out.deltaY = event.pixelDelta().y();
     } else {
-        // One notch of a wheel is 120 eighths of a degree and scrolls one line.
-        out.deltaX = event.angleDelta().x() / 120.0;
-        out.deltaY = event.angleDelta().y() / 120.0;
+        // One notch of a wheel is 120 eighths of a degree and scrolls the desktop's number of lines.
+        const double lines = std::max(1, QApplication::wheelScrollLines());
+        out.deltaX = event.angleDelta().x() / 120.0 * lines;
+        out.deltaY = event.angleDelta().y() / 120.0 * lines;
     }
     return out;
 }

@@ -281,12 +281,18 @@ TEST_F(PointerTest, WheelZoomKeepsThePointUnderThePointer)
     add(ItemKind::image, {100, 100}, {0, 0});
     const QPointF p(200, 150);
     const QPointF under = view->boardPoint(p);
+    // One notch scrolls the desktop's wheel lines; a touchpad's point delta stays in points.
+    QApplication::setWheelScrollLines(3);
     wheel(p, QPoint(0, 120));
-    EXPECT_NEAR(scene().camera.zoom, std::exp(0.06), 1e-9);
+    EXPECT_NEAR(scene().camera.zoom, std::exp(3 * 0.06), 1e-9);
     EXPECT_NEAR(view->boardPoint(p).x(), under.x(), 1e-9);
     EXPECT_NEAR(view->boardPoint(p).y(), under.y(), 1e-9);
     wheel(p, QPoint(0, 0), QPoint(0, -1));
-    EXPECT_NEAR(scene().camera.zoom, std::exp(0.06 - 0.012), 1e-9);
+    EXPECT_NEAR(scene().camera.zoom, std::exp(3 * 0.06 - 0.012), 1e-9);
+    QApplication::setWheelScrollLines(1);
+    wheel(p, QPoint(0, -120));
+    EXPECT_NEAR(scene().camera.zoom, std::exp(2 * 0.06 - 0.012), 1e-9);
+    QApplication::setWheelScrollLines(3);
 
     // The limits hold and an empty board does not zoom at all.
     view->zoom(1e9, p);

@@ -58,9 +58,12 @@ TEST_F(FocusInputTest, WheelZoomsAboutThePointer)
         QPoint angle;
         double factor;
     };
+    // One notch is the desktop's wheel scroll lines (3 by default); precise deltas stay in points.
+    QApplication::setWheelScrollLines(3);
     const Row rows[] = {
-        {"one wheel notch in", {}, {0, 120}, std::exp(0.06)},
-        {"one notch out", {}, {0, -120}, std::exp(-0.06)},
+        {"one wheel notch in", {}, {0, 120}, std::exp(3 * 0.06)},
+        {"one notch out", {}, {0, -120}, std::exp(-3 * 0.06)},
+        {"half a notch of a fine wheel", {}, {0, 60}, std::exp(1.5 * 0.06)},
         {"trackpad point", {0, 1}, {0, 1}, std::exp(0.012)},
     };
     const QPointF at(520, 230);
