@@ -51,10 +51,14 @@ qsizetype extensionDot(const QString& path)
     return dot <= slash + 1 ? -1 : dot;
 }
 
+// A name ends in an extension only when what follows its last dot is a file type's extension:
+// "anim.gif 5" (a frame taken from anim.gif) is a name of its own.
 QString stemWithoutExtension(const QString& name)
 {
     const qsizetype dot = extensionDot(name);
-    return dot < 0 ? name : name.left(dot);
+    if (dot < 0 || !TypeIdentifiers::forExtension(QStringView(name).mid(dot + 1)))
+        return name;
+    return name.left(dot);
 }
 
 // The picture of an image item at full resolution, cropped and grey as the item shows it, made
@@ -210,6 +214,19 @@ std::optional<ItemFile> originalData(const BoardItem& item)
 
 QString preferredExtension(const QByteArray& bytes, const std::optional<QString>& uti, const std::optional<QString>& sourcePath)
 {
+    // Only a plain extension is taken from a path: it ends up in a file name.
+    QString sourceExtension = sourcePath ? pathExtension(*sourcePath).toLower() : QString();
+    if (!isPlainExtension(sourceExtension))
+        sourceExtension.clear();
+    // The source file's own extension stays when it names the same type ("photo.jpg" is not
+    // renamed "photo.jpeg"); otherwise the type's preferred one.
+    auto extensionFor = [&sourceExtension](const QString& type) -> std::optional<QString> {
+        if (!sourceExtension.isEmpty() && TypeIdentifiers::forExtension(sourceExtension) == type)
+            return sourceExtension;
+        if (std::optional<QString> ext = TypeIdentifiers::preferredExtension(type); ext && !ext->isEmpty())
+            return ext->toLower();
+        return std::nullopt;
+    };
     // The bytes decide first: a GIF is "gif" whatever its name or stored type says.
     QBuffer buffer;
     buffer.setData(bytes);
@@ -217,20 +234,16 @@ QString preferredExtension(const QByteArray& bytes, const std::optional<QString>
         const QByteArray format = QImageReader::imageFormat(&buffer);
         if (!format.isEmpty()) {
             if (std::optional<QString> type = TypeIdentifiers::forImageFormat(QString::fromLatin1(format)))
-                if (std::optional<QString> ext = TypeIdentifiers::preferredExtension(*type); ext && !ext->isEmpty())
-                    return ext->toLower();
+                if (std::optional<QString> ext = extensionFor(*type))
+                    return *ext;
         }
     }
     if (uti) {
-        if (std::optional<QString> ext = TypeIdentifiers::preferredExtension(*uti); ext && !ext->isEmpty())
-            return ext->toLower();
+        if (std::optional<QString> ext = extensionFor(*uti))
+            return *ext;
     }
-    if (sourcePath) {
-        // Only a plain extension is taken from a path: it ends up in a file name.
-        const QString ext = pathExtension(*sourcePath).toLower();
-        if (isPlainExtension(ext))
-            return ext;
-    }
+    if (!sourceExtension.isEmpty())
+        return sourceExtension;
     return QStringLiteral("png");
 }
 

@@ -63,7 +63,8 @@ struct ItemFile {
 // The imported file's bytes, or a PNG of the picture shown; nothing without either.
 std::optional<ItemFile> originalData(const BoardItem& item);
 // The lower-case extension for file bytes: the type sniffed from the bytes, else that of the
-// type identifier, else a plain extension of the source path, else "png".
+// type identifier, else a plain extension of the source path, else "png". A type's extension is
+// the source path's own when that names the same type, else the type's preferred one.
 QString preferredExtension(const QByteArray& bytes, const std::optional<QString>& uti,
                            const std::optional<QString>& sourcePath);
 // A file-name stem safe for the file system, from an item's name.

@@ -75,6 +75,8 @@ std::optional<QUrl> runChooseFolder(const FolderRequest& request, QWidget* paren
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (!request.directory.isEmpty())
+        dialog.setDirectory(request.directory);
     if (!request.prompt.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, request.prompt);
     if (!request.message.isEmpty() && request.title.isEmpty())

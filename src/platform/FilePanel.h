@@ -26,6 +26,7 @@ struct FolderRequest {
     QString title;
     QString prompt;  // the accept button's title
     QString message; // shown above the folder list
+    QString directory; // where the panel opens; empty leaves the toolkit's choice
 };
 
 struct SaveRequest {

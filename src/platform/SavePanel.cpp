@@ -5,10 +5,14 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <algorithm>
 
 namespace mosaro {
 
 namespace {
+
+constexpr int accessoryPanelWidth = 820;
+constexpr int accessoryListRoom = 220;
 
 std::function<std::optional<QUrl>(SavePanel&)>& testAnswer()
 {
@@ -76,12 +80,19 @@ std::optional<QUrl> SavePanel::run()
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    if (!m_directory.isEmpty())
+        dialog.setDirectory(m_directory);
     if (!m_nameFilter.isEmpty())
         dialog.setNameFilter(m_nameFilter);
     dialog.selectFile(m_name);
     if (m_accessory) {
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
             grid->addWidget(m_accessory, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignLeft);
+        // The accessory takes its height from the file list; the panel grows so the list keeps
+        // room for a useful number of rows.
+        const QSize hint = dialog.sizeHint();
+        dialog.resize(std::max(hint.width(), accessoryPanelWidth),
+            hint.height() + m_accessory->sizeHint().height() + accessoryListRoom);
     }
     m_dialog = &dialog;
     const bool accepted = dialog.exec() == QDialog::Accepted;

@@ -22,6 +22,9 @@ public:
     ~SavePanel() override;
 
     void setTitle(const QString& title) { m_title = title; }
+    // The folder the panel opens in; empty leaves the toolkit's choice.
+    void setDirectory(const QString& folder) { m_directory = folder; }
+    QString directory() const { return m_directory; }
     // Shown below the panel's own controls; the panel takes it over while it runs.
     void setAccessoryView(QWidget* view);
     QWidget* accessoryView() const { return m_accessory; }
@@ -44,6 +47,7 @@ private:
     QPointer<QWidget> m_parent;
     QPointer<QWidget> m_accessory;
     QString m_title;
+    QString m_directory;
     QString m_name;
     QString m_nameFilter;
     // The dialog while it runs.

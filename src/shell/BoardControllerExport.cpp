@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <algorithm>
 
 namespace mosaro {
@@ -49,6 +50,13 @@ QString withoutExtension(const QString& name)
     return dot > 0 ? name.left(dot) : name;
 }
 
+// The folder of the last export of any window in this session.
+QString& lastExportFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 QString counted(qsizetype count, const QString& noun)
 {
     return QString::number(count) + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
@@ -71,6 +79,21 @@ bool BoardController::runWindowCommand(const QString& id)
     else
         return false;
     return true;
+}
+
+QString BoardController::exportStartFolder() const
+{
+    if (m_fileURL && m_fileURL->isLocalFile()) {
+        const QString folder = QFileInfo(m_fileURL->toLocalFile()).absolutePath();
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    if (!lastExportFolder().isEmpty() && QFileInfo(lastExportFolder()).isDir())
+        return lastExportFolder();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
 }
 
 QString BoardController::failureSummary(const QStringList& lines)
@@ -97,6 +120,7 @@ void BoardController::exportBoardAsImage()
     auto optionsView = std::make_unique<BoardExportOptionsView>(int(selected.size()), remembered);
     SavePanel panel(m_window.get());
     panel.setTitle(QStringLiteral("Export Board"));
+    panel.setDirectory(exportStartFolder());
     panel.setAccessoryView(optionsView.get());
     panel.setNameFilter(nameFilter(remembered));
     const QString base = m_fileURL ? withoutExtension(m_fileURL->fileName()) : QStringLiteral("Untitled");
@@ -179,6 +203,7 @@ void BoardController::exportBoardAsImage()
     }
     if (auto error = BoardExport::write(image, target.filePath(), options.format))
         return failed(*error);
+    lastExportFolder() = target.absolutePath();
     toast(QStringLiteral("Exported ") + target.fileName());
 }
 
@@ -197,10 +222,12 @@ void BoardController::exportImages()
     request.prompt = QStringLiteral("Export");
     request.message = QStringLiteral("Choose a folder for ") + counted(qsizetype(items.size()), QStringLiteral("image"))
         + QLatin1Char('.');
+    request.directory = exportStartFolder();
     const std::optional<QUrl> folderURL = FilePanel::runChooseFolder(request, m_window.get());
     if (!folderURL || !folderURL->isLocalFile())
         return;
     const QString folder = folderURL->toLocalFile();
+    lastExportFolder() = folder;
 
     QSet<QString> used;
     QStringList failures;

@@ -70,6 +70,9 @@ TEST(BoardExport, SanitizedStem)
         {"   \n", "Image"},
         {QString("a") + QChar(0) + "b.jpg", "ab"},
         {"photo.final.jpeg", "photo.final"},
+        {"anim.gif 5", "anim.gif 5"}, // a frame taken from anim.gif: no extension
+        {"Shot 2024.05.01", "Shot 2024.05.01"},
+        {"photo1.JPG", "photo1"},
         {".bashrc", "bashrc"},
         {"dir.d/name", "dir.d-name"},
         {"x<y>|z*\"w\"%.gif", "x-y--z--w--"},
@@ -281,6 +284,12 @@ TEST(BoardExport, ItemFilesAndExtensions)
     const std::optional<QByteArray> gif = GifWriter::solidFrames(QSize(4, 4), {Qt::red, Qt::blue});
     ASSERT_TRUE(gif);
     const QByteArray junk("not an image at all");
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(&buffer, "JPEG"));
+    }
     struct Case {
         QByteArray bytes;
         std::optional<QString> uti;
@@ -300,6 +309,13 @@ TEST(BoardExport, ItemFilesAndExtensions)
         {junk, std::nullopt, QString("/a/.hidden"), "png"},
         {junk, std::nullopt, QString("/a/b.ext\u00e9"), "png"},
         {QByteArray(), std::nullopt, std::nullopt, "png"},
+        // The source's own extension stays when it names the same type as the bytes or the type.
+        {jpeg, QString("public.jpeg"), QString("/a/photo1.jpg"), "jpg"},
+        {jpeg, std::nullopt, QString("/a/photo1.JPE"), "jpe"},
+        {jpeg, std::nullopt, QString("/a/photo1.jpeg"), "jpeg"},
+        {jpeg, std::nullopt, QString("/a/misnamed.png"), "jpeg"},
+        {junk, QString("public.jpeg"), QString("/a/b.jpg"), "jpg"},
+        {junk, QString("public.tiff"), QString("/a/scan.tif"), "tif"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BoardExport::preferredExtension(c.bytes, c.uti, c.sourcePath), c.expected)

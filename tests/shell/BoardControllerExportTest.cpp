@@ -16,7 +16,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -47,6 +49,7 @@ protected:
             auto* view = dynamic_cast<BoardExportOptionsView*>(panel.accessoryView());
             EXPECT_NE(view, nullptr);
             proposedNames.append(panel.nameFieldStringValue());
+            panelFolders.append(panel.directory());
             if (view && onPanel)
                 onPanel(*view, panel);
             if (!savePath)
@@ -55,6 +58,7 @@ protected:
         });
         FilePanel::setFolderAnswerForTesting([this](const FilePanel::FolderRequest& request) -> std::optional<QUrl> {
             folderMessages.append(request.message);
+            panelFolders.append(request.directory);
             return folder ? std::optional<QUrl>(QUrl::fromLocalFile(*folder)) : std::nullopt;
         });
         controller = std::make_unique<BoardController>();
@@ -97,7 +101,7 @@ protected:
     std::function<void(BoardExportOptionsView&, SavePanel&)> onPanel;
     std::optional<QString> savePath;
     std::optional<QString> folder;
-    QStringList proposedNames, alerts, alertTexts, folderMessages;
+    QStringList proposedNames, alerts, alertTexts, folderMessages, panelFolders;
 };
 
 } // namespace
@@ -342,4 +346,38 @@ TEST_F(ExportTest, UnwritableFolderReportsEachFile)
     controller->execute(QStringLiteral("exportImages"));
     ASSERT_EQ(alerts, QStringList{QStringLiteral("Export failed")});
     EXPECT_TRUE(alertTexts[0].startsWith(QStringLiteral("a.png: ")));
+}
+
+TEST_F(ExportTest, PanelsOpenInTheDocumentsFolderElseTheLastExportElsePictures)
+{
+    image(QStringLiteral("cat.png"), Qt::red, {0, 0});
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString fallback = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+
+    // Nothing cancelled counts: the first panel opens in Pictures until something is exported.
+    controller->execute(QStringLiteral("exportBoard"));
+    controller->execute(QStringLiteral("exportImages"));
+    EXPECT_EQ(panelFolders, (QStringList{fallback, fallback}));
+
+    savePath = QStringLiteral("board.png");
+    controller->execute(QStringLiteral("exportBoard"));
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    folder = out.path();
+    controller->execute(QStringLiteral("exportImages"));
+    controller->execute(QStringLiteral("exportBoard"));
+    EXPECT_EQ(panelFolders.mid(3), (QStringList{dir.path(), out.path()}));
+
+    // A saved document's folder comes first.
+    QTemporaryDir documents;
+    ASSERT_TRUE(documents.isValid());
+    FilePanel::setSaveAnswerForTesting([&](const FilePanel::SaveRequest&) -> std::optional<QUrl> {
+        return QUrl::fromLocalFile(QDir(documents.path()).filePath(QStringLiteral("board.mosaro")));
+    });
+    controller->execute(QStringLiteral("saveAs"));
+    FilePanel::setSaveAnswerForTesting({});
+    ASSERT_TRUE(controller->fileURL());
+    controller->execute(QStringLiteral("exportImages"));
+    controller->execute(QStringLiteral("exportBoard"));
+    EXPECT_EQ(panelFolders.mid(5), (QStringList{documents.path(), documents.path()}));
 }
