@@ -1,4 +1,5 @@
 #include "platform/Appearance.h"
+#include "platform/DecodingQueue.h"
 #include "selfcheck/SelfTest.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShortcutStore.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -45,14 +47,29 @@ int main(int argc, char** argv)
         return runInterfaceCheck();
 
     mosaro::ShortcutStore::migrateDefaultsIfNeeded();
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Mosaro"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Mosaro"));
-    // Quitting is ours: the last board window closing runs the quit sequence, which may ask.
-    QApplication::setQuitOnLastWindowClosed(false);
-    mosaro::Appearance::applyDark();
+    int status = 0;
+    {
+        QApplication application(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Mosaro"));
+        QApplication::setApplicationDisplayName(QStringLiteral("Mosaro"));
+        // Quitting is ours: the last board window closing runs the quit sequence, which may ask.
+        QApplication::setQuitOnLastWindowClosed(false);
+        mosaro::Appearance::applyDark();
 
-    mosaro::AppDelegate delegate;
-    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(QApplication::arguments()); });
-    return application.exec();
+        mosaro::AppDelegate delegate;
+        QTimer::singleShot(
+            0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(QApplication::arguments()); });
+        status = application.exec();
+        // Every window has been asked and closed, so every save has finished. Decodes still
+        // queued are of no use now and would only slow the teardown down.
+        mosaro::DecodingQueue::shared().shutDown();
+    }
+    if (mosaro::DecodingQueue::shared().shutDown()) {
+        // A decode of a large picture can run for a second; the process ends without waiting
+        // for it. Files are written with their saves and settings as they change, so nothing
+        // is left for the exit handlers to finish.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

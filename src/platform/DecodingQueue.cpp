@@ -49,6 +49,23 @@ void DecodingQueue::waitUntilIdle()
     m_idle.wait(lock, [this] { return m_entries.empty() && !m_busy; });
 }
 
+bool DecodingQueue::shutDown()
+{
+    bool busy = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        for (Entry& e : m_entries)
+            e.job->cancel();
+        m_entries.clear();
+        if (m_running)
+            m_running->cancel();
+        busy = m_busy;
+    }
+    m_wake.notify_all();
+    return busy;
+}
+
 void DecodingQueue::run()
 {
     for (;;) {
@@ -61,6 +78,7 @@ void DecodingQueue::run()
             entry = std::move(m_entries.front());
             m_entries.pop_front();
             m_busy = true;
+            m_running = entry.job;
         }
         if (!entry.job->isCancelled()) {
             Publish publish = entry.work(*entry.job);
@@ -81,6 +99,7 @@ void DecodingQueue::run()
         {
             std::lock_guard lock(m_mutex);
             m_busy = false;
+            m_running.reset();
             entry = Entry{};
         }
         m_idle.notify_all();

@@ -52,6 +52,11 @@ public:
     // program, which must not wait for decodes). Published steps are still to be delivered.
     void waitUntilIdle();
 
+    // Stops the queue at the end of the program without waiting: queued jobs are dropped and the
+    // running one is cancelled. True while that decode is still running, which the program then
+    // leaves to the end of the process instead of joining it.
+    bool shutDown();
+
 private:
     void run();
 
@@ -67,6 +72,7 @@ private:
     std::condition_variable m_idle;
     std::deque<Entry> m_entries;
     bool m_busy = false;
+    DecodeJobRef m_running;
     bool m_stopping = false;
     std::thread m_thread;
 };
