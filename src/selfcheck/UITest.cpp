@@ -15,6 +15,7 @@
 #include "selfcheck/UITestFiles.h"
 #include "selfcheck/UITestInput.h"
 #include "selfcheck/UITestLookups.h"
+#include "selfcheck/UITestNotes.h"
 #include "shell/BoardController.h"
 #include "shell/GestureStore.h"
 #include "shell/MosaroWindow.h"
@@ -179,6 +180,7 @@ int run()
     placeSampleScene(controller);
 
     const QStringList interactionFailures = interactionTests(controller);
+    const QStringList noteFailures = noteTests(controller);
 
     UITestInput input(controller);
     captureTooltip(controller, input, log);
@@ -214,10 +216,12 @@ int run()
     log.print(QStringLiteral("ITEMS %1 SELECTED %2").arg(scene.items.size()).arg(scene.selection.size()));
 
     const bool passed = capture.width() >= minimumWidth && capture.height() >= minimumHeight
-        && statistics.distinctColors >= minimumDistinctColors
-        && statistics.nonBackground >= minimumNonBackground && interactionFailures.isEmpty();
+        && statistics.distinctColors >= minimumDistinctColors && statistics.nonBackground >= minimumNonBackground
+        && interactionFailures.isEmpty() && noteFailures.isEmpty();
     if (!interactionFailures.isEmpty())
         log.print(QStringLiteral("INTERACTION FAILURES: ") + interactionFailures.join(QStringLiteral(", ")));
+    if (!noteFailures.isEmpty())
+        log.print(QStringLiteral("NOTE FAILURES: ") + noteFailures.join(QStringLiteral(", ")));
     log.print(passed ? QStringLiteral("UITEST OK") : QStringLiteral("UITEST FAILED"));
     return passed ? 0 : 1;
 }
