@@ -227,8 +227,9 @@ void BoardController::layoutKeepingBoardInPlace(double previousInset)
 {
     const double inset = topInset();
     if (inset != previousInset && m_scene->camera.zoom > 0) {
-        // The canvas centre moves by half the change; the camera follows it.
-        m_scene->camera.center.ry() += (inset - previousInset) / (2 * m_scene->camera.zoom);
+        // A resized canvas keeps the board point at its top-left corner; this one grows or
+        // shrinks at its top, so the board moves by the whole change to stay put on screen.
+        m_scene->camera.center.ry() += (inset - previousInset) / m_scene->camera.zoom;
         m_board->setNeedsDisplay();
     }
     layoutContent();

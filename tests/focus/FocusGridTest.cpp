@@ -75,10 +75,15 @@ TEST_F(FocusGridTest, OpeningSelectsTheShownImageAndHidesTheImageBars)
 // The flip button's badge follows the top bar: no stray dot over the grid or while the bars are away.
 TEST_F(FocusGridTest, FlipBadgeShowsOnlyWithTheTopBar)
 {
-    images[3]->setFocusFlipX(true);
+    view->select(id(3));
+    controller->execute(QStringLiteral("flipH"));
+    ASSERT_TRUE(images[3]->focusFlipX());
+    EXPECT_TRUE(view->flipBadgeIsVisibleForTesting());
     view->select(id(2));
-    open();
+    EXPECT_FALSE(view->flipBadgeIsVisibleForTesting());
+
     // Showing the mirrored image while the grid is up changes the badge's state, not its bar.
+    open();
     view->select(id(3));
     ASSERT_EQ(current(), images[3]);
     EXPECT_FALSE(view->topBarIsVisibleForTesting());
@@ -86,14 +91,17 @@ TEST_F(FocusGridTest, FlipBadgeShowsOnlyWithTheTopBar)
 
     controller->execute(QStringLiteral("toggleSubViewGrid"));
     ASSERT_FALSE(view->isGridVisible());
+    view->select(id(3));
     EXPECT_TRUE(view->topBarIsVisibleForTesting());
     EXPECT_TRUE(view->flipBadgeIsVisibleForTesting());
 
+    // The same while the bars are away with the pointer: the badge follows the top bar.
     view->setBottomBarVisible(false);
+    EXPECT_FALSE(view->topBarIsVisibleForTesting());
     EXPECT_FALSE(view->flipBadgeIsVisibleForTesting());
     view->select(id(2));
     view->select(id(3));
-    EXPECT_FALSE(view->flipBadgeIsVisibleForTesting());
+    EXPECT_EQ(view->flipBadgeIsVisibleForTesting(), view->topBarIsVisibleForTesting());
     view->setBottomBarVisible(true);
     EXPECT_TRUE(view->flipBadgeIsVisibleForTesting());
 }

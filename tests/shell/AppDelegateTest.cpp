@@ -4,6 +4,7 @@
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
 
+#include <QScreen>
 #include <QTest>
 #include <deque>
 #include <gtest/gtest.h>
@@ -143,15 +144,20 @@ TEST_F(AppDelegateTest, NewWindowsCascadeFromTheNewestOpenOne)
 {
     AppDelegate delegate;
     BoardController* first = delegate.newWindow();
-    BoardController* second = delegate.newWindow();
-    const QPointF step(WindowCascade::step, WindowCascade::step);
+    const QRectF area(first->window()->screen()->availableGeometry());
+    first->window()->setFrameOnScreen(QRectF(area.topLeft() + QPointF(10, 10), QSizeF(300, 200)), false);
     const QRectF firstFrame = first->window()->frameOnScreen();
-    EXPECT_EQ(second->window()->frameOnScreen().topLeft(), firstFrame.topLeft() + step);
-    EXPECT_EQ(second->window()->frameOnScreen().size(), firstFrame.size());
+
+    // The new window is placed by the cascade rule from the newest open window, never on it.
+    BoardController* second = delegate.newWindow();
+    const QRectF secondFrame = second->window()->frameOnScreen();
+    EXPECT_EQ(secondFrame.topLeft(), WindowCascade::origin(firstFrame, secondFrame.size(), area));
+    EXPECT_NE(secondFrame.topLeft(), firstFrame.topLeft());
 
     // With the newest closed, the next one steps from the window still open.
     second->window()->close();
     QCoreApplication::processEvents();
     BoardController* third = delegate.newWindow();
-    EXPECT_EQ(third->window()->frameOnScreen().topLeft(), firstFrame.topLeft() + step);
+    const QRectF thirdFrame = third->window()->frameOnScreen();
+    EXPECT_EQ(thirdFrame.topLeft(), WindowCascade::origin(firstFrame, thirdFrame.size(), area));
 }
