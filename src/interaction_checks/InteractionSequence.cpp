@@ -21,6 +21,9 @@ constexpr std::array groups{
     &InteractionGroups::imageControls,
     &InteractionGroups::resetImage,
     &InteractionGroups::frameResize,
+    &InteractionGroups::hoverControls,
+    &InteractionGroups::focusInBoard,
+    &InteractionGroups::zoomedCards,
 };
 
 } // namespace
