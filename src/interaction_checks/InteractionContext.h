@@ -122,6 +122,8 @@ void hoverControls(InteractionContext& context);
 void focusInBoard(InteractionContext& context);
 // Dragging zoomed cards, panning their pictures and the Move control.
 void zoomedCards(InteractionContext& context);
+// The gizmo's resize handles, the group handle and the keep-aspect-ratio setting.
+void resizeHandles(InteractionContext& context);
 
 } // namespace InteractionGroups
 

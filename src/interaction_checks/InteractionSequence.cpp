@@ -24,6 +24,7 @@ constexpr std::array groups{
     &InteractionGroups::hoverControls,
     &InteractionGroups::focusInBoard,
     &InteractionGroups::zoomedCards,
+    &InteractionGroups::resizeHandles,
 };
 
 } // namespace

@@ -24,6 +24,18 @@ void ClickCounter::reset()
     m_time = 0;
 }
 
+void ClickCounter::prime(int clicks, MouseButton button, QPointF globalPosition, double timestamp)
+{
+    if (clicks <= 1) {
+        reset();
+        return;
+    }
+    m_count = clicks - 1;
+    m_button = button;
+    m_position = globalPosition;
+    m_time = timestamp;
+}
+
 double ClickCounter::doubleClickInterval()
 {
     return QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;

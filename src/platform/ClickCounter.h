@@ -18,6 +18,10 @@ public:
     // The count of the current series, which the release reports.
     int current() const { return m_count; }
     void reset();
+    // Makes the next press of this button at this place and time count as the given click, whatever
+    // came before; only the interface check's synthetic input uses it, so its double clicks do not
+    // depend on timing.
+    void prime(int clicks, MouseButton button, QPointF globalPosition, double timestamp);
 
     // The system's double-click interval in seconds.
     static double doubleClickInterval();
