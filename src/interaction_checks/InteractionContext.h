@@ -124,6 +124,8 @@ void focusInBoard(InteractionContext& context);
 void zoomedCards(InteractionContext& context);
 // The gizmo's resize handles, the group handle and the keep-aspect-ratio setting.
 void resizeHandles(InteractionContext& context);
+// Zoom and rotate drag gestures, a rebound gesture key and the board lock.
+void dragGestures(InteractionContext& context);
 
 } // namespace InteractionGroups
 

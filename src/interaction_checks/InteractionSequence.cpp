@@ -25,6 +25,7 @@ constexpr std::array groups{
     &InteractionGroups::focusInBoard,
     &InteractionGroups::zoomedCards,
     &InteractionGroups::resizeHandles,
+    &InteractionGroups::dragGestures,
 };
 
 } // namespace
