@@ -34,6 +34,8 @@ struct SequenceState
     std::optional<ItemID> firstImageID;
     // A menu item that is never put into a menu; only validation is asked about it.
     MenuItemPtr resetImageItem;
+    // A second board window for the menus to follow; its window closes before the sequence ends.
+    std::unique_ptr<BoardController> secondController;
 };
 
 // What the groups of one interaction sequence share: the log that holds the failure list, the
@@ -126,6 +128,12 @@ void zoomedCards(InteractionContext& context);
 void resizeHandles(InteractionContext& context);
 // Zoom and rotate drag gestures, a rebound gesture key and the board lock.
 void dragGestures(InteractionContext& context);
+// User shortcuts, reserved combinations, a held arrow key and bare-key shortcuts.
+void customShortcuts(InteractionContext& context);
+// The shortcut editor's recording and the menus following the key board window.
+void shortcutEditor(InteractionContext& context);
+// The header's always-on-top operation.
+void alwaysOnTop(InteractionContext& context);
 
 } // namespace InteractionGroups
 

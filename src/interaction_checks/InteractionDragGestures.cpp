@@ -33,8 +33,10 @@ void dragGestures(InteractionContext& context)
             context.end(QStringLiteral("first image lost"));
         return first != nullptr;
     };
-    const auto keyDown = [&](Qt::Key key, const char* text) { context.input.key(key, QString::fromLatin1(text)); };
-    const auto keyUp = [&](Qt::Key key, const char* text) { context.input.keyUp(key, QString::fromLatin1(text)); };
+    const auto keyDown
+        = [&](Qt::Key key, const char* text) { context.input.key(key, QString::fromLatin1(text)); };
+    const auto keyUp
+        = [&](Qt::Key key, const char* text) { context.input.keyUp(key, QString::fromLatin1(text)); };
 
     if (!undo())
         return;
@@ -76,7 +78,8 @@ void dragGestures(InteractionContext& context)
         return;
     const std::optional<QString> r0 = GestureStore::effectiveBinding(QStringLiteral("gestureRotate"));
     GestureStore::setBinding(QStringLiteral("x"), QStringLiteral("gestureRotate"));
-    context.check([] { return GestureStore::effectiveBinding(QStringLiteral("gestureRotate")) == QStringLiteral("x"); },
+    context.check(
+        [] { return GestureStore::effectiveBinding(QStringLiteral("gestureRotate")) == QStringLiteral("x"); },
         QStringLiteral("rotate drag gesture can be rebound"));
     scene().selection = ItemIDSet{firstID};
     first->setCardRotation(0);
@@ -95,9 +98,10 @@ void dragGestures(InteractionContext& context)
     GestureStore::setBinding(r0 ? r0 : std::optional<QString>(QString()), QStringLiteral("gestureRotate"));
     scene().selection = ItemIDSet{firstID};
     controller.toggleBoardLock();
+    context.check([&] { return controller.boardLocked() && board.boardLocked(); },
+        QStringLiteral("board lock enables"));
     context.check(
-        [&] { return controller.boardLocked() && board.boardLocked(); }, QStringLiteral("board lock enables"));
-    context.check([&] { return scene().selection.isEmpty(); }, QStringLiteral("locking clears image selection"));
+        [&] { return scene().selection.isEmpty(); }, QStringLiteral("locking clears image selection"));
     const QPointF camera = scene().camera.center;
     const double startX = first->center().x();
     const QPointF at = board.viewPoint(first->center());
@@ -110,12 +114,13 @@ void dragGestures(InteractionContext& context)
         [&] {
             // The board follows the pointer, so the camera moves against the drag; NaN is no pan.
             const QPointF now = scene().camera.center;
-            return std::isfinite(now.x()) && std::isfinite(now.y()) && now.x() < camera.x() && now.y() < camera.y();
+            return std::isfinite(now.x()) && std::isfinite(now.y()) && now.x() < camera.x()
+                && now.y() < camera.y();
         },
         QStringLiteral("locked board allows panning"));
     controller.toggleBoardLock();
-    context.check(
-        [&] { return !controller.boardLocked() && !board.boardLocked(); }, QStringLiteral("board unlock disables lock"));
+    context.check([&] { return !controller.boardLocked() && !board.boardLocked(); },
+        QStringLiteral("board unlock disables lock"));
 }
 
 } // namespace mosaro::InteractionGroups

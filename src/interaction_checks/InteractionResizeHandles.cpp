@@ -53,7 +53,8 @@ void resizeHandles(InteractionContext& context)
     QRectF r = viewRect();
     const QPointF rightMiddle(r.right(), r.center().y());
     context.drag(rightMiddle, rightMiddle - QPointF(80, 0));
-    context.check([&] { return first->size().width() < width - 10; }, QStringLiteral("right midpoint handle can shrink"));
+    context.check([&] { return first->size().width() < width - 10; },
+        QStringLiteral("right midpoint handle can shrink"));
     if (!undo())
         return;
     first->setCardRotation(0.55);
@@ -63,8 +64,8 @@ void resizeHandles(InteractionContext& context)
         const QPointF p2 = board.viewPoint(frame->toBoard(QPointF(-0.25 * frame->size.width(), 0)));
         width = first->size().width();
         context.drag(p1, p2);
-        context.check(
-            [&] { return first->size().width() < width - 10; }, QStringLiteral("rotated midpoint handle can shrink"));
+        context.check([&] { return first->size().width() < width - 10; },
+            QStringLiteral("rotated midpoint handle can shrink"));
     }
     if (!undo())
         return;
@@ -74,7 +75,8 @@ void resizeHandles(InteractionContext& context)
     width = first->size().width();
     r = viewRect();
     context.drag(r.bottomRight(), r.bottomRight() + QPointF(50, 40));
-    context.check([&] { return first->size().width() > 1.05 * width; }, QStringLiteral("green handle resizes image"));
+    context.check(
+        [&] { return first->size().width() > 1.05 * width; }, QStringLiteral("green handle resizes image"));
     if (!undo())
         return;
 
@@ -119,8 +121,10 @@ void resizeHandles(InteractionContext& context)
             context.input.mouse(UITestInput::Mouse::leftUp, *handle, 2);
             context.check(
                 [&] {
-                    return std::abs(itemA->contentZoom() - 1) < 0.001 && itemA->contentOffset() == QPointF(0, 0)
-                        && std::abs(itemB->contentZoom() - 1) < 0.001 && itemB->contentOffset() == QPointF(0, 0);
+                    return std::abs(itemA->contentZoom() - 1) < 0.001
+                        && itemA->contentOffset() == QPointF(0, 0)
+                        && std::abs(itemB->contentZoom() - 1) < 0.001
+                        && itemB->contentOffset() == QPointF(0, 0);
                 },
                 QStringLiteral("double-clicking the group green handle resets every selected image"));
             context.check(
@@ -159,8 +163,8 @@ void resizeHandles(InteractionContext& context)
     AppSettings::shared().setKeepAspectRatio(false);
     ratio = aspect(*first);
     cornerDrag(Qt::NoModifier);
-    context.check(
-        [&] { return std::abs(aspect(*first) - ratio) > aspectTolerance; }, QStringLiteral("free resize is the default"));
+    context.check([&] { return std::abs(aspect(*first) - ratio) > aspectTolerance; },
+        QStringLiteral("free resize is the default"));
     if (!undo())
         return;
     ratio = aspect(*first);

@@ -26,6 +26,9 @@ constexpr std::array groups{
     &InteractionGroups::zoomedCards,
     &InteractionGroups::resizeHandles,
     &InteractionGroups::dragGestures,
+    &InteractionGroups::customShortcuts,
+    &InteractionGroups::shortcutEditor,
+    &InteractionGroups::alwaysOnTop,
 };
 
 } // namespace

@@ -9,7 +9,8 @@ namespace mosaro {
 int ClickCounter::press(MouseButton button, QPointF globalPosition, double timestamp)
 {
     const bool continues = m_count > 0 && button == m_button && timestamp >= m_time
-        && timestamp - m_time <= doubleClickInterval() && QLineF(globalPosition, m_position).length() <= maxDistance;
+        && timestamp - m_time <= doubleClickInterval()
+        && QLineF(globalPosition, m_position).length() <= maxDistance;
     m_count = continues ? m_count + 1 : 1;
     m_button = button;
     m_position = globalPosition;

@@ -9,7 +9,8 @@ namespace mosaro {
 // Counts clicks the way the described platform does: a press of the same button within the
 // double-click interval and a few pixels of the previous press continues the series, anything
 // else starts a new one. One counter serves the whole process, as there is one pointer.
-class ClickCounter {
+class ClickCounter
+{
 public:
     static constexpr double maxDistance = 5; // pixels on the screen
 

@@ -48,8 +48,8 @@ void sendPointer(View& view, UITestInput::Mouse type, QPointF at, int clicks, Qt
 {
     switch (type) {
     case UITestInput::Mouse::leftDown:
-        sendMouse(view, clicks >= 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at, Qt::LeftButton,
-            Qt::LeftButton, modifiers, std::max(1, clicks));
+        sendMouse(view, clicks >= 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at,
+            Qt::LeftButton, Qt::LeftButton, modifiers, std::max(1, clicks));
         return;
     case UITestInput::Mouse::leftUp:
         sendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, modifiers);

@@ -72,7 +72,8 @@ TEST_P(ClickCountTest, CountsSeriesOfPresses)
     for (const auto& step : GetParam().presses) {
         const ulong t = base + (step.timeMs == ulong(-1) ? interval + 50 : step.timeMs);
         if (step.primed)
-            ClickCounter::shared().prime(step.primed, MouseButton::left, view.mapToGlobal(step.position), t / 1000.0);
+            ClickCounter::shared().prime(
+                step.primed, MouseButton::left, view.mapToGlobal(step.position), t / 1000.0);
         send(&view, QEvent::MouseButtonPress, step.button, step.position, t);
         send(&view, QEvent::MouseButtonRelease, step.button, step.position, t + 10);
         base = t;
@@ -96,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ClickCountTest,
         ClickCase{"other button", {{Qt::LeftButton, {10, 10}, 0}, {Qt::RightButton, {10, 10}, 100}}, {1, 1}},
         ClickCase{"primed double after a far slow press",
             {{Qt::LeftButton, {10, 10}, 0}, {Qt::LeftButton, {90, 10}, late, 2}}, {1, 2}},
-        ClickCase{"primed single after a quick press", {{Qt::LeftButton, {10, 10}, 0}, {Qt::LeftButton, {10, 10}, 100, 1}},
-            {1, 1}}),
+        ClickCase{"primed single after a quick press",
+            {{Qt::LeftButton, {10, 10}, 0}, {Qt::LeftButton, {10, 10}, 100, 1}}, {1, 1}}),
     [](const auto& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
