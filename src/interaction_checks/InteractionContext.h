@@ -134,6 +134,12 @@ void customShortcuts(InteractionContext& context);
 void shortcutEditor(InteractionContext& context);
 // The header's always-on-top operation.
 void alwaysOnTop(InteractionContext& context);
+// Mirroring the board, actions that leave the edited mark alone.
+void boardFlip(InteractionContext& context);
+// Optimize Selected enabling, Fit Board to Window, board zoom and its reset.
+void fitAndZoom(InteractionContext& context);
+// Pasting a picture, marquee and Shift selection, dragging a selection.
+void pasteAndSelection(InteractionContext& context);
 
 } // namespace InteractionGroups
 

@@ -29,6 +29,9 @@ constexpr std::array groups{
     &InteractionGroups::customShortcuts,
     &InteractionGroups::shortcutEditor,
     &InteractionGroups::alwaysOnTop,
+    &InteractionGroups::boardFlip,
+    &InteractionGroups::fitAndZoom,
+    &InteractionGroups::pasteAndSelection,
 };
 
 } // namespace
