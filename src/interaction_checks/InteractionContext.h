@@ -36,6 +36,8 @@ struct SequenceState
     MenuItemPtr resetImageItem;
     // A second board window for the menus to follow; its window closes before the sequence ends.
     std::unique_ptr<BoardController> secondController;
+    // The image the Focus view showed when the Focus groups began.
+    std::optional<ItemID> focusCurrentID;
 };
 
 // What the groups of one interaction sequence share: the log that holds the failure list, the
@@ -140,6 +142,10 @@ void boardFlip(InteractionContext& context);
 void fitAndZoom(InteractionContext& context);
 // Pasting a picture, marquee and Shift selection, dragging a selection.
 void pasteAndSelection(InteractionContext& context);
+// Each image's own Focus transform, Delete and Reset Image in the Focus view.
+void focusState(InteractionContext& context);
+// Fitting, zooming and panning in the Focus view and its pan limits.
+void focusZoomAndPan(InteractionContext& context);
 
 } // namespace InteractionGroups
 

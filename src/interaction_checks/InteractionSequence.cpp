@@ -32,6 +32,8 @@ constexpr std::array groups{
     &InteractionGroups::boardFlip,
     &InteractionGroups::fitAndZoom,
     &InteractionGroups::pasteAndSelection,
+    &InteractionGroups::focusState,
+    &InteractionGroups::focusZoomAndPan,
 };
 
 } // namespace
