@@ -14,6 +14,7 @@
 #include "shell/MosaroWindow.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -50,7 +51,10 @@ Window& window()
         made.gif->setSize(QSizeF(framePixels));
         made.controller->scene()->items.push_back(made.gif);
         made.controller->scene()->selection = {made.gif->id()};
-        made.controller->window()->resize(1280, 800);
+        // The pointer rests over the window, as it does while someone watches, so the bars show.
+        made.controller->window()->setGeometry(0, 0, 1280, 800);
+        QCursor::setPos(640, 400);
+        made.controller->setPointerInWindowForTesting(true);
         made.controller->setMode(2);
         made.controller->focusView()->refreshFromScene();
         made.controller->focusView()->select(made.gif->id());
@@ -82,7 +86,7 @@ void BM_FocusPlaybackTick(benchmark::State& state)
         tick(w);
     for (auto _ : state)
         tick(w);
-    state.counters["strip_open"] = stripOpen;
+    state.counters["strip_open"] = bar->isShowingStrip() && w.controller->playbackBarIsVisible();
     state.counters["cached_thumbnails"] = double(w.gif->animation()->cachedThumbnailCount());
     state.counters["ticks_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
