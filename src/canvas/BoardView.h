@@ -179,7 +179,8 @@ public:
     void cancelFrameResize();
     void restoreFrameResize(const FrameResizeOriginal& original);
     bool frameResizePending() const { return m_frameResizePending.has_value(); }
-    bool frameResizeActiveForTesting() const { return m_frameResizeItemID.has_value(); }
+    bool frameResizeActive() const { return m_frameResizeItemID.has_value(); }
+    bool frameResizeActiveForTesting() const { return frameResizeActive(); }
     bool frameResizePendingForTesting() const { return frameResizePending(); }
     std::optional<QPointF> frameResizeHandlePointForTesting(int handle, const BoardItem& item) const;
     std::optional<QRectF> frameConfirmBarRectForTesting() const;
@@ -281,6 +282,10 @@ public:
     void zoom(double factor, QPointF at);
     // The board pans with the pointer from here on.
     void startPan(const PointerEvent& event);
+    // Ends a running pointer gesture as its release would, one undo step for what it changed, so
+    // that a command or a nudge arriving while the button is still held runs on its own. The rest
+    // of that press's drag then does nothing.
+    void endPointerInteraction();
 
     // Press and drag thresholds, in view points unless named otherwise.
     static constexpr double doubleClickSlop = 4;
@@ -402,6 +407,11 @@ private:
     // The release's deferred action of a double click on an item: frame it with the camera.
     std::function<void()> framingAction(const ItemID& id);
     void resetCursorAfterRelease();
+    // What a release does to the running gesture, with the modifiers the release sees.
+    void finishPointerInteraction(ModifierFlags flags);
+    // A gesture of the left button is running; other buttons leave it alone.
+    bool leftInteractionRunning() const;
+    bool otherButtonPanRunning() const;
     void setSelection(const ItemIDSet& ids);
     std::vector<BoardItemPtr> edgeSnapCandidates(const QRectF& grown);
     // The zones of the selection gizmo a press may rotate from, as the press finds them.
@@ -423,6 +433,9 @@ private:
     // The record of a frame handle drag in progress, and its end without a release.
     const FrameResizeOriginal* frameScaleOriginal() const;
     void endFrameScale();
+    // Ends a frame handle drag before Apply: a first drag that changed the frame becomes the
+    // run's pending change, as its release would have made it.
+    void finishFrameScaleForConfirm();
     // The gizmo's tooltips and cursors under a pointer that is off the hover controls.
     void updateGizmoHover(QPointF viewPoint);
     // Strictly inside a rotation zone of a usable gizmo of a selection without notes.

@@ -25,7 +25,7 @@ QCursor BoardView::cursorForHandle(int handle)
 
 bool BoardView::trackGestureKey(const KeyEvent& event, bool pressed)
 {
-    const auto binding = GestureStore::binding(event);
+    const auto binding = pressed ? GestureStore::binding(event) : GestureStore::releasedBinding(event);
     if (!binding)
         return false;
     bool bound = false;

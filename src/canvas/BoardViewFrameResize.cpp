@@ -72,6 +72,7 @@ std::optional<BoardView::ConfirmBarMetrics> BoardView::frameConfirmMetrics() con
 
 void BoardView::confirmFrameResize()
 {
+    finishFrameScaleForConfirm();
     if (!m_frameResizePending) {
         cancelFrameResize();
         return;
@@ -85,12 +86,29 @@ void BoardView::confirmFrameResize()
     update();
 }
 
+void BoardView::finishFrameScaleForConfirm()
+{
+    const auto* frame = std::get_if<Interactions::FrameScale>(&m_interaction);
+    if (!frame)
+        return;
+    if (!m_frameResizePending) {
+        if (m_didChange)
+            m_frameResizePending = frame->original;
+        else
+            closeUndoGroup(false);
+    }
+    // The drag's release, when it comes, finds nothing left to do.
+    m_interaction = Interactions::None{};
+    m_didChange = false;
+}
+
 void BoardView::cancelFrameResize()
 {
     const bool wasOn = m_frameResizeItemID.has_value();
     if (const FrameResizeOriginal* dragged = frameScaleOriginal()) {
         restoreFrameResize(*dragged);
         endFrameScale();
+        m_didChange = false;
         if (controller)
             controller->commitUndoIfNeeded(false);
     }

@@ -26,7 +26,8 @@ constexpr double disabledAlpha = 0.25;
 
 std::optional<ItemID> BoardView::controlOwnerID() const
 {
-    if (m_boardLocked || m_suppressImageControls || scene->selection.size() != 1)
+    // Frame resize owns the image while it runs: no hover controls, drawn or accessible.
+    if (m_boardLocked || m_suppressImageControls || m_frameResizeItemID || scene->selection.size() != 1)
         return std::nullopt;
     const BoardItemPtr item = scene->item(*scene->selection.begin());
     if (!item || item->kind() != ItemKind::image)
@@ -354,8 +355,13 @@ void BoardView::updateGizmoHover(QPointF p)
         setHoverCursor(rotateCursor());
         return;
     }
+    // A single note's handles take a press from further away; the cursor says so from as far.
+    const auto selected = scene->sortedSelection();
+    const double reach = selected.size() == 1 && selected.front()->kind() == ItemKind::note
+        ? noteHandleHitRadius
+        : selectionHandleHoverDistance;
     for (int index : handleIndices(*frame))
-        if (QLineF(handleViewPoint(*frame, index), p).length() < selectionHandleHoverDistance) {
+        if (QLineF(handleViewPoint(*frame, index), p).length() < reach) {
             setHoverCursor(cursorForHandle(index));
             return;
         }

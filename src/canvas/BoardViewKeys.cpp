@@ -24,20 +24,19 @@ bool isArrow(const KeyEvent& event)
 void BoardView::keyDown(const KeyEvent& event)
 {
     // Frame-resize mode takes every key, so no shortcut runs until the mode ends.
-    if (frameResizeActiveForTesting()) {
+    if (frameResizeActive()) {
         if (event.keyCode == KeyCodes::escape) {
             cancelFrameResize();
         } else if (isReturn(event)) {
-            if (frameResizePending())
-                confirmFrameResize();
-            else
-                cancelFrameResize();
+            // Applies what a running drag has changed so far; with no change it cancels.
+            confirmFrameResize();
         }
         return;
     }
     if (isReturn(event) && !event.modifierFlags.testFlag(ModifierFlag::cmd) && scene) {
         const auto selected = scene->sortedSelection();
         if (selected.size() == 1 && selected.front()->kind() == ItemKind::note) {
+            endPointerInteraction();
             beginNoteEditing(selected.front()->id(), false, false);
             return;
         }

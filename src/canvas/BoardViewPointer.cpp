@@ -97,8 +97,25 @@ QHash<ItemID, QPointF> BoardView::moveOrigins(const ItemIDSet& ids) const
 
 void BoardView::startPan(const PointerEvent& event)
 {
-    m_interaction = Interactions::Pan{event.location};
+    m_interaction = Interactions::Pan{event.location, event.type == PointerEventType::otherMouseDown};
     setCursor(Qt::ClosedHandCursor);
+}
+
+bool BoardView::leftInteractionRunning() const
+{
+    if (const auto* pan = std::get_if<Interactions::Pan>(&m_interaction))
+        return !pan->otherButton;
+    return !std::holds_alternative<Interactions::None>(m_interaction);
+}
+
+void BoardView::endPointerInteraction()
+{
+    if (std::holds_alternative<Interactions::None>(m_interaction)
+        && m_pendingSelection.kind == PendingSelection::Kind::none)
+        return;
+    // Framing a double-clicked item is for a release that really comes; a command is no release.
+    m_pendingDoubleClick = nullptr;
+    finishPointerInteraction(ModifierState::current());
 }
 
 // ---- The left press ----
@@ -173,7 +190,9 @@ void BoardView::mouseDown(const PointerEvent& event)
     if (pressOnSelectionGizmo(p, b, doubleClick))
         return;
     if (gestureHeld(gesturePanContent, flags)) {
-        if (const auto hit = scene->hitTest(b); hit && hit->kind() == ItemKind::image) {
+        // A picture that fills its card exactly has nowhere to go: the press acts as a plain one.
+        if (const auto hit = scene->hitTest(b);
+            hit && hit->kind() == ItemKind::image && hit->contentPannable()) {
             openUndoGroup();
             m_interaction = Interactions::ContentPan{hit->id(), hit->contentOffset(), b};
             update();
@@ -462,14 +481,19 @@ void BoardView::dragContentPan(const Interactions::ContentPan& state, QPointF b)
     if (!item)
         return;
     setCursor(Qt::ClosedHandCursor);
-    m_didChange = true;
     const QPointF d = b - state.startBoard;
     const double a = item->rotation() + item->cardRotation();
     QPointF local(std::cos(a) * d.x() + std::sin(a) * d.y(), std::cos(a) * d.y() - std::sin(a) * d.x());
     if (item->flipX())
         local.setX(-local.x());
+    const QPointF before = item->contentOffset();
     item->setContentOffset(state.startOffset + local);
     item->clampContentOffset();
+    // A drag against the clamp moves nothing: no step, no edited mark, and the Focus view of
+    // the picture stays as it is.
+    if (item->contentOffset() == before)
+        return;
+    m_didChange = true;
     item->syncFocusFromBoard();
     update();
 }
@@ -534,6 +558,11 @@ void BoardView::mouseUp(const PointerEvent& event)
         m_pendingDoubleClick = nullptr;
         action();
     }
+    finishPointerInteraction(event.modifierFlags);
+}
+
+void BoardView::finishPointerInteraction(ModifierFlags flags)
+{
     if (m_pendingSelection.kind == PendingSelection::Kind::add) {
         scene->selection.insert(m_pendingSelection.id);
         notifySelectionChanged();
@@ -545,15 +574,17 @@ void BoardView::mouseUp(const PointerEvent& event)
     }
     m_pendingSelection = {};
 
-    const bool shift = event.modifierFlags.testFlag(ModifierFlag::shift);
-    std::optional<FrameResizeOriginal> firstFrameChange;
+    const bool shift = flags.testFlag(ModifierFlag::shift);
+    bool frameRun = false;
     if (std::holds_alternative<Interactions::Marquee>(m_interaction)) {
         m_marqueeRect.reset();
     } else if (const auto* frame = std::get_if<Interactions::FrameScale>(&m_interaction)) {
-        // The run of frame-resize mode keeps its undo group open until Apply or Cancel.
-        if (!m_frameResizePending) {
+        // The run of frame-resize mode keeps its undo group open until Apply or Cancel, and
+        // only Apply tells the board it changed.
+        frameRun = true;
+        if (m_frameResizeItemID && !m_frameResizePending) {
             if (m_didChange)
-                firstFrameChange = frame->original;
+                m_frameResizePending = frame->original;
             else
                 closeUndoGroup(false);
         }
@@ -585,9 +616,7 @@ void BoardView::mouseUp(const PointerEvent& event)
         closeUndoGroup(m_didChange && m_didPushUndo);
     }
 
-    if (firstFrameChange)
-        m_frameResizePending = firstFrameChange;
-    else if (m_didChange && controller)
+    if (m_didChange && !frameRun && controller)
         controller->sceneDidChange();
 
     m_interaction = Interactions::None{};
@@ -626,6 +655,9 @@ void BoardView::endFrameScale()
 
 void BoardView::rightMouseDown(const PointerEvent& event)
 {
+    // A second button during a left drag would cut that drag's undo step short.
+    if (leftInteractionRunning())
+        return;
     commitNoteEditing();
     const QPointF p = event.location;
     const QPointF b = boardPoint(p);
@@ -643,22 +675,34 @@ void BoardView::rightMouseDown(const PointerEvent& event)
 
 void BoardView::rightMouseUp(const PointerEvent& event)
 {
+    if (!std::holds_alternative<Interactions::None>(m_interaction))
+        return;
     mouseUp(event);
+}
+
+bool BoardView::otherButtonPanRunning() const
+{
+    const auto* pan = std::get_if<Interactions::Pan>(&m_interaction);
+    return pan && pan->otherButton;
 }
 
 void BoardView::otherMouseDown(const PointerEvent& event)
 {
+    if (leftInteractionRunning())
+        return;
     startPan(event);
 }
 
 void BoardView::otherMouseDragged(const PointerEvent& event)
 {
-    if (std::holds_alternative<Interactions::Pan>(m_interaction))
+    if (otherButtonPanRunning())
         mouseDragged(event);
 }
 
 void BoardView::otherMouseUp(const PointerEvent&)
 {
+    if (!otherButtonPanRunning())
+        return;
     m_interaction = Interactions::None{};
     resetCursorAfterRelease();
 }

@@ -20,9 +20,11 @@ namespace mosaro {
 namespace Interactions {
 
 struct None {};
-// The camera follows the pointer.
+// The camera follows the pointer; `otherButton` when the middle (or another) button holds it
+// rather than the left one.
 struct Pan {
     QPointF lastView;
+    bool otherButton = false;
 };
 // A rubber band; the selection is the base (kept when additive) plus every item it touches.
 struct Marquee {

@@ -123,12 +123,13 @@ BoardView* NoteEditorView::canvas() const
 
 void NoteEditorView::commitRelay()
 {
-    // The key that asked for the commit finishes before the editor is taken down.
+    // The key that asked for the commit finishes before the editor is taken down. By then another
+    // note may be open: the commit belongs to this editor only.
     QPointer<BoardView> board = canvas();
     if (!board)
         return;
-    QTimer::singleShot(0, board, [board] {
-        if (board)
+    QTimer::singleShot(0, board, [board, editor = QPointer<NoteEditorView>(this)] {
+        if (board && editor && board->noteEditor() == editor)
             board->commitNoteEditing();
     });
 }
@@ -140,7 +141,12 @@ NoteText NoteEditorView::attributedText() const
 
 QString NoteEditorView::plainText() const
 {
-    return m_textView->toPlainText();
+    // The raw text keeps what was typed (no-break spaces among it); only the document's own
+    // paragraph and line separators become line feeds.
+    QString text = m_textView->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
 }
 
 bool NoteEditorView::hasSelection() const

@@ -19,10 +19,11 @@ public:
     static constexpr size_t indexedBoardMinimum = 121;
 
     // Files every item, in the given order, in each cell its bounds touch. An item whose bounds
-    // are not finite has no cell and is left out; one spanning thousands of cells is kept aside
-    // and offered to every lookup it reaches.
+    // are not finite has no cell and is left out; one spanning more than 64 cells on an axis, or
+    // lying where cell numbers no longer fit, is kept aside and offered to every lookup it reaches.
     explicit SnapIndex(const std::vector<BoardItemPtr>& items);
 
+    // The cell of a board point; far beyond the board the numbers stop at the index's limit.
     static SnapCell cell(QPointF boardPoint);
     // The items of every cell a rectangle touches, columns in the outer loop and rows in the
     // inner one, each item once where it is first met.

@@ -41,7 +41,8 @@ bool FocusView::gestureHeldForTesting(const QString& gestureID) const
 
 bool FocusView::trackGestureKey(const KeyEvent& event, bool pressed)
 {
-    const std::optional<QString> binding = GestureStore::binding(event);
+    const std::optional<QString> binding
+        = pressed ? GestureStore::binding(event) : GestureStore::releasedBinding(event);
     if (!binding)
         return false;
     bool matches = false;

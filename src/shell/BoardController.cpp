@@ -559,7 +559,7 @@ void BoardController::windowDidResignKey()
         m_board->clearHeldGestures();
     if (m_focusView)
         m_focusView->clearHeldGestures();
-    if (m_board && m_board->frameResizeActiveForTesting())
+    if (m_board && m_board->frameResizeActive())
         m_board->cancelFrameResize();
 }
 

@@ -239,8 +239,9 @@ public:
     // when the board was replaced.
     bool open(const QUrl& url);
     // Imports files and folders (a scene document among them is opened instead) around the
-    // centre of the visible board, as one undo step.
-    void load(const QList<QUrl>& urls, bool notifyFailures = true);
+    // centre of the visible board, as one undo step when an image came in. False when the URLs
+    // named nothing to import: no scene document and no image file, readable or not.
+    bool load(const QList<QUrl>& urls, bool notifyFailures = true);
     // Imports pictures that have no file.
     void add(const std::vector<ImageRef>& images);
     // Appends the item of a file already read; false when it could not be read or decoded.

@@ -65,7 +65,7 @@ void BoardController::enterClickThrough()
         toast(QStringLiteral("Click-through unavailable \u2014 no tray icon or hot key to exit"));
         return;
     }
-    if (m_board && m_board->frameResizeActiveForTesting())
+    if (m_board && m_board->frameResizeActive())
         m_board->cancelFrameResize();
 
     const double previousInset = topInset();

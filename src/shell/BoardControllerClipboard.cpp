@@ -40,7 +40,9 @@ void BoardController::copySelection()
 void BoardController::paste()
 {
     const std::shared_ptr<Pasteboard> board = pasteboard();
-    if (std::optional<std::vector<BoardItemPtr>> items = ItemClipboard::read(*board, m_scene->background)) {
+    std::optional<std::vector<BoardItemPtr>> items = ItemClipboard::read(*board, m_scene->background);
+    // Records that make no item add nothing, and a paste of nothing keeps the redo list.
+    if (items && !items->empty()) {
         const QPointF point = visibleBoardCenter() + QPointF(pasteOffset, pasteOffset);
         recordUndo(HistoryEntry::scene(sceneSnapshot()));
         m_scene->selection.clear();
@@ -58,7 +60,7 @@ void BoardController::paste()
         return;
     }
     const PasteboardReading::Actions actions{
-        [this](const QList<QUrl>& urls, bool notify) { load(urls, notify); },
+        [this](const QList<QUrl>& urls, bool notify) { return load(urls, notify); },
         [this](const std::vector<ImageRef>& images) { add(images); },
         [this] { return m_scene->items.size(); }};
     if (!PasteboardReading::pasteForeign(*board, actions))
@@ -69,7 +71,7 @@ bool BoardController::acceptDrop(const Pasteboard& pasteboard, QPointF)
 {
     // The point is where the drop landed; imports gather at the centre of the visible board.
     const PasteboardReading::Actions actions{
-        [this](const QList<QUrl>& urls, bool notify) { load(urls, notify); },
+        [this](const QList<QUrl>& urls, bool notify) { return load(urls, notify); },
         [this](const std::vector<ImageRef>& images) { add(images); },
         [this] { return m_scene->items.size(); }};
     return PasteboardReading::acceptDrop(pasteboard, actions);

@@ -19,6 +19,9 @@ namespace mosaro {
 void BoardController::execute(const QString& id)
 {
     m_nudgeActive = false;
+    // A command while a button is held ends that gesture first, so both are steps of their own.
+    if (m_board)
+        m_board->endPointerInteraction();
     if (m_board && m_board->noteEditingActive()) {
         if (m_board->performNoteEditorCommand(id)) {
             updateStatus();
@@ -26,7 +29,7 @@ void BoardController::execute(const QString& id)
         }
         m_board->commitNoteEditing();
     }
-    if (id != "resizeFrame" && m_board && m_board->frameResizeActiveForTesting())
+    if (id != "resizeFrame" && m_board && m_board->frameResizeActive())
         m_board->cancelFrameResize();
     if (m_boardLocked && CommandAvailability::lockedBoardRefused().contains(id)) {
         toast(QStringLiteral("Board is locked"));
@@ -196,6 +199,8 @@ bool BoardController::handleEscapeKey()
 
 void BoardController::nudge(int dx, int dy, bool large)
 {
+    if (m_board)
+        m_board->endPointerInteraction();
     if (m_scene->selection.isEmpty()) {
         m_nudgeActive = false;
         return;
@@ -227,7 +232,7 @@ CommandContext BoardController::commandContext() const
     if (m_board) {
         c.noteEditingActive = m_board->noteEditingActive();
         c.noteEditorHasSelection = m_board->noteEditorHasSelection();
-        c.frameResizeActive = m_board->frameResizeActiveForTesting();
+        c.frameResizeActive = m_board->frameResizeActive();
     }
     if (m_focusView) {
         c.focusGridVisible = m_focusView->isGridVisible();

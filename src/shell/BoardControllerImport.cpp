@@ -30,26 +30,27 @@ bool BoardController::addImage(const std::optional<ImageCodec::LoadedImage>& fil
     return false;
 }
 
-void BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
+bool BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
 {
     if (m_board)
         m_board->commitNoteEditing();
     if (m_boardLocked) {
         toast(QStringLiteral("Board is locked"));
-        return;
+        return true;
     }
     if (const std::optional<QUrl> document = ImageImport::firstSceneDocument(urls)) {
         // Nothing else of the list is imported; the edited mark goes only with a real open.
         if (confirmDiscard(/*keepMarkOnDiscard=*/true))
             open(*document);
-        return;
+        return true;
     }
 
     QSet<ItemID> before;
     for (const BoardItemPtr& item : m_scene->items)
         before.insert(item->id());
     const QPointF center = visibleBoardCenter();
-    recordUndo(HistoryEntry::scene(sceneSnapshot()));
+    // Recorded only once something came in: an import that adds nothing keeps the redo list.
+    SceneSnapshot previous = sceneSnapshot();
 
     const QStringList paths = ImageImport::imagePaths(urls);
     const std::vector<std::optional<ImageCodec::LoadedImage>> files = ImageImport::readFiles(paths);
@@ -75,9 +76,8 @@ void BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
     // The first paint shows every new photo, so its previews are made now, side by side.
     BoardItem::prepareImmediatePreviews(added);
 
-    if (loaded == 0) {
-        m_history.removeLastUndo();
-    } else {
+    if (loaded > 0) {
+        recordUndo(HistoryEntry::scene(std::move(previous)));
         m_scene->selection.clear();
         for (const BoardItemPtr& item : added)
             m_scene->selection.insert(item->id());
@@ -88,6 +88,7 @@ void BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
     }
     if (failures > 0 && notifyFailures)
         toast(ImageImport::failureMessage(failures));
+    return !paths.isEmpty();
 }
 
 void BoardController::add(const std::vector<ImageRef>& images)
@@ -99,7 +100,7 @@ void BoardController::add(const std::vector<ImageRef>& images)
         return;
     }
     const QPointF center = visibleBoardCenter();
-    recordUndo(HistoryEntry::scene(sceneSnapshot()));
+    SceneSnapshot previous = sceneSnapshot();
     std::vector<BoardItemPtr> added;
     double offset = 0;
     for (const ImageRef& image : images) {
@@ -110,10 +111,9 @@ void BoardController::add(const std::vector<ImageRef>& images)
         added.push_back(std::move(item));
         offset += ImageImport::cascadeStep;
     }
-    if (added.empty()) {
-        m_history.removeLastUndo();
+    if (added.empty())
         return;
-    }
+    recordUndo(HistoryEntry::scene(std::move(previous)));
     if (const std::optional<QRectF> block = arrangeItemsForWindow(added, center))
         fit(*block);
     m_scene->selection.clear();

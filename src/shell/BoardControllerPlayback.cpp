@@ -43,7 +43,7 @@ void BoardController::updatePlaybackBar()
     const auto items = playbackItems();
     const bool focusGridShows = isFocus(m_mode) && m_focusView && m_focusView->isGridVisible();
     const bool show = !m_isClickThrough && (!m_boardLocked || isFocus(m_mode)) && !items.empty()
-        && !(m_board && m_board->frameResizeActiveForTesting())
+        && !(m_board && m_board->frameResizeActive())
         && !(isFocus(m_mode) && (focusGridShows || !m_pointerInWindow));
     if (show) {
         m_playbackBar->updateItems(items);

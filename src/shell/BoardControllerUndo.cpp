@@ -49,6 +49,8 @@ void BoardController::edit(const BoardItemPtr& item, const std::function<void(Bo
 {
     if (!item)
         return;
+    if (m_board)
+        m_board->endPointerInteraction();
     recordUndo(HistoryEntry::scene(sceneSnapshot()));
     change(*item);
     sceneDidChange();

@@ -146,6 +146,11 @@ std::optional<QString> binding(const KeyEvent& keyEvent)
         = ModifierFlags{ModifierFlag::ctrl} | ModifierFlag::alt | ModifierFlag::cmd;
     if (keyEvent.modifierFlags & blocking)
         return std::nullopt;
+    return releasedBinding(keyEvent);
+}
+
+std::optional<QString> releasedBinding(const KeyEvent& keyEvent)
+{
     const auto name = ShortcutStore::keyName(keyEvent);
     if (!name)
         return std::nullopt;

@@ -35,6 +35,9 @@ QString display(const std::optional<QString>& binding);
 QString keyText(const std::optional<QString>& binding);
 // The binding a key press arms: its key name, none while Control, Option or Command is down.
 std::optional<QString> binding(const KeyEvent& keyEvent);
+// The binding a key release disarms: its key name whatever modifiers are down, so a key let go
+// while Command is held does not stay held.
+std::optional<QString> releasedBinding(const KeyEvent& keyEvent);
 // The single modifier held after a modifier change; none for no modifier or several.
 std::optional<QString> modifierBinding(const KeyEvent& flagsChangedEvent);
 std::optional<QString> validationError(const QString& binding, const QString& gestureID);

@@ -57,10 +57,8 @@ bool acceptDrop(const Pasteboard& pasteboard, const Actions& actions)
 bool pasteForeign(const Pasteboard& pasteboard, const Actions& actions)
 {
     const QList<QUrl> urls = pasteboard.urls();
-    if (!urls.isEmpty()) {
-        actions.load(urls, true);
+    if (!urls.isEmpty() && actions.load(urls, true))
         return true;
-    }
     const std::vector<ImageRef> images = pasteboard.images();
     if (!images.empty()) {
         actions.addImages(images);

@@ -18,7 +18,8 @@ namespace PasteboardReading {
 // What a drop or a paste can do to the board.
 struct Actions {
     // Imports files and folders; `notifyFailures` says whether unreadable files are reported.
-    std::function<void(const QList<QUrl>& urls, bool notifyFailures)> load;
+    // False when the URLs named nothing that could be imported (no image file, no scene).
+    std::function<bool(const QList<QUrl>& urls, bool notifyFailures)> load;
     // Imports pictures that have no file.
     std::function<void(const std::vector<ImageRef>& images)> addImages;
     // The number of items on the board, so that a drop can tell whether its files added any.
@@ -32,7 +33,8 @@ struct Actions {
 bool acceptDrop(const Pasteboard& pasteboard, const Actions& actions);
 
 // A paste after the board's own items were not found: URLs of any kind are imported (failures
-// reported), else pictures are added. False when the pasteboard held neither.
+// reported); when they name nothing to import, pictures are added. False when the pasteboard
+// held neither, so the caller can say that there was nothing to paste.
 bool pasteForeign(const Pasteboard& pasteboard, const Actions& actions);
 
 // The TIFF bytes, else the PNG bytes, as a picture; nothing when neither decodes.

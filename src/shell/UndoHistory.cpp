@@ -38,10 +38,4 @@ bool UndoHistory::transfer(std::deque<HistoryEntry>& from, std::deque<HistoryEnt
     return true;
 }
 
-void UndoHistory::removeLastUndo()
-{
-    if (!m_undo.empty())
-        m_undo.pop_back();
-}
-
 } // namespace mosaro

@@ -23,8 +23,6 @@ public:
     bool undo(const Apply& apply);
     bool redo(const Apply& apply);
     void clear();
-    // Takes back the newest undo step (an import that loaded nothing); the redo list stays as it is.
-    void removeLastUndo();
 
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }

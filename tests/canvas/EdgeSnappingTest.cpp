@@ -101,3 +101,41 @@ TEST(SnapIndex, FilesItemsByCellAndReturnsEachOnce)
     // A lookup spanning far more cells than are filled still finds every filed item near it.
     EXPECT_EQ(index.candidates(QRectF(-2000, -2000, 1e7, 1e7)).size(), size_t(3));
 }
+
+TEST(SnapIndex, LongOrFarItemsAreOfferedToEveryLookupInsteadOfFiledByCell)
+{
+    constexpr double cell = SnapIndex::cellSize;
+    struct Case
+    {
+        const char* name;
+        QRectF bounds;
+        int buckets; // cells the item is filed in
+    };
+    const Case cases[] = {
+        {"one cell", QRectF(10, 10, 20, 20), 1},
+        {"64 columns", QRectF(0, 10, 64 * cell - 1, 10), 64},
+        {"65 columns", QRectF(0, 10, 64 * cell, 10), 0},
+        {"65 rows", QRectF(10, 0, 10, 64 * cell), 0},
+        {"512 000 points wide", QRectF(-256000, 10, 512000, 10), 0},
+        {"beyond the cell numbers", QRectF(2.5e21, -3e21, 10, 10), 0},
+        {"far beyond them", QRectF(-1e300, 1e300, 10, 10), 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto item = card(k.bounds);
+        const SnapIndex index({item});
+        EXPECT_EQ(index.buckets().size(), k.buckets);
+        // A small lookup at the item's top-left corner (small for the magnitude of its numbers).
+        const QPointF corner = item->bounds().topLeft();
+        const double d = std::max(1.0, std::abs(corner.x()) * 1e-9 + std::abs(corner.y()) * 1e-9);
+        const auto near = index.candidates(QRectF(corner - QPointF(d, d), QSizeF(2 * d, 2 * d)));
+        ASSERT_EQ(near.size(), 1u);
+        EXPECT_EQ(near.front(), item);
+    }
+
+    // A lookup whose own cells lie beyond the numbers still finds what lies inside it.
+    const auto plain = card(QRectF(10, 10, 20, 20));
+    const SnapIndex index({plain});
+    EXPECT_EQ(index.candidates(QRectF(-3e21, -3e21, 6e21, 6e21)).size(), 1u);
+    EXPECT_TRUE(index.candidates(QRectF(3e21, 3e21, 1e6, 1e6)).empty());
+}

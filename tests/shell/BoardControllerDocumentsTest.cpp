@@ -15,9 +15,10 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace mosaro;
@@ -149,6 +150,67 @@ TEST_F(DocumentsTest, ImportOfNothingReadableLeavesNoStep)
     c->load({png("ok.png", {4, 4})}, true);
     EXPECT_TRUE(c->scene()->items.empty());
     EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Board is locked"));
+}
+
+TEST_F(DocumentsTest, ImportsPastesAndDropsThatAddNothingKeepTheRedoList)
+{
+    const QString uris = QString::fromLatin1(Pasteboard::urlListType);
+    const QUrl text = QUrl::fromLocalFile(write("readme.txt", "text"));
+    const QUrl junk = QUrl::fromLocalFile(write("junk.png", "not a png"));
+    struct Case
+    {
+        const char* name;
+        std::function<void(BoardController&)> act;
+        std::optional<QString> toast; // none: nothing new is said
+    };
+    const Case cases[] = {
+        {"import of an unreadable image", [&](BoardController& c) { c.load({junk}, true); },
+            QStringLiteral("Could not open 1 file")},
+        {"import of a text file", [&](BoardController& c) { c.load({text}, true); }, std::nullopt},
+        {"paste of a text file",
+            [&](BoardController& c) {
+                c.setPasteboardForTesting(Pasteboard::withContents({{uris, Pasteboard::uriList({text})}}));
+                c.paste();
+            },
+            QStringLiteral("Nothing to paste")},
+        {"paste of an unreadable image",
+            [&](BoardController& c) {
+                c.setPasteboardForTesting(
+                    Pasteboard::withContents({{uris, Pasteboard::uriList({junk, text})}}));
+                c.paste();
+            },
+            QStringLiteral("Could not open 1 file")},
+        {"paste of item records that make no item",
+            [&](BoardController& c) {
+                c.setPasteboardForTesting(Pasteboard::withContents(
+                    {{QString::fromLatin1(ItemClipboard::itemType), QByteArray("[]")}}));
+                c.paste();
+            },
+            QStringLiteral("Nothing to paste")},
+        {"drop of an unreadable image",
+            [&](BoardController& c) {
+                EXPECT_FALSE(
+                    c.acceptDrop(*Pasteboard::withContents({{uris, Pasteboard::uriList({junk})}}), {}));
+            },
+            std::nullopt},
+        {"no pictures", [&](BoardController& c) { c.add({}); }, std::nullopt},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto c = window();
+        c->load({png("a.png", {4, 4})}, true);
+        c->undo();
+        const QString before = c->toastMessageForTesting();
+        ASSERT_TRUE(c->history().canRedo());
+
+        k.act(*c);
+        EXPECT_TRUE(c->scene()->items.empty());
+        EXPECT_TRUE(c->history().undoStack().empty());
+        EXPECT_TRUE(c->history().canRedo()) << "an import that added nothing must not wipe the redo list";
+        EXPECT_EQ(c->toastMessageForTesting(), k.toast.value_or(before));
+        c->redo();
+        EXPECT_EQ(c->scene()->items.size(), 1u);
+    }
 }
 
 TEST_F(DocumentsTest, SaveAndReopenKeepTheBoardAndTheWindowsGrid)

@@ -11,10 +11,12 @@ using namespace mosaro;
 namespace {
 
 // Records what a drop or paste asked of the board. `filesAdd` is how many items an import of
-// files adds, so that a drop of unreadable files can be told apart.
+// files adds, so that a drop of unreadable files can be told apart; `filesImportable` is what the
+// import answers about whether the URLs named anything to import.
 struct Recorder {
     std::size_t count = 0;
     std::size_t filesAdd = 0;
+    bool filesImportable = true;
     QList<QList<QUrl>> loads;
     QList<bool> notified;
     std::vector<std::vector<ImageRef>> added;
@@ -25,9 +27,10 @@ struct Recorder {
                     loads.append(urls);
                     notified.append(notify);
                     count += filesAdd;
+                    return filesImportable;
                 },
-                [this](const std::vector<ImageRef>& images) { added.push_back(images); },
-                [this] { return count; }};
+            [this](const std::vector<ImageRef>& images) { added.push_back(images); },
+            [this] { return count; }};
     }
 };
 
@@ -154,6 +157,19 @@ TEST_F(PasteboardReadingTest, PasteTakesUrlsThenPictures)
         EXPECT_TRUE(PasteboardReading::pasteForeign(*pb, r.actions()));
         EXPECT_TRUE(r.loads.isEmpty());
         ASSERT_EQ(r.added.size(), 1u);
+    }
+    {
+        // URLs that name nothing to import (a text file) leave the paste to the pictures, and
+        // without pictures to the caller's "Nothing to paste".
+        Recorder r;
+        r.filesImportable = false;
+        auto pb = board({existingURL()}, {{QString::fromLatin1(Pasteboard::pngType), png()}});
+        EXPECT_TRUE(PasteboardReading::pasteForeign(*pb, r.actions()));
+        EXPECT_EQ(r.loads.size(), 1);
+        EXPECT_EQ(r.added.size(), 1u);
+        Recorder none;
+        none.filesImportable = false;
+        EXPECT_FALSE(PasteboardReading::pasteForeign(*board({existingURL()}), none.actions()));
     }
     {
         Recorder r;
