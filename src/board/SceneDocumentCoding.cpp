@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <sys/stat.h>
 #include <QSaveFile>
 #include <cmath>
 #include <cstdlib>
