@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -38,6 +39,9 @@ int runInterfaceCheck()
 
 int main(int argc, char** argv)
 {
+    // Over a file-size limit a write fails with its reason instead of killing the program, so a
+    // save reports it and the board is kept.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The self check wins when both check modes are asked for; neither enters the event loop.
     if (hasArgument(argc, argv, "--selftest"))
         return mosaro::SelfTest::run();
@@ -53,6 +57,7 @@ int main(int argc, char** argv)
     mosaro::Appearance::applyDark();
 
     mosaro::AppDelegate delegate;
-    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(QApplication::arguments()); });
+    QTimer::singleShot(
+        0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(QApplication::arguments()); });
     return application.exec();
 }

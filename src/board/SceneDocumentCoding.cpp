@@ -846,7 +846,8 @@ std::optional<Error> write(const SceneDocument& document, QIODevice& device)
 std::optional<Error> writeFile(const SceneDocument& document, const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // The writer buffers; unbuffered, a failed write reaches the writer with its reason.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Error::fileError(int(file.error()), file.errorString());
     if (auto error = write(document, file)) {
         file.cancelWriting();
@@ -875,6 +876,10 @@ Result<SceneDocument> decode(QByteArrayView json)
 
 Result<SceneDocument> readFile(const QString& path)
 {
+    // A FIFO would block the open for good and a device never ends: only regular files are read.
+    struct stat status{};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode))
+        return Error::fileError(int(QFileDevice::OpenError), QStringLiteral("Not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Error::fileError(int(file.error()), file.errorString());

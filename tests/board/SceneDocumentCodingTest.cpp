@@ -7,7 +7,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -378,6 +382,37 @@ TEST(SceneDocumentCoding, FilesWriteAndReadBack)
     const auto refused = SceneDocumentCoding::write(d, readOnly);
     ASSERT_TRUE(refused);
     EXPECT_NE(refused->domain, "Mosaro");
+}
+
+TEST(SceneDocumentCoding, AShortWriteReportsTheSystemsReasonAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("board.mosaro");
+    SceneDocument small = fullDocument();
+    ASSERT_FALSE(SceneDocumentCoding::writeFile(small, path));
+    const QByteArray before = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    // A file-size limit cuts the write short as a full disk does; the program ignores SIGXFSZ.
+    SceneDocument large = small;
+    large.items[0].imageData = QByteArray(256 * 1024, 'x');
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit limited = previous;
+    limited.rlim_cur = 100 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const auto error = SceneDocumentCoding::writeFile(large, path);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 // The corpus of damaged documents under tests/data (also the fuzzer's seeds): each is refused.
