@@ -243,9 +243,9 @@ TEST(SceneDocumentCoding, RefusesWhatTheRulesForbid)
     };
     const QByteArray valid = json(minimalRoot());
     const Case cases[] = {
-        {"empty input", "", "document"},
-        {"not JSON", "hello", ""},
-        {"truncated", valid.left(valid.size() - 5), ""},
+        {"empty input", "", "the file is empty"},
+        {"not JSON", "hello", "not JSON"},
+        {"truncated", valid.left(valid.size() - 5), "ends early at byte"},
         {"root is an array", "[]", "root"},
         {"root is a number", "42", "root"},
         {"content after the root", valid + " {}", "content after"},
@@ -256,11 +256,11 @@ TEST(SceneDocumentCoding, RefusesWhatTheRulesForbid)
         {"colour without alpha", json(rootWith("background", QJsonObject{{"r", 0}, {"g", 0}, {"b", 0}})), "colour lacks"},
         {"camera without zoom", json(rootWith("camera", QJsonObject{{"cx", 0}, {"cy", 0}})), "camera: missing"},
         {"items not an array", json(rootWith("items", QJsonObject{})), "items"},
-        {"item not an object", json(minimalRoot(QJsonArray{1})), "item 0"},
+        {"item not an object", json(minimalRoot(QJsonArray{1})), "item 0 has the wrong type"},
         {"item without crop", withItem(itemWithout("crop")), "missing key \"crop\""},
         {"item without name", withItem(itemWithout("name")), "missing key \"name\""},
         {"required key null", withItem(itemWith("cx", QJsonValue::Null)), "cx"},
-        {"string for a number", withItem(itemWith("w", "100")), "w"},
+        {"string for a number", withItem(itemWith("w", "100")), "key \"w\" of item 0 has the wrong type"},
         {"number for a flag", withItem(itemWith("grayscale", 1)), "grayscale"},
         {"flag for a text", withItem(itemWith("name", true)), "name"},
         {"fraction in an integer field", withItem(itemWith("noteAlignment", 2.5)), "noteAlignment: not an integer"},
@@ -277,7 +277,7 @@ TEST(SceneDocumentCoding, RefusesWhatTheRulesForbid)
         {"Infinity literal", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":Infinity},"items":[]})", ""},
         {"bad literal in an unknown key", R"({"format":"mosaro","x":nul,"background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[]})", ""},
         {"bad number in an unknown key", R"({"format":"mosaro","x":[01],"background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[]})", ""},
-        {"deep nesting in an unknown key", "{\"x\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + "," + valid.mid(1), ""},
+        {"deep nesting in an unknown key", "{\"x\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + "," + valid.mid(1), "nested too deeply"},
         {"invalid UTF-8", "{\"format\":\"mos\xff\xfe\",\"background\":{\"r\":0,\"g\":0,\"b\":0,\"a\":1},\"camera\":{\"cx\":0,\"cy\":0,\"zoom\":1},\"items\":[]}", ""},
         {"unterminated string", "{\"format\":\"mosaro", ""},
     };
