@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,9 @@ int runInterfaceCheck()
 
 int main(int argc, char** argv)
 {
+    // Over a file-size limit a write fails with its reason instead of killing the program, so a
+    // save reports it and the board is kept.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The self check wins when both check modes are asked for; neither enters the event loop.
     if (hasArgument(argc, argv, "--selftest"))
         return mosaro::SelfTest::run();

@@ -1,6 +1,7 @@
 #include "board/AnimatedImage.h"
 
 #include "board/ImageCodec.h"
+#include "platform/AnimationReader.h"
 
 #include <QUuid>
 #include <cmath>
@@ -13,12 +14,22 @@ AnimatedImage::AnimatedImage(Private, QByteArray data)
 {
 }
 
+AnimatedImage::~AnimatedImage()
+{
+    AnimationReader::release(m_reservedBytes);
+}
+
 AnimationRef AnimatedImage::make(const QByteArray& data)
 {
     auto animation = std::make_shared<AnimatedImage>(Private{}, data);
     const ImageSource& source = *animation->m_source;
     if (source.frameCount() <= 1)
         return nullptr;
+    if (const AnimationReader* reader = source.animation()) {
+        if (!AnimationReader::reserve(reader->heldBytes()))
+            return nullptr;
+        animation->m_reservedBytes = reader->heldBytes();
+    }
     animation->m_frameCount = source.frameCount();
     animation->m_delays.reserve(size_t(animation->m_frameCount));
     for (int i = 0; i < source.frameCount(); ++i) {

@@ -29,8 +29,13 @@ class AnimatedImage
 
 public:
     AnimatedImage(Private, QByteArray data);
+    ~AnimatedImage();
+    AnimatedImage(const AnimatedImage&) = delete;
+    AnimatedImage& operator=(const AnimatedImage&) = delete;
 
-    // The animation of the bytes; nothing when they are not an image of two or more frames.
+    // The animation of the bytes; nothing when they are not an image of two or more frames, or
+    // when what it would keep while playing no longer fits the budget shared by all animations
+    // (the item then shows its first frame as a still picture).
     static AnimationRef make(const QByteArray& data);
     // True when the bytes hold more than one image.
     static bool isAnimated(const QByteArray& data);
@@ -72,6 +77,7 @@ public:
 
 private:
     std::unique_ptr<ImageSource> m_source;
+    qint64 m_reservedBytes = 0;
     qint64 m_frameCount = 0;
     QSize m_pixelSize;
     std::vector<double> m_delays;

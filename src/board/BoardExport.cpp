@@ -30,16 +30,17 @@ QString prefixFittingBytes(const QString& text, qsizetype bytes)
         return text;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype best = 0;
-    qsizetype used = 0;
-    qsizetype previous = 0;
+    // The prefix itself is measured: summing the pieces between boundaries miscounts where a
+    // boundary falls between the halves of a surrogate pair.
     for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
-        used += text.mid(previous, next - previous).toUtf8().size();
-        if (used > bytes)
+        if (text.left(next).toUtf8().size() > bytes)
             break;
         best = next;
-        previous = next;
     }
-    return text.left(best);
+    QString prefix = text.left(best);
+    while (!prefix.isEmpty() && prefix.toUtf8().size() > bytes)
+        prefix.chop(1);
+    return prefix;
 }
 
 // As path functions do: only the last path component can have an extension, and a leading dot
@@ -117,18 +118,20 @@ Result<QSize> pixelSize(const QRectF& bounds, double scale)
     const double w = std::ceil(bounds.width() * s);
     const double h = std::ceil(bounds.height() * s);
     if (!std::isfinite(w) || !std::isfinite(h) || !std::isfinite(bounds.x()) || !std::isfinite(bounds.y()))
-        return Error::mosaro(tooLarge, QStringLiteral("The export size is not finite. Reduce the scale or choose a smaller area."));
+        return Error::mosaro(tooLarge,
+            QStringLiteral("The export size is not finite. Reduce the scale or choose a smaller area."));
     const double width = std::max(1.0, w);
     const double height = std::max(1.0, h);
     if (width > maxSide || height > maxSide || width * height > double(maxPixels)) {
-        return Error::mosaro(tooLarge, QStringLiteral("The export would be %1 × %2 pixels. Reduce the scale or choose a smaller area.")
-                                           .arg(QString::number(width, 'f', 0), QString::number(height, 'f', 0)));
+        return Error::mosaro(tooLarge,
+            QStringLiteral("The export would be %1 × %2 pixels. Reduce the scale or choose a smaller area.")
+                .arg(QString::number(width, 'f', 0), QString::number(height, 'f', 0)));
     }
     return QSize(int(width), int(height));
 }
 
 Result<ImageRef> render(const std::vector<BoardItemPtr>& items, const QRectF& bounds,
-                        const std::optional<RGBA>& background, double scale)
+    const std::optional<RGBA>& background, double scale)
 {
     const Result<QSize> size = pixelSize(bounds, scale);
     if (!size)
@@ -190,7 +193,8 @@ std::optional<Error> write(const ImageRef& image, const QString& path, ExportIma
 {
     const std::optional<QByteArray> bytes = encodedData(image, format);
     if (!bytes)
-        return Error::mosaro(notEncoded, QStringLiteral("Could not encode the image as %1.").arg(ExportFormats::title(format)));
+        return Error::mosaro(notEncoded,
+            QStringLiteral("Could not encode the image as %1.").arg(ExportFormats::title(format)));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
         return Error{QStringLiteral("QFileDevice"), int(file.error()), file.errorString(), {}};
@@ -212,7 +216,8 @@ std::optional<ItemFile> originalData(const BoardItem& item)
     return ItemFile{*png, QStringLiteral("png")};
 }
 
-QString preferredExtension(const QByteArray& bytes, const std::optional<QString>& uti, const std::optional<QString>& sourcePath)
+QString preferredExtension(
+    const QByteArray& bytes, const std::optional<QString>& uti, const std::optional<QString>& sourcePath)
 {
     // Only a plain extension is taken from a path: it ends up in a file name.
     QString sourceExtension = sourcePath ? pathExtension(*sourcePath).toLower() : QString();
@@ -269,7 +274,8 @@ QString sanitizedStem(const QString& name)
     return stem;
 }
 
-QString uniqueFileName(const QString& stem, const QString& extension, const QString& folder, QSet<QString>& used)
+QString uniqueFileName(
+    const QString& stem, const QString& extension, const QString& folder, QSet<QString>& used)
 {
     const QString ext = extension.isEmpty() ? QStringLiteral("png") : extension;
     const QDir dir(folder);
@@ -277,7 +283,10 @@ QString uniqueFileName(const QString& stem, const QString& extension, const QStr
         const QString suffix = (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + u'.' + ext;
         // A long non-ASCII stem can exceed the file-name limit in UTF-8; the stem gives way.
         const qsizetype room = maxFileNameBytes - suffix.toUtf8().size();
-        const QString candidate = prefixFittingBytes(stem, std::max<qsizetype>(0, room)) + suffix;
+        QString candidate = prefixFittingBytes(stem, std::max<qsizetype>(0, room)) + suffix;
+        // Whatever the stem did, the name on disk stays within the limit.
+        while (candidate.toUtf8().size() > maxFileNameBytes && candidate.size() > suffix.size())
+            candidate.remove(candidate.size() - suffix.size() - 1, 1);
         const QString key = candidate.toLower();
         if (used.contains(key) || QFileInfo::exists(dir.filePath(candidate)))
             continue;

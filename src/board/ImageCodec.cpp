@@ -1,10 +1,10 @@
 #include "board/ImageCodec.h"
 
 #include "board/AnimatedImage.h"
+#include "platform/RegularFile.h"
 #include "platform/TypeIdentifiers.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageWriter>
 #include <QPainter>
 #include <cmath>
@@ -28,12 +28,10 @@ std::optional<LoadedImage> loadAnimated(const QUrl& url)
 
 std::optional<LoadedImage> loadAnimated(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    RegularFile::Read read = RegularFile::read(path, RegularFile::maxImageFileBytes);
+    if (!read.bytes)
         return std::nullopt;
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
+    QByteArray data = std::move(*read.bytes);
     ImageRef image = decode(data);
     if (!image)
         return std::nullopt;

@@ -26,7 +26,8 @@ struct LoadedImage
     AnimationRef animation; // present only for files of two or more images
 };
 
-// Reads a whole file and decodes it; nothing when it cannot be read or is not an image.
+// Reads a whole file and decodes it; nothing when it cannot be read or is not an image. Only a
+// regular file within RegularFile::maxImageFileBytes is read: FIFOs, devices and folders are not.
 std::optional<LoadedImage> loadAnimated(const QUrl& url);
 std::optional<LoadedImage> loadAnimated(const QString& path);
 

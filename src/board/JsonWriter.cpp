@@ -227,10 +227,15 @@ void JsonWriter::flush()
 {
     if (m_used == 0)
         return;
-    if (m_failure == Failure::none) {
-        const qint64 written = m_device.write(m_buffer.data(), qint64(m_used));
-        if (written != qint64(m_used))
+    qint64 done = 0;
+    // A short write (a full disk, a file-size limit) sets no error; writing the rest again gets
+    // the system's reason onto the device.
+    while (m_failure == Failure::none && done < qint64(m_used)) {
+        const qint64 written = m_device.write(m_buffer.data() + done, qint64(m_used) - done);
+        if (written <= 0)
             m_failure = Failure::device;
+        else
+            done += written;
     }
     // After a failure the output is dropped; the caller abandons the file.
     m_used = 0;

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <sys/stat.h>
 #include <QSaveFile>
 #include <cmath>
 #include <cstdlib>
@@ -179,7 +180,10 @@ namespace od = simdjson::ondemand;
 class Decoder {
 public:
     // `ownsInput`: the buffer is the reader's own, so passed parts may be given back.
-    Decoder(const char* begin, size_t length, bool ownsInput) : m_end(begin + length), m_ownsInput(ownsInput) {}
+    Decoder(const char* begin, size_t length, bool ownsInput)
+        : m_begin(begin), m_end(begin + length), m_ownsInput(ownsInput)
+    {
+    }
 
     QString detail;
 
@@ -194,8 +198,26 @@ public:
     {
         if (code == simdjson::SUCCESS)
             return true;
-        return fail(QString::fromUtf8(where.data(), qsizetype(where.size())) + QStringLiteral(": ")
-                    + QString::fromLatin1(simdjson::error_message(code)));
+        const QString key = QString::fromUtf8(where.data(), qsizetype(where.size()));
+        // Said so that a person can tell a damaged file from one of another program.
+        switch (code) {
+        case simdjson::INCORRECT_TYPE:
+        case simdjson::NUMBER_ERROR:
+        case simdjson::NUMBER_OUT_OF_RANGE:
+            return fail(key.startsWith(QLatin1String("item ")) ? key + QStringLiteral(" has the wrong type")
+                                                               : QStringLiteral("key \"%1\" has the wrong type").arg(key));
+        case simdjson::DEPTH_ERROR:
+            return fail(QStringLiteral("it is nested too deeply"));
+        case simdjson::EMPTY:
+            return fail(QStringLiteral("the file is empty"));
+        case simdjson::TAPE_ERROR:
+        case simdjson::INCOMPLETE_ARRAY_OR_OBJECT:
+        case simdjson::UNCLOSED_STRING:
+        case simdjson::INSUFFICIENT_PADDING:
+            return fail(QStringLiteral("it ends early at byte %1").arg(qulonglong(m_end - m_begin)));
+        default:
+            return fail(QStringLiteral("it is not JSON (%1: %2)").arg(key, QString::fromLatin1(simdjson::error_message(code))));
+        }
     }
 
     // A missing key and null both mean "no value" for an optional field.
@@ -389,7 +411,7 @@ public:
     bool skip(od::value& v, int depth)
     {
         if (depth > maxDepth)
-            return fail(QStringLiteral("nesting too deep"));
+            return fail(QStringLiteral("it is nested too deeply"));
         od::json_type type = od::json_type::null;
         if (!check(v.type().get(type), "value"))
             return false;
@@ -528,6 +550,7 @@ private:
 
     static constexpr ptrdiff_t releaseSize = ptrdiff_t(64) << 10;
 
+    const char* m_begin;
     const char* m_end;
     bool m_ownsInput;
 };
@@ -652,8 +675,15 @@ bool Decoder::item(od::value& v, ItemDTO& out, size_t index)
             }
         } else
             ok = skip(fv, 4);
-        if (!ok)
-            return fail(QString::fromStdString(where) + QStringLiteral(", ") + detail);
+        if (!ok) {
+            // Where the fault is: "key "w" of item 3 has the wrong type".
+            const QString item = QString::fromStdString(where);
+            if (detail.contains(QLatin1String(" has the wrong type")))
+                detail.replace(QLatin1String(" has the wrong type"), QStringLiteral(" of %1 has the wrong type").arg(item));
+            else if (!detail.startsWith(item))
+                detail = item + QStringLiteral(": ") + detail;
+            return false;
+        }
     }
     for (const auto& [bit, name] : requiredItemKeys)
         if (!(seen & bit))
@@ -784,6 +814,8 @@ private:
 template <class T, class ReadRoot>
 Result<T> parse(const char* data, size_t length, size_t capacity, ReadRoot readRoot)
 {
+    if (length == 0)
+        return Error::notASceneError(QStringLiteral("the file is empty"));
     Decoder decoder(data, length, true);
     od::parser parser;
     od::document doc;
@@ -847,7 +879,8 @@ std::optional<Error> write(const SceneDocument& document, QIODevice& device)
 std::optional<Error> writeFile(const SceneDocument& document, const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // The writer buffers; unbuffered, a failed write reaches the writer with its reason.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Error::fileError(int(file.error()), file.errorString());
     if (auto error = write(document, file)) {
         file.cancelWriting();
@@ -876,6 +909,10 @@ Result<SceneDocument> decode(QByteArrayView json)
 
 Result<SceneDocument> readFile(const QString& path)
 {
+    // A FIFO would block the open for good and a device never ends: only regular files are read.
+    struct stat status{};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode))
+        return Error::fileError(int(QFileDevice::OpenError), QStringLiteral("Not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Error::fileError(int(file.error()), file.errorString());

@@ -8,6 +8,7 @@
 #include "board/PlaybackEngine.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace mosaro {
 
@@ -25,6 +26,28 @@ constexpr double minNoteFontSize = 0.25;
 constexpr double maxNoteFontSize = 1600;
 constexpr double defaultStrokeWidth = 3;
 constexpr double minCardExtent = 1;
+// Positions and sizes beyond this many board points are pulled in on load: every edit (a flip
+// about the pivot, a zoom, a drag, a scale) then stays finite and the board can be saved again.
+constexpr double coordinateLimit = 1e9;
+// Rotations are angles: kept as their remainder of a few turns, so turning further stays exact.
+constexpr double rotationLimit = 64 * 3.14159265358979323846;
+// The content offset and the focus pan are in the item's own points.
+constexpr double panLimit = coordinateLimit;
+
+double coordinate(double v, double limit = coordinateLimit)
+{
+    return std::clamp(v, -limit, limit);
+}
+
+double angle(double v)
+{
+    return std::fmod(v, rotationLimit);
+}
+
+QPointF coordinates(QPointF p, double limit = coordinateLimit)
+{
+    return QPointF(coordinate(p.x(), limit), coordinate(p.y(), limit));
+}
 
 std::vector<double> pair(double a, double b)
 {
@@ -112,11 +135,12 @@ BoardItemPtr itemFromRecord(const ItemDTO& r)
     const bool note = kind == ItemKind::note;
     auto item = BoardItem::make(kind);
 
-    item->setCenter(QPointF(r.cx, r.cy));
-    item->setSize(QSizeF(std::max(r.w, minCardExtent), std::max(r.h, minCardExtent)));
-    item->setRotation(r.rotation);
+    item->setCenter(coordinates(QPointF(r.cx, r.cy)));
+    item->setSize(QSizeF(
+        std::clamp(r.w, minCardExtent, coordinateLimit), std::clamp(r.h, minCardExtent, coordinateLimit)));
+    item->setRotation(angle(r.rotation));
     // Notes keep their turn too: the rotate gesture turns them and the writer stores it.
-    item->setCardRotation(r.cardRotation.value_or(0));
+    item->setCardRotation(angle(r.cardRotation.value_or(0)));
     item->setOpacity(std::clamp(r.opacity, 0.0, 1.0));
     item->setGrayscale(r.grayscale);
     item->setBilinear(r.bilinear);
@@ -133,14 +157,15 @@ BoardItemPtr itemFromRecord(const ItemDTO& r)
 
     item->setContentZoom(std::clamp(r.contentZoom.value_or(1), minContentZoom, maxContentZoom));
     if (const auto scale = point(r.contentScale))
-        item->setContentScale(QSizeF(std::max(scale->x(), minContentScale), std::max(scale->y(), minContentScale)));
+        item->setContentScale(QSizeF(std::clamp(scale->x(), minContentScale, coordinateLimit),
+            std::clamp(scale->y(), minContentScale, coordinateLimit)));
     if (const auto offset = point(r.contentOffset))
-        item->setContentOffset(*offset);
+        item->setContentOffset(coordinates(*offset, panLimit));
 
     item->setFocusZoom(std::clamp(r.focusZoom.value_or(1), minFocusZoom, maxFocusZoom));
-    item->setFocusRotation(r.focusRotation.value_or(0));
+    item->setFocusRotation(angle(r.focusRotation.value_or(0)));
     if (const auto pan = point(r.focusPan))
-        item->setFocusPan(*pan);
+        item->setFocusPan(coordinates(*pan, panLimit));
     item->setFocusFlipX(r.focusFlipX.value_or(false));
     item->setFocusFlipAxis(std::clamp(r.focusFlipAxis.value_or(0), -1.0, 1.0));
     item->setFocusInitialized(r.focusInitialized.value_or(false));
@@ -160,8 +185,8 @@ BoardItemPtr itemFromRecord(const ItemDTO& r)
                 // The picture stays the handle on the bytes (no frame is decoded here); drawing
                 // takes the animation's frame at frameIndex.
                 item->setFrameIndex(animation->wrapped(r.playbackFrame.value_or(0)));
-                item->setPlaybackSpeed(std::clamp(r.playbackSpeed.value_or(1), PlaybackEngine::speedRange.lowerBound,
-                                                  PlaybackEngine::speedRange.upperBound));
+                item->setPlaybackSpeed(std::clamp(r.playbackSpeed.value_or(1),
+                    PlaybackEngine::speedRange.lowerBound, PlaybackEngine::speedRange.upperBound));
                 item->setAnimation(std::move(animation));
             }
         }
@@ -169,7 +194,8 @@ BoardItemPtr itemFromRecord(const ItemDTO& r)
 
     item->setText(r.text.value_or(QString()));
     if (note)
-        item->setFontSize(std::clamp(r.fontSize.value_or(NoteStyle::defaultFontSize), minNoteFontSize, maxNoteFontSize));
+        item->setFontSize(
+            std::clamp(r.fontSize.value_or(NoteStyle::defaultFontSize), minNoteFontSize, maxNoteFontSize));
     else
         item->setFontSize(r.fontSize.value_or(NoteStyle::defaultFontSize));
     item->setNoteAlignment(r.noteAlignment.value_or(0));
@@ -177,7 +203,7 @@ BoardItemPtr itemFromRecord(const ItemDTO& r)
     if (note) {
         const double s = NoteStyle::noteScale(item->fontSize());
         item->setSize(QSizeF(std::max(item->size().width(), NoteStyle::minWidth * s),
-                             std::max(item->size().height(), NoteStyle::minHeight * s)));
+            std::max(item->size().height(), NoteStyle::minHeight * s)));
     }
 
     if (r.strokes) {
@@ -188,13 +214,13 @@ BoardItemPtr itemFromRecord(const ItemDTO& r)
             BoardItem::Stroke stroke;
             for (const auto& entry : entries)
                 if (entry.size() >= 2)
-                    stroke.emplace_back(entry[0], entry[1]);
+                    stroke.emplace_back(coordinates(QPointF(entry[0], entry[1])));
             strokes.push_back(std::move(stroke));
         }
         item->setStrokes(std::move(strokes));
     }
     item->setStrokeColor(r.strokeColor.value_or(BoardItem::defaultStrokeColor));
-    item->setStrokeWidth(r.strokeWidth.value_or(defaultStrokeWidth));
+    item->setStrokeWidth(coordinate(r.strokeWidth.value_or(defaultStrokeWidth)));
     return item;
 }
 
@@ -217,10 +243,10 @@ Scene Scene::load(const SceneDocument& document, QHash<ItemID, ItemID>* newIDs)
 {
     Scene scene;
     scene.background = document.background;
-    scene.camera.center = QPointF(document.camera.cx, document.camera.cy);
+    scene.camera.center = coordinates(QPointF(document.camera.cx, document.camera.cy));
     scene.camera.zoom = std::clamp(document.camera.zoom, Camera::minZoom, Camera::maxZoom);
     scene.boardFlipped = document.boardFlipped.value_or(false);
-    scene.flipCenterX = document.flipCenterX.value_or(0);
+    scene.flipCenterX = coordinate(document.flipCenterX.value_or(0));
     scene.items.reserve(document.items.size());
     for (const ItemDTO& r : document.items) {
         if (r.kind == QLatin1String("drawing"))

@@ -5,23 +5,24 @@
 #include "shell/BoardOperations.h"
 
 #include <QAccessibleWidget>
-#include <set>
 #include <QPointer>
 #include <algorithm>
+#include <set>
 
 namespace mosaro {
 
 namespace {
 
 // The canvas as assistive clients see it: its child widgets followed by its drawn hover buttons.
-class BoardViewAccessible : public QAccessibleWidget {
+class BoardViewAccessible : public QAccessibleWidget
+{
 public:
-    explicit BoardViewAccessible(BoardView* view) : QAccessibleWidget(view, QAccessible::Client) {}
-
-    int childCount() const override
+    explicit BoardViewAccessible(BoardView* view)
+        : QAccessibleWidget(view, QAccessible::Client)
     {
-        return QAccessibleWidget::childCount() + int(controls().size());
     }
+
+    int childCount() const override { return QAccessibleWidget::childCount() + int(controls().size()); }
 
     QAccessibleInterface* child(int index) const override
     {
@@ -77,7 +78,10 @@ std::vector<DrawnAccessibilityElement*> BoardView::accessibilityImageControls()
         return result;
     }
     std::set<ItemControl> visited;
-    for (const auto& [control, rect] : controlRects(*item)) {
+    for (const auto& entry : controlRects(*item)) {
+        // A named copy: clang 14 cannot capture a structured binding in the lambda below.
+        const ItemControl control = entry.first;
+        const auto& rect = entry.second;
         if (control == ItemControl::move)
             continue;
         auto& element = m_controlAXElements[control];

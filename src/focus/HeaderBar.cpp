@@ -14,7 +14,8 @@
 
 namespace mosaro {
 
-HeaderBar::HeaderBar(BoardController* controller) : controller(controller)
+HeaderBar::HeaderBar(BoardController* controller)
+    : controller(controller)
 {
     m_modeControl = new SegmentedControl(2);
     m_modeControl->setImage(0, ToolbarIcons::image(QStringLiteral("square.grid.2x2")));
@@ -67,6 +68,11 @@ void HeaderBar::refresh()
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         title = dot > 0 ? name.left(dot) : name;
     }
+    // A file name may hold line breaks and other control characters; the title is one line.
+    for (QChar& c : title)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            c = QLatin1Char(' ');
     if (title.isEmpty())
         title = QStringLiteral("Untitled");
     if (controller->isDirty())

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
 
 namespace mosaro {
 
@@ -35,6 +36,38 @@ void AnimationReader::setUp(QSize canvas, std::vector<FrameInfo> frames)
     const qint64 count = std::max<qint64>(1, qint64(m_frames.size()));
     m_interval = int(std::max<qint64>(1, (count + kept - 1) / kept));
     m_checkpoints.assign(size_t((count + m_interval - 1) / m_interval), QImage());
+}
+
+namespace {
+
+std::atomic<qint64> reserved{0};
+
+} // namespace
+
+qint64 AnimationReader::heldBytes() const
+{
+    const qint64 canvasBytes = qint64(m_canvas.width()) * m_canvas.height() * 4;
+    return canvasBytes * (qint64(m_checkpoints.size()) + 2);
+}
+
+bool AnimationReader::reserve(qint64 bytes)
+{
+    qint64 now = reserved.load();
+    do {
+        if (bytes > sharedBudget - now)
+            return false;
+    } while (!reserved.compare_exchange_weak(now, now + bytes));
+    return true;
+}
+
+void AnimationReader::release(qint64 bytes)
+{
+    reserved.fetch_sub(bytes);
+}
+
+qint64 AnimationReader::reservedBytes()
+{
+    return reserved.load();
 }
 
 qint64 AnimationReader::framesDecoded() const

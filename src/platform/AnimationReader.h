@@ -45,6 +45,20 @@ public:
 
     // Total bytes that the kept canvases of one animation may take.
     static constexpr qint64 checkpointBudget = 48ll << 20;
+    // The largest canvas (in pixels) of a file with two or more frames: 4096 x 4096, 64 MiB a
+    // canvas. A larger one costs several such canvases for as long as it plays, whatever its
+    // frames hold, so it is not read at all.
+    static constexpr qint64 maxAnimatedCanvasPixels = qint64(1) << 24;
+    // What the canvases of all playing animations of the program may hold together.
+    static constexpr qint64 sharedBudget = 512ll << 20;
+
+    // The most this reader keeps between requests: its checkpoints, the canvas where reading
+    // continues and the last frame.
+    qint64 heldBytes() const;
+    // Takes bytes from the shared budget; false (and nothing taken) when they do not fit.
+    static bool reserve(qint64 bytes);
+    static void release(qint64 bytes);
+    static qint64 reservedBytes();
 
     // How many frames decode with no checkpoint closer than them; a measure for benchmarks.
     qint64 framesDecoded() const;

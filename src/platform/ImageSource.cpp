@@ -78,6 +78,14 @@ ImageSource::ImageSource(QByteArray data)
     if (m_animation) {
         m_size = m_animation->canvasSize();
         m_count = m_animation->frameCount();
+        // A huge canvas with tiny frames (a 132-byte GIF can declare 11500 x 11500) would hold
+        // gigabytes while it plays; such a file is not read.
+        if (m_count > 1
+            && qint64(m_size.width()) * m_size.height() > AnimationReader::maxAnimatedCanvasPixels) {
+            m_count = 0;
+            m_animation.reset();
+            return;
+        }
         m_format = m_data.startsWith("GIF8") ? "gif" : m_data.startsWith("RIFF") ? "webp" : "png";
         return;
     }
@@ -88,9 +96,9 @@ ImageSource::ImageSource(QByteArray data)
         return;
     m_format = qt.reader.format();
     m_size = qt.reader.size();
-    // Over the cap a picture can still be shown reduced when its format decodes straight to a
-    // smaller size (JPEG); only its full decode is refused then.
-    if (!acceptsPixelSize(m_size) && !(m_size.width() > 0 && m_size.height() > 0 && decodesScaled(qt.reader)))
+    // A declared size over the cap is refused even where the decoder could read it reduced: a
+    // few hundred bytes of JPEG can declare 65000 x 65000 and cost seconds of decoding.
+    if (!acceptsPixelSize(m_size))
         return;
     // Multi-page formats (TIFF, ICO) report their count; the rest are stills.
     m_count = std::max(1, qt.reader.imageCount());

@@ -16,7 +16,8 @@
 
 namespace mosaro {
 
-Window::Window(QSizeF contentSize) : QWidget(nullptr)
+Window::Window(QSizeF contentSize)
+    : QWidget(nullptr)
 {
     m_contentView = new View(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -110,13 +111,16 @@ bool Window::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == windowHandle()
         && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
-        const bool justActivated = m_activatedAt >= 0 && EventClock::now() - m_activatedAt < activationPressWindow;
+        const bool justActivated
+            = m_activatedAt >= 0 && EventClock::now() - m_activatedAt < activationPressWindow;
         willDeliverPress(*static_cast<QMouseEvent*>(event), isKeyWindow() && !justActivated);
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void Window::willDeliverPress(const QMouseEvent&, bool) {}
+void Window::willDeliverPress(const QMouseEvent&, bool)
+{
+}
 
 void Window::applyFlag(Qt::WindowType flag, bool on)
 {
@@ -218,13 +222,19 @@ void Window::cascadeFrom(const Window& newest)
     move(int(std::lround(origin.x())), int(std::lround(origin.y())));
 }
 
+QSizeF Window::availableScreenSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? QSizeF(screen->availableGeometry().size()) : QSizeF();
+}
+
 void Window::setFrameOnScreen(const QRectF& frame, bool display)
 {
     // The decorations the window system adds count as part of the frame, as a title bar does.
     const QSize decorations = frameGeometry().size() - size();
     move(int(std::lround(frame.x())), int(std::lround(frame.y())));
     resize(int(std::lround(frame.width())) - decorations.width(),
-           int(std::lround(frame.height())) - decorations.height());
+        int(std::lround(frame.height())) - decorations.height());
     layoutWindow();
     if (display)
         this->display();

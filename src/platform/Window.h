@@ -17,7 +17,8 @@ class WindowDelegate;
 // alpha (never read back from the toolkit), input transparency, full screen with a will/did pair,
 // which window is key, the minimum content size and the document state shown in the title.
 // The content view fills the window below its menu bar, with y growing upward.
-class Window : public QWidget {
+class Window : public QWidget
+{
     Q_OBJECT
 public:
     enum class Level { normal, floating };
@@ -59,6 +60,9 @@ public:
     void center();
     // Moves the window a step down and right of another open window, within that screen.
     void cascadeFrom(const Window& newest);
+    // The size of the main screen's area that windows may take (no panels or docks); empty when
+    // there is no screen.
+    static QSizeF availableScreenSize();
     // Places the whole window (menu bar included) at a frame in the toolkit's global coordinates;
     // with display, lays out and repaints at once, for the check modes.
     void setFrameOnScreen(const QRectF& frame, bool display);
@@ -88,7 +92,7 @@ protected:
     // sees it; wasKey is whether the window was key and not just activated by this press.
     virtual void willDeliverPress(const QMouseEvent& event, bool wasKey);
     // Escape that no view took.
-    virtual void cancelOperation() {}
+    virtual void cancelOperation() { }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -47,8 +47,13 @@ BoardController::BoardController() : m_scene(std::make_shared<Scene>())
     QSizeF contentSize = defaultContentSize;
     if (const auto stored = BoardWindowSize::stored();
         stored && stored->width() >= minimumRestorableSize.width()
-        && stored->height() >= minimumRestorableSize.height())
+        && stored->height() >= minimumRestorableSize.height()) {
         contentSize = *stored;
+        // A size stored on a larger screen, or a damaged one, would put the window partly off
+        // this screen.
+        if (const QSizeF screen = Window::availableScreenSize(); !screen.isEmpty())
+            contentSize = contentSize.boundedTo(screen.expandedTo(minimumContentSize));
+    }
 
     m_window = std::make_unique<MosaroWindow>(contentSize);
     m_window->setTitle(QStringLiteral("Mosaro"));

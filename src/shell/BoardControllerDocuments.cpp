@@ -17,8 +17,8 @@ namespace mosaro {
 namespace {
 
 const QString sceneFilter = QStringLiteral("Mosaro board (*.mosaro)");
-const QString imageFilter
-    = QStringLiteral("Images (*.png *.apng *.jpg *.jpeg *.jpe *.jfif *.gif *.webp *.bmp *.tif *.tiff *.heic *.heif *.avif)");
+const QString imageFilter = QStringLiteral(
+    "Images (*.png *.apng *.jpg *.jpeg *.jpe *.jfif *.gif *.webp *.bmp *.tif *.tiff *.heic *.heif *.avif)");
 
 enum QuestionAnswer { answerSave = Alert::firstButton, answerDontSave, answerCancel };
 
@@ -67,9 +67,10 @@ bool BoardController::save(bool as)
         m_board->commitNoteEditing();
     std::optional<QUrl> target = as ? std::nullopt : m_fileURL;
     if (!target) {
-        const QString stem = m_fileURL ? QFileInfo(m_fileURL->toLocalFile()).completeBaseName() : QStringLiteral("Untitled");
-        target = FilePanel::runSave({QStringLiteral("Save Board"), stem + QStringLiteral(".mosaro"), sceneFilter},
-                                    m_window.get());
+        const QString stem
+            = m_fileURL ? QFileInfo(m_fileURL->toLocalFile()).completeBaseName() : QStringLiteral("Untitled");
+        target = FilePanel::runSave(
+            {QStringLiteral("Save Board"), stem + QStringLiteral(".mosaro"), sceneFilter}, m_window.get());
         if (!target || !target->isLocalFile() || target->toLocalFile().isEmpty())
             return false;
         // The panel confirmed replacing the name it was given; a name that gets the extension
@@ -79,7 +80,8 @@ bool BoardController::save(bool as)
             path += QStringLiteral(".mosaro");
             if (QFileInfo::exists(path)) {
                 Alert replace;
-                replace.message = QStringLiteral("“%1” already exists. Do you want to replace it?").arg(QFileInfo(path).fileName());
+                replace.message = QStringLiteral("“%1” already exists. Do you want to replace it?")
+                                      .arg(QFileInfo(path).fileName());
                 replace.informativeText = QStringLiteral("Replacing it will overwrite its current contents.");
                 replace.buttons = {QStringLiteral("Replace"), QStringLiteral("Cancel")};
                 replace.defaultButton = 1;
@@ -128,11 +130,14 @@ bool BoardController::open(const QUrl& url)
     if (!read)
         failure = read.error();
     else if (read->format != QLatin1String(SceneDocument::formatTag))
-        failure = Error::notASceneError(QStringLiteral("format is not \"mosaro\""));
+        failure = Error::notASceneError(QStringLiteral("it is another program's format"));
     if (failure) {
         Alert failed;
         failed.message = QStringLiteral("Could not open scene");
         failed.informativeText = failure->message;
+        // What was wrong, so a damaged board can be told from a file of another program.
+        if (!failure->detail.isEmpty())
+            failed.informativeText += QStringLiteral(" The reason: ") + failure->detail + QLatin1Char('.');
         failed.run();
         return false;
     }
@@ -196,7 +201,11 @@ bool BoardController::open(const QUrl& url)
 void BoardController::openFiles()
 {
     const QList<QUrl> urls = FilePanel::runOpen(
-        {QStringLiteral("Open"), {QStringLiteral("Images and boards (*.mosaro *.png *.apng *.jpg *.jpeg *.jpe *.jfif *.gif *.webp *.bmp *.tif *.tiff *.heic *.heif *.avif)"), imageFilter, sceneFilter}, true},
+        {QStringLiteral("Open"),
+            {QStringLiteral("Images and boards (*.mosaro *.png *.apng *.jpg *.jpeg *.jpe *.jfif *.gif *.webp "
+                            "*.bmp *.tif *.tiff *.heic *.heif *.avif)"),
+                imageFilter, sceneFilter},
+            true},
         m_window.get());
     if (!urls.isEmpty())
         load(urls, true);

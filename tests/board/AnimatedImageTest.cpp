@@ -1,5 +1,8 @@
 #include "board/AnimatedImage.h"
+#include "board/ImageCodec.h"
+#include "platform/AnimationReader.h"
 #include "platform/GifWriter.h"
+#include "support/HostileFiles.h"
 #include "support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
@@ -117,4 +120,44 @@ TEST(AnimatedImage, thumbnailsShareRoundedSizesAndKeepTheNewest240)
     EXPECT_NE(first, a->thumbnail(0, 10));
     const ImageRef recent = a->thumbnail(0, 250);
     EXPECT_EQ(recent, a->thumbnail(0, 250));
+}
+
+TEST(AnimatedImage, hostileCanvasesAreRefusedAndPlayingAnimationsShareOneBudget)
+{
+    const int side = 4096; // the largest square canvas an animation may have
+    struct Row
+    {
+        const char* name;
+        QByteArray data;
+        bool readable;
+    } rows[] = {
+        {"tiny GIF with an 11500 x 11500 screen", hostile::gifWithCanvas({11500, 11500}, 2), false},
+        {"APNG with an 11500 x 11500 canvas",
+            apng({11500, 11500}, {{solid({4, 4}, Qt::red)}, {solid({4, 4}, Qt::blue)}}), false},
+        {"GIF one row over the canvas cap", hostile::gifWithCanvas({side, side + 1}, 2), false},
+        {"GIF at the canvas cap", hostile::gifWithCanvas({side, side}, 2), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(bool(ImageCodec::decode(row.data)), row.readable);
+        EXPECT_EQ(bool(AnimatedImage::make(row.data)), row.readable);
+    }
+
+    // Each animation at the cap keeps three canvases of 64 MiB while it plays; the shared budget
+    // holds two. The third is refused (its item shows its first frame as a still) until one goes.
+    const QByteArray atCap = hostile::gifWithCanvas({side, side}, 2);
+    const qint64 before = AnimationReader::reservedBytes();
+    std::vector<AnimationRef> playing;
+    for (int i = 0; i < 8; ++i)
+        if (AnimationRef animation = AnimatedImage::make(atCap))
+            playing.push_back(std::move(animation));
+    EXPECT_EQ(
+        playing.size(), size_t((AnimationReader::sharedBudget - before) / (qint64(side) * side * 4 * 3)));
+    EXPECT_LE(AnimationReader::reservedBytes(), AnimationReader::sharedBudget);
+    EXPECT_TRUE(ImageCodec::decode(atCap));
+    EXPECT_FALSE(AnimatedImage::make(atCap));
+    playing.pop_back();
+    EXPECT_TRUE(AnimatedImage::make(atCap));
+    playing.clear();
+    EXPECT_EQ(AnimationReader::reservedBytes(), before);
 }

@@ -134,6 +134,31 @@ TEST(BoardExport, UniqueFileNamesInARealFolder)
     EXPECT_EQ(BoardExport::uniqueFileName(QString(120, u'a'), "png", folder, ascii), QString(120, u'a') + ".png");
 }
 
+TEST(BoardExport, FileNamesStayWithinTheByteLimitWhateverTheStem)
+{
+    // Stems mixing lone and paired surrogates, combining marks and joiners, where grapheme
+    // boundaries and UTF-8 lengths disagree; each name is checked at every suffix length.
+    const char16_t units[] = {u'a', 0x00e9, 0x5199, 0xd83d, 0xde00, 0x0301, 0x200d, 0xfe0f, 0xdc00, 0xd800};
+    quint32 state = 26;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 16;
+    };
+    const QString folder = QStringLiteral("/nonexistent-mosaro-test-folder");
+    for (int sample = 0; sample < 400; ++sample) {
+        QString stem;
+        while (stem.size() < BoardExport::maxStemLength)
+            stem.append(QChar(units[next() % std::size(units)]));
+        for (const char* ext : {"p", "png", "jpeg", "abcdefghijklmnop"}) {
+            QSet<QString> used;
+            for (int round = 0; round < 3; ++round) {
+                const QString name = BoardExport::uniqueFileName(stem, QString::fromLatin1(ext), folder, used);
+                ASSERT_LE(name.toUtf8().size(), BoardExport::maxFileNameBytes) << sample << " " << ext;
+            }
+        }
+    }
+}
+
 namespace {
 
 ImageRef solidPicture(QSize size, QColor color)

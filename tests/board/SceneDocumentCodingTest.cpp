@@ -7,7 +7,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -239,9 +243,9 @@ TEST(SceneDocumentCoding, RefusesWhatTheRulesForbid)
     };
     const QByteArray valid = json(minimalRoot());
     const Case cases[] = {
-        {"empty input", "", "document"},
-        {"not JSON", "hello", ""},
-        {"truncated", valid.left(valid.size() - 5), ""},
+        {"empty input", "", "the file is empty"},
+        {"not JSON", "hello", "not JSON"},
+        {"truncated", valid.left(valid.size() - 5), "ends early at byte"},
         {"root is an array", "[]", "root"},
         {"root is a number", "42", "root"},
         {"content after the root", valid + " {}", "content after"},
@@ -252,11 +256,11 @@ TEST(SceneDocumentCoding, RefusesWhatTheRulesForbid)
         {"colour without alpha", json(rootWith("background", QJsonObject{{"r", 0}, {"g", 0}, {"b", 0}})), "colour lacks"},
         {"camera without zoom", json(rootWith("camera", QJsonObject{{"cx", 0}, {"cy", 0}})), "camera: missing"},
         {"items not an array", json(rootWith("items", QJsonObject{})), "items"},
-        {"item not an object", json(minimalRoot(QJsonArray{1})), "item 0"},
+        {"item not an object", json(minimalRoot(QJsonArray{1})), "item 0 has the wrong type"},
         {"item without crop", withItem(itemWithout("crop")), "missing key \"crop\""},
         {"item without name", withItem(itemWithout("name")), "missing key \"name\""},
         {"required key null", withItem(itemWith("cx", QJsonValue::Null)), "cx"},
-        {"string for a number", withItem(itemWith("w", "100")), "w"},
+        {"string for a number", withItem(itemWith("w", "100")), "key \"w\" of item 0 has the wrong type"},
         {"number for a flag", withItem(itemWith("grayscale", 1)), "grayscale"},
         {"flag for a text", withItem(itemWith("name", true)), "name"},
         {"fraction in an integer field", withItem(itemWith("noteAlignment", 2.5)), "noteAlignment: not an integer"},
@@ -273,7 +277,7 @@ TEST(SceneDocumentCoding, RefusesWhatTheRulesForbid)
         {"Infinity literal", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":Infinity},"items":[]})", ""},
         {"bad literal in an unknown key", R"({"format":"mosaro","x":nul,"background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[]})", ""},
         {"bad number in an unknown key", R"({"format":"mosaro","x":[01],"background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[]})", ""},
-        {"deep nesting in an unknown key", "{\"x\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + "," + valid.mid(1), ""},
+        {"deep nesting in an unknown key", "{\"x\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + "," + valid.mid(1), "nested too deeply"},
         {"invalid UTF-8", "{\"format\":\"mos\xff\xfe\",\"background\":{\"r\":0,\"g\":0,\"b\":0,\"a\":1},\"camera\":{\"cx\":0,\"cy\":0,\"zoom\":1},\"items\":[]}", ""},
         {"unterminated string", "{\"format\":\"mosaro", ""},
     };
@@ -418,6 +422,37 @@ TEST(SceneDocumentCoding, FilesWriteAndReadBack)
     const auto refused = SceneDocumentCoding::write(d, readOnly);
     ASSERT_TRUE(refused);
     EXPECT_NE(refused->domain, "Mosaro");
+}
+
+TEST(SceneDocumentCoding, AShortWriteReportsTheSystemsReasonAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("board.mosaro");
+    SceneDocument small = fullDocument();
+    ASSERT_FALSE(SceneDocumentCoding::writeFile(small, path));
+    const QByteArray before = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    // A file-size limit cuts the write short as a full disk does; the program ignores SIGXFSZ.
+    SceneDocument large = small;
+    large.items[0].imageData = QByteArray(256 * 1024, 'x');
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit limited = previous;
+    limited.rlim_cur = 100 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const auto error = SceneDocumentCoding::writeFile(large, path);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 // The corpus of damaged documents under tests/data (also the fuzzer's seeds): each is refused.

@@ -360,10 +360,13 @@ TEST(SceneDocumentConversion, ReaderClampsAndDefaults)
              EXPECT_EQ(i.strokes(), (std::vector<BoardItem::Stroke>{{QPointF(0, 0), QPointF(10, 10)},
                                                                     {QPointF(1, 2), QPointF(6, 7)}}));
          }},
-        {"unchecked values pass", [](ItemDTO& r) { r.cx = -1e300; r.rotation = 100; r.strokeWidth = -4; r.strokeColor = RGBA(2, -1, 0, 5); },
+        {"ordinary values pass, absurd positions and turns are pulled in",
+         [](ItemDTO& r) { r.cx = -1e300; r.cy = 12345.5; r.rotation = 100; r.cardRotation = 1e300; r.strokeWidth = -4; r.strokeColor = RGBA(2, -1, 0, 5); },
          [](const BoardItem& i) {
-             EXPECT_EQ(i.center().x(), -1e300);
+             EXPECT_EQ(i.center().x(), -1e9);
+             EXPECT_EQ(i.center().y(), 12345.5);
              EXPECT_EQ(i.rotation(), 100);
+             EXPECT_LT(std::abs(i.cardRotation()), 1e3);
              EXPECT_EQ(i.strokeWidth(), -4);
              EXPECT_EQ(i.strokeColor(), RGBA(2, -1, 0, 5));
          }},

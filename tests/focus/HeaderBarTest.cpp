@@ -41,6 +41,13 @@ TEST_F(HeaderBarTest, TitleFollowsTheDocumentNameAndTheEditedMark)
     EXPECT_EQ(header->titleTextForTesting(), "Study");
     controller->setDirty(true);
     EXPECT_EQ(header->titleTextForTesting(), "Study*");
+
+    // Line breaks and other control characters in a file name keep the title on one line.
+    const QString twoLines = folder.filePath(QStringLiteral("Two\nLines\r\tx.mosaro"));
+    ASSERT_FALSE(SceneDocumentCoding::writeFile(Scene().document(), twoLines));
+    controller->setDirty(false);
+    ASSERT_TRUE(controller->open(QUrl::fromLocalFile(twoLines)));
+    EXPECT_EQ(header->titleTextForTesting(), "Two Lines  x");
 }
 
 TEST_F(HeaderBarTest, SwitchAndPinMirrorTheControllerAndSendTheirActions)

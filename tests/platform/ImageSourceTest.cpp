@@ -2,6 +2,7 @@
 #include "platform/ApngReader.h"
 #include "platform/GifWriter.h"
 #include "platform/Image.h"
+#include "support/HostileFiles.h"
 #include "support/ImageFixtures.h"
 
 #include <QColorSpace>
@@ -118,23 +119,24 @@ TEST(ImageSource, gifWithBrokenPixelStreamGivesNoPictureForThatFrame)
     EXPECT_FALSE(source.image(1).isNull());
 }
 
-TEST(ImageSource, overThePixelCapOnlyNativelyReducedDecodesAreMade)
+TEST(ImageSource, aDeclaredSizeOverThePixelCapIsRefusedWhateverTheDecoderCouldScaleItTo)
 {
     const qint64 cap = ImageSource::maxPixelCount();
     ImageSource::setMaxPixelCount(1'000'000);
     const ImageSource jpeg(encode(solid({2000, 1000}, Qt::green), "jpeg"));
     const ImageSource png(encode(solid({2000, 1000}, Qt::green), "png"));
-    const QImage fullJpeg = jpeg.image(0);
-    const QImage reducedJpeg = jpeg.thumbnail(0, 256);
-    const bool pngValid = png.isValid();
-    const QImage reducedPng = png.thumbnail(0, 256);
+    const ImageSource fits(encode(solid({1000, 1000}, Qt::green), "jpeg"));
     ImageSource::setMaxPixelCount(cap);
 
-    EXPECT_TRUE(jpeg.isValid());
-    EXPECT_EQ(jpeg.pixelSize(), QSize(2000, 1000));
-    EXPECT_TRUE(fullJpeg.isNull());
-    EXPECT_EQ(reducedJpeg.size(), QSize(256, 128));
-    // PNG decodes whole before any reduction, so over the cap it is no image at all.
-    EXPECT_FALSE(pngValid);
-    EXPECT_TRUE(reducedPng.isNull());
+    // JPEG could decode straight to a reduced size, but what it declares is what it costs.
+    EXPECT_FALSE(jpeg.isValid());
+    EXPECT_TRUE(jpeg.thumbnail(0, 256).isNull());
+    EXPECT_FALSE(png.isValid());
+    EXPECT_TRUE(png.thumbnail(0, 256).isNull());
+    EXPECT_TRUE(fits.isValid());
+
+    // A few hundred bytes declaring 65000 x 65000, at the program's own cap.
+    const QByteArray tiny = hostile::jpegDeclaring({65000, 65000});
+    ASSERT_LT(tiny.size(), 2000);
+    EXPECT_FALSE(ImageSource(tiny).isValid());
 }

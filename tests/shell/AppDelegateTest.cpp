@@ -98,10 +98,10 @@ TEST_F(AppDelegateTest, QuitStoresEveryWindowSize)
 {
     AppDelegate delegate;
     auto* controller = addScripted(delegate, false, {});
-    controller->window()->setContentSize(QSizeF(1111, 777));
+    controller->window()->setContentSize(QSizeF(777, 555));
     EXPECT_TRUE(delegate.applicationShouldTerminate());
     BoardController next;
-    EXPECT_EQ(next.window()->contentSize(), QSizeF(1111, 777)) << "the next window takes the stored size";
+    EXPECT_EQ(next.window()->contentSize(), QSizeF(777, 555)) << "the next window takes the stored size";
 }
 
 TEST_F(AppDelegateTest, ClosedWindowsAreReleasedAndTheLastOneQuits)

@@ -257,8 +257,13 @@ TEST_F(ControllerTest, StoredWindowSizeRules)
         const char* stored; // nullptr: nothing stored
         QSizeF expected;
     };
+    // A stored size never exceeds the screen's available area (the offscreen screen is small).
+    const QSizeF screen = Window::availableScreenSize();
+    ASSERT_FALSE(screen.isEmpty());
     const Case cases[] = {
-        {"{1200, 800}", {1200, 800}},
+        {"{1200, 800}", QSizeF(1200, 800).boundedTo(screen)},
+        {"{100000, 100000}", screen},
+        {"{1e300, 1e300}", screen},
         {"{360, 280}", {360, 280}},
         {"{300, 800}", {900, 600}},
         {"{1200, 200}", {900, 600}},

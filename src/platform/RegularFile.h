@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace mosaro {
+
+// Reads files that come from outside (launch arguments, pastes, drops, open panels) without
+// trusting what the path names: only a regular file is read, opening never waits for a writer
+// (a FIFO) and a file over the size bound, or one that keeps growing past it (a link to
+// /dev/zero), is refused before it is held in memory.
+namespace RegularFile {
+
+// No picture we decode needs more: the largest picture we accept is half a gigapixel.
+inline constexpr qint64 maxImageFileBytes = qint64(512) << 20;
+
+enum class Failure { cannotOpen, notRegular, tooLarge, readError };
+
+struct Read
+{
+    std::optional<QByteArray> bytes;
+    Failure failure = Failure::cannotOpen; // why, when there are no bytes
+    QString reason; // the system's description of the failure
+};
+
+// The whole file when it is a regular file of at most maxBytes.
+Read read(const QString& path, qint64 maxBytes);
+
+} // namespace RegularFile
+} // namespace mosaro

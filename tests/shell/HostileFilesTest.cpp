@@ -1,0 +1,180 @@
+#include "board/Scene.h"
+#include "board/SceneDocumentCoding.h"
+#include "platform/Alert.h"
+#include "platform/Pasteboard.h"
+#include "platform/RegularFile.h"
+#include "platform/SettingsStore.h"
+#include "shell/BoardController.h"
+#include "support/ImageFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace mosaro;
+
+namespace {
+
+class HostileFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SettingsStore::shared().usePrivateStore();
+        ASSERT_TRUE(dir.isValid());
+        Alert::setAnswerForTesting([this](const Alert& alert) {
+            alerts.append(alert.message + QStringLiteral(" | ") + alert.informativeText);
+            return Alert::firstButton;
+        });
+    }
+    void TearDown() override { Alert::setAnswerForTesting({}); }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path(name);
+    }
+    static std::unique_ptr<BoardController> window()
+    {
+        auto controller = std::make_unique<BoardController>();
+        controller->setPasteboardForTesting(Pasteboard::withContents({}));
+        return controller;
+    }
+
+    QTemporaryDir dir;
+    QStringList alerts;
+};
+
+} // namespace
+
+TEST_F(HostileFilesTest, SpecialAndOversizedFilesAreSkippedAndCounted)
+{
+    const QString good = write("good.png", fixtures::encode(fixtures::solid({8, 6}, Qt::red), "png"));
+    const QString fifo = path("fifo.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = path("zero.png");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    // A sparse file one byte over the bound: it takes no disk space and must not be read.
+    const QString huge = path("huge.png");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(RegularFile::maxImageFileBytes + 1));
+    }
+
+    struct Case
+    {
+        const char* name;
+        QString path;
+        RegularFile::Failure failure;
+    };
+    const Case cases[] = {
+        {"FIFO", fifo, RegularFile::Failure::notRegular},
+        {"link to /dev/zero", zero, RegularFile::Failure::notRegular},
+        {"over the size bound", huge, RegularFile::Failure::tooLarge},
+        {"missing", path("missing.png"), RegularFile::Failure::cannotOpen},
+    };
+    for (const Case& c : cases) {
+        const RegularFile::Read read = RegularFile::read(c.path, RegularFile::maxImageFileBytes);
+        EXPECT_FALSE(read.bytes) << c.name;
+        EXPECT_EQ(read.failure, c.failure) << c.name;
+    }
+    const RegularFile::Read read = RegularFile::read(good, RegularFile::maxImageFileBytes);
+    ASSERT_TRUE(read.bytes);
+    EXPECT_EQ(read.bytes->size(), QFileInfo(good).size());
+
+    // Opened together, as from the command line or a paste of file URLs: only the picture comes in.
+    auto c = window();
+    c->load({QUrl::fromLocalFile(fifo), QUrl::fromLocalFile(zero), QUrl::fromLocalFile(huge),
+                QUrl::fromLocalFile(good)},
+        true);
+    ASSERT_EQ(c->scene()->items.size(), 1u);
+    EXPECT_EQ(c->scene()->items[0]->name(), QStringLiteral("good.png"));
+    EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Could not open 3 files"));
+}
+
+TEST_F(HostileFilesTest, ARefusedBoardSaysWhatIsWrongAndKeepsTheCurrentBoard)
+{
+    const QByteArray valid = *SceneDocumentCoding::encode(Scene().document());
+    QByteArray wrongType = valid;
+    wrongType.replace("\"items\":[]", "\"items\":[{\"kind\":\"image\",\"cx\":\"0\"}]");
+    ASSERT_NE(wrongType, valid);
+    QByteArray foreign = valid;
+    foreign.replace("\"format\":\"mosaro\"", "\"format\":\"sketchpad\"");
+    ASSERT_NE(foreign, valid);
+
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"empty", {}, QStringLiteral("the file is empty")},
+        {"truncated", valid.left(20), QStringLiteral("it ends early at byte 20")},
+        {"not JSON", "<svg/>", QStringLiteral("it is not JSON")},
+        {"too deep", "{\"x\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + "}",
+            QStringLiteral("nested too deeply")},
+        {"wrong type", wrongType, QStringLiteral("key \"cx\" of item 0 has the wrong type")},
+        {"another program", foreign, QStringLiteral("another program's format")},
+    };
+    auto c = window();
+    c->load(
+        {QUrl::fromLocalFile(write("keep.png", fixtures::encode(fixtures::solid({4, 4}, Qt::red), "png")))},
+        true);
+    for (const Case& k : cases) {
+        alerts.clear();
+        EXPECT_FALSE(c->open(
+            QUrl::fromLocalFile(write(QStringLiteral("%1.mosaro").arg(QLatin1String(k.name)), k.bytes))))
+            << k.name;
+        ASSERT_EQ(alerts.size(), 1) << k.name;
+        EXPECT_TRUE(
+            alerts[0].startsWith(QStringLiteral("Could not open scene | This is not a Mosaro scene. ")))
+            << alerts[0].toStdString();
+        EXPECT_TRUE(alerts[0].contains(k.reason)) << alerts[0].toStdString();
+        EXPECT_EQ(c->scene()->items.size(), 1u) << k.name;
+    }
+
+    // A FIFO named like a board is refused at once instead of blocking the window for good.
+    const QString fifo = path("pipe.mosaro");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    alerts.clear();
+    EXPECT_FALSE(c->open(QUrl::fromLocalFile(fifo)));
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Could not open scene | Not a regular file")});
+}
+
+TEST_F(HostileFilesTest, AbsurdNumbersAreClampedSoEditedBoardsStaySavable)
+{
+    const QByteArray huge = "1e308";
+    const QByteArray document = R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},)"
+                                R"("camera":{"cx":)"
+        + huge + R"(,"cy":-)" + huge
+        + R"(,"zoom":64},)"
+          R"("boardFlipped":false,"flipCenterX":-)"
+        + huge
+        + R"(,"items":[)"
+          R"({"kind":"note","cx":)"
+        + huge + R"(,"cy":)" + huge + R"(,"w":)" + huge + R"(,"h":)" + huge + R"(,"rotation":)" + huge
+        + R"(,"cardRotation":-)" + huge
+        + R"(,"opacity":1,"grayscale":false,"bilinear":false,"name":"n","crop":[0,0,1,1],)"
+          R"("focusPan":[)"
+        + huge + "," + huge + R"(],"contentOffset":[-)" + huge + "," + huge + R"(],"contentScale":[)" + huge
+        + "," + huge + R"(],"text":"x","strokes":[[[)" + huge + "," + huge + R"(],[0,0]]]}]})";
+    auto c = window();
+    ASSERT_TRUE(c->open(QUrl::fromLocalFile(write("absurd.mosaro", document))))
+        << alerts.join('\n').toStdString();
+    for (const char* command : {"flipBoard", "selectAll", "flipH", "flipBoard", "flipBoard"})
+        c->execute(QString::fromLatin1(command));
+    const auto saved = SceneDocumentCoding::encode(c->scene()->document());
+    ASSERT_TRUE(saved.ok()) << saved.error().message.toStdString();
+    const BoardItemPtr& note = c->scene()->items.at(0);
+    EXPECT_LT(std::abs(c->scene()->camera.center.x()), 1e10);
+    EXPECT_LT(std::abs(note->center().x()), 1e10);
+    EXPECT_LT(note->size().width(), 1e10);
+    EXPECT_LT(std::abs(note->rotation()), 1e3);
+}
