@@ -12,6 +12,7 @@
 #include "selfcheck/RunLoop.h"
 #include "selfcheck/SelfTestLog.h"
 #include "selfcheck/UITestInput.h"
+#include "selfcheck/UITestNotes.h"
 #include "shell/BoardController.h"
 #include "shell/GestureStore.h"
 #include "shell/MosaroWindow.h"
@@ -215,6 +216,7 @@ int run()
     placeSampleScene(controller);
 
     const QStringList interactionFailures = interactionTests(controller);
+    const QStringList noteFailures = noteTests(controller);
 
     UITestInput input(controller);
     captureTooltip(controller, input, log);
@@ -250,9 +252,11 @@ int run()
 
     const bool passed = capture.width() >= minimumWidth && capture.height() >= minimumHeight
         && statistics.distinctColors >= minimumDistinctColors && statistics.nonBackground >= minimumNonBackground
-        && interactionFailures.isEmpty();
+        && interactionFailures.isEmpty() && noteFailures.isEmpty();
     if (!interactionFailures.isEmpty())
         log.print(QStringLiteral("INTERACTION FAILURES: ") + interactionFailures.join(QStringLiteral(", ")));
+    if (!noteFailures.isEmpty())
+        log.print(QStringLiteral("NOTE FAILURES: ") + noteFailures.join(QStringLiteral(", ")));
     log.print(passed ? QStringLiteral("UITEST OK") : QStringLiteral("UITEST FAILED"));
     return passed ? 0 : 1;
 }
