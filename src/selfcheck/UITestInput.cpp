@@ -3,13 +3,10 @@
 #include "canvas/BoardView.h"
 #include "focus/FocusView.h"
 #include "platform/EventClock.h"
-#include "platform/Label.h"
-#include "platform/Menu.h"
 #include "shell/BoardController.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
 
 namespace mosaro {
@@ -53,8 +50,8 @@ void UITestInput::mouse(Mouse type, QPointF at, int clicks, Qt::KeyboardModifier
         return;
     switch (type) {
     case Mouse::leftDown:
-        sendMouse(*board, clicks >= 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at, Qt::LeftButton,
-            Qt::LeftButton, modifiers);
+        sendMouse(*board, clicks >= 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at,
+            Qt::LeftButton, Qt::LeftButton, modifiers);
         return;
     case Mouse::leftUp:
         sendMouse(*board, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, modifiers);
@@ -83,7 +80,8 @@ QWidget* UITestInput::keyTarget(View* target) const
     return m_controller.board();
 }
 
-void UITestInput::key(Qt::Key key, const QString& text, View* target, Qt::KeyboardModifiers modifiers, bool isRepeat)
+void UITestInput::key(
+    Qt::Key key, const QString& text, View* target, Qt::KeyboardModifiers modifiers, bool isRepeat)
 {
     QWidget* receiver = keyTarget(target);
     if (!receiver)
@@ -96,58 +94,13 @@ void UITestInput::key(Qt::Key key, const QString& text, View* target, Qt::Keyboa
 void UITestInput::keyUp(Qt::Key key, const QString& text, View* target)
 {
     // A release always goes to the Focus view or the board canvas, whatever else was named.
-    QWidget* receiver = qobject_cast<FocusView*>(target) ? static_cast<QWidget*>(target) : m_controller.board();
+    QWidget* receiver
+        = qobject_cast<FocusView*>(target) ? static_cast<QWidget*>(target) : m_controller.board();
     if (!receiver)
         return;
     QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier, text);
     event.setTimestamp(eventTimestamp());
     QCoreApplication::sendEvent(receiver, &event);
 }
-
-namespace UITestLookups {
-
-std::vector<QWidget*> textFields(QWidget* root)
-{
-    std::vector<QWidget*> fields;
-    if (!root)
-        return fields;
-    if (qobject_cast<Label*>(root) || qobject_cast<QLineEdit*>(root)) {
-        fields.push_back(root);
-        return fields;
-    }
-    for (QObject* child : root->children()) {
-        if (auto* widget = qobject_cast<QWidget*>(child)) {
-            const auto found = textFields(widget);
-            fields.insert(fields.end(), found.begin(), found.end());
-        }
-    }
-    return fields;
-}
-
-QStringList stringsOf(const std::vector<QWidget*>& fields)
-{
-    QStringList strings;
-    for (QWidget* field : fields) {
-        if (auto* label = qobject_cast<Label*>(field))
-            strings.append(label->text());
-        else if (auto* edit = qobject_cast<QLineEdit*>(field))
-            strings.append(edit->text());
-    }
-    return strings;
-}
-
-std::vector<MenuItemPtr> itemsOfAllMenus(const std::vector<MenuItemPtr>& items)
-{
-    std::vector<MenuItemPtr> all;
-    for (const MenuItemPtr& item : items) {
-        if (!item || !item->submenu())
-            continue;
-        const auto& inner = item->submenu()->items();
-        all.insert(all.end(), inner.begin(), inner.end());
-    }
-    return all;
-}
-
-} // namespace UITestLookups
 
 } // namespace mosaro

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "platform/MenuItem.h"
-
 #include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <Qt>
-#include <vector>
 
 class QWidget;
 
@@ -43,17 +40,5 @@ private:
 
     BoardController& m_controller;
 };
-
-namespace UITestLookups {
-
-// The labels and line edits of a widget tree, depth first in child order; a text widget's own
-// children are not searched. Null yields nothing.
-std::vector<QWidget*> textFields(QWidget* root);
-// The text each of those widgets shows.
-QStringList stringsOf(const std::vector<QWidget*>& fields);
-// The items of the submenus of the given items, one level down, concatenated in order.
-std::vector<MenuItemPtr> itemsOfAllMenus(const std::vector<MenuItemPtr>& items);
-
-} // namespace UITestLookups
 
 } // namespace mosaro

@@ -11,6 +11,7 @@
 #include "canvas/NoteTextView.h"
 #include "selfcheck/SelfTestLog.h"
 #include "selfcheck/UITestInput.h"
+#include "selfcheck/UITestLookups.h"
 #include "shell/BoardController.h"
 #include "shell/Commands.h"
 #include "shell/MosaroWindow.h"
@@ -131,13 +132,7 @@ private:
 
     void independentNote()
     {
-        BoardItemPtr image;
-        for (const BoardItemPtr& candidate : scene().items) {
-            if (candidate->kind() == ItemKind::image) {
-                image = candidate;
-                break;
-            }
-        }
+        const BoardItemPtr image = UITestLookups::firstImage(scene().items);
         if (!image)
             return;
         const ItemID imageID = image->id();

@@ -1,0 +1,40 @@
+#include "interaction_checks/InteractionTests.h"
+
+#include "interaction_checks/InteractionContext.h"
+
+#include <array>
+
+namespace mosaro::UITest {
+
+namespace {
+
+using Group = void (*)(InteractionContext&);
+
+// The groups in sequence order; each starts from the state the one before it leaves.
+constexpr std::array groups{
+    &InteractionGroups::windowHeader,
+    &InteractionGroups::menuBar,
+    &InteractionGroups::aboutWindow,
+    &InteractionGroups::defaultBindings,
+    &InteractionGroups::firstEdits,
+    &InteractionGroups::cardScaling,
+    &InteractionGroups::imageControls,
+    &InteractionGroups::resetImage,
+    &InteractionGroups::frameResize,
+};
+
+} // namespace
+
+QStringList interactionTests(BoardController& controller)
+{
+    SelfTestLog log;
+    InteractionContext context(log, controller);
+    for (Group group : groups) {
+        group(context);
+        if (context.ended)
+            break;
+    }
+    return log.failures();
+}
+
+} // namespace mosaro::UITest
