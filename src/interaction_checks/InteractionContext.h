@@ -34,6 +34,10 @@ struct SequenceState
     std::optional<ItemID> firstImageID;
     // A menu item that is never put into a menu; only validation is asked about it.
     MenuItemPtr resetImageItem;
+    // A second board window for the menus to follow; its window closes before the sequence ends.
+    std::unique_ptr<BoardController> secondController;
+    // The image the Focus view showed when the Focus groups began.
+    std::optional<ItemID> focusCurrentID;
 };
 
 // What the groups of one interaction sequence share: the log that holds the failure list, the
@@ -122,6 +126,26 @@ void hoverControls(InteractionContext& context);
 void focusInBoard(InteractionContext& context);
 // Dragging zoomed cards, panning their pictures and the Move control.
 void zoomedCards(InteractionContext& context);
+// The gizmo's resize handles, the group handle and the keep-aspect-ratio setting.
+void resizeHandles(InteractionContext& context);
+// Zoom and rotate drag gestures, a rebound gesture key and the board lock.
+void dragGestures(InteractionContext& context);
+// User shortcuts, reserved combinations, a held arrow key and bare-key shortcuts.
+void customShortcuts(InteractionContext& context);
+// The shortcut editor's recording and the menus following the key board window.
+void shortcutEditor(InteractionContext& context);
+// The header's always-on-top operation.
+void alwaysOnTop(InteractionContext& context);
+// Mirroring the board, actions that leave the edited mark alone.
+void boardFlip(InteractionContext& context);
+// Optimize Selected enabling, Fit Board to Window, board zoom and its reset.
+void fitAndZoom(InteractionContext& context);
+// Pasting a picture, marquee and Shift selection, dragging a selection.
+void pasteAndSelection(InteractionContext& context);
+// Each image's own Focus transform, Delete and Reset Image in the Focus view.
+void focusState(InteractionContext& context);
+// Fitting, zooming and panning in the Focus view and its pan limits.
+void focusZoomAndPan(InteractionContext& context);
 
 } // namespace InteractionGroups
 

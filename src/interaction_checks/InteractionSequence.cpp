@@ -21,6 +21,19 @@ constexpr std::array groups{
     &InteractionGroups::imageControls,
     &InteractionGroups::resetImage,
     &InteractionGroups::frameResize,
+    &InteractionGroups::hoverControls,
+    &InteractionGroups::focusInBoard,
+    &InteractionGroups::zoomedCards,
+    &InteractionGroups::resizeHandles,
+    &InteractionGroups::dragGestures,
+    &InteractionGroups::customShortcuts,
+    &InteractionGroups::shortcutEditor,
+    &InteractionGroups::alwaysOnTop,
+    &InteractionGroups::boardFlip,
+    &InteractionGroups::fitAndZoom,
+    &InteractionGroups::pasteAndSelection,
+    &InteractionGroups::focusState,
+    &InteractionGroups::focusZoomAndPan,
 };
 
 } // namespace

@@ -2,12 +2,14 @@
 
 #include "canvas/BoardView.h"
 #include "focus/FocusView.h"
+#include "platform/ClickCounter.h"
 #include "platform/EventClock.h"
 #include "shell/BoardController.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace mosaro {
 
@@ -27,13 +29,38 @@ QPointF widgetPoint(const View& view, QPointF viewPoint)
 }
 
 void sendMouse(View& view, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons,
-    Qt::KeyboardModifiers modifiers)
+    Qt::KeyboardModifiers modifiers, int clicks = 0)
 {
     const QPointF local = widgetPoint(view, at);
     const QPointF global = view.mapToGlobal(local);
     QMouseEvent event(type, local, local, global, button, buttons, modifiers);
-    event.setTimestamp(eventTimestamp());
+    const quint64 timestamp = eventTimestamp();
+    event.setTimestamp(timestamp);
+    // A press counts as the click it is declared to be, whatever press came before it, while the
+    // count still goes through the view's own translation.
+    if (clicks > 0)
+        ClickCounter::shared().prime(clicks, MouseButton::left, global, double(timestamp) / 1000.0);
     QCoreApplication::sendEvent(&view, &event);
+}
+
+// One pointer event of the checks' kinds on a view.
+void sendPointer(View& view, UITestInput::Mouse type, QPointF at, int clicks, Qt::KeyboardModifiers modifiers)
+{
+    switch (type) {
+    case UITestInput::Mouse::leftDown:
+        sendMouse(view, clicks >= 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at,
+            Qt::LeftButton, Qt::LeftButton, modifiers, std::max(1, clicks));
+        return;
+    case UITestInput::Mouse::leftUp:
+        sendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, modifiers);
+        return;
+    case UITestInput::Mouse::moved:
+        sendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, modifiers);
+        return;
+    case UITestInput::Mouse::leftDragged:
+        sendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, modifiers);
+        return;
+    }
 }
 
 } // namespace
@@ -45,30 +72,19 @@ UITestInput::UITestInput(BoardController& controller)
 
 void UITestInput::mouse(Mouse type, QPointF at, int clicks, Qt::KeyboardModifiers modifiers)
 {
-    BoardView* board = m_controller.board();
-    if (!board)
-        return;
-    switch (type) {
-    case Mouse::leftDown:
-        sendMouse(*board, clicks >= 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at,
-            Qt::LeftButton, Qt::LeftButton, modifiers);
-        return;
-    case Mouse::leftUp:
-        sendMouse(*board, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, modifiers);
-        return;
-    case Mouse::moved:
-        sendMouse(*board, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, modifiers);
-        return;
-    case Mouse::leftDragged:
-        sendMouse(*board, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, modifiers);
-        return;
-    }
+    if (BoardView* board = m_controller.board())
+        sendPointer(*board, type, at, clicks, modifiers);
+}
+
+void UITestInput::focusMouse(Mouse type, QPointF at, int clicks, Qt::KeyboardModifiers modifiers)
+{
+    if (FocusView* focus = m_controller.focusView())
+        sendPointer(*focus, type, at, clicks, modifiers);
 }
 
 void UITestInput::focusMouseMoved(QPointF at)
 {
-    if (FocusView* focus = m_controller.focusView())
-        sendMouse(*focus, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    focusMouse(Mouse::moved, at);
 }
 
 QWidget* UITestInput::keyTarget(View* target) const

@@ -24,9 +24,11 @@ public:
     explicit UITestInput(BoardController& controller);
 
     // A pointer event on the board canvas at a point in the canvas's own coordinates. A press
-    // with clicks 2 goes out as the toolkit's double-click press; the canvas's click counter
-    // still decides the count it sees, as for real input.
+    // counts as the given click (clicks 2 goes out as the toolkit's double-click press) whatever
+    // press came before: the click counter is primed for it and still counts it, as for real input.
     void mouse(Mouse type, QPointF at, int clicks = 1, Qt::KeyboardModifiers modifiers = {});
+    // The same on the Focus view, at a point in its own coordinates.
+    void focusMouse(Mouse type, QPointF at, int clicks = 1, Qt::KeyboardModifiers modifiers = {});
     // A pointer move over the Focus view at a point in its own coordinates.
     void focusMouseMoved(QPointF at);
     // A key press to the board canvas or the Focus view; any other target (or none) means the
