@@ -877,7 +877,7 @@ std::optional<Error> writeFile(const SceneDocument& document, const QString& pat
     {
         // Image strings are coded and written on every core while the rest is written in order.
         ParallelBase64Writer images(file);
-        JsonWriter w(file, JsonWriter::Slashes::plain);
+        JsonWriter w(file, JsonWriter::Slashes::plain, size_t(maxTextBytes));
         w.setParallelBase64Writer(&images);
         writeDocument(w, document);
         w.finish();
