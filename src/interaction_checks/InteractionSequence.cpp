@@ -34,6 +34,8 @@ constexpr std::array groups{
     &InteractionGroups::pasteAndSelection,
     &InteractionGroups::focusState,
     &InteractionGroups::focusZoomAndPan,
+    &InteractionGroups::focusKeys,
+    &InteractionGroups::focusGestureCursors,
 };
 
 } // namespace
