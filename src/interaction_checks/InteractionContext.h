@@ -150,6 +150,8 @@ void focusZoomAndPan(InteractionContext& context);
 void focusKeys(InteractionContext& context);
 // The Focus view's cursors while a gesture key or modifier is held.
 void focusGestureCursors(InteractionContext& context);
+// Opening the Focus grid, its tiles' accessibility, its toolbar and the menus it turns off.
+void gridOpening(InteractionContext& context);
 
 } // namespace InteractionGroups
 

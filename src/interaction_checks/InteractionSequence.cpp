@@ -36,6 +36,7 @@ constexpr std::array groups{
     &InteractionGroups::focusZoomAndPan,
     &InteractionGroups::focusKeys,
     &InteractionGroups::focusGestureCursors,
+    &InteractionGroups::gridOpening,
 };
 
 } // namespace
