@@ -1,6 +1,10 @@
-// Saves and opens a board of 200 JPEG images of about 2 MB each (some 530 MB of scene document)
-// the way the window does: Scene::document and the file writer, the file reader and Scene::load.
-// Reports MB of document per second and the peak resident memory each direction adds.
+// Saves and opens a board of 200 JPEG images of about 2 MB each (some 530 MB of scene document;
+// MOSARO_BENCH_DOCUMENT_MB asks for another size, MOSARO_BENCH_DOCUMENT_PATH keeps the document at
+// that path for the application-level measure) the way the window does: Scene::document and the
+// file writer, the file reader and Scene::load. Reports MB of document per second and the peak
+// resident memory each direction adds, and, measured in the same run, the system's tools on the
+// same bytes: `cat` of the document, `base64 -d` of its image text and `base64 -w0` of its
+// image bytes.
 #include "board/Scene.h"
 #include "board/SceneDocumentCoding.h"
 #include "platform/Image.h"
@@ -13,10 +17,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
 #include <fstream>
 #include <string>
+#include <sys/mman.h>
 #include <thread>
 
 using namespace mosaro;
@@ -51,8 +57,14 @@ void resetPeakRSS()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+double documentMegabytes()
+{
+    const QByteArray asked = qgetenv("MOSARO_BENCH_DOCUMENT_MB");
+    return asked.isEmpty() ? 0 : asked.toDouble();
+}
+
 // A noisy JPEG of about 2 MB; each item gets its own copy with a distinct trailer after the
-// end-of-image marker, which decoders ignore.
+// end-of-image marker, which decoders ignore (and which pads it to the size asked for).
 QByteArray noisyJPEG(QSize& size)
 {
     size = QSize(1250, 1150);
@@ -73,9 +85,15 @@ Scene makeScene()
 {
     QSize size;
     const QByteArray jpeg = noisyJPEG(size);
+    const qsizetype wanted = qsizetype(documentMegabytes() * 1e6 * 0.75 / imageCount);
+    QByteArray padding;
+    if (wanted > jpeg.size()) {
+        padding = QByteArray(wanted - jpeg.size(), Qt::Uninitialized);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(padding.data()), padding.size() / 4);
+    }
     Scene scene;
     for (int i = 0; i < imageCount; ++i) {
-        QByteArray bytes = jpeg + QByteArray::number(i);
+        QByteArray bytes = jpeg + QByteArray::number(i) + padding;
         bytes.detach();
         auto item = BoardItem::make(ItemKind::image);
         item->setCenter(QPointF(i * 110, 0));
@@ -95,15 +113,41 @@ struct Fixture {
     QString path;
     Scene scene;
     qint64 fileSize = 0;
+    // The image text and image bytes alone, for the reference tools.
+    QString imageText;
+    QString imageBytes;
     Fixture()
     {
-        path = dir.filePath("bench.mosaro");
+        const QString kept = qEnvironmentVariable("MOSARO_BENCH_DOCUMENT_PATH");
+        path = kept.isEmpty() ? dir.filePath("bench.mosaro") : kept;
         scene = makeScene();
         if (SceneDocumentCoding::writeFile(scene.document(), path))
             std::abort();
         fileSize = QFile(path).size();
+        imageText = dir.filePath("images.b64");
+        imageBytes = dir.filePath("images.bin");
+        QFile text(imageText), bytes(imageBytes);
+        if (!text.open(QIODevice::WriteOnly) || !bytes.open(QIODevice::WriteOnly))
+            std::abort();
+        // One base64 text per file keeps `base64 -d` from stopping at the first padding.
+        for (const BoardItemPtr& item : scene.items)
+            bytes.write(*item->originalData());
+        bytes.close();
+        std::system(("base64 -w0 '" + imageBytes + "' > '" + imageText + "'").toLocal8Bit().constData());
     }
 };
+
+// Megabytes of document per second of each reference tool, set when its benchmark ran.
+double catRate = 0, decodeRate = 0, encodeRate = 0;
+
+// Runs a shell command and gives its wall time in seconds.
+double timed(const QString& command)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.toLocal8Bit().constData()) != 0)
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 Fixture& fixture()
 {
@@ -120,29 +164,71 @@ void report(benchmark::State& state, long long peak, qint64 documentSize)
     state.counters["cores"] = double(std::thread::hardware_concurrency());
 }
 
+// `cat` of the document, `base64 -d` of the image text and `base64 -w0` of the image bytes; each
+// rate is per megabyte of the whole document, so it compares with the board's directly.
+void BM_Reference(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const int which = int(state.range(0));
+    const QString commands[] = {
+        "cat '" + f.path + "' > /dev/null",
+        "base64 -d '" + f.imageText + "' > '" + f.dir.filePath("decoded.bin") + "'",
+        "base64 -w0 '" + f.imageBytes + "' > '" + f.dir.filePath("encoded.b64") + "'",
+    };
+    double best = 1e9;
+    for (auto _ : state) {
+        const double seconds = timed(commands[which]);
+        if (seconds < 0) {
+            state.SkipWithError("reference tool failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        best = std::min(best, seconds);
+    }
+    QFile::remove(f.dir.filePath("decoded.bin"));
+    QFile::remove(f.dir.filePath("encoded.b64"));
+    const double rate = double(f.fileSize) / 1e6 / best;
+    (which == 0 ? catRate : which == 1 ? decodeRate : encodeRate) = rate;
+    state.SetLabel(which == 0 ? "cat of the document"
+            : which == 1      ? "base64 -d of the image text"
+                              : "base64 -w0 of the image bytes");
+    report(state, 0, f.fileSize);
+}
+
 void BM_SaveBoard(benchmark::State& state)
 {
     Fixture& f = fixture();
     const QString out = f.dir.filePath("written.mosaro");
     long long baseline = 0, peak = 0;
+    double best = 1e9;
     for (auto _ : state) {
         baseline = currentRSS();
         resetPeakRSS();
+        const auto start = std::chrono::steady_clock::now();
         if (SceneDocumentCoding::writeFile(f.scene.document(), out))
             state.SkipWithError("write failed");
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
         peak = std::max(peak, peakRSS() - baseline);
     }
     report(state, peak, f.fileSize);
+    QFile::remove(out);
+    if (encodeRate > 0)
+        state.counters["x_base64_w0"] = double(f.fileSize) / 1e6 / best / encodeRate;
 }
 
 void BM_OpenBoard(benchmark::State& state)
 {
     Fixture& f = fixture();
     long long baseline = 0, peak = 0, held = 0;
+    double best = 1e9, bestRead = 1e9;
     for (auto _ : state) {
         baseline = currentRSS();
         resetPeakRSS();
+        const auto start = std::chrono::steady_clock::now();
         auto result = SceneDocumentCoding::readFile(f.path);
+        bestRead = std::min(
+            bestRead, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!result.ok()) {
             state.SkipWithError("read failed");
             break;
@@ -151,10 +237,18 @@ void BM_OpenBoard(benchmark::State& state)
         result = Error::notASceneError(); // the document's bytes now live in the scene only
         peak = std::max(peak, peakRSS() - baseline);
         held = currentRSS() - baseline;
+        best
+            = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (scene.items.size() != size_t(imageCount) || !scene.items.back()->image())
             state.SkipWithError("board incomplete");
     }
     report(state, peak, f.fileSize);
+    const double mb = double(f.fileSize) / 1e6;
+    state.counters["reader_MBps"] = mb / bestRead;
+    if (catRate > 0)
+        state.counters["x_cat"] = mb / best / catRate;
+    if (decodeRate > 0)
+        state.counters["x_base64_d"] = mb / best / decodeRate;
     // What the read board itself holds (its image bytes); the rest of the peak is the reader's.
     state.counters["result_MB"] = double(held) / 1e6;
 }
@@ -181,6 +275,13 @@ void BM_FreshMemoryFirstWrite(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_FreshMemoryFirstWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Reference)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK(BM_SaveBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

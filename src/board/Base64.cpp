@@ -62,7 +62,6 @@ inline uint32_t quad(const uint8_t* s)
     return decodeTables.d0[s[0]] | decodeTables.d1[s[1]] | decodeTables.d2[s[2]] | decodeTables.d3[s[3]];
 }
 
-
 #ifdef MOSARO_BASE64_AVX2
 // Decodes 32 characters at a time with AVX2 (nibble lookups validate and translate, two
 // multiply-adds pack the 6-bit values), leaving the last quads to the table loop. Returns the
@@ -156,22 +155,25 @@ QByteArray encode(QByteArrayView data)
     return out;
 }
 
-std::optional<QByteArray> decode(std::string_view text)
+size_t decodedLength(std::string_view text)
+{
+    const size_t n = text.size();
+    if (n < 4)
+        return 0;
+    const size_t padding = text[n - 1] != '=' ? 0 : text[n - 2] == '=' ? 2 : 1;
+    return n / 4 * 3 - padding;
+}
+
+bool decodeInto(std::string_view text, char* out)
 {
     const size_t n = text.size();
     if (n % 4 != 0)
-        return std::nullopt;
+        return false;
     if (n == 0)
-        return QByteArray();
+        return true;
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    size_t padding = 0;
-    if (s[n - 1] == '=')
-        padding = s[n - 2] == '=' ? 2 : 1;
-    const size_t outSize = n / 4 * 3 - padding;
-    QByteArray out(qsizetype(outSize), Qt::Uninitialized);
-    auto* o = reinterpret_cast<uint8_t*>(out.data());
-    if (outSize >= largeOutput)
-        MemoryHints::populateForWriting(o, outSize);
+    const size_t padding = s[n - 1] != '=' ? 0 : s[n - 2] == '=' ? 2 : 1;
+    auto* o = reinterpret_cast<uint8_t*>(out);
 
     // Every quad but the last is written as a whole 32-bit word (one byte too many, overwritten by
     // the next quad), which is why the last quad is done separately.
@@ -181,7 +183,7 @@ std::optional<QByteArray> decode(std::string_view text)
     if (haveAVX2()) {
         const auto done = decodeAVX2(s, n, o);
         if (!done)
-            return std::nullopt;
+            return false;
         firstQuad = *done / 4;
     }
 #endif
@@ -192,7 +194,7 @@ std::optional<QByteArray> decode(std::string_view text)
         std::memcpy(o + 3 * q, &w, 4);
     }
     if (bad & 0x01000000)
-        return std::nullopt;
+        return false;
 
     const uint8_t* last = s + 4 * fullQuads;
     uint8_t tail[4] = {last[0], last[1], last[2], last[3]};
@@ -202,10 +204,23 @@ std::optional<QByteArray> decode(std::string_view text)
         tail[2] = 'A';
     const uint32_t w = quad(tail);
     if (w & 0x01000000)
-        return std::nullopt;
+        return false;
     uint8_t bytes[4];
     std::memcpy(bytes, &w, 4);
     std::memcpy(o + 3 * fullQuads, bytes, 3 - padding);
+    return true;
+}
+
+std::optional<QByteArray> decode(std::string_view text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    const size_t outSize = decodedLength(text);
+    QByteArray out(qsizetype(outSize), Qt::Uninitialized);
+    if (outSize >= largeOutput)
+        MemoryHints::populateForWriting(out.data(), outSize);
+    if (!decodeInto(text, out.data()))
+        return std::nullopt;
     return out;
 }
 

@@ -22,5 +22,11 @@ QByteArray encode(QByteArrayView data);
 // pads the end (one or two). Anything else, line breaks and spaces included, gives nothing.
 std::optional<QByteArray> decode(std::string_view text);
 
+// The size of the bytes `text` holds when it is valid: three per quad, less its padding.
+size_t decodedLength(std::string_view text);
+// Strict decoding into `out`, which has room for exactly decodedLength(text) bytes and is
+// written nowhere else; false when the text is not valid base64.
+bool decodeInto(std::string_view text, char* out);
+
 } // namespace Base64
 } // namespace mosaro

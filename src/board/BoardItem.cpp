@@ -320,7 +320,7 @@ bool BoardItem::drawsWithoutTiers() const
 }
 
 std::optional<int> BoardItem::availableDisplayLimit(int request, bool needsImmediatePreview, bool allowDecode,
-                                                    std::function<void()> redraw)
+                                                    std::function<void()> redraw, double urgency)
 {
     if (drawsWithoutTiers())
         return request;
@@ -361,6 +361,9 @@ std::optional<int> BoardItem::availableDisplayLimit(int request, bool needsImmed
         const QByteArray bytes = *m_originalData;
         std::weak_ptr<BoardItem> weakItem = weak_from_this();
         auto job = std::make_shared<std::weak_ptr<DecodeJob>>();
+        // A decode holds the whole picture's pixels at most (formats that cannot decode scaled).
+        const double pixels = wh.width() * wh.height();
+        const size_t memoryCost = pixels > 0 ? size_t(std::min(pixels, 1e12)) * 4 : 0;
         m_pendingDecode = DecodingQueue::shared().add(
             [bytes, target, longest, weakItem, job, redraw = std::move(redraw)](const DecodeJob& self) -> DecodingQueue::Publish {
                 if (self.isCancelled())
@@ -385,7 +388,8 @@ std::optional<int> BoardItem::availableDisplayLimit(int request, bool needsImmed
                     if (redraw)
                         redraw();
                 };
-            });
+            },
+            {urgency, memoryCost});
         *job = m_pendingDecode;
         m_pendingLimit = target;
     }

@@ -178,9 +178,10 @@ public:
     // The tier a view needs at a density of pixels per board point.
     int displayPixelLimit(double pixelsPerPoint) const;
     // The tier that can be drawn now, or nothing while a background decode is needed; may queue
-    // that decode. `redraw` runs on the main thread after a decode published its picture.
+    // that decode, `urgency` ordering it among the others (lower first). `redraw` runs on the
+    // main thread after a decode published its picture.
     std::optional<int> availableDisplayLimit(int request, bool needsImmediatePreview, bool allowDecode,
-                                             std::function<void()> redraw);
+                                             std::function<void()> redraw, double urgency = 0);
     // Makes at once, several at a time, the 320 previews that the first draw of these items
     // would otherwise make one after another on the main thread, and caches them. Items that
     // draw without a preview, or already have one, are left alone.

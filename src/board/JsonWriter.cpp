@@ -1,6 +1,7 @@
 #include "board/JsonWriter.h"
 
 #include "board/Base64.h"
+#include "board/ParallelBase64Writer.h"
 
 #include <charconv>
 #include <cmath>
@@ -125,6 +126,14 @@ void JsonWriter::base64Value(const QByteArray& bytes)
     separate();
     put('"');
     const bool escapeSlash = m_slashes == Slashes::escaped;
+    if (m_parallelBase64 && !escapeSlash && bytes.size() >= ParallelBase64Writer::minimumSize) {
+        // The text goes past this writer's buffer, so what is buffered goes out first.
+        flush();
+        if (!failed() && !m_parallelBase64->place(bytes))
+            m_failure = Failure::device;
+        put('"');
+        return;
+    }
     // Whole groups of three bytes per chunk, so only the very end can carry padding.
     constexpr size_t chunkBytes = 3 * 16384;
     const char* data = bytes.constData();

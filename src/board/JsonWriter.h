@@ -10,6 +10,8 @@
 
 namespace mosaro {
 
+class ParallelBase64Writer;
+
 // A streaming JSON writer into a device through a buffer of its own, so a document of hundreds of
 // megabytes is never held as text. Numbers are formatted locale-independently in their shortest
 // form that reads back to the same double. A number JSON cannot hold (infinite, NaN) is never
@@ -36,8 +38,11 @@ public:
     void value(bool flag);
     void value(const QString& text);
     void valueUtf8(std::string_view text);
-    // Bytes as a base64 string, coded straight into the output buffer.
+    // Bytes as a base64 string, coded straight into the output buffer, or for large arrays by
+    // the parallel writer when one is set.
     void base64Value(const QByteArray& bytes);
+    // Hands large base64 strings to `writer`, which writes into the same file as this writer.
+    void setParallelBase64Writer(ParallelBase64Writer* writer) { m_parallelBase64 = writer; }
 
     // Writes out what is buffered; false when the writer failed at any point.
     bool finish();
@@ -64,6 +69,7 @@ private:
     // One entry per open container: whether it has a member yet (a comma goes before the next).
     std::vector<bool> m_hasMember;
     bool m_afterKey = false;
+    ParallelBase64Writer* m_parallelBase64 = nullptr;
 };
 
 } // namespace mosaro

@@ -2,6 +2,8 @@
 
 #include "board/Base64.h"
 #include "board/JsonWriter.h"
+#include "board/ParallelBase64Writer.h"
+#include "board/SceneFileInput.h"
 #include "platform/MemoryHints.h"
 
 #include <QBuffer>
@@ -184,6 +186,12 @@ public:
         : m_begin(begin), m_end(begin + length), m_ownsInput(ownsInput)
     {
     }
+
+    // Image strings the file reader decoded ahead; the JSON holds references to them.
+    std::vector<std::optional<QByteArray>>* images = nullptr;
+    // Whether the value being read may be such a reference: it belongs to a key written exactly
+    // "imageData", which is what the file reader looks for.
+    bool mayBeReference = false;
 
     QString detail;
 
@@ -390,6 +398,15 @@ public:
         if (token.size() < 2 || token.front() != '"' || token.back() != '"')
             return fail(QStringLiteral("imageData: malformed string"));
         const std::string_view text = token.substr(1, token.size() - 2);
+        const std::optional<size_t> index = mayBeReference ? SceneFileInput::imageIndex(text) : std::nullopt;
+        if (index && images) {
+            // Each reference appears once; a used one is left empty.
+            if (*index >= images->size() || !(*images)[*index])
+                return fail(QStringLiteral("imageData: not valid base64"));
+            out = std::move(*(*images)[*index]);
+            (*images)[*index].reset();
+            return true;
+        }
         std::optional<QByteArray> bytes = Base64::decode(text);
         if (!bytes && text.find('\\') != std::string_view::npos) {
             std::string plain;
@@ -584,7 +601,11 @@ bool Decoder::item(od::value& v, ItemDTO& out, size_t index)
     for (auto f : o) {
         od::field field;
         std::string_view k;
-        if (!check(std::move(f).get(field), where) || !check(field.unescaped_key().get(k), where))
+        if (!check(std::move(f).get(field), where))
+            return false;
+        // The key's raw text is followed by its closing quote and lies inside the padded input.
+        mayBeReference = images && std::strncmp(field.key().raw(), "imageData\"", 10) == 0;
+        if (!check(field.unescaped_key().get(k), where))
             return false;
         od::value fv = field.value();
         bool ok = true;
@@ -812,11 +833,13 @@ private:
 
 // Parses a buffer that has simdjson's padding after `length`; `readRoot` reads the root value.
 template <class T, class ReadRoot>
-Result<T> parse(const char* data, size_t length, size_t capacity, ReadRoot readRoot)
+Result<T> parse(const char* data, size_t length, size_t capacity, ReadRoot readRoot,
+    std::vector<std::optional<QByteArray>>* images = nullptr)
 {
     if (length == 0)
         return Error::notASceneError(QStringLiteral("the file is empty"));
     Decoder decoder(data, length, true);
+    decoder.images = images;
     od::parser parser;
     od::document doc;
     if (!decoder.check(parser.iterate(data, length, capacity).get(doc), "document"))
@@ -879,10 +902,25 @@ std::optional<Error> write(const SceneDocument& document, QIODevice& device)
 std::optional<Error> writeFile(const SceneDocument& document, const QString& path)
 {
     QSaveFile file(path);
-    // The writer buffers; unbuffered, a failed write reaches the writer with its reason.
+    // Unbuffered: the writer buffers, the image strings are written beside the device, and a
+    // failed write reaches the writer with its reason.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Error::fileError(int(file.error()), file.errorString());
-    if (auto error = write(document, file)) {
+    std::optional<Error> error;
+    {
+        // Image strings are coded and written on every core while the rest is written in order.
+        ParallelBase64Writer images(file);
+        JsonWriter w(file, JsonWriter::Slashes::plain, size_t(maxTextBytes));
+        w.setParallelBase64Writer(&images);
+        writeDocument(w, document);
+        w.finish();
+        const int imageError = images.finish();
+        error = writerError(w, file);
+        if (!error && imageError != 0)
+            error = Error::fileError(
+                QFileDevice::WriteError, QString::fromLocal8Bit(std::strerror(imageError)));
+    }
+    if (error) {
         file.cancelWriting();
         return error;
     }
@@ -913,25 +951,11 @@ Result<SceneDocument> readFile(const QString& path)
     struct stat status{};
     if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode))
         return Error::fileError(int(QFileDevice::OpenError), QStringLiteral("Not a regular file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Error::fileError(int(file.error()), file.errorString());
-    const qint64 size = file.size();
-    if (size < 0 || quint64(size) > simdjson::SIMDJSON_MAXSIZE_BYTES)
-        return Error::notASceneError(QStringLiteral("document too large"));
-    // The file is read once into a buffer with the parser's padding; the base64 strings are
-    // decoded out of it, and it is freed before the scene is built.
-    InputBuffer buffer{size_t(size)};
-    if (!buffer.data())
-        return Error::notASceneError(QStringLiteral("out of memory"));
-    qint64 done = 0;
-    while (done < size) {
-        const qint64 n = file.read(buffer.data() + done, size - done);
-        if (n <= 0)
-            return Error::fileError(int(file.error()), file.errorString());
-        done += n;
-    }
-    return parse<SceneDocument>(buffer.data(), size_t(size), buffer.capacity(), readDocumentRoot);
+    Result<SceneFileInput> input = SceneFileInput::read(path);
+    if (!input)
+        return input.error();
+    SceneFileInput& in = input.value();
+    return parse<SceneDocument>(in.json.data(), in.length, in.json.size(), readDocumentRoot, &in.images);
 }
 
 Result<QByteArray> encodeItems(const std::vector<ItemDTO>& items)

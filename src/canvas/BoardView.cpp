@@ -263,7 +263,10 @@ void BoardView::drawItems(QPainter& painter, const QRectF& visible, const QRectF
             const int request = tierRequest(*item, pixelsPerPoint, refining);
             if (!redraw)
                 redraw = redrawCallback();
-            limit = item->availableDisplayLimit(request, false, !hold, redraw);
+            // Pictures nearest the middle of the view decode first.
+            const QPointF offset = item->bounds().center() - visible.center();
+            const double urgency = QPointF::dotProduct(offset, offset);
+            limit = item->availableDisplayLimit(request, false, !hold, redraw, urgency);
         }
         const bool selected = outlines && board.selection.contains(item->id());
         Renderer::drawItem(*item, painter, selected, zoom, limit, isImage && !limit, !refining);

@@ -2,14 +2,22 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThread>
+#include <algorithm>
+#include <cmath>
 
 namespace mosaro {
 
-DecodingQueue::DecodingQueue(QString name)
-    : m_name(std::move(name))
+int DecodingQueue::defaultWorkerCount()
 {
-    m_thread = std::thread([this] { run(); });
+    return std::max(1, int(std::thread::hardware_concurrency()) - 1);
+}
+
+DecodingQueue::DecodingQueue(QString name, int workerCount, size_t memoryBudget)
+    : m_name(std::move(name))
+    , m_memoryBudget(memoryBudget)
+{
+    for (int i = 0; i < std::max(1, workerCount); ++i)
+        m_threads.emplace_back([this] { run(); });
 }
 
 DecodingQueue::~DecodingQueue()
@@ -17,13 +25,14 @@ DecodingQueue::~DecodingQueue()
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
-        for (Entry& e : m_entries)
+        for (auto& [key, e] : m_entries)
             e.job->cancel();
         m_entries.clear();
     }
     m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    for (std::thread& thread : m_threads)
+        if (thread.joinable())
+            thread.join();
 }
 
 DecodingQueue& DecodingQueue::shared()
@@ -32,12 +41,14 @@ DecodingQueue& DecodingQueue::shared()
     return queue;
 }
 
-DecodeJobRef DecodingQueue::add(Work work)
+DecodeJobRef DecodingQueue::add(Work work, Options options)
 {
     auto job = std::make_shared<DecodeJob>();
+    // Not-a-number would break the ordering; such a job simply comes last.
+    const double urgency = std::isnan(options.urgency) ? HUGE_VAL : options.urgency;
     {
         std::lock_guard lock(m_mutex);
-        m_entries.push_back({job, std::move(work)});
+        m_entries.emplace(Key{urgency, m_arrivals++}, Entry{job, std::move(work), options.memoryCost});
     }
     m_wake.notify_one();
     return job;
@@ -46,7 +57,7 @@ DecodeJobRef DecodingQueue::add(Work work)
 void DecodingQueue::waitUntilIdle()
 {
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_entries.empty() && !m_busy; });
+    m_idle.wait(lock, [this] { return m_entries.empty() && m_running == 0; });
 }
 
 bool DecodingQueue::shutDown()
@@ -55,15 +66,23 @@ bool DecodingQueue::shutDown()
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
-        for (Entry& e : m_entries)
+        for (auto& [key, e] : m_entries)
             e.job->cancel();
         m_entries.clear();
-        if (m_running)
-            m_running->cancel();
-        busy = m_busy;
+        for (const DecodeJobRef& job : m_runningJobs)
+            job->cancel();
+        busy = m_running > 0;
     }
     m_wake.notify_all();
     return busy;
+}
+
+bool DecodingQueue::canStart() const
+{
+    if (m_entries.empty())
+        return false;
+    const size_t cost = m_entries.begin()->second.memoryCost;
+    return m_running == 0 || m_memoryInUse + cost <= m_memoryBudget;
 }
 
 void DecodingQueue::run()
@@ -72,13 +91,15 @@ void DecodingQueue::run()
         Entry entry;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_entries.empty(); });
+            m_wake.wait(lock, [this] { return m_stopping || canStart(); });
             if (m_stopping)
                 return;
-            entry = std::move(m_entries.front());
-            m_entries.pop_front();
-            m_busy = true;
-            m_running = entry.job;
+            auto first = m_entries.begin();
+            entry = std::move(first->second);
+            m_entries.erase(first);
+            ++m_running;
+            m_runningJobs.push_back(entry.job);
+            m_memoryInUse += entry.memoryCost;
         }
         if (!entry.job->isCancelled()) {
             Publish publish = entry.work(*entry.job);
@@ -98,10 +119,13 @@ void DecodingQueue::run()
         }
         {
             std::lock_guard lock(m_mutex);
-            m_busy = false;
-            m_running.reset();
+            --m_running;
+            m_runningJobs.erase(std::find(m_runningJobs.begin(), m_runningJobs.end(), entry.job));
+            m_memoryInUse -= entry.memoryCost;
             entry = Entry{};
         }
+        // Freed memory may let a waiting job start on another worker.
+        m_wake.notify_all();
         m_idle.notify_all();
     }
 }

@@ -3,11 +3,14 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace mosaro {
 
@@ -25,17 +28,35 @@ private:
 
 using DecodeJobRef = std::shared_ptr<DecodeJob>;
 
-// Runs decodes one at a time, first in first out, on a worker thread of its own. A job's work
-// runs on the worker and returns the step that publishes its result; that step is handed to the
-// main thread with a queued call (the worker never waits for the main thread) and is skipped when
-// the job was cancelled meanwhile. Cancelled jobs that have not started are skipped.
+// What a job tells the decoding queue about itself: how soon it is wanted (lower runs first; the
+// board passes an item's squared distance from the middle of the view) and about how many bytes
+// it holds while it runs.
+struct DecodeOptions
+{
+    double urgency = 0;
+    size_t memoryCost = 0;
+};
+
+// Runs decodes on worker threads of its own, several at once: the most urgent job first (lowest
+// urgency value; equal ones first in first out), and only while the memory the running jobs
+// declared stays within one budget (a job alone may exceed it, so none waits forever). A job's
+// work runs on a worker and returns the step that publishes its result; that step is handed to
+// the main thread with a queued call (a worker never waits for the main thread) and is skipped
+// when the job was cancelled meanwhile. Cancelled jobs that have not started are skipped.
 class DecodingQueue
 {
 public:
     using Publish = std::function<void()>;
     using Work = std::function<Publish(const DecodeJob&)>;
 
-    explicit DecodingQueue(QString name);
+    using Options = DecodeOptions;
+
+    // One worker per core but one, which stays free for the main thread.
+    static int defaultWorkerCount();
+    static constexpr size_t defaultMemoryBudget = size_t(768) << 20;
+
+    explicit DecodingQueue(
+        QString name, int workerCount = defaultWorkerCount(), size_t memoryBudget = defaultMemoryBudget);
     ~DecodingQueue();
     DecodingQueue(const DecodingQueue&) = delete;
     DecodingQueue& operator=(const DecodingQueue&) = delete;
@@ -44,17 +65,19 @@ public:
     static DecodingQueue& shared();
 
     const QString& name() const { return m_name; }
+    int workerCount() const { return int(m_threads.size()); }
+    size_t memoryBudget() const { return m_memoryBudget; }
 
     // Queues the work under a new job and returns the job.
-    DecodeJobRef add(Work work);
+    DecodeJobRef add(Work work, Options options = {});
 
     // Blocks until every queued job has run (tests and benchmarks; never the main thread of the
     // program, which must not wait for decodes). Published steps are still to be delivered.
     void waitUntilIdle();
 
     // Stops the queue at the end of the program without waiting: queued jobs are dropped and the
-    // running one is cancelled. True while that decode is still running, which the program then
-    // leaves to the end of the process instead of joining it.
+    // running ones are cancelled. True while one of those decodes is still running, which the
+    // program then leaves to the end of the process instead of joining it.
     bool shutDown();
 
 private:
@@ -64,17 +87,25 @@ private:
     {
         DecodeJobRef job;
         Work work;
+        size_t memoryCost = 0;
     };
+    // Keyed by urgency, then by arrival, so equal urgencies keep their order.
+    using Key = std::pair<double, uint64_t>;
+
+    bool canStart() const;
 
     QString m_name;
+    size_t m_memoryBudget;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::deque<Entry> m_entries;
-    bool m_busy = false;
-    DecodeJobRef m_running;
+    std::map<Key, Entry> m_entries;
+    uint64_t m_arrivals = 0;
+    int m_running = 0;
+    std::vector<DecodeJobRef> m_runningJobs;
+    size_t m_memoryInUse = 0;
     bool m_stopping = false;
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };
 
 } // namespace mosaro

@@ -26,7 +26,12 @@ size_t pageSize()
 void preferHugePages(void* data, size_t size)
 {
 #ifdef MADV_HUGEPAGE
-    madvise(data, size, MADV_HUGEPAGE);
+    // Only whole pages can be advised; the kernel uses huge pages where 2 MiB-aligned ones fit.
+    const uintptr_t page = pageSize();
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #endif
 }
 

@@ -10,7 +10,7 @@ namespace mosaro {
 // may be ignored; none changes what the memory holds.
 namespace MemoryHints {
 
-// Asks for transparent huge pages over a 2 MiB-aligned range.
+// Asks for transparent huge pages over the whole pages inside the range.
 void preferHugePages(void* data, size_t size);
 
 // Faults in the whole pages inside the range for writing, in one system call.

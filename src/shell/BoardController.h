@@ -424,6 +424,8 @@ private:
     std::optional<Camera> m_focusReturnCamera;
     std::optional<QUrl> m_fileURL;
     bool m_isDirty = false;
+    // A document is being read on other threads while events other than input are handled.
+    bool m_readingDocument = false;
     UndoHistory m_history;
     std::optional<SceneSnapshot> m_pendingUndo;
     bool m_nudgeActive = false;

@@ -10,7 +10,10 @@
 #include "shell/ImageImport.h"
 #include "shell/MosaroWindow.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <thread>
 
 namespace mosaro {
 
@@ -22,10 +25,36 @@ const QString imageFilter = QStringLiteral(
 
 enum QuestionAnswer { answerSave = Alert::firstButton, answerDontSave, answerCancel };
 
+// Documents from this size on are read on other threads while the window goes on drawing; smaller
+// ones read in less time than a frame or two.
+constexpr qint64 backgroundReadSize = qint64(32) << 20;
+
+// Reads a scene document. A large one is read on other threads while this one keeps handling
+// events other than input, so the window stays drawn and never waits long without answering;
+// the call still returns only with the document read.
+Result<SceneDocument> readSceneDocument(const QString& path)
+{
+    if (QFileInfo(path).size() < backgroundReadSize)
+        return SceneDocumentCoding::readFile(path);
+    std::optional<Result<SceneDocument>> result;
+    QEventLoop loop;
+    std::thread reader([&] {
+        result.emplace(SceneDocumentCoding::readFile(path));
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The loop only ends early when the application is quitting; the read is waited for then.
+    reader.join();
+    return std::move(*result);
+}
+
 } // namespace
 
 bool BoardController::confirmDiscard(bool keepMarkOnDiscard)
 {
+    // Nothing replaces or closes the board while a document is being read into it.
+    if (m_readingDocument)
+        return false;
     // An open note edit counts as an edit of the board.
     if (m_board)
         m_board->commitNoteEditing();
@@ -120,12 +149,16 @@ bool BoardController::openSceneDocument(const QUrl& url)
 
 bool BoardController::open(const QUrl& url)
 {
+    if (m_readingDocument)
+        return false;
     if (m_board)
         m_board->commitNoteEditing();
 
     // Read and check everything before touching the board, so a failure leaves it as it was,
     // playing included.
-    Result<SceneDocument> read = SceneDocumentCoding::readFile(url.toLocalFile());
+    m_readingDocument = true;
+    Result<SceneDocument> read = readSceneDocument(url.toLocalFile());
+    m_readingDocument = false;
     std::optional<Error> failure;
     if (!read)
         failure = read.error();

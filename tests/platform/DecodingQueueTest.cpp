@@ -1,18 +1,166 @@
 #include "platform/DecodingQueue.h"
 
 #include <QCoreApplication>
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
+#include <mutex>
+#include <vector>
 
 using namespace mosaro;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Holds jobs until opened, and counts how many were held at once.
+struct Gate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int inside = 0;
+    int mostInside = 0;
+
+    void pass()
+    {
+        std::unique_lock lock(mutex);
+        ++inside;
+        mostInside = std::max(mostInside, inside);
+        changed.notify_all();
+        changed.wait_for(lock, 10s, [this] { return open; });
+        --inside;
+    }
+    // True once `count` jobs are waiting inside together.
+    bool waitForInside(int count)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 10s, [&] { return inside >= count; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+};
+
+DecodingQueue::Work through(Gate& gate)
+{
+    return [&gate](const DecodeJob&) -> DecodingQueue::Publish {
+        gate.pass();
+        return {};
+    };
+}
+
+} // namespace
+
+TEST(DecodingQueueTest, RunsAsManyJobsAtOnceAsItHasWorkers)
+{
+    DecodingQueue queue(QStringLiteral("test"), 3);
+    Gate gate;
+    for (int i = 0; i < 5; ++i)
+        queue.add(through(gate));
+    EXPECT_TRUE(gate.waitForInside(3));
+    std::this_thread::sleep_for(50ms);
+    gate.release();
+    queue.waitUntilIdle();
+    EXPECT_EQ(gate.mostInside, 3);
+}
+
+TEST(DecodingQueueTest, MostUrgentJobRunsFirstAndEqualOnesInOrder)
+{
+    DecodingQueue queue(QStringLiteral("test"), 1);
+    Gate gate;
+    queue.add(through(gate)); // occupies the only worker while the others queue up
+    ASSERT_TRUE(gate.waitForInside(1));
+    std::mutex mutex;
+    std::vector<int> order;
+    const std::pair<int, double> jobs[] = {{1, 50}, {2, 2}, {3, 9}, {4, 2}, {5, 0}};
+    for (const auto& [tag, urgency] : jobs) {
+        queue.add(
+            [&, tag = tag](const DecodeJob&) -> DecodingQueue::Publish {
+                std::lock_guard lock(mutex);
+                order.push_back(tag);
+                return {};
+            },
+            {urgency, 0});
+    }
+    gate.release();
+    queue.waitUntilIdle();
+    EXPECT_EQ(order, (std::vector<int>{5, 2, 4, 3, 1}));
+}
+
+TEST(DecodingQueueTest, RunningJobsStayWithinTheMemoryBudget)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<size_t> costs;
+        int mostAtOnce;
+    };
+    const Case cases[] = {
+        {"two fit, the third waits", {40, 40, 40}, 2},
+        {"each alone fills the budget", {60, 60, 60}, 1},
+        // A job larger than the whole budget still runs, alone, instead of waiting forever.
+        {"oversized job runs alone", {500, 10}, 1},
+        {"costless jobs use every worker", {0, 0, 0, 0, 0}, 4},
+    };
+    for (const Case& c : cases) {
+        DecodingQueue queue(QStringLiteral("test"), 4, 100);
+        std::mutex mutex;
+        int running = 0, most = 0;
+        for (size_t cost : c.costs) {
+            queue.add(
+                [&](const DecodeJob&) -> DecodingQueue::Publish {
+                    {
+                        std::lock_guard lock(mutex);
+                        most = std::max(most, ++running);
+                    }
+                    std::this_thread::sleep_for(30ms);
+                    std::lock_guard lock(mutex);
+                    --running;
+                    return {};
+                },
+                {0, cost});
+        }
+        queue.waitUntilIdle();
+        EXPECT_EQ(most, c.mostAtOnce) << c.name;
+    }
+}
+
+TEST(DecodingQueueTest, CancelledJobsNeitherRunNorPublish)
+{
+    DecodingQueue queue(QStringLiteral("test"), 1);
+    Gate gate;
+    std::atomic<bool> cancelledJobRan{false};
+    bool published = false, delivered = false;
+    DecodeJobRef running = queue.add([&](const DecodeJob&) -> DecodingQueue::Publish {
+        gate.pass();
+        return [&published] { published = true; };
+    });
+    ASSERT_TRUE(gate.waitForInside(1));
+    const DecodeJobRef waiting = queue.add([&](const DecodeJob&) -> DecodingQueue::Publish {
+        cancelledJobRan = true;
+        return {};
+    });
+    waiting->cancel();
+    // A job cancelled while it runs finishes its work but publishes nothing.
+    running->cancel();
+    DecodeJobRef kept
+        = queue.add([&](const DecodeJob&) -> DecodingQueue::Publish { return [&] { delivered = true; }; });
+    gate.release();
+    queue.waitUntilIdle();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(cancelledJobRan);
+    EXPECT_FALSE(published);
+    EXPECT_TRUE(delivered); // the control: an uncancelled job does publish on the main thread
+}
 
 // At the end of the program the queue lets go at once: what is queued never runs, the running
 // decode is cancelled (so it publishes nothing), and shutting down does not wait for it.
-TEST(DecodingQueue, ShutDownDropsQueuedWorkWithoutWaitingForTheRunningDecode)
+TEST(DecodingQueueTest, ShutDownDropsQueuedWorkWithoutWaitingForTheRunningDecode)
 {
-    DecodingQueue queue(QStringLiteral("test decoding"));
+    DecodingQueue queue(QStringLiteral("test decoding"), 1);
     std::atomic<bool> started{false}, release{false}, laterRan{false}, published{false};
     const DecodeJobRef running = queue.add([&](const DecodeJob&) -> DecodingQueue::Publish {
         started = true;

@@ -1,0 +1,399 @@
+#include "board/SceneFileInput.h"
+
+#include "board/Base64.h"
+#include "platform/MemoryHints.h"
+
+#include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <simdjson.h>
+#include <thread>
+#include <unistd.h>
+
+namespace mosaro {
+
+namespace {
+
+// Image strings shorter than this stay in the JSON; handing them off would cost more than it saves.
+constexpr size_t minimumImageString = size_t(64) << 10;
+// The pieces decoding threads read and decode at a time (a multiple of four characters).
+constexpr size_t pieceCharacters = size_t(4) << 20;
+constexpr size_t readBlock = size_t(8) << 20;
+
+// Reads exactly `count` bytes at `offset`; false when the file ends sooner or fails.
+bool readAt(int fd, char* out, size_t count, off_t offset)
+{
+    while (count > 0) {
+        const ssize_t n = ::pread(fd, out, count, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        out += n;
+        count -= size_t(n);
+        offset += n;
+    }
+    return true;
+}
+
+// Worker threads for the pieces of image strings; the reading thread joins in at the end.
+class PieceWorkers
+{
+public:
+    PieceWorkers()
+    {
+        const int count = std::max(1, int(std::thread::hardware_concurrency()) - 1);
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this] { run(false); });
+    }
+    ~PieceWorkers()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+    void add(std::function<void(std::vector<char>&)> piece)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_pieces.push_back(std::move(piece));
+        }
+        m_wake.notify_one();
+    }
+
+    // Helps with what is left and returns once every piece is done.
+    void finish() { run(true); }
+
+private:
+    void run(bool finishing)
+    {
+        std::vector<char> buffer;
+        for (;;) {
+            std::function<void(std::vector<char>&)> piece;
+            {
+                std::unique_lock lock(m_mutex);
+                if (finishing) {
+                    m_done.wait(lock, [this] { return !m_pieces.empty() || m_busy == 0; });
+                    if (m_pieces.empty())
+                        return;
+                } else {
+                    m_wake.wait(lock, [this] { return m_stopping || !m_pieces.empty(); });
+                    if (m_pieces.empty())
+                        return;
+                }
+                piece = std::move(m_pieces.front());
+                m_pieces.pop_front();
+                ++m_busy;
+            }
+            piece(buffer);
+            {
+                std::lock_guard lock(m_mutex);
+                --m_busy;
+            }
+            m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<std::function<void(std::vector<char>&)>> m_pieces;
+    int m_busy = 0;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
+// One image string being decoded: its bytes, filled piece by piece on several threads.
+struct PendingImage
+{
+    QByteArray bytes;
+    char* out = nullptr;
+    std::atomic<bool> invalid{false};
+};
+
+// Copies the JSON outside image strings, passing image strings to the decoding threads.
+class Scanner
+{
+public:
+    Scanner(int fd, SceneFileInput& input, std::deque<PendingImage>& images, PieceWorkers& workers,
+        std::atomic<bool>& fileChanged)
+        : m_fd(fd)
+        , m_json(input.json)
+        , m_images(images)
+        , m_workers(workers)
+        , m_fileChanged(fileChanged)
+    {
+    }
+
+    QString detail;
+
+    // Takes the next block of the file, which starts at `offset`; false once the file is refused.
+    bool feed(const char* p, size_t n, off_t offset)
+    {
+        size_t i = 0;
+        while (i < n) {
+            switch (m_state) {
+            case State::outside: {
+                const auto* quote = static_cast<const char*>(std::memchr(p + i, '"', n - i));
+                const size_t end = quote ? size_t(quote - p) : n;
+                m_json.insert(m_json.end(), p + i, p + end);
+                if (!quote)
+                    return true;
+                i = end + 1;
+                if (startsImageString()) {
+                    m_state = State::image;
+                    m_imageStart = offset + off_t(i);
+                    m_imageEscaped = false;
+                } else {
+                    m_json.push_back('"');
+                    m_state = State::string;
+                }
+                break;
+            }
+            case State::string:
+            case State::stringEscape:
+                for (; i < n; ++i) {
+                    const char c = p[i];
+                    m_json.push_back(c);
+                    if (m_state == State::stringEscape)
+                        m_state = State::string;
+                    else if (c == '\\')
+                        m_state = State::stringEscape;
+                    else if (c == '"') {
+                        m_state = State::outside;
+                        ++i;
+                        break;
+                    }
+                }
+                break;
+            case State::image:
+            case State::imageEscape: {
+                if (m_state == State::image) {
+                    // The common case: base64 has no escapes, so the closing quote is the next one.
+                    const auto* quote = static_cast<const char*>(std::memchr(p + i, '"', n - i));
+                    const size_t end = quote ? size_t(quote - p) : n;
+                    if (!std::memchr(p + i, '\\', end - i)) {
+                        if (!quote)
+                            return true;
+                        i = end + 1;
+                        if (!endImageString(offset + off_t(end)))
+                            return false;
+                        m_state = State::outside;
+                        break;
+                    }
+                    m_imageEscaped = true;
+                }
+                for (; i < n; ++i) {
+                    const char c = p[i];
+                    if (m_state == State::imageEscape)
+                        m_state = State::image;
+                    else if (c == '\\')
+                        m_state = State::imageEscape;
+                    else if (c == '"') {
+                        if (!endImageString(offset + off_t(i)))
+                            return false;
+                        m_state = State::outside;
+                        ++i;
+                        break;
+                    }
+                }
+                break;
+            }
+            }
+        }
+        return true;
+    }
+
+    bool finish()
+    {
+        if (m_state == State::image || m_state == State::imageEscape)
+            return refuse(QStringLiteral("imageData: unterminated string"));
+        // Anything else unfinished is the parser's to report.
+        return true;
+    }
+
+private:
+    enum class State { outside, string, stringEscape, image, imageEscape };
+
+    bool refuse(const QString& what)
+    {
+        detail = what;
+        return false;
+    }
+
+    // Whether the string starting now is the value of an "imageData" key.
+    bool startsImageString() const
+    {
+        static constexpr std::string_view key = "\"imageData\"";
+        size_t end = m_json.size();
+        auto skipSpace = [&] {
+            while (end > 0
+                && (m_json[end - 1] == ' ' || m_json[end - 1] == '\n' || m_json[end - 1] == '\r'
+                    || m_json[end - 1] == '\t'))
+                --end;
+        };
+        skipSpace();
+        if (end == 0 || m_json[end - 1] != ':')
+            return false;
+        --end;
+        skipSpace();
+        return end >= key.size() && std::string_view(m_json.data() + end - key.size(), key.size()) == key;
+    }
+
+    // The image string ran from m_imageStart to the quote at `end`.
+    bool endImageString(off_t end)
+    {
+        const size_t length = size_t(end - m_imageStart);
+        if (m_imageEscaped || length < minimumImageString) {
+            // Kept in the JSON, where the parser's own path deals with it.
+            const size_t at = m_json.size();
+            m_json.resize(at + length + 2);
+            m_json[at] = '"';
+            if (!readAt(m_fd, m_json.data() + at + 1, length, m_imageStart)) {
+                m_fileChanged = true;
+                return refuse(QStringLiteral("the file changed while it was read"));
+            }
+            m_json.back() = '"';
+            if (length > 0 && m_json[at + 1] == SceneFileInput::imageMark)
+                m_json[at + 1] = '!';
+            return true;
+        }
+        const size_t index = m_images.size();
+        PendingImage& image = m_images.emplace_back();
+        char reference[24] = {SceneFileInput::imageMark};
+        const auto written = std::to_chars(reference + 1, reference + sizeof reference, index);
+        m_json.push_back('"');
+        m_json.insert(m_json.end(), reference, written.ptr);
+        m_json.push_back('"');
+        decode(image, m_imageStart, length);
+        return true;
+    }
+
+    void decode(PendingImage& image, off_t start, size_t length)
+    {
+        char tail[2];
+        if (length % 4 != 0 || !readAt(m_fd, tail, 2, start + off_t(length) - 2)) {
+            image.invalid = true;
+            return;
+        }
+        const size_t padding = tail[1] != '=' ? 0 : tail[0] == '=' ? 2 : 1;
+        const size_t size = length / 4 * 3 - padding;
+        image.bytes = QByteArray(qsizetype(size), Qt::Uninitialized);
+        image.out = image.bytes.data();
+        MemoryHints::preferHugePages(image.out, size);
+        const int fd = m_fd;
+        std::atomic<bool>* fileChanged = &m_fileChanged;
+        for (size_t at = 0; at < length; at += pieceCharacters) {
+            const size_t count = std::min(pieceCharacters, length - at);
+            const bool last = at + count == length;
+            m_workers.add([&image, fd, fileChanged, start, at, count, last](std::vector<char>& text) {
+                if (image.invalid || *fileChanged)
+                    return;
+                text.resize(std::max(text.size(), count));
+                if (!readAt(fd, text.data(), count, start + off_t(at))) {
+                    *fileChanged = true;
+                    return;
+                }
+                const std::string_view piece(text.data(), count);
+                char* out = image.out + at / 4 * 3;
+                // Padding may only end the whole string.
+                if (!last && piece.back() == '=') {
+                    image.invalid = true;
+                    return;
+                }
+                MemoryHints::populateForWriting(out, Base64::decodedLength(piece));
+                if (!Base64::decodeInto(piece, out))
+                    image.invalid = true;
+            });
+        }
+    }
+
+    int m_fd;
+    std::vector<char>& m_json;
+    std::deque<PendingImage>& m_images;
+    PieceWorkers& m_workers;
+    std::atomic<bool>& m_fileChanged;
+    State m_state = State::outside;
+    off_t m_imageStart = 0;
+    bool m_imageEscaped = false;
+};
+
+} // namespace
+
+std::optional<size_t> SceneFileInput::imageIndex(std::string_view text)
+{
+    if (text.size() < 2 || text.front() != imageMark)
+        return std::nullopt;
+    size_t index = 0;
+    const auto [end, error] = std::from_chars(text.data() + 1, text.data() + text.size(), index);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return index;
+}
+
+Result<SceneFileInput> SceneFileInput::read(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return Error::fileError(int(file.error()), file.errorString());
+    const int fd = file.handle();
+    // The size is taken once; a file that grows meanwhile is read to this size only.
+    const qint64 size = file.size();
+    if (size < 0)
+        return Error::fileError(int(file.error()), file.errorString());
+
+    SceneFileInput input;
+    std::deque<PendingImage> images;
+    std::atomic<bool> fileChanged{false};
+    bool scanned = true;
+    QString detail;
+    {
+        PieceWorkers workers;
+        Scanner scanner(fd, input, images, workers, fileChanged);
+        std::vector<char> block(std::min(readBlock, size_t(size) + 1));
+        off_t offset = 0;
+        while (scanned && offset < size) {
+            const size_t want = std::min(block.size(), size_t(size - offset));
+            if (!readAt(fd, block.data(), want, offset)) {
+                fileChanged = true;
+                break;
+            }
+            scanned = scanner.feed(block.data(), want, offset);
+            offset += off_t(want);
+            if (input.json.size() > simdjson::SIMDJSON_MAXSIZE_BYTES) {
+                scanned = false;
+                scanner.detail = QStringLiteral("document too large");
+            }
+        }
+        if (scanned && !fileChanged)
+            scanned = scanner.finish();
+        detail = scanner.detail;
+        workers.finish();
+    }
+    if (fileChanged)
+        return Error::notASceneError(QStringLiteral("the file changed while it was read"));
+    if (!scanned)
+        return Error::notASceneError(detail);
+
+    input.length = input.json.size();
+    input.json.resize(input.length + simdjson::SIMDJSON_PADDING, '\0');
+    input.images.reserve(images.size());
+    for (PendingImage& image : images)
+        input.images.push_back(
+            image.invalid ? std::nullopt : std::optional<QByteArray>(std::move(image.bytes)));
+    return input;
+}
+
+} // namespace mosaro

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "board/Error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace mosaro {
+
+// A scene document file made ready for parsing without a copy of its size: the JSON with each
+// large image string replaced by a short reference, and the bytes those strings hold, decoded on
+// every core while the file is still being read. The file is read once in blocks; each image
+// string is read a second time, piece by piece, by the threads that decode it, straight into the
+// memory of its bytes. A file that changes or shrinks meanwhile gives an error or a document that
+// fails to decode, never a read outside what was read.
+struct SceneFileInput
+{
+    // Starts a reference in place of an image string: "#" and the index into `images`. Base64
+    // never holds "#"; an image string of the file that starts with one is kept in the JSON
+    // with its first character changed to another that base64 never holds, so it still fails.
+    static constexpr char imageMark = '#';
+
+    // The JSON, followed by the zero padding the parser reads past its end.
+    std::vector<char> json;
+    size_t length = 0;
+    // Decoded image strings; nothing where a string is not valid base64.
+    std::vector<std::optional<QByteArray>> images;
+
+    // The index a reference token (the string's text, without quotes) stands for. Only the value
+    // of a key written exactly "imageData" can be a reference.
+    static std::optional<size_t> imageIndex(std::string_view text);
+
+    static Result<SceneFileInput> read(const QString& path);
+};
+
+} // namespace mosaro

@@ -1,0 +1,162 @@
+// Reading and writing scene document files whose image strings are large enough to be coded and
+// decoded on several threads, and the damage such a file can carry.
+#include "board/Base64.h"
+#include "board/SceneDocumentCoding.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mosaro;
+
+namespace {
+
+QByteArray noise(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator rng(seed);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(rng.generate() & 0xFF);
+    return bytes;
+}
+
+ItemDTO imageItem(QByteArray bytes)
+{
+    ItemDTO item;
+    item.kind = "image";
+    item.w = 10;
+    item.h = 10;
+    item.name = "photo.jpg";
+    item.crop = {0, 0, 1, 1};
+    item.imageData = std::move(bytes);
+    item.id = QUuid::createUuid();
+    return item;
+}
+
+SceneDocument documentWith(const std::vector<QByteArray>& images)
+{
+    SceneDocument d;
+    for (const QByteArray& bytes : images)
+        d.items.push_back(imageItem(bytes));
+    return d;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// A document whose one image string is `text`, written as it stands.
+QByteArray documentText(const QByteArray& imageText)
+{
+    return "{\"format\":\"mosaro\",\"background\":{\"r\":0,\"g\":0,\"b\":0,\"a\":1},"
+           "\"camera\":{\"cx\":0,\"cy\":0,\"zoom\":1},\"items\":[{\"kind\":\"image\",\"cx\":0,\"cy\":0,"
+           "\"w\":1,\"h\":1,\"rotation\":0,\"opacity\":1,\"grayscale\":false,\"bilinear\":true,"
+           "\"name\":\"a\",\"crop\":[0,0,1,1],\"imageData\" : \""
+        + imageText + "\"}]}";
+}
+
+} // namespace
+
+// Sizes around every boundary of the file path: strings kept in the JSON or handed to the decoding
+// threads, one piece or several, each kind of padding.
+TEST(SceneDocumentFile, ImagesOfEverySizeWriteAndReadBackExactly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("board.mosaro");
+    const qsizetype piece = qsizetype(3) << 20; // the bytes in one piece of text the reader decodes
+    const std::vector<QByteArray> images = {
+        QByteArray(),
+        noise(1, 1),
+        noise(48 << 10, 2), // stays in the JSON
+        noise((48 << 10) + 1, 3), // the first size handed off, one padding character
+        noise((1 << 20) + 2, 4), // coded by the parallel writer, two padding characters
+        noise(piece, 5),
+        noise(piece + 1, 6),
+        noise(3 * piece + 2, 7),
+    };
+    const SceneDocument d = documentWith(images);
+    ASSERT_FALSE(SceneDocumentCoding::writeFile(d, path));
+
+    // The file holds exactly what the streaming coder makes of the document.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto encoded = SceneDocumentCoding::encode(d);
+    ASSERT_TRUE(encoded.ok());
+    EXPECT_TRUE(file.readAll() == *encoded);
+
+    const auto back = SceneDocumentCoding::readFile(path);
+    ASSERT_TRUE(back.ok()) << back.error().detail.toStdString();
+    ASSERT_EQ(back->items.size(), images.size());
+    for (size_t i = 0; i < images.size(); ++i)
+        EXPECT_TRUE(back->items[i].imageData == images[i]) << "image " << i;
+    EXPECT_EQ(*back, d);
+}
+
+TEST(SceneDocumentFile, DamagedLargeImageStringsAreRefused)
+{
+    const QByteArray good = Base64::encode(noise((5 << 20) + 1, 9)); // two pieces, "==" at the end
+    auto damaged = [&](qsizetype at, char c) {
+        QByteArray text = good;
+        text[at] = c;
+        return text;
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        {"bad character in the first piece", documentText(damaged(100, '*'))},
+        {"bad character in the last piece", documentText(damaged(good.size() - 10, '.'))},
+        {"padding ends the first piece", documentText(damaged((4 << 20) - 1, '='))},
+        {"length not a multiple of four", documentText(good.left(good.size() - 3))},
+        {"line break inside", documentText(damaged(70000, '\n'))},
+        {"cut off inside the string", documentText(good).left(600000)},
+        // Would take the bytes of the large string under the unknown key if it were read as a
+        // reference of the reader's own.
+        {"short string that looks like a reference",
+            "{\"extra\":{\"imageData\":\"" + good + "\"}," + documentText("#0").mid(1)},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath("damaged.mosaro");
+        writeBytes(path, c.file);
+        const auto result = SceneDocumentCoding::readFile(path);
+        ASSERT_FALSE(result.ok()) << c.name;
+        EXPECT_EQ(result.error().code, Error::notAScene) << c.name;
+    }
+
+    // The undamaged control reads.
+    const QString path = dir.filePath("good.mosaro");
+    writeBytes(path, documentText(good));
+    const auto result = SceneDocumentCoding::readFile(path);
+    ASSERT_TRUE(result.ok()) << result.error().detail.toStdString();
+    EXPECT_TRUE(result->items.at(0).imageData == Base64::decode(good.toStdString()));
+}
+
+// Escaped slashes (as the clipboard writes them) and image strings under keys the reader does not
+// know are read as the in-memory decoder reads them.
+TEST(SceneDocumentFile, LargeStringsOutsideThePlainCaseReadAsInMemory)
+{
+    const QByteArray bytes = noise(300 << 10, 11);
+    QByteArray escaped = Base64::encode(bytes);
+    ASSERT_TRUE(escaped.contains('/'));
+    escaped.replace("/", "\\/");
+    const QByteArray unknownKey = "{\"extra\":{\"imageData\":\"" + Base64::encode(noise(200 << 10, 12))
+        + "\"}," + documentText(Base64::encode(bytes)).mid(1);
+    QTemporaryDir dir;
+    for (const QByteArray& file : {documentText(escaped), unknownKey}) {
+        const QString path = dir.filePath("board.mosaro");
+        writeBytes(path, file);
+        const auto fromFile = SceneDocumentCoding::readFile(path);
+        const auto inMemory = SceneDocumentCoding::decode(file);
+        ASSERT_TRUE(fromFile.ok()) << fromFile.error().detail.toStdString();
+        ASSERT_TRUE(inMemory.ok());
+        EXPECT_EQ(*fromFile, *inMemory);
+        EXPECT_TRUE(fromFile->items.at(0).imageData == bytes);
+    }
+}
