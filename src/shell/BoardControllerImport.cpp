@@ -33,7 +33,7 @@ bool BoardController::addImage(const std::optional<ImageCodec::LoadedImage>& fil
 bool BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
 {
     if (m_readingDocument)
-        return;
+        return true;
     if (m_board)
         m_board->commitNoteEditing();
     if (m_boardLocked) {
