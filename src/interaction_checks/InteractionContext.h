@@ -1,14 +1,46 @@
 #pragma once
 
+#include "board/BoardItem.h"
+#include "platform/MenuItem.h"
 #include "selfcheck/SelfTestLog.h"
 #include "selfcheck/UITestInput.h"
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace mosaro {
 
 class BoardController;
+class BoardView;
+class MosaroWindow;
+class Scene;
+class ShortcutEditorController;
+
+// What one group of the sequence hands on to later ones. Everything here lives until the
+// sequence returns, early or at the end.
+struct SequenceState
+{
+    SequenceState();
+    ~SequenceState();
+    SequenceState(const SequenceState&) = delete;
+    SequenceState& operator=(const SequenceState&) = delete;
+
+    // Made by the menu-bar group and never shown; later groups read its rows and recording state.
+    std::unique_ptr<ShortcutEditorController> shortcutEditor;
+    // The item first in the scene when the first board-edit group began; found again by id after
+    // every undo, because undo puts fresh copies into the scene.
+    std::optional<ItemID> firstImageID;
+    // A menu item that is never put into a menu; only validation is asked about it.
+    MenuItemPtr resetImageItem;
+    // A second board window for the menus to follow; its window closes before the sequence ends.
+    std::unique_ptr<BoardController> secondController;
+};
 
 // What the groups of one interaction sequence share: the log that holds the failure list, the
-// controller under test and the synthetic input aimed at its window.
+// controller under test, the synthetic input aimed at its window, the hand-on state and the flag
+// that ends the sequence early.
 struct InteractionContext
 {
     InteractionContext(SelfTestLog& log, BoardController& controller)
@@ -19,18 +51,89 @@ struct InteractionContext
     }
 
     // Records a check whose condition reads the live window.
-    void check(const std::function<bool()>& condition, const QString& message) { log.checkLive(condition, message); }
+    void check(const std::function<bool()>& condition, const QString& message)
+    {
+        log.checkLive(condition, message);
+    }
+    // A failure that prints no line (a missing object the following steps need).
+    void fail(const QString& message) { log.record(message); }
+    // A failed precondition that ends the whole sequence: no later step or group runs.
+    void end(const QString& message)
+    {
+        log.record(message);
+        ended = true;
+    }
+
+    // Plain left-button pointer events on the canvas at a canvas view point: click count 1 and no
+    // modifiers.
+    void press(QPointF at) { input.mouse(UITestInput::Mouse::leftDown, at); }
+    void dragTo(QPointF at) { input.mouse(UITestInput::Mouse::leftDragged, at); }
+    void release(QPointF at) { input.mouse(UITestInput::Mouse::leftUp, at); }
+    void click(QPointF at)
+    {
+        press(at);
+        release(at);
+    }
+    // A press, one drag event and the release where the drag ended.
+    void drag(QPointF from, QPointF to)
+    {
+        press(from);
+        dragTo(to);
+        release(to);
+    }
+
+    // Read at every use: opening a document replaces the scene.
+    Scene& scene() const;
+    BoardView& board() const;
+    MosaroWindow& window() const;
+    // The first image as the scene holds it now, or null when it is gone.
+    BoardItemPtr firstImage() const;
 
     SelfTestLog& log;
     BoardController& controller;
     UITestInput input;
+    SequenceState state;
+    bool ended = false;
 };
 
-// The groups, in the order the sequence runs them.
+// The groups, in the order the sequence runs them. Each starts from the state the one before it
+// leaves.
 namespace InteractionGroups {
 
 // The edited mark in the title and the compact header of the full-screen presentation.
 void windowHeader(InteractionContext& context);
+// The shortcut editor's order, the Help and application menus.
+void menuBar(InteractionContext& context);
+// The About window's title, size, texts and title link.
+void aboutWindow(InteractionContext& context);
+// Built-in shortcuts and gesture keys, the menus' key equivalents and the opacity commands.
+void defaultBindings(InteractionContext& context);
+// Arranging the sample images, a click, a drag and its undo.
+void firstEdits(InteractionContext& context);
+// Scaling a card by its corner and turning it by the rotation zones.
+void cardScaling(InteractionContext& context);
+// Marquee selection, which image owns the hover controls and their accessibility elements.
+void imageControls(InteractionContext& context);
+// Reset Image enabling and clicks the control bar must swallow.
+void resetImage(InteractionContext& context);
+// Resize Frame mode: handles, confirmation, cancel, undo and Focus.
+void frameResize(InteractionContext& context);
+// The hover controls worked by pointer, small, covered and highly zoomed images.
+void hoverControls(InteractionContext& context);
+// Focusing an image in the board and the gizmo of tiny images.
+void focusInBoard(InteractionContext& context);
+// Dragging zoomed cards, panning their pictures and the Move control.
+void zoomedCards(InteractionContext& context);
+// The gizmo's resize handles, the group handle and the keep-aspect-ratio setting.
+void resizeHandles(InteractionContext& context);
+// Zoom and rotate drag gestures, a rebound gesture key and the board lock.
+void dragGestures(InteractionContext& context);
+// User shortcuts, reserved combinations, a held arrow key and bare-key shortcuts.
+void customShortcuts(InteractionContext& context);
+// The shortcut editor's recording and the menus following the key board window.
+void shortcutEditor(InteractionContext& context);
+// The header's always-on-top operation.
+void alwaysOnTop(InteractionContext& context);
 
 } // namespace InteractionGroups
 

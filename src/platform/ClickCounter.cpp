@@ -9,7 +9,8 @@ namespace mosaro {
 int ClickCounter::press(MouseButton button, QPointF globalPosition, double timestamp)
 {
     const bool continues = m_count > 0 && button == m_button && timestamp >= m_time
-        && timestamp - m_time <= doubleClickInterval() && QLineF(globalPosition, m_position).length() <= maxDistance;
+        && timestamp - m_time <= doubleClickInterval()
+        && QLineF(globalPosition, m_position).length() <= maxDistance;
     m_count = continues ? m_count + 1 : 1;
     m_button = button;
     m_position = globalPosition;
@@ -22,6 +23,18 @@ void ClickCounter::reset()
     m_button = MouseButton::none;
     m_count = 0;
     m_time = 0;
+}
+
+void ClickCounter::prime(int clicks, MouseButton button, QPointF globalPosition, double timestamp)
+{
+    if (clicks <= 1) {
+        reset();
+        return;
+    }
+    m_count = clicks - 1;
+    m_button = button;
+    m_position = globalPosition;
+    m_time = timestamp;
 }
 
 double ClickCounter::doubleClickInterval()

@@ -30,9 +30,15 @@ void SelfTestLog::check(bool condition, const QString& name)
 
 void SelfTestLog::checkLive(const std::function<bool()>& condition, const QString& name)
 {
-    if (!condition())
-        m_failures.append(name);
-    print((condition() ? QStringLiteral("PASS  ") : QStringLiteral("FAIL  ")) + name);
+    // Both answers count: a line never says PASS for a check whose failure was recorded.
+    const bool first = condition();
+    const bool second = condition();
+    if (first && second) {
+        print(QStringLiteral("PASS  ") + name);
+        return;
+    }
+    m_failures.append(name);
+    print(QStringLiteral("FAIL  ") + name);
 }
 
 void SelfTestLog::record(const QString& failure)

@@ -24,8 +24,8 @@ public:
     // Prints "PASS  name" when the condition held; otherwise adds the name to the failures first
     // and then prints "FAIL  name".
     void check(bool condition, const QString& name);
-    // For conditions that read a live window: asks once to decide the failure entry and again
-    // to choose the printed line, so the line shows the state as it stands when printed.
+    // For conditions that read a live window (some reads refresh state, such as a menu item's
+    // check mark): asks twice, and the check passes only when both answers held.
     void checkLive(const std::function<bool()>& condition, const QString& name);
     // A failure that prints nothing but counts in the closing total.
     void record(const QString& failure);

@@ -10,16 +10,18 @@
 #include "platform/Image.h"
 #include "selfcheck/CheckApplication.h"
 #include "selfcheck/RunLoop.h"
+#include "selfcheck/SafeFileWrite.h"
 #include "selfcheck/SelfTestLog.h"
+#include "selfcheck/UITestFiles.h"
 #include "selfcheck/UITestInput.h"
+#include "selfcheck/UITestLookups.h"
+#include "selfcheck/UITestNotes.h"
 #include "shell/BoardController.h"
 #include "shell/GestureStore.h"
 #include "shell/MosaroWindow.h"
 #include "shell/ShortcutStore.h"
 
 #include <QColor>
-#include <QDir>
-#include <QFile>
 #include <QPainter>
 #include <QPixmap>
 #include <QUrl>
@@ -46,23 +48,6 @@ const QString tooltipCapture = QStringLiteral("/tmp/mosaro_tooltip.png");
 const QString hoverCapture = QStringLiteral("/tmp/mosaro_hover.png");
 const QString finalCapture = QStringLiteral("/tmp/mosaro_uitest.png");
 
-// Writes the bytes where a person can look at them; a failed write only loses that picture.
-void writeIgnoringErrors(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
-
-// The window's content drawn now into a bitmap at the screen's pixel density.
-QImage captureContent(BoardController& controller)
-{
-    View* content = controller.window()->contentView();
-    if (!content)
-        return {};
-    return content->grab().toImage();
-}
-
 std::optional<QByteArray> encodePng(const QImage& image)
 {
     if (image.isNull())
@@ -73,25 +58,6 @@ std::optional<QByteArray> encodePng(const QImage& image)
     return png;
 }
 
-// The tooltip and hover pictures serve a person; any failure just skips the picture.
-void captureForViewing(BoardController& controller, const QString& path, SelfTestLog& log)
-{
-    const auto png = encodePng(captureContent(controller));
-    if (!png)
-        return;
-    writeIgnoringErrors(path, *png);
-    log.print(QStringLiteral("CAPTURED ") + path);
-}
-
-BoardItemPtr firstImage(const Scene& scene)
-{
-    for (const BoardItemPtr& item : scene.items) {
-        if (item->kind() == ItemKind::image)
-            return item;
-    }
-    return nullptr;
-}
-
 void selectOnlyAndCentre(Scene& scene, const BoardItemPtr& item)
 {
     scene.selection = ItemIDSet{item->id()};
@@ -99,7 +65,8 @@ void selectOnlyAndCentre(Scene& scene, const BoardItemPtr& item)
     scene.camera.zoom = 1;
 }
 
-struct Statistics {
+struct Statistics
+{
     int distinctColors = 0;
     int nonBackground = 0;
 };
@@ -126,15 +93,12 @@ Statistics measure(const QImage& capture)
 
 void placeSampleScene(BoardController& controller)
 {
-    const QString folder = QDir::tempPath() + QStringLiteral("/board-uitest");
-    QDir().mkpath(folder);
     QList<QUrl> urls;
     for (int i = 0; i < 3; ++i) {
-        const QString path = folder + QStringLiteral("/sample%1.png").arg(i);
-        if (const auto png = sampleImage(i)) {
-            writeIgnoringErrors(path, *png);
+        const QString path = UITestFiles::samplePath(QStringLiteral("sample%1.png").arg(i));
+        const auto png = sampleImage(i);
+        if (png && !path.isEmpty() && SafeFileWrite::replaceFile(path, *png))
             urls.append(QUrl::fromLocalFile(path));
-        }
     }
     controller.load(urls, true);
 
@@ -155,7 +119,7 @@ void placeSampleScene(BoardController& controller)
 void captureTooltip(BoardController& controller, UITestInput& input, SelfTestLog& log)
 {
     Scene& scene = *controller.scene();
-    const BoardItemPtr item = firstImage(scene);
+    const BoardItemPtr item = UITestLookups::firstImage(scene.items);
     if (!item)
         return;
     selectOnlyAndCentre(scene, item);
@@ -169,7 +133,7 @@ void captureTooltip(BoardController& controller, UITestInput& input, SelfTestLog
     input.mouse(UITestInput::Mouse::moved, zoomRect->center(), 0);
     board->setNeedsDisplay();
     controller.window()->display();
-    captureForViewing(controller, tooltipCapture, log);
+    UITestFiles::capture(controller, tooltipCapture, log);
 }
 
 } // namespace
@@ -191,7 +155,8 @@ std::optional<QByteArray> sampleImage(int index)
     bitmap.fill(backgrounds[size_t(index)]);
     QPainter painter(&bitmap);
     // The bars are placed from the bottom edge up.
-    const auto fromBottom = [](double x, double y, double w, double h) { return QRectF(x, height - y - h, w, h); };
+    const auto fromBottom
+        = [](double x, double y, double w, double h) { return QRectF(x, height - y - h, w, h); };
     painter.fillRect(fromBottom(40, 200, 200, 40), QColor::fromRgbF(1, 1, 1, 0.85f));
     painter.fillRect(fromBottom(40, 40, 340, 60), QColor::fromRgbF(0, 0, 0, 0.25f));
     painter.end();
@@ -215,6 +180,7 @@ int run()
     placeSampleScene(controller);
 
     const QStringList interactionFailures = interactionTests(controller);
+    const QStringList noteFailures = noteTests(controller);
 
     UITestInput input(controller);
     captureTooltip(controller, input, log);
@@ -222,14 +188,14 @@ int run()
     controller.window()->display();
 
     Scene& scene = *controller.scene();
-    if (const BoardItemPtr item = firstImage(scene)) {
+    if (const BoardItemPtr item = UITestLookups::firstImage(scene.items)) {
         selectOnlyAndCentre(scene, item);
         controller.selectionDidChange();
     }
     controller.window()->display();
-    captureForViewing(controller, hoverCapture, log);
+    UITestFiles::capture(controller, hoverCapture, log);
 
-    const QImage capture = captureContent(controller);
+    const QImage capture = UITestFiles::grabContent(controller);
     if (capture.isNull()) {
         log.print(QStringLiteral("FAIL: no bitmap rep"));
         return 1;
@@ -239,10 +205,11 @@ int run()
         log.print(QStringLiteral("FAIL: png encode"));
         return 1;
     }
-    writeIgnoringErrors(finalCapture, *png);
-
     const Statistics statistics = measure(capture);
-    log.print(QStringLiteral("CAPTURED %1 %2x%3").arg(finalCapture).arg(capture.width()).arg(capture.height()));
+    // A failed write only loses the picture; the measurement stands on the bitmap.
+    if (SafeFileWrite::replaceFile(finalCapture, *png))
+        log.print(
+            QStringLiteral("CAPTURED %1 %2x%3").arg(finalCapture).arg(capture.width()).arg(capture.height()));
     log.print(QStringLiteral("DISTINCT COLORS %1 NON_BACKGROUND_SAMPLES %2")
                   .arg(statistics.distinctColors)
                   .arg(statistics.nonBackground));
@@ -250,9 +217,11 @@ int run()
 
     const bool passed = capture.width() >= minimumWidth && capture.height() >= minimumHeight
         && statistics.distinctColors >= minimumDistinctColors && statistics.nonBackground >= minimumNonBackground
-        && interactionFailures.isEmpty();
+        && interactionFailures.isEmpty() && noteFailures.isEmpty();
     if (!interactionFailures.isEmpty())
         log.print(QStringLiteral("INTERACTION FAILURES: ") + interactionFailures.join(QStringLiteral(", ")));
+    if (!noteFailures.isEmpty())
+        log.print(QStringLiteral("NOTE FAILURES: ") + noteFailures.join(QStringLiteral(", ")));
     log.print(passed ? QStringLiteral("UITEST OK") : QStringLiteral("UITEST FAILED"));
     return passed ? 0 : 1;
 }

@@ -2,15 +2,14 @@
 
 #include "canvas/BoardView.h"
 #include "focus/FocusView.h"
+#include "platform/ClickCounter.h"
 #include "platform/EventClock.h"
-#include "platform/Label.h"
-#include "platform/Menu.h"
 #include "shell/BoardController.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace mosaro {
 
@@ -30,13 +29,38 @@ QPointF widgetPoint(const View& view, QPointF viewPoint)
 }
 
 void sendMouse(View& view, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons,
-    Qt::KeyboardModifiers modifiers)
+    Qt::KeyboardModifiers modifiers, int clicks = 0)
 {
     const QPointF local = widgetPoint(view, at);
     const QPointF global = view.mapToGlobal(local);
     QMouseEvent event(type, local, local, global, button, buttons, modifiers);
-    event.setTimestamp(eventTimestamp());
+    const quint64 timestamp = eventTimestamp();
+    event.setTimestamp(timestamp);
+    // A press counts as the click it is declared to be, whatever press came before it, while the
+    // count still goes through the view's own translation.
+    if (clicks > 0)
+        ClickCounter::shared().prime(clicks, MouseButton::left, global, double(timestamp) / 1000.0);
     QCoreApplication::sendEvent(&view, &event);
+}
+
+// One pointer event of the checks' kinds on a view.
+void sendPointer(View& view, UITestInput::Mouse type, QPointF at, int clicks, Qt::KeyboardModifiers modifiers)
+{
+    switch (type) {
+    case UITestInput::Mouse::leftDown:
+        sendMouse(view, clicks >= 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at,
+            Qt::LeftButton, Qt::LeftButton, modifiers, std::max(1, clicks));
+        return;
+    case UITestInput::Mouse::leftUp:
+        sendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, modifiers);
+        return;
+    case UITestInput::Mouse::moved:
+        sendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, modifiers);
+        return;
+    case UITestInput::Mouse::leftDragged:
+        sendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, modifiers);
+        return;
+    }
 }
 
 } // namespace
@@ -48,30 +72,19 @@ UITestInput::UITestInput(BoardController& controller)
 
 void UITestInput::mouse(Mouse type, QPointF at, int clicks, Qt::KeyboardModifiers modifiers)
 {
-    BoardView* board = m_controller.board();
-    if (!board)
-        return;
-    switch (type) {
-    case Mouse::leftDown:
-        sendMouse(*board, clicks >= 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at, Qt::LeftButton,
-            Qt::LeftButton, modifiers);
-        return;
-    case Mouse::leftUp:
-        sendMouse(*board, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, modifiers);
-        return;
-    case Mouse::moved:
-        sendMouse(*board, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, modifiers);
-        return;
-    case Mouse::leftDragged:
-        sendMouse(*board, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, modifiers);
-        return;
-    }
+    if (BoardView* board = m_controller.board())
+        sendPointer(*board, type, at, clicks, modifiers);
+}
+
+void UITestInput::focusMouse(Mouse type, QPointF at, int clicks, Qt::KeyboardModifiers modifiers)
+{
+    if (FocusView* focus = m_controller.focusView())
+        sendPointer(*focus, type, at, clicks, modifiers);
 }
 
 void UITestInput::focusMouseMoved(QPointF at)
 {
-    if (FocusView* focus = m_controller.focusView())
-        sendMouse(*focus, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    focusMouse(Mouse::moved, at);
 }
 
 QWidget* UITestInput::keyTarget(View* target) const
@@ -83,7 +96,8 @@ QWidget* UITestInput::keyTarget(View* target) const
     return m_controller.board();
 }
 
-void UITestInput::key(Qt::Key key, const QString& text, View* target, Qt::KeyboardModifiers modifiers, bool isRepeat)
+void UITestInput::key(
+    Qt::Key key, const QString& text, View* target, Qt::KeyboardModifiers modifiers, bool isRepeat)
 {
     QWidget* receiver = keyTarget(target);
     if (!receiver)
@@ -96,58 +110,13 @@ void UITestInput::key(Qt::Key key, const QString& text, View* target, Qt::Keyboa
 void UITestInput::keyUp(Qt::Key key, const QString& text, View* target)
 {
     // A release always goes to the Focus view or the board canvas, whatever else was named.
-    QWidget* receiver = qobject_cast<FocusView*>(target) ? static_cast<QWidget*>(target) : m_controller.board();
+    QWidget* receiver
+        = qobject_cast<FocusView*>(target) ? static_cast<QWidget*>(target) : m_controller.board();
     if (!receiver)
         return;
     QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier, text);
     event.setTimestamp(eventTimestamp());
     QCoreApplication::sendEvent(receiver, &event);
 }
-
-namespace UITestLookups {
-
-std::vector<QWidget*> textFields(QWidget* root)
-{
-    std::vector<QWidget*> fields;
-    if (!root)
-        return fields;
-    if (qobject_cast<Label*>(root) || qobject_cast<QLineEdit*>(root)) {
-        fields.push_back(root);
-        return fields;
-    }
-    for (QObject* child : root->children()) {
-        if (auto* widget = qobject_cast<QWidget*>(child)) {
-            const auto found = textFields(widget);
-            fields.insert(fields.end(), found.begin(), found.end());
-        }
-    }
-    return fields;
-}
-
-QStringList stringsOf(const std::vector<QWidget*>& fields)
-{
-    QStringList strings;
-    for (QWidget* field : fields) {
-        if (auto* label = qobject_cast<Label*>(field))
-            strings.append(label->text());
-        else if (auto* edit = qobject_cast<QLineEdit*>(field))
-            strings.append(edit->text());
-    }
-    return strings;
-}
-
-std::vector<MenuItemPtr> itemsOfAllMenus(const std::vector<MenuItemPtr>& items)
-{
-    std::vector<MenuItemPtr> all;
-    for (const MenuItemPtr& item : items) {
-        if (!item || !item->submenu())
-            continue;
-        const auto& inner = item->submenu()->items();
-        all.insert(all.end(), inner.begin(), inner.end());
-    }
-    return all;
-}
-
-} // namespace UITestLookups
 
 } // namespace mosaro

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "platform/MenuItem.h"
-
 #include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <Qt>
-#include <vector>
 
 class QWidget;
 
@@ -27,9 +24,11 @@ public:
     explicit UITestInput(BoardController& controller);
 
     // A pointer event on the board canvas at a point in the canvas's own coordinates. A press
-    // with clicks 2 goes out as the toolkit's double-click press; the canvas's click counter
-    // still decides the count it sees, as for real input.
+    // counts as the given click (clicks 2 goes out as the toolkit's double-click press) whatever
+    // press came before: the click counter is primed for it and still counts it, as for real input.
     void mouse(Mouse type, QPointF at, int clicks = 1, Qt::KeyboardModifiers modifiers = {});
+    // The same on the Focus view, at a point in its own coordinates.
+    void focusMouse(Mouse type, QPointF at, int clicks = 1, Qt::KeyboardModifiers modifiers = {});
     // A pointer move over the Focus view at a point in its own coordinates.
     void focusMouseMoved(QPointF at);
     // A key press to the board canvas or the Focus view; any other target (or none) means the
@@ -43,17 +42,5 @@ private:
 
     BoardController& m_controller;
 };
-
-namespace UITestLookups {
-
-// The labels and line edits of a widget tree, depth first in child order; a text widget's own
-// children are not searched. Null yields nothing.
-std::vector<QWidget*> textFields(QWidget* root);
-// The text each of those widgets shows.
-QStringList stringsOf(const std::vector<QWidget*>& fields);
-// The items of the submenus of the given items, one level down, concatenated in order.
-std::vector<MenuItemPtr> itemsOfAllMenus(const std::vector<MenuItemPtr>& items);
-
-} // namespace UITestLookups
 
 } // namespace mosaro

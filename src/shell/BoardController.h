@@ -187,6 +187,8 @@ public:
     static QString feedbackAddress();
     static QUrl feedbackURL();
     static QString marketingVersion();
+    // The notice line of the About window.
+    static QString copyrightLine();
     static constexpr int aboutContentWidth = 360;
 
     // ---- Update check (BoardControllerUpdateCheck.cpp) ----

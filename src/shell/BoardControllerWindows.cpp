@@ -71,6 +71,11 @@ QUrl BoardController::feedbackURL()
     return QUrl(QStringLiteral("mailto:") + feedbackAddress() + QStringLiteral("?subject=Mosaro%20feedback"));
 }
 
+QString BoardController::copyrightLine()
+{
+    return QStringLiteral("© 2026 The Mosaro developers");
+}
+
 QString BoardController::marketingVersion()
 {
     const QString version = BuildSettings::version();
@@ -160,7 +165,7 @@ void BoardController::showAbout()
     };
 
     auto* description = aboutLabel(
-        QStringLiteral("Mosaro is a board for gathering visual reference. It collects images and notes, arranges "
+        QStringLiteral("Mosaro is a reference board for artists. It collects images and notes, arranges "
                        "them and transforms them on an unbounded canvas. Flip, rotate or zoom the view to see "
                        "your collection in a new way."),
         12, 0.55);
@@ -170,7 +175,7 @@ void BoardController::showAbout()
     title->setFixedWidth(textWidth);
     description->setFixedWidth(textWidth);
 
-    auto* notice = aboutLabel(QStringLiteral("Made for artists who collect references."), 11, 0.3);
+    auto* notice = aboutLabel(copyrightLine(), 11, 0.3);
     auto* version = aboutLabel(QStringLiteral("v") + marketingVersion(), 11, 0.3);
 
     auto* layout = new QVBoxLayout(window);

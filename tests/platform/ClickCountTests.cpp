@@ -46,6 +46,8 @@ struct PressStep
     Qt::MouseButton button;
     QPointF position;
     ulong timeMs;
+    // When set, the counter is primed for this click count just before the press.
+    int primed = 0;
 };
 
 struct ClickCase
@@ -69,6 +71,9 @@ TEST_P(ClickCountTest, CountsSeriesOfPresses)
     ulong base = 1000000;
     for (const auto& step : GetParam().presses) {
         const ulong t = base + (step.timeMs == ulong(-1) ? interval + 50 : step.timeMs);
+        if (step.primed)
+            ClickCounter::shared().prime(
+                step.primed, MouseButton::left, view.mapToGlobal(step.position), t / 1000.0);
         send(&view, QEvent::MouseButtonPress, step.button, step.position, t);
         send(&view, QEvent::MouseButtonRelease, step.button, step.position, t + 10);
         base = t;
@@ -89,7 +94,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ClickCountTest,
             {1, 2, 3}},
         ClickCase{"too slow", {{Qt::LeftButton, {10, 10}, 0}, {Qt::LeftButton, {10, 10}, late}}, {1, 1}},
         ClickCase{"too far", {{Qt::LeftButton, {10, 10}, 0}, {Qt::LeftButton, {30, 10}, 100}}, {1, 1}},
-        ClickCase{"other button", {{Qt::LeftButton, {10, 10}, 0}, {Qt::RightButton, {10, 10}, 100}}, {1, 1}}),
+        ClickCase{"other button", {{Qt::LeftButton, {10, 10}, 0}, {Qt::RightButton, {10, 10}, 100}}, {1, 1}},
+        ClickCase{"primed double after a far slow press",
+            {{Qt::LeftButton, {10, 10}, 0}, {Qt::LeftButton, {90, 10}, late, 2}}, {1, 2}},
+        ClickCase{"primed single after a quick press",
+            {{Qt::LeftButton, {10, 10}, 0}, {Qt::LeftButton, {10, 10}, 100, 1}}, {1, 1}}),
     [](const auto& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

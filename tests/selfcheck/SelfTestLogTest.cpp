@@ -66,8 +66,8 @@ TEST(SelfTestLog, ClosingLineCountsChecksAndRecords)
     }
 }
 
-// A live condition is asked twice: the first answer decides the failure entry, the second the
-// printed line, and a repeated failing message is listed each time.
+// A live condition is asked twice and passes only when both answers held, so a PASS line never
+// stands for a listed failure; a repeated failing message is listed each time.
 TEST(SelfTestLog, LiveCheckAsksTwiceAndKeepsRepeats)
 {
     struct Case
@@ -80,8 +80,8 @@ TEST(SelfTestLog, LiveCheckAsksTwiceAndKeepsRepeats)
     const Case cases[] = {
         {true, true, "PASS  m", false},
         {false, false, "FAIL  m", true},
-        {false, true, "PASS  m", true},
-        {true, false, "FAIL  m", false},
+        {false, true, "FAIL  m", true},
+        {true, false, "FAIL  m", true},
     };
     for (const Case& c : cases) {
         Captured out;

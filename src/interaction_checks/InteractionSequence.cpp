@@ -1,0 +1,48 @@
+#include "interaction_checks/InteractionTests.h"
+
+#include "interaction_checks/InteractionContext.h"
+
+#include <array>
+
+namespace mosaro::UITest {
+
+namespace {
+
+using Group = void (*)(InteractionContext&);
+
+// The groups in sequence order; each starts from the state the one before it leaves.
+constexpr std::array groups{
+    &InteractionGroups::windowHeader,
+    &InteractionGroups::menuBar,
+    &InteractionGroups::aboutWindow,
+    &InteractionGroups::defaultBindings,
+    &InteractionGroups::firstEdits,
+    &InteractionGroups::cardScaling,
+    &InteractionGroups::imageControls,
+    &InteractionGroups::resetImage,
+    &InteractionGroups::frameResize,
+    &InteractionGroups::hoverControls,
+    &InteractionGroups::focusInBoard,
+    &InteractionGroups::zoomedCards,
+    &InteractionGroups::resizeHandles,
+    &InteractionGroups::dragGestures,
+    &InteractionGroups::customShortcuts,
+    &InteractionGroups::shortcutEditor,
+    &InteractionGroups::alwaysOnTop,
+};
+
+} // namespace
+
+QStringList interactionTests(BoardController& controller)
+{
+    SelfTestLog log;
+    InteractionContext context(log, controller);
+    for (Group group : groups) {
+        group(context);
+        if (context.ended)
+            break;
+    }
+    return log.failures();
+}
+
+} // namespace mosaro::UITest
