@@ -61,6 +61,8 @@ public:
     // A small frame for the frame strip (upright by the file's orientation), at least 8 pixels,
     // cached per animation; the full frame when the reduction fails.
     ImageRef thumbnail(qint64 index, double maxPixelSize);
+    // How many thumbnails the animation keeps now.
+    qsizetype cachedThumbnailCount() const { return m_thumbnails.size(); }
 
     // The frame cache shared by every animation: 32 MiB and 240 frames.
     using FrameCache = CostCache<QString, ImageRef>;

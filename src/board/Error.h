@@ -16,6 +16,7 @@ struct Error {
     enum Code : int {
         notAScene = 1,
         unwritableNumber = 2,
+        textTooLong = 9,
     };
 
     QString domain;
@@ -39,6 +40,14 @@ struct Error {
     {
         return mosaro(unwritableNumber, QStringLiteral("The board holds a number that cannot be saved."),
                       std::move(detail));
+    }
+
+    // A text longer than a scene document may hold was met while writing.
+    static Error textTooLongError(QString detail = {})
+    {
+        return mosaro(textTooLong,
+            QStringLiteral("A note or name on the board is longer than 16 MB and cannot be saved."),
+            std::move(detail));
     }
 
     // A file-system failure, passed on with the system's own description.

@@ -8,9 +8,10 @@
 
 namespace mosaro {
 
-JsonWriter::JsonWriter(QIODevice& device, Slashes slashes)
+JsonWriter::JsonWriter(QIODevice& device, Slashes slashes, size_t maxTextBytes)
     : m_device(device)
     , m_slashes(slashes)
+    , m_maxTextBytes(maxTextBytes)
     , m_buffer(bufferSize)
 {
 }
@@ -93,16 +94,29 @@ void JsonWriter::value(bool flag)
     put(flag ? std::string_view("true") : std::string_view("false"));
 }
 
+bool JsonWriter::refusesText(size_t utf8Size)
+{
+    if (utf8Size <= m_maxTextBytes)
+        return false;
+    if (m_failure == Failure::none)
+        m_failure = Failure::textTooLong;
+    return true;
+}
+
 void JsonWriter::value(const QString& text)
 {
     separate();
     const QByteArray utf8 = text.toUtf8();
+    if (refusesText(size_t(utf8.size())))
+        return;
     writeEscaped(std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
 void JsonWriter::valueUtf8(std::string_view text)
 {
     separate();
+    if (refusesText(text.size()))
+        return;
     writeEscaped(text);
 }
 

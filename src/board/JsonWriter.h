@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -12,14 +13,16 @@ namespace mosaro {
 // A streaming JSON writer into a device through a buffer of its own, so a document of hundreds of
 // megabytes is never held as text. Numbers are formatted locale-independently in their shortest
 // form that reads back to the same double. A number JSON cannot hold (infinite, NaN) is never
-// written, not even as null: the writer fails, and stays failed, instead.
+// written, not even as null: the writer fails, and stays failed, instead. So does a text longer
+// than the limit it was given, which keeps it from writing what its reader would refuse.
 class JsonWriter {
 public:
     // The clipboard's coder escapes "/" as "\/"; files keep it plain. Readers accept both.
     enum class Slashes { plain, escaped };
-    enum class Failure { none, nonFiniteNumber, device };
+    enum class Failure { none, nonFiniteNumber, textTooLong, device };
 
-    explicit JsonWriter(QIODevice& device, Slashes slashes = Slashes::plain);
+    // `maxTextBytes`: the longest text value, in UTF-8 bytes before escaping.
+    explicit JsonWriter(QIODevice& device, Slashes slashes = Slashes::plain, size_t maxTextBytes = SIZE_MAX);
 
     void beginObject();
     void endObject();
@@ -48,11 +51,13 @@ private:
     void reserve(size_t count);
     void flush();
     void writeEscaped(std::string_view utf8);
+    bool refusesText(size_t utf8Size);
 
     static constexpr size_t bufferSize = 1 << 20;
 
     QIODevice& m_device;
     Slashes m_slashes;
+    size_t m_maxTextBytes;
     Failure m_failure = Failure::none;
     std::vector<char> m_buffer;
     size_t m_used = 0;

@@ -53,7 +53,49 @@ NoteText scaledBy(const NoteText& text, double k)
     return copy;
 }
 
+// The UTF-8 bytes of the UTF-16 unit at i, with the units it takes (2 for a surrogate pair).
+std::pair<qsizetype, qsizetype> utf8Unit(QStringView text, qsizetype i)
+{
+    const char16_t c = text[i].unicode();
+    if (c < 0x80)
+        return {1, 1};
+    if (c < 0x800)
+        return {2, 1};
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+        return {4, 2};
+    // A lone surrogate cannot be written as it is; its stand-in takes at most three bytes.
+    return {3, 1};
+}
+
 } // namespace
+
+qsizetype utf8Size(QStringView text)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const auto [size, units] = utf8Unit(text, i);
+        bytes += size;
+        i += units;
+    }
+    return bytes;
+}
+
+QString clippedToUtf8Size(const QString& text, qsizetype bytes)
+{
+    // Three bytes per unit at most: a text this short fits without counting.
+    if (text.size() * 3 <= bytes)
+        return text;
+    qsizetype used = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const auto [size, units] = utf8Unit(text, i);
+        if (used + size > bytes)
+            break;
+        used += size;
+        i += units;
+    }
+    return text.left(i);
+}
 
 double noteScale(double fontSize)
 {

@@ -2,10 +2,12 @@
 
 #include "board/NoteText.h"
 #include "board/RGBA.h"
+#include "board/SceneDocumentCoding.h"
 
 #include <QFont>
 #include <QSizeF>
 #include <QString>
+#include <QStringView>
 #include <array>
 #include <optional>
 
@@ -26,6 +28,14 @@ inline constexpr double minHeight = 32;
 inline constexpr const char* defaultFontName = "Open Sans";
 inline constexpr RGBA defaultTextColor = RGBA::white;
 inline constexpr std::array<double, 12> fontSizes{12, 14, 16, 18, 24, 32, 48, 64, 96, 128, 192, 256};
+
+// The longest note text in UTF-8 bytes: what a scene document can hold.
+inline constexpr qsizetype maxTextBytes = SceneDocumentCoding::maxTextBytes;
+// The size of a text in UTF-8, counted without converting it.
+qsizetype utf8Size(QStringView text);
+// The longest start of a text that takes at most `bytes` UTF-8 bytes; a surrogate pair is kept
+// whole or left out.
+QString clippedToUtf8Size(const QString& text, qsizetype bytes);
 
 // max(0.01, fontSize ÷ 16).
 double noteScale(double fontSize);

@@ -159,6 +159,8 @@ std::optional<Error> writerError(const JsonWriter& w, const QIODevice& device)
         return std::nullopt;
     case JsonWriter::Failure::nonFiniteNumber:
         return Error::unwritableNumberError(QStringLiteral("a number is infinite or not a number"));
+    case JsonWriter::Failure::textTooLong:
+        return Error::textTooLongError(QStringLiteral("a text is longer than the reader accepts"));
     case JsonWriter::Failure::device:
         if (const auto* file = qobject_cast<const QFileDevice*>(&device))
             return Error::fileError(int(file->error()), file->errorString());
@@ -836,7 +838,7 @@ bool readItemsRoot(Decoder& d, od::value& root, std::vector<ItemDTO>& out)
 
 std::optional<Error> write(const SceneDocument& document, QIODevice& device)
 {
-    JsonWriter w(device, JsonWriter::Slashes::plain);
+    JsonWriter w(device, JsonWriter::Slashes::plain, size_t(maxTextBytes));
     writeDocument(w, document);
     w.finish();
     return writerError(w, device);
@@ -900,7 +902,7 @@ Result<QByteArray> encodeItems(const std::vector<ItemDTO>& items)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    JsonWriter w(buffer, JsonWriter::Slashes::escaped);
+    JsonWriter w(buffer, JsonWriter::Slashes::escaped, size_t(maxTextBytes));
     w.beginArray();
     for (const auto& item : items)
         writeItem(w, item, false);

@@ -23,8 +23,9 @@ namespace mosaro {
 // Mosaro scene." (domain "Mosaro", code 1), with what was wrong in its detail.
 namespace SceneDocumentCoding {
 
-// A text field longer than this refuses the document: no name, path, type or note needs it, and a
-// huge one would only cost twice its size again as a QString. Image bytes are not limited here.
+// A text field longer than this (in UTF-8 bytes) refuses the document: no name, path, type or note
+// needs it, and a huge one would only cost twice its size again as a QString. Image bytes are not
+// limited here. The writers refuse such a text too, so nothing they write is unreadable.
 inline constexpr qsizetype maxTextBytes = qsizetype(16) << 20;
 // Containers nested deeper than this, even inside keys we do not know, refuse the document.
 inline constexpr int maxDepth = 64;

@@ -49,6 +49,8 @@ void FocusView::toggleGrid()
     if (opening) {
         releaseDisplayImages();
     } else {
+        // A scroll, autoscroll or tile drag in progress ends with the grid, ticker and ghost too.
+        m_gridView->cancelMotion();
         m_gridView->clearPreviewCache();
         scheduleFocusDetail();
     }

@@ -3,6 +3,7 @@
 #include "board/AnimatedImage.h"
 #include "platform/View.h"
 
+#include <QWidget>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -13,6 +14,11 @@ namespace mosaro {
 // with its 1-based number, the current frame outlined, the frame under the pointer highlighted,
 // a tooltip per frame with its number and delay, and a click on a frame reported through onScrub.
 // The bar sets its animation, its current frame and its size.
+//
+// Cells follow from the frame count and size alone, so nothing is kept per frame: a pass draws,
+// and asks the animation for the thumbnails of, only the cells that are dirty and in view, and an
+// animation of any length stays within the widest size a widget can have (its cells move closer
+// together when they would not fit).
 class FrameStripView : public View {
     Q_OBJECT
 public:
@@ -27,6 +33,8 @@ public:
     static constexpr double maxThumbnailWidth = 96;
     static constexpr double flatThumbnailWidth = 44;
     static constexpr double thumbnailPixels = 76;
+    // The toolkit's widest widget.
+    static constexpr double maxWidth = QWIDGETSIZE_MAX;
 
     AnimationRef animation;
     qint64 currentFrame = 0;
@@ -35,19 +43,21 @@ public:
     // The width of each frame's thumbnail for an animation's pixel size.
     static double thumbnailWidth(QSize pixelSize);
     double preferredWidth() const;
-    const std::vector<QRectF>& cellRects() const { return m_cellRects; }
+    // One cell per frame of the animation (none without one), in frame order.
+    qint64 cellCount() const;
+    QRectF cellRect(qint64 index) const;
     std::optional<qint64> hoverIndex() const { return m_hoverIndex; }
 
     void layout() override;
-    void rebuildCellRects();
     void rebuildToolTips();
     void refresh();
     // Scrolls the current frame's cell, 12 points wider each side, into the enclosing scroll view.
     void scrollToCurrentFrame();
     // The tooltip text for 1-based user data k: "Frame k" and its delay, or empty.
     QString toolTipText(qint64 k) const;
-    // The rectangles that carry tooltips, with their 1-based frame numbers.
-    const std::vector<std::pair<QRectF, qint64>>& toolTipRects() const { return m_toolTipRects; }
+    // The tooltip rectangle under a point with its 1-based frame number; none while tooltips are
+    // off or between cells.
+    std::optional<std::pair<QRectF, qint64>> toolTipAt(QPointF point) const;
 
     void mouseMoved(const PointerEvent& event) override;
     void mouseExited(const PointerEvent& event) override;
@@ -58,11 +68,14 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Distance from one cell's left edge to the next.
+    double cellPitch() const;
+    double cellWidth() const;
     std::optional<qint64> cellAt(QPointF point) const;
+    void drawCell(QPainter& painter, qint64 index, const QColor& accent);
 
-    std::vector<QRectF> m_cellRects;
     std::optional<qint64> m_hoverIndex;
-    std::vector<std::pair<QRectF, qint64>> m_toolTipRects;
+    bool m_showsToolTips = false;
 };
 
 } // namespace mosaro

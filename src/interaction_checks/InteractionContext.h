@@ -36,6 +36,8 @@ struct SequenceState
     MenuItemPtr resetImageItem;
     // A second board window for the menus to follow; its window closes before the sequence ends.
     std::unique_ptr<BoardController> secondController;
+    // The image the Focus view showed when the Focus groups began.
+    std::optional<ItemID> focusCurrentID;
 };
 
 // What the groups of one interaction sequence share: the log that holds the failure list, the
@@ -134,6 +136,16 @@ void customShortcuts(InteractionContext& context);
 void shortcutEditor(InteractionContext& context);
 // The header's always-on-top operation.
 void alwaysOnTop(InteractionContext& context);
+// Mirroring the board, actions that leave the edited mark alone.
+void boardFlip(InteractionContext& context);
+// Optimize Selected enabling, Fit Board to Window, board zoom and its reset.
+void fitAndZoom(InteractionContext& context);
+// Pasting a picture, marquee and Shift selection, dragging a selection.
+void pasteAndSelection(InteractionContext& context);
+// Each image's own Focus transform, Delete and Reset Image in the Focus view.
+void focusState(InteractionContext& context);
+// Fitting, zooming and panning in the Focus view and its pan limits.
+void focusZoomAndPan(InteractionContext& context);
 
 } // namespace InteractionGroups
 

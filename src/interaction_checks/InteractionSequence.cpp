@@ -29,6 +29,11 @@ constexpr std::array groups{
     &InteractionGroups::customShortcuts,
     &InteractionGroups::shortcutEditor,
     &InteractionGroups::alwaysOnTop,
+    &InteractionGroups::boardFlip,
+    &InteractionGroups::fitAndZoom,
+    &InteractionGroups::pasteAndSelection,
+    &InteractionGroups::focusState,
+    &InteractionGroups::focusZoomAndPan,
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "selfcheck/SelfTestGroups.h"
 
 #include "board/BoardItem.h"
+#include "board/Camera.h"
 #include "board/ImageCodec.h"
 #include "board/NoteStyle.h"
 #include "canvas/BoardView.h"
@@ -22,6 +23,14 @@ bool near(QPointF a, QPointF b)
 }
 
 } // namespace
+
+bool cameraShiftIsSound(const Camera& camera)
+{
+    const double x = camera.center.x() + (-377 / camera.zoom);
+    const double shift = x - 42;
+    // An infinite x is not zero and not NaN either: finiteness and the value are both checked.
+    return std::isfinite(x) && std::abs(shift - (-377 / 1.75)) <= 1e-9;
+}
 
 void cameraPinningAndNotePresets(SelfTestContext& context)
 {
@@ -49,9 +58,7 @@ void cameraPinningAndNotePresets(SelfTestContext& context)
     log.check(!decoded.isSet(), QStringLiteral("resize hold does not publish a decode"));
 
     context.scene.camera = Camera{{42, -17}, 1.75};
-    const double x = context.scene.camera.center.x() + (-377 / context.scene.camera.zoom);
-    const double shift = x - 42;
-    log.check(shift != 0 && !std::isnan(shift), QStringLiteral("camera math is finite"));
+    log.check(cameraShiftIsSound(context.scene.camera), QStringLiteral("camera math is finite"));
 
     const std::vector<double> presets(NoteStyle::fontSizes.begin(), NoteStyle::fontSizes.end());
     log.check(!presets.empty() && presets.back() == 256,

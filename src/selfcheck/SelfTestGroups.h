@@ -2,6 +2,7 @@
 
 namespace mosaro {
 
+struct Camera;
 struct SelfTestContext;
 
 // The check groups of the self check, in run order. Each prints its own lines through the
@@ -28,6 +29,10 @@ void checkAnimation(SelfTestContext& context);
 // The last group: the canvas's camera pinning on resize, the resize hold of image decoding, camera
 // arithmetic on the reference scene and the note font-size presets.
 void cameraPinningAndNotePresets(SelfTestContext& context);
+// The condition of "camera math is finite" for the camera that check sets, centre (42, -17) at
+// zoom 1.75: the board x 377 view points left of the centre is a finite number exactly 377 / 1.75
+// board points left of 42.
+bool cameraShiftIsSound(const Camera& camera);
 
 } // namespace SelfTestGroups
 } // namespace mosaro

@@ -230,7 +230,7 @@ public:
     // The Open panel for images and scene documents, and the Add Images panel for images only.
     void openFiles();
     void loadImages();
-    // Asks the question, then opens; returns the question's answer, whatever the open did.
+    // Asks the question, then opens; true only when the board was replaced.
     bool openSceneDocument(const QUrl& url);
     // Replaces the board with the document, or shows "Could not open scene" and keeps it; true
     // when the board was replaced.

@@ -112,16 +112,17 @@ bool BoardController::openSceneDocument(const QUrl& url)
 {
     if (!confirmDiscard(/*keepMarkOnDiscard=*/true))
         return false;
-    open(url);
-    return true;
+    // The caller goes on with the files that came with this one only when the board was replaced.
+    return open(url);
 }
 
 bool BoardController::open(const QUrl& url)
 {
     if (m_board)
         m_board->commitNoteEditing();
-    m_playbackEngine.stopAll();
 
+    // Read and check everything before touching the board, so a failure leaves it as it was,
+    // playing included.
     Result<SceneDocument> read = SceneDocumentCoding::readFile(url.toLocalFile());
     std::optional<Error> failure;
     if (!read)
@@ -137,6 +138,7 @@ bool BoardController::open(const QUrl& url)
     }
 
     const SceneDocument& document = read.value();
+    m_playbackEngine.stopAll();
     QHash<ItemID, ItemID> newIDs;
     // Grid options belong to the window, not to the document.
     const GridOptions grid = m_scene->grid;

@@ -164,3 +164,34 @@ TEST(NoteStyle, ScaledAndUnscaledMirrorEachOther)
     const NoteText empty = noteText("", 32);
     EXPECT_EQ(NoteStyle::unscaled(empty, 2), empty);
 }
+
+TEST(NoteStyle, Utf8SizeAndClipping)
+{
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
+    struct Case
+    {
+        const char* name;
+        QString text;
+        qsizetype size;
+        qsizetype room;
+        QString clipped;
+    };
+    const Case cases[] = {
+        {"ascii fits", QStringLiteral("abc"), 3, 3, QStringLiteral("abc")},
+        {"ascii cut", QStringLiteral("abcdef"), 6, 4, QStringLiteral("abcd")},
+        {"two-byte letters are not split", QString::fromUtf8("\xC3\xA9\xC3\xA9"), 4, 3,
+            QString::fromUtf8("\xC3\xA9")},
+        {"three-byte letter", QString::fromUtf8("a\xE2\x82\xAC"), 4, 3, QStringLiteral("a")},
+        {"a surrogate pair stays whole", QStringLiteral("a") + pair + QStringLiteral("b"), 6, 4,
+            QStringLiteral("a")},
+        {"a surrogate pair fits", QStringLiteral("a") + pair + QStringLiteral("b"), 6, 5,
+            QStringLiteral("a") + pair},
+        {"no room", QStringLiteral("abc"), 3, 0, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NoteStyle::utf8Size(c.text), c.text.toUtf8().size());
+        EXPECT_EQ(NoteStyle::utf8Size(c.text), c.size);
+        EXPECT_EQ(NoteStyle::clippedToUtf8Size(c.text, c.room), c.clipped);
+    }
+}

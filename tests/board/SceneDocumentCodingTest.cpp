@@ -305,6 +305,46 @@ TEST(SceneDocumentCoding, RefusesATextLongerThanTheLimit)
     EXPECT_EQ(result->items[0].name.size(), SceneDocumentCoding::maxTextBytes);
 }
 
+TEST(SceneDocumentCoding, NeverWritesATextTheReaderRefuses)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("board.mosaro");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("previous board");
+    }
+    // Counted in UTF-8 bytes, as the reader counts: half as many two-byte letters is one byte
+    // too many although it is far fewer UTF-16 units.
+    const qsizetype limit = SceneDocumentCoding::maxTextBytes;
+    const QString tooLong = QString(limit / 2, QChar(0xe9)) + QLatin1Char('x');
+    const QString fits = QString(limit / 2 - 1, QChar(0xe9)) + QStringLiteral("xx");
+    SceneDocument d = fullDocument();
+    d.items[1].text = tooLong;
+
+    const auto error = SceneDocumentCoding::writeFile(d, path);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain, "Mosaro");
+    EXPECT_EQ(error->code, Error::textTooLong);
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "previous board");
+    EXPECT_FALSE(SceneDocumentCoding::encodeItems(d.items).ok());
+    d.items[1].text.reset();
+    d.items[0].name = tooLong;
+    EXPECT_FALSE(SceneDocumentCoding::encode(d).ok()) << "names are texts too";
+
+    d.items[0].name = QStringLiteral("a.png");
+    d.items[1].text = fits;
+    ASSERT_FALSE(SceneDocumentCoding::writeFile(d, path));
+    const auto back = SceneDocumentCoding::readFile(path);
+    ASSERT_TRUE(back.ok()) << back.error().detail.toStdString();
+    EXPECT_EQ(back->items[1].text, fits);
+    const auto copied = SceneDocumentCoding::encodeItems(d.items);
+    ASSERT_TRUE(copied.ok());
+    EXPECT_TRUE(SceneDocumentCoding::decodeItems(*copied).ok());
+}
+
 TEST(SceneDocumentCoding, ClipboardRecordsEscapeSlashesAndCarryNoIDs)
 {
     const SceneDocument d = fullDocument();

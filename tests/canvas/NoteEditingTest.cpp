@@ -1,6 +1,7 @@
 #include "board/NoteStyle.h"
 #include "board/NoteTextLayout.h"
 #include "board/Scene.h"
+#include "board/SceneDocumentCoding.h"
 #include "canvas/BoardView.h"
 #include "canvas/NoteEditorView.h"
 #include "canvas/NoteFormatBar.h"
@@ -175,6 +176,39 @@ TEST_F(NoteEditingTest, PasteBringsPlainTextOnly)
     QGuiApplication::clipboard()->setMimeData(image);
     canvas->performNoteEditorCommand(QStringLiteral("paste"));
     EXPECT_EQ(canvas->noteEditorTextForTesting(), QStringLiteral("bold"));
+}
+
+TEST_F(NoteEditingTest, TypingAndPasteStopAtTheTextLimit)
+{
+    edit(QStringLiteral("abc"));
+    NoteTextView* text = editor().textView();
+    EXPECT_EQ(text->maxTextBytes(), SceneDocumentCoding::maxTextBytes);
+    text->setMaxTextBytes(8);
+    QTextCursor cursor = text->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    text->setTextCursor(cursor);
+
+    QTest::keyClicks(text, QStringLiteral("defghij"));
+    EXPECT_EQ(canvas->noteEditorTextForTesting(), QStringLiteral("abcdefgh"));
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(canvas->noteEditorTextForTesting(), QStringLiteral("abcdefgh"));
+
+    // Deleting makes room again; a paste takes only what fits, in whole characters.
+    QTest::keyClick(text, Qt::Key_Backspace);
+    QTest::keyClick(text, Qt::Key_Backspace);
+    QTest::keyClick(text, Qt::Key_Backspace);
+    EXPECT_EQ(canvas->noteEditorTextForTesting(), QStringLiteral("abcde"));
+    auto* mime = new QMimeData;
+    mime->setText(QString::fromUtf8("\xC3\xA9\xC3\xA9xyz"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("paste")));
+    EXPECT_EQ(canvas->noteEditorTextForTesting(), QString::fromUtf8("abcde\xC3\xA9"));
+
+    // Replacing a selection counts the room the selection gives back.
+    text->selectAll();
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("paste")));
+    EXPECT_EQ(canvas->noteEditorTextForTesting(), QString::fromUtf8("\xC3\xA9\xC3\xA9xyz"));
+    EXPECT_LE(canvas->noteEditorTextForTesting().value_or(QString()).toUtf8().size(), 8);
 }
 
 TEST_F(NoteEditingTest, SideHandlesSetTheWidthAboutTheOppositeEdge)

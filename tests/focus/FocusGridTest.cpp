@@ -241,6 +241,28 @@ TEST_F(FocusGridTest, DraggingATileReordersAndAClickSelects)
     EXPECT_EQ(current(), images[4]);
 }
 
+TEST_F(FocusGridTest, ClosingWithTheToggleEndsADragAndStopsTheTicker)
+{
+    open();
+    ImageGridView* grid = view->gridView();
+    const QRectF first = grid->cells().at(0).rect;
+    grid->mouseDown(PointerEvent::make(PointerEventType::leftMouseDown, *grid, first.center()));
+    grid->mouseDragged(
+        PointerEvent::make(PointerEventType::leftMouseDragged, *grid, first.center() + QPointF(3, 0)));
+    grid->mouseDragged(
+        PointerEvent::make(PointerEventType::leftMouseDragged, *grid, grid->cells().at(2).rect.center()));
+    ASSERT_TRUE(grid->ghostIsVisibleForTesting());
+    grid->scrollTargetY = 40;
+    grid->ticker().start();
+
+    view->toggleGrid();
+    EXPECT_FALSE(view->isGridVisible());
+    EXPECT_FALSE(grid->ghostIsVisibleForTesting());
+    EXPECT_TRUE(std::holds_alternative<ImageGridView::Idle>(grid->dragState()));
+    EXPECT_FALSE(grid->scrollTargetY.has_value());
+    EXPECT_FALSE(grid->ticker().isRunning());
+}
+
 TEST_F(FocusGridTest, RightClickOnAnUnselectedTileSelectsItForTheMenu)
 {
     open();

@@ -5,6 +5,7 @@
 #include "canvas/HoverButton.h"
 #include "focus/FrameStripView.h"
 #include "focus/PlaybackBar.h"
+#include "focus/ScrollView.h"
 #include "platform/GifWriter.h"
 #include "shell/AppSettings.h"
 
@@ -74,14 +75,17 @@ TEST(FrameStrip, ClicksScrubAndTooltipsNameFrameAndDelay)
     std::vector<qint64> scrubbed;
     strip.onScrub = [&](qint64 frame) { scrubbed.push_back(frame); };
 
-    const QRectF third = strip.cellRects().at(2);
+    ASSERT_EQ(strip.cellCount(), 5);
+    const QRectF third = strip.cellRect(2);
     EXPECT_EQ(third, QRectF(6 + 2 * 44, 6, 38, 52));
     strip.mouseDown(PointerEvent::make(PointerEventType::leftMouseDown, strip, third.center()));
     strip.mouseDown(PointerEvent::make(PointerEventType::leftMouseDown, strip, {third.left() - 3, 20}));
     EXPECT_EQ(scrubbed, std::vector<qint64>{2});
 
-    ASSERT_EQ(strip.toolTipRects().size(), 5u);
-    EXPECT_EQ(strip.toolTipRects()[2].second, 3);
+    ASSERT_TRUE(strip.toolTipAt(third.center()));
+    EXPECT_EQ(strip.toolTipAt(third.center())->first, third);
+    EXPECT_EQ(strip.toolTipAt(third.center())->second, 3);
+    EXPECT_FALSE(strip.toolTipAt({third.left() - 3, 20}));
     EXPECT_EQ(strip.toolTipText(3), "Frame 3\nDelay 0.10s");
     EXPECT_EQ(strip.toolTipText(0), "");
 
@@ -92,8 +96,68 @@ TEST(FrameStrip, ClicksScrubAndTooltipsNameFrameAndDelay)
 
     AppSettings::shared().setShowTooltips(false);
     strip.refresh();
-    EXPECT_TRUE(strip.toolTipRects().empty());
+    EXPECT_FALSE(strip.toolTipAt(third.center()));
     AppSettings::shared().setShowTooltips(true);
+}
+
+TEST(FrameStrip, ARepaintMakesThumbnailsOnlyForDirtyCellsInView)
+{
+    // 300 frames behind a 420-point window onto the strip, scrolled to frame 100.
+    ScrollView scroll(Qt::Horizontal);
+    FrameStripView* strip = new FrameStripView();
+    scroll.setDocumentView(strip);
+    strip->animation = animation(300, QSize(8, 8));
+    ASSERT_TRUE(strip->animation);
+    scroll.setFrame(QRectF(0, 0, 420, 64));
+    strip->setFrameSize(QSizeF(strip->preferredWidth(), 64));
+    scroll.setOffset(strip->cellRect(100).left() - 6);
+    const QRectF visible = scroll.visibleRect();
+    qsizetype inView = 0;
+    for (qint64 i = 0; i < strip->cellCount(); ++i)
+        inView += strip->cellRect(i).intersects(visible);
+    ASSERT_GT(inView, 5);
+    ASSERT_LT(inView, 15);
+
+    QImage target(strip->size(), QImage::Format_ARGB32_Premultiplied);
+    const QRect oneCell = strip->cellRect(103).adjusted(-2, -2, 2, 2).toAlignedRect();
+    strip->render(&target, oneCell.topLeft(), QRegion(oneCell), QWidget::DrawChildren);
+    EXPECT_GE(strip->animation->cachedThumbnailCount(), 1);
+    EXPECT_LE(strip->animation->cachedThumbnailCount(), 3) << "a one-cell repaint";
+
+    target.fill(Qt::transparent);
+    strip->render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_GE(strip->animation->cachedThumbnailCount(), inView);
+    EXPECT_LE(strip->animation->cachedThumbnailCount(), inView + 2)
+        << "a whole repaint draws what is in view";
+    // What is drawn is the frames in view: frame 101's slot is painted, frame 50's is not.
+    const QPoint drawn = strip->cellRect(100).center().toPoint();
+    const QPoint skipped = strip->cellRect(50).center().toPoint();
+    EXPECT_GT(qAlpha(target.pixel(drawn)), 0);
+    EXPECT_EQ(qAlpha(target.pixel(skipped)), 0);
+}
+
+TEST(FrameStrip, EveryFrameOfAVeryLongAnimationFitsTheWidgetAndCanBeClicked)
+{
+    // Wide frames (96-point thumbnails) in a number whose cells would be wider than any widget.
+    const qint64 frames = qint64(FrameStripView::maxWidth / 102) + 1000;
+    const auto bytes
+        = GifWriter::solidFrames(QSize(4, 1), std::vector<QColor>(size_t(frames), Qt::red), 0.02);
+    ASSERT_TRUE(bytes);
+    FrameStripView strip;
+    strip.animation = AnimatedImage::make(*bytes);
+    ASSERT_TRUE(strip.animation);
+    ASSERT_EQ(strip.cellCount(), frames);
+    EXPECT_LE(strip.preferredWidth(), FrameStripView::maxWidth);
+    strip.setFrameSize(QSizeF(strip.preferredWidth(), 64));
+    const QRectF last = strip.cellRect(frames - 1);
+    EXPECT_LE(last.right(), strip.width());
+    EXPECT_GT(last.left(), strip.cellRect(frames - 2).right()) << "cells keep a gap";
+
+    std::vector<qint64> scrubbed;
+    strip.onScrub = [&](qint64 frame) { scrubbed.push_back(frame); };
+    strip.mouseDown(PointerEvent::make(PointerEventType::leftMouseDown, strip, last.center()));
+    strip.mouseDown(PointerEvent::make(PointerEventType::leftMouseDown, strip, strip.cellRect(0).center()));
+    EXPECT_EQ(scrubbed, (std::vector<qint64>{frames - 1, 0}));
 }
 
 class PlaybackBarWindowTest : public ::testing::Test {

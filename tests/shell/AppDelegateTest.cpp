@@ -1,8 +1,13 @@
+#include "board/Scene.h"
+#include "platform/Alert.h"
 #include "platform/SettingsStore.h"
 #include "shell/AppDelegate.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
 
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <deque>
 #include <gtest/gtest.h>
@@ -136,4 +141,31 @@ TEST_F(AppDelegateTest, OpeningFilesWithoutAWindowMakesOne)
     EXPECT_TRUE(delegate.controllers().empty());
     delegate.openURLs({QUrl::fromLocalFile(QStringLiteral("/tmp/none.png"))});
     EXPECT_EQ(delegate.controllers().size(), 1u);
+}
+
+TEST_F(AppDelegateTest, FilesAfterADocumentThatFailsToOpenAreNotImported)
+{
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(QStringLiteral("broken.mosaro"));
+    const QString picture = dir.filePath(QStringLiteral("a.png"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"format\":");
+    }
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    QStringList alerts;
+    Alert::setAnswerForTesting([&alerts](const Alert& alert) {
+        alerts.append(alert.message);
+        return Alert::firstButton;
+    });
+
+    AppDelegate delegate;
+    delegate.openURLs({QUrl::fromLocalFile(broken), QUrl::fromLocalFile(picture)});
+    Alert::setAnswerForTesting({});
+    ASSERT_EQ(delegate.controllers().size(), 1u);
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Could not open scene")});
+    EXPECT_TRUE(delegate.controllers().back()->scene()->items.empty());
 }

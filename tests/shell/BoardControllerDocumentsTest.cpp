@@ -4,6 +4,7 @@
 #include "platform/Alert.h"
 #include "platform/CheckMode.h"
 #include "platform/FilePanel.h"
+#include "platform/GifWriter.h"
 #include "platform/Pasteboard.h"
 #include "platform/SettingsStore.h"
 #include "shell/BoardController.h"
@@ -56,6 +57,12 @@ protected:
     QUrl png(const QString& name, QSize size, QColor color = Qt::red)
     {
         return QUrl::fromLocalFile(write(name, fixtures::encode(fixtures::solid(size, color), "png")));
+    }
+    QUrl gif(const QString& name)
+    {
+        const auto bytes = GifWriter::solidFrames(QSize(6, 4), {Qt::red, Qt::green, Qt::blue}, 0.05);
+        EXPECT_TRUE(bytes);
+        return QUrl::fromLocalFile(write(name, bytes.value_or(QByteArray())));
     }
     static std::unique_ptr<BoardController> window()
     {
@@ -180,6 +187,25 @@ TEST_F(DocumentsTest, ExtensionAddedByTheSaveAsksBeforeReplacing)
     EXPECT_TRUE(c->isDirty());
 }
 
+TEST_F(DocumentsTest, ANoteTooLongToReadBackIsNotSaved)
+{
+    const QString existing = write("notes.mosaro", "precious");
+    auto c = window();
+    auto note = BoardItem::make(ItemKind::note);
+    note->setText(QString(SceneDocumentCoding::maxTextBytes + 1, QLatin1Char('n')));
+    c->scene()->items.push_back(note);
+    c->setDirty(true);
+    savePath = existing;
+    EXPECT_FALSE(c->save());
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Save failed")});
+    EXPECT_NE(c->toastMessageForTesting(), QStringLiteral("Saved"));
+    EXPECT_TRUE(c->isDirty());
+    EXPECT_FALSE(c->fileURL().has_value());
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("precious"));
+}
+
 TEST_F(DocumentsTest, BadScenesAreRefusedAndTheBoardKept)
 {
     SceneDocument other;
@@ -190,11 +216,15 @@ TEST_F(DocumentsTest, BadScenesAreRefusedAndTheBoardKept)
     for (const QString& path : {wrongFormat, corrupt, dir.filePath("missing.mosaro")}) {
         SCOPED_TRACE(path.toStdString());
         auto c = window();
-        c->load({png("a.png", {3, 3})}, true);
+        c->load({gif("a.gif")}, true);
+        ASSERT_EQ(c->scene()->items.size(), 1u);
+        const BoardItemPtr kept = c->scene()->items[0];
+        ASSERT_TRUE(c->playbackEngine().isPlaying(kept));
         alerts.clear();
         EXPECT_FALSE(c->open(QUrl::fromLocalFile(path)));
         EXPECT_EQ(alerts, QStringList{QStringLiteral("Could not open scene")});
         EXPECT_EQ(c->scene()->items.size(), 1u);
+        EXPECT_TRUE(c->playbackEngine().isPlaying(kept)) << "the kept board plays on";
         EXPECT_TRUE(c->isDirty());
         EXPECT_EQ(c->history().undoStack().size(), 1u);
         EXPECT_FALSE(c->fileURL().has_value());
@@ -244,7 +274,7 @@ TEST_F(DocumentsTest, DontSaveBeforeAFailedOpenKeepsTheEditedMark)
     c->load({png("a.png", {3, 3})}, true);
     answer = Alert::firstButton + 1; // Don't Save
     const QUrl corrupt = QUrl::fromLocalFile(write("bad.mosaro", "nope"));
-    EXPECT_TRUE(c->openSceneDocument(corrupt));
+    EXPECT_FALSE(c->openSceneDocument(corrupt)) << "the board was not replaced";
     EXPECT_TRUE(c->isDirty()) << "the board was kept, so its edits must still be asked about";
     EXPECT_EQ(c->scene()->items.size(), 1u);
 
