@@ -48,6 +48,12 @@ void ItemList::push_back(BoardItemPtr item)
     m_items.push_back(std::move(item));
 }
 
+void ItemList::pop_back()
+{
+    m_items.pop_back();
+    invalidate();
+}
+
 void ItemList::insert(const_iterator at, BoardItemPtr item)
 {
     m_items.insert(at, std::move(item));

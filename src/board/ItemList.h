@@ -47,6 +47,7 @@ public:
 
     void reserve(size_t n) { m_items.reserve(n); }
     void push_back(BoardItemPtr item);
+    void pop_back();
     void insert(const_iterator at, BoardItemPtr item);
     const_iterator erase(const_iterator at);
     void clear();
