@@ -439,6 +439,16 @@ QRectF FocusView::gridToolbarSeparatorFrameForTesting() const
     return m_gridToolbarSeparator->frame();
 }
 
+QRectF FocusView::gridSizeUpButtonFrameForTesting() const
+{
+    return m_gridSizeUpButton->frame();
+}
+
+QRectF FocusView::gridMultiButtonFrameForTesting() const
+{
+    return m_gridMultiButton->frame();
+}
+
 bool FocusView::gridSelectionLabelIsVisibleForTesting() const
 {
     return !m_gridSelectionLabel->isHidden();

@@ -176,6 +176,9 @@ public:
     QStringList gridToolbarTooltipsForTesting() const;
     int gridToolbarButtonCountForTesting() const { return int(gridToolbarButtons().size()); }
     QRectF gridToolbarSeparatorFrameForTesting() const;
+    // In the separator's coordinates.
+    QRectF gridSizeUpButtonFrameForTesting() const;
+    QRectF gridMultiButtonFrameForTesting() const;
     bool gridSelectionLabelIsVisibleForTesting() const;
     QString gridSelectionLabelTextForTesting() const;
     QRectF gridSelectionLabelFrameForTesting() const;

@@ -146,6 +146,12 @@ void pasteAndSelection(InteractionContext& context);
 void focusState(InteractionContext& context);
 // Fitting, zooming and panning in the Focus view and its pan limits.
 void focusZoomAndPan(InteractionContext& context);
+// Keys in the Focus view: flip and its pivot, rebound and bare shortcuts, arrows.
+void focusKeys(InteractionContext& context);
+// The Focus view's cursors while a gesture key or modifier is held.
+void focusGestureCursors(InteractionContext& context);
+// Opening the Focus grid, its tiles' accessibility, its toolbar and the menus it turns off.
+void gridOpening(InteractionContext& context);
 
 } // namespace InteractionGroups
 

@@ -34,6 +34,9 @@ constexpr std::array groups{
     &InteractionGroups::pasteAndSelection,
     &InteractionGroups::focusState,
     &InteractionGroups::focusZoomAndPan,
+    &InteractionGroups::focusKeys,
+    &InteractionGroups::focusGestureCursors,
+    &InteractionGroups::gridOpening,
 };
 
 } // namespace

@@ -64,6 +64,13 @@ void SavePanel::setNameFilter(const QString& filter)
     }
 }
 
+void SavePanel::setDefaultSuffix(const QString& suffix)
+{
+    m_defaultSuffix = suffix;
+    if (m_dialog)
+        m_dialog->setDefaultSuffix(suffix);
+}
+
 std::optional<QUrl> SavePanel::run()
 {
     if (testAnswer())
@@ -78,6 +85,7 @@ std::optional<QUrl> SavePanel::run()
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!m_nameFilter.isEmpty())
         dialog.setNameFilter(m_nameFilter);
+    dialog.setDefaultSuffix(m_defaultSuffix);
     dialog.selectFile(m_name);
     if (m_accessory) {
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))

@@ -32,6 +32,10 @@ public:
     // The one file type offered: "PNG image (*.png)".
     QString nameFilter() const { return m_nameFilter; }
     void setNameFilter(const QString& filter);
+    // The extension (without its dot) given to a name typed without one, before the panel asks
+    // whether to replace an existing file, so the question is about the file that is written.
+    QString defaultSuffix() const { return m_defaultSuffix; }
+    void setDefaultSuffix(const QString& suffix);
 
     // The chosen file; nothing when cancelled.
     std::optional<QUrl> run();
@@ -46,6 +50,7 @@ private:
     QString m_title;
     QString m_name;
     QString m_nameFilter;
+    QString m_defaultSuffix;
     // The dialog while it runs.
     QPointer<QFileDialog> m_dialog;
 };

@@ -379,6 +379,8 @@ public:
     static constexpr double extractedFrameOffset = 24;
 
 private:
+    // Asks before a file that a panel did not ask about is replaced; true to replace it.
+    bool confirmReplacing(const QString& path);
     void buildViews();
     PassthroughLabel* makeOverlayLabel(double size, double alpha);
     void pointerTick();

@@ -56,6 +56,16 @@ QString counted(qsizetype count, const QString& noun)
 
 } // namespace
 
+bool BoardController::confirmReplacing(const QString& path)
+{
+    Alert replace;
+    replace.message = QStringLiteral("“%1” already exists. Do you want to replace it?").arg(QFileInfo(path).fileName());
+    replace.informativeText = QStringLiteral("Replacing it will overwrite its current contents.");
+    replace.buttons = {QStringLiteral("Replace"), QStringLiteral("Cancel")};
+    replace.defaultButton = 1;
+    return runAlertCenteredOverBoard(replace) == Alert::firstButton;
+}
+
 bool BoardController::runWindowCommand(const QString& id)
 {
     if (id == "exportBoard")
@@ -99,6 +109,7 @@ void BoardController::exportBoardAsImage()
     panel.setTitle(QStringLiteral("Export Board"));
     panel.setAccessoryView(optionsView.get());
     panel.setNameFilter(nameFilter(remembered));
+    panel.setDefaultSuffix(ExportFormats::fileExtension(remembered));
     const QString base = m_fileURL ? withoutExtension(m_fileURL->fileName()) : QStringLiteral("Untitled");
     panel.setNameFieldStringValue(base + QStringLiteral(" Board.") + ExportFormats::fileExtension(remembered));
 
@@ -109,6 +120,7 @@ void BoardController::exportBoardAsImage()
         if (!weakPanel)
             return;
         weakPanel->setNameFilter(nameFilter(format));
+        weakPanel->setDefaultSuffix(ExportFormats::fileExtension(format));
         QString stem = withoutExtension(weakPanel->nameFieldStringValue());
         if (stem.isEmpty())
             stem = QStringLiteral("Untitled Board");
@@ -176,6 +188,9 @@ void BoardController::exportBoardAsImage()
         // The file type follows the chosen format, whatever extension was typed.
         const QString stem = target.suffix().isEmpty() ? target.fileName() : target.completeBaseName();
         target = QFileInfo(target.dir(), stem + QLatin1Char('.') + extension);
+        // The panel asked about the name it returned, not about this one.
+        if (target.exists() && !confirmReplacing(target.filePath()))
+            return;
     }
     if (auto error = BoardExport::write(image, target.filePath(), options.format))
         return failed(*error);

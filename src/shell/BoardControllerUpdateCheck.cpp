@@ -3,14 +3,14 @@
 #include "platform/Alert.h"
 #include "platform/Workspace.h"
 #include "shell/BuildSettings.h"
-#include "shell/MacRelease.h"
+#include "shell/AnnouncedRelease.h"
 #include "shell/MosaroWindow.h"
 
 namespace mosaro {
 
 QUrl BoardController::updateSiteURL()
 {
-    return updateSiteForTesting.value_or(MacRelease::siteURL(BuildSettings::webHost()));
+    return updateSiteForTesting.value_or(AnnouncedRelease::siteURL(BuildSettings::webHost()));
 }
 
 void BoardController::checkForUpdates()
@@ -23,7 +23,7 @@ void BoardController::checkForUpdates()
     const QString installed = installedVersionForTesting.value_or(BuildSettings::version());
     const QUrl site = updateSiteURL();
     QPointer<BoardController> self(this);
-    auto report = [self, installed, site](const std::optional<MacRelease>& release, bool newer) {
+    auto report = [self, installed, site](const std::optional<AnnouncedRelease>& release, bool newer) {
         if (!self)
             return;
         Alert alert;
@@ -51,14 +51,14 @@ void BoardController::checkForUpdates()
                                       : QStringList{QStringLiteral("OK")};
         const int answer = alert.run(self->m_window.get());
         if (offerDownload && answer == Alert::firstButton)
-            Workspace::openURL(MacRelease::downloadPage(site));
+            Workspace::openURL(AnnouncedRelease::downloadPage(site));
     };
 
-    if (!MacRelease::components(installed)) {
+    if (!AnnouncedRelease::components(installed)) {
         report(std::nullopt, false);
         return;
     }
-    MacRelease::fetch(site, this, [report, installed](Result<MacRelease> result) {
+    AnnouncedRelease::fetch(site, this, [report, installed](Result<AnnouncedRelease> result) {
         if (!result)
             return report(std::nullopt, false);
         const Result<bool> newer = result->isNewer(installed);

@@ -6,6 +6,12 @@
 #ifndef MOSARO_WEB_HOST
 #define MOSARO_WEB_HOST "mosaro.example"
 #endif
+#ifndef MOSARO_RELEASE_MANIFEST
+#define MOSARO_RELEASE_MANIFEST "/linux-release.json"
+#endif
+#ifndef MOSARO_RELEASE_ARTEFACT
+#define MOSARO_RELEASE_ARTEFACT "Mosaro-{version}-linux-x86_64.tar.gz"
+#endif
 #ifndef MOSARO_FEEDBACK_ADDRESS
 #define MOSARO_FEEDBACK_ADDRESS "feedback@mosaro.example"
 #endif
@@ -25,6 +31,16 @@ QString webHost()
 QString feedbackAddress()
 {
     return QStringLiteral(MOSARO_FEEDBACK_ADDRESS);
+}
+
+QString releaseManifestPath()
+{
+    return QStringLiteral(MOSARO_RELEASE_MANIFEST);
+}
+
+QString releaseArtefact()
+{
+    return QStringLiteral(MOSARO_RELEASE_ARTEFACT);
 }
 
 } // namespace mosaro::BuildSettings

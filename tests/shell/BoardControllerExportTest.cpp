@@ -210,6 +210,62 @@ TEST_F(ExportTest, TypedExtensionFollowsTheChosenFormat)
     EXPECT_EQ(written.pixelColor(28, 18), QColor(Qt::red));
 }
 
+TEST_F(ExportTest, AnExtensionAddedAfterThePanelAsksBeforeReplacing)
+{
+    image(QStringLiteral("a"), Qt::red, {0, 0});
+    struct Case {
+        const char* typed;
+        ExportImageFormat format;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"picture", ExportImageFormat::png, "picture.png"},
+        {"x.jpeg", ExportImageFormat::jpeg, "x.jpg"},
+    };
+    int answer = Alert::firstButton;
+    Alert::setAnswerForTesting([&](const Alert& alert) {
+        alerts.append(alert.message);
+        return answer;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString existing = dir.filePath(QString::fromUtf8(c.written));
+        {
+            QFile file(existing);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("precious");
+        }
+        QString suffix;
+        onPanel = [&](BoardExportOptionsView& view, SavePanel& panel) {
+            choose(view.formatPopup(), int(c.format));
+            suffix = panel.defaultSuffix();
+        };
+        savePath = QString::fromUtf8(c.typed);
+
+        // Refused: the file stays as it was and nothing is reported as exported.
+        alerts.clear();
+        answer = Alert::firstButton + 1; // Cancel
+        controller->execute(QStringLiteral("exportBoard"));
+        // The panel itself gives a bare name the format's extension before it asks.
+        EXPECT_EQ(suffix, ExportFormats::fileExtension(c.format));
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_TRUE(alerts[0].contains(QString::fromUtf8(c.written)));
+        EXPECT_NE(toast(), QStringLiteral("Exported ") + QString::fromUtf8(c.written));
+        QFile kept(existing);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("precious"));
+        kept.close();
+
+        // Accepted: the file is replaced by the picture.
+        alerts.clear();
+        answer = Alert::firstButton; // Replace
+        controller->execute(QStringLiteral("exportBoard"));
+        EXPECT_EQ(alerts.size(), 1);
+        EXPECT_EQ(toast(), QStringLiteral("Exported ") + QString::fromUtf8(c.written));
+        EXPECT_FALSE(QImage(existing).isNull());
+    }
+}
+
 TEST_F(ExportTest, SelectionOnlyAndScaleChooseTheArea)
 {
     auto left = image(QStringLiteral("left"), Qt::red, {0, 0});

@@ -2,7 +2,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/Workspace.h"
 #include "shell/BoardController.h"
-#include "shell/MacRelease.h"
+#include "shell/BuildSettings.h"
+#include "shell/AnnouncedRelease.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -67,6 +68,19 @@ private:
     QTcpServer m_server;
 };
 
+// The file name of this build's release download of a version, and a home-page link to it.
+QByteArray downloadName(const char* version)
+{
+    QString name = BuildSettings::releaseArtefact();
+    name.replace(QStringLiteral("{version}"), QLatin1String(version));
+    return name.toUtf8();
+}
+
+QByteArray downloadLink(const char* version)
+{
+    return "href=\"downloads/" + downloadName(version) + "\"";
+}
+
 class UpdateCheckTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,7 +107,7 @@ protected:
         Workspace::setOpenerForTesting({});
     }
 
-    void manifest(int status, const QByteArray& body) { server.routes["/macos-release.json"] = {status, body, {}, true}; }
+    void manifest(int status, const QByteArray& body) { server.routes[BuildSettings::releaseManifestPath()] = {status, body, {}, true}; }
 
     // Runs a check to its end; the alert it showed, if any.
     std::optional<Alert> check()
@@ -125,14 +139,14 @@ protected:
 
 } // namespace
 
-TEST(MacReleaseVersions, ComponentsAndComparison)
+TEST(AnnouncedReleaseVersions, ComponentsAndComparison)
 {
     using Numbers = std::array<qint64, 3>;
-    EXPECT_EQ(MacRelease::components("2"), (Numbers{2, 0, 0}));
-    EXPECT_EQ(MacRelease::components("2.1"), (Numbers{2, 1, 0}));
-    EXPECT_EQ(MacRelease::components("2.1.3"), (Numbers{2, 1, 3}));
+    EXPECT_EQ(AnnouncedRelease::components("2"), (Numbers{2, 0, 0}));
+    EXPECT_EQ(AnnouncedRelease::components("2.1"), (Numbers{2, 1, 0}));
+    EXPECT_EQ(AnnouncedRelease::components("2.1.3"), (Numbers{2, 1, 3}));
     for (const char* bad : {"", "1.2.3.4", "1..2", "1.2a", "v1", " 1", "1.", "-1", "99999999999999999999", "\u0661"})
-        EXPECT_EQ(MacRelease::components(QString::fromUtf8(bad)), std::nullopt) << bad;
+        EXPECT_EQ(AnnouncedRelease::components(QString::fromUtf8(bad)), std::nullopt) << bad;
 
     struct Case {
         const char* release;
@@ -142,25 +156,52 @@ TEST(MacReleaseVersions, ComponentsAndComparison)
     const Case cases[] = {{"1.10", "1.9", true}, {"1.2", "1.2.0", false}, {"1.4.0", "1.3.2", true}, {"1.3", "1.3.0", false},
                           {"2", "10.0", false}};
     for (const Case& c : cases) {
-        const Result<bool> newer = MacRelease{c.release, {}}.isNewer(c.installed);
+        const Result<bool> newer = AnnouncedRelease{c.release, {}}.isNewer(c.installed);
         ASSERT_TRUE(newer) << c.release;
         EXPECT_EQ(*newer, c.newer) << c.release << " vs " << c.installed;
     }
-    EXPECT_FALSE((MacRelease{"1.2.x", {}}.isNewer("1.0")));
+    EXPECT_FALSE((AnnouncedRelease{"1.2.x", {}}.isNewer("1.0")));
 }
 
-TEST(MacReleaseAddresses, OnlyHttpsOrLoopbackHttp)
+TEST(AnnouncedReleaseDownloadLink, FollowsTheArtefactPatternLiterally)
 {
-    EXPECT_TRUE(MacRelease::isAllowedURL(QUrl("https://mosaro.example/macos-release.json")));
-    EXPECT_TRUE(MacRelease::isAllowedURL(QUrl("http://127.0.0.1:8080/")));
-    EXPECT_TRUE(MacRelease::isAllowedURL(QUrl("http://[::1]/")));
-    EXPECT_TRUE(MacRelease::isAllowedURL(QUrl("http://localhost/")));
-    EXPECT_FALSE(MacRelease::isAllowedURL(QUrl("http://mosaro.example/")));
-    EXPECT_FALSE(MacRelease::isAllowedURL(QUrl("http://127.0.0.1.evil.example/")));
-    EXPECT_FALSE(MacRelease::isAllowedURL(QUrl("ftp://127.0.0.1/")));
-    EXPECT_FALSE(MacRelease::isAllowedURL(QUrl("file:///etc/passwd")));
-    EXPECT_EQ(MacRelease::siteURL("mosaro.example").toString(), QStringLiteral("https://mosaro.example/"));
-    EXPECT_EQ(MacRelease::downloadPage(QUrl("https://mosaro.example/")).toString(),
+    struct Case {
+        const char* html;
+        const char* artefact;
+        const char* version; // nullptr: no release
+    };
+    const Case cases[] = {
+        {R"(<a href="downloads/Mosaro-2.1-linux.tar.gz">)", "Mosaro-{version}-linux.tar.gz", "2.1"},
+        {R"(<a href="downloads/Mosaro-2.1-linuxXtarXgz">)", "Mosaro-{version}-linux.tar.gz", nullptr},
+        {R"(<a href="downloads/Mosaro-2.1.2.3-linux.tar.gz">)", "Mosaro-{version}-linux.tar.gz", nullptr},
+        {R"(<a href="downloads/Mosaro_(x86)+7.AppImage">)", "Mosaro_(x86)+{version}.AppImage", "7"},
+        {R"(<a href="downloads/Mosaro-2.1.dmg">)", "Mosaro-{version}-linux.tar.gz", nullptr},
+        {R"(<a href="downloads/Mosaro-2.1.tar.gz">)", "Mosaro.tar.gz", nullptr},
+    };
+    for (const Case& c : cases) {
+        const Result<AnnouncedRelease> release = AnnouncedRelease::fromDownloadPage(QString::fromUtf8(c.html), c.artefact);
+        ASSERT_EQ(release.ok(), c.version != nullptr) << c.html;
+        if (c.version) {
+            EXPECT_EQ(release->version, QLatin1String(c.version));
+            EXPECT_FALSE(release->notes);
+        }
+    }
+    EXPECT_FALSE(BuildSettings::releaseManifestPath().contains(QLatin1String("macos")));
+    EXPECT_TRUE(BuildSettings::releaseArtefact().contains(QLatin1String("{version}")));
+}
+
+TEST(AnnouncedReleaseAddresses, OnlyHttpsOrLoopbackHttp)
+{
+    EXPECT_TRUE(AnnouncedRelease::isAllowedURL(QUrl("https://mosaro.example/linux-release.json")));
+    EXPECT_TRUE(AnnouncedRelease::isAllowedURL(QUrl("http://127.0.0.1:8080/")));
+    EXPECT_TRUE(AnnouncedRelease::isAllowedURL(QUrl("http://[::1]/")));
+    EXPECT_TRUE(AnnouncedRelease::isAllowedURL(QUrl("http://localhost/")));
+    EXPECT_FALSE(AnnouncedRelease::isAllowedURL(QUrl("http://mosaro.example/")));
+    EXPECT_FALSE(AnnouncedRelease::isAllowedURL(QUrl("http://127.0.0.1.evil.example/")));
+    EXPECT_FALSE(AnnouncedRelease::isAllowedURL(QUrl("ftp://127.0.0.1/")));
+    EXPECT_FALSE(AnnouncedRelease::isAllowedURL(QUrl("file:///etc/passwd")));
+    EXPECT_EQ(AnnouncedRelease::siteURL("mosaro.example").toString(), QStringLiteral("https://mosaro.example/"));
+    EXPECT_EQ(AnnouncedRelease::downloadPage(QUrl("https://mosaro.example/")).toString(),
               QStringLiteral("https://mosaro.example/#download"));
 }
 
@@ -173,8 +214,8 @@ TEST_F(UpdateCheckTest, NewerReleaseOffersTheDownloadWithItsNotes)
     EXPECT_EQ(alert->message, QStringLiteral("Mosaro 1.4.0 is available"));
     EXPECT_EQ(alert->informativeText, QStringLiteral("Installed version: 1.3.2\n\nFaster export."));
     EXPECT_EQ(alert->buttons, (QStringList{"View Download", "Close"}));
-    EXPECT_EQ(opened, QList<QUrl>{MacRelease::downloadPage(server.site())});
-    EXPECT_EQ(server.requests, QStringList{"/macos-release.json"});
+    EXPECT_EQ(opened, QList<QUrl>{AnnouncedRelease::downloadPage(server.site())});
+    EXPECT_EQ(server.requests, QStringList{BuildSettings::releaseManifestPath()});
 }
 
 TEST_F(UpdateCheckTest, SameVersionIsUpToDate)
@@ -193,15 +234,16 @@ TEST_F(UpdateCheckTest, SameVersionIsUpToDate)
 TEST_F(UpdateCheckTest, MissingManifestFallsBackToTheHomePageLink)
 {
     manifest(404, "gone");
+    // Another platform's download and a name that only starts like ours come first.
     server.routes["/"] = {200,
-                          R"(<a href="downloads/Mosaro-1.9.dmg.zip">x</a> <a href="downloads/Mosaro-2.0.1.dmg">get</a>
-                             <a href="downloads/Mosaro-3.0.dmg">later</a>)",
+                          R"(<a href="downloads/Mosaro-2.5.dmg">mac</a> <a href="downloads/)" + downloadName("1.9") + R"(.zip">x</a> <a )"
+                              + downloadLink("2.0.1") + R"(>get</a> <a )" + downloadLink("3.0") + ">later</a>",
                           {}, true};
     const auto alert = check();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message, QStringLiteral("Mosaro 2.0.1 is available"));
     EXPECT_EQ(alert->informativeText, QStringLiteral("Installed version: 1.3.2"));
-    EXPECT_EQ(server.requests, (QStringList{"/macos-release.json", "/"}));
+    EXPECT_EQ(server.requests, (QStringList{BuildSettings::releaseManifestPath(), "/"}));
 }
 
 TEST_F(UpdateCheckTest, BadAndHostileAnswersEndInTheFailureAlert)
@@ -211,7 +253,7 @@ TEST_F(UpdateCheckTest, BadAndHostileAnswersEndInTheFailureAlert)
         TinyServer::Route manifest;
         std::optional<TinyServer::Route> home;
     };
-    const QByteArray huge(int(MacRelease::maxBodySize) + 10, 'x');
+    const QByteArray huge(int(AnnouncedRelease::maxBodySize) + 10, 'x');
     const QByteArray nested = QByteArray(100000, '[') + QByteArray(100000, ']');
     const Case cases[] = {
         {"server error", {500, R"({"version": "9.0"})"}, {}},
@@ -225,15 +267,17 @@ TEST_F(UpdateCheckTest, BadAndHostileAnswersEndInTheFailureAlert)
         {"deep nesting", {200, nested}, {}},
         {"declared oversized", {200, huge}, {}},
         {"undeclared oversized", {200, huge, {}, false}, {}},
-        {"redirect away from this machine", {302, "", "Location: http://mosaro.example/macos-release.json\r\n"}, {}},
-        {"home page without a link", {404, ""}, TinyServer::Route{200, "<a href=\"Mosaro-9.dmg\">"}},
-        {"home page not UTF-8", {404, ""}, TinyServer::Route{200, "href=\"downloads/Mosaro-9.dmg\" \xff\xfe"}},
+        {"redirect away from this machine", {302, "", "Location: http://mosaro.example/linux-release.json\r\n"}, {}},
+        {"home page without a link", {404, ""}, TinyServer::Route{200, "<a href=\"Mosaro-9.tar.gz\">"}},
+        {"home page with another platform's download only", {404, ""},
+         TinyServer::Route{200, "<a href=\"downloads/Mosaro-9.dmg\">"}},
+        {"home page not UTF-8", {404, ""}, TinyServer::Route{200, downloadLink("9") + " \xff\xfe"}},
         {"home page missing", {404, ""}, TinyServer::Route{500, "oops"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.routes.clear();
-        server.routes["/macos-release.json"] = c.manifest;
+        server.routes[BuildSettings::releaseManifestPath()] = c.manifest;
         if (c.home)
             server.routes["/"] = *c.home;
         expectFailure(check());
@@ -277,10 +321,10 @@ TEST_F(UpdateCheckTest, ASecondRequestWhileCheckingIsIgnored)
 
 TEST_F(UpdateCheckTest, RedirectsThatStayAllowedAreFollowed)
 {
-    server.routes["/macos-release.json"] = {302, "", "Location: /current.json\r\n"};
+    server.routes[BuildSettings::releaseManifestPath()] = {302, "", "Location: /current.json\r\n"};
     server.routes["/current.json"] = {200, R"({"version": "7.0"})"};
     const auto alert = check();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message, QStringLiteral("Mosaro 7.0 is available"));
-    EXPECT_EQ(server.requests, (QStringList{"/macos-release.json", "/current.json"}));
+    EXPECT_EQ(server.requests, (QStringList{BuildSettings::releaseManifestPath(), "/current.json"}));
 }

@@ -1,4 +1,6 @@
-#include "shell/MacRelease.h"
+#include "shell/AnnouncedRelease.h"
+
+#include "shell/BuildSettings.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -36,15 +38,15 @@ struct Answer {
 // One GET whose answer arrives through `done`; holds itself until the reply finishes.
 void get(QNetworkAccessManager* network, const QUrl& url, std::function<void(Result<Answer>)> done)
 {
-    if (!MacRelease::isAllowedURL(url)) {
-        done(failure(MacRelease::insecureAddress, url.toString()));
+    if (!AnnouncedRelease::isAllowedURL(url)) {
+        done(failure(AnnouncedRelease::insecureAddress, url.toString()));
         return;
     }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setTransferTimeout(MacRelease::timeoutMilliseconds);
+    request.setTransferTimeout(AnnouncedRelease::timeoutMilliseconds);
     QNetworkReply* reply = network->get(request);
 
     auto body = std::make_shared<QByteArray>();
@@ -52,8 +54,8 @@ void get(QNetworkAccessManager* network, const QUrl& url, std::function<void(Res
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, refusal, url](const QUrl& target) {
         // Never from HTTPS to anything less, and never away from what may be asked at all.
         const bool downgrade = url.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
-        if (downgrade || !MacRelease::isAllowedURL(target)) {
-            *refusal = failure(MacRelease::insecureAddress, target.toString());
+        if (downgrade || !AnnouncedRelease::isAllowedURL(target)) {
+            *refusal = failure(AnnouncedRelease::insecureAddress, target.toString());
             reply->abort();
             return;
         }
@@ -61,17 +63,17 @@ void get(QNetworkAccessManager* network, const QUrl& url, std::function<void(Res
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refusal] {
         const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (declared > MacRelease::maxBodySize && !*refusal) {
-            *refusal = failure(MacRelease::tooLarge, QString::number(declared));
+        if (declared > AnnouncedRelease::maxBodySize && !*refusal) {
+            *refusal = failure(AnnouncedRelease::tooLarge, QString::number(declared));
             reply->abort();
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, refusal] {
         if (*refusal)
             return;
-        body->append(reply->read(MacRelease::maxBodySize + 1 - body->size()));
-        if (body->size() > MacRelease::maxBodySize) {
-            *refusal = failure(MacRelease::tooLarge, QString::number(body->size()));
+        body->append(reply->read(AnnouncedRelease::maxBodySize + 1 - body->size()));
+        if (body->size() > AnnouncedRelease::maxBodySize) {
+            *refusal = failure(AnnouncedRelease::tooLarge, QString::number(body->size()));
             body->clear();
             reply->abort();
         }
@@ -83,18 +85,18 @@ void get(QNetworkAccessManager* network, const QUrl& url, std::function<void(Res
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         // An HTTP error status still comes with its code; anything without one is a transport failure.
         if (!status.isValid())
-            return done(failure(MacRelease::network, reply->errorString()));
-        if (body->size() <= MacRelease::maxBodySize)
-            body->append(reply->read(MacRelease::maxBodySize + 1 - body->size()));
-        if (body->size() > MacRelease::maxBodySize)
-            return done(failure(MacRelease::tooLarge, QString::number(body->size())));
+            return done(failure(AnnouncedRelease::network, reply->errorString()));
+        if (body->size() <= AnnouncedRelease::maxBodySize)
+            body->append(reply->read(AnnouncedRelease::maxBodySize + 1 - body->size()));
+        if (body->size() > AnnouncedRelease::maxBodySize)
+            return done(failure(AnnouncedRelease::tooLarge, QString::number(body->size())));
         done(Answer{status.toInt(), *body});
     });
 }
 
 } // namespace
 
-QUrl MacRelease::siteURL(const QString& host)
+QUrl AnnouncedRelease::siteURL(const QString& host)
 {
     QUrl url;
     url.setScheme(QStringLiteral("https"));
@@ -103,7 +105,7 @@ QUrl MacRelease::siteURL(const QString& host)
     return url;
 }
 
-QUrl MacRelease::downloadPage(const QUrl& site)
+QUrl AnnouncedRelease::downloadPage(const QUrl& site)
 {
     QUrl page = site;
     page.setPath(QStringLiteral("/"));
@@ -111,7 +113,7 @@ QUrl MacRelease::downloadPage(const QUrl& site)
     return page;
 }
 
-bool MacRelease::isAllowedURL(const QUrl& url)
+bool AnnouncedRelease::isAllowedURL(const QUrl& url)
 {
     if (!url.isValid() || url.host().isEmpty())
         return false;
@@ -120,7 +122,7 @@ bool MacRelease::isAllowedURL(const QUrl& url)
     return url.scheme() == QLatin1String("http") && isLoopback(url.host());
 }
 
-Result<MacRelease> MacRelease::decode(const QByteArray& json)
+Result<AnnouncedRelease> AnnouncedRelease::decode(const QByteArray& json)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
@@ -130,7 +132,7 @@ Result<MacRelease> MacRelease::decode(const QByteArray& json)
     const QJsonValue version = object.value(QStringLiteral("version"));
     if (!version.isString())
         return failure(cannotParseResponse, QStringLiteral("no version"));
-    MacRelease release{version.toString(), std::nullopt};
+    AnnouncedRelease release{version.toString(), std::nullopt};
     const QJsonValue notes = object.value(QStringLiteral("notes"));
     if (notes.isString())
         release.notes = notes.toString();
@@ -139,16 +141,28 @@ Result<MacRelease> MacRelease::decode(const QByteArray& json)
     return release;
 }
 
-Result<MacRelease> MacRelease::fromDownloadPage(const QString& html)
+Result<AnnouncedRelease> AnnouncedRelease::fromDownloadPage(const QString& html, const QString& artefact)
 {
-    static const QRegularExpression link(QStringLiteral(R"(href="downloads/Mosaro-([0-9]+(?:\.[0-9]+){0,2})\.dmg")"));
+    static const QString placeholder = QStringLiteral("{version}");
+    const qsizetype at = artefact.indexOf(placeholder);
+    if (at < 0)
+        return failure(cannotParseResponse, QStringLiteral("no version in the artefact pattern"));
+    // The pattern's own text is matched literally, whatever characters it holds.
+    const QRegularExpression link(QStringLiteral("href=\"downloads/") + QRegularExpression::escape(artefact.left(at))
+                                  + QStringLiteral("([0-9]+(?:\\.[0-9]+){0,2})")
+                                  + QRegularExpression::escape(artefact.mid(at + placeholder.size())) + QStringLiteral("\""));
     const QRegularExpressionMatch match = link.match(html);
     if (!match.hasMatch())
         return failure(cannotParseResponse, QStringLiteral("no download link"));
-    return MacRelease{match.captured(1), std::nullopt};
+    return AnnouncedRelease{match.captured(1), std::nullopt};
 }
 
-std::optional<std::array<qint64, 3>> MacRelease::components(const QString& version)
+Result<AnnouncedRelease> AnnouncedRelease::fromDownloadPage(const QString& html)
+{
+    return fromDownloadPage(html, BuildSettings::releaseArtefact());
+}
+
+std::optional<std::array<qint64, 3>> AnnouncedRelease::components(const QString& version)
 {
     const QStringList pieces = version.split(QLatin1Char('.'), Qt::KeepEmptyParts);
     if (pieces.isEmpty() || pieces.size() > 3)
@@ -169,7 +183,7 @@ std::optional<std::array<qint64, 3>> MacRelease::components(const QString& versi
     return numbers;
 }
 
-Result<bool> MacRelease::isNewer(const QString& installed) const
+Result<bool> AnnouncedRelease::isNewer(const QString& installed) const
 {
     const auto mine = components(installed);
     const auto theirs = components(version);
@@ -178,18 +192,18 @@ Result<bool> MacRelease::isNewer(const QString& installed) const
     return *mine < *theirs;
 }
 
-void MacRelease::fetch(const QUrl& site, QObject* context, std::function<void(Result<MacRelease>)> done)
+void AnnouncedRelease::fetch(const QUrl& site, QObject* context, std::function<void(Result<AnnouncedRelease>)> done)
 {
     // One manager per check: nothing is cached or kept between checks.
     auto* network = new QNetworkAccessManager();
     QPointer<QObject> weakContext(context);
-    auto finish = [network, weakContext, done](Result<MacRelease> result) {
+    auto finish = [network, weakContext, done](Result<AnnouncedRelease> result) {
         network->deleteLater();
         if (weakContext)
             done(std::move(result));
     };
     QUrl manifest = site;
-    manifest.setPath(manifestPath);
+    manifest.setPath(BuildSettings::releaseManifestPath());
     get(network, manifest, [network, site, finish](Result<Answer> answer) {
         if (!answer)
             return finish(answer.error());
