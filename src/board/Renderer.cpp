@@ -1,5 +1,6 @@
 #include "board/Renderer.h"
 
+#include "board/NoteLayoutCache.h"
 #include "board/NoteStyle.h"
 #include "board/NoteTextLayout.h"
 #include "platform/Appearance.h"
@@ -53,14 +54,25 @@ QRectF cardRect(const BoardItem& item)
 
 void drawNote(const BoardItem& item, QPainter& painter, const QRectF& card)
 {
-    const NoteText text = NoteStyle::attributedText(item);
-    if (text.isEmpty())
+    if (item.text().isEmpty())
         return;
     const double m = NoteStyle::noteScale(item.fontSize()) * NoteStyle::margin;
+    const QRectF textArea = card.adjusted(m, m, -m, -m);
+    const double pixelsPerPoint = std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    if (item.fontSize() * pixelsPerPoint < tinyNoteFontPixels) {
+        // Letters this small cannot be read: a faint card in the text colour shows where the note
+        // is, and a board of thousands of far-away notes never lays out their text.
+        if (textArea.isValid()) {
+            QColor fill = NoteStyle::defaultTextColor.color();
+            fill.setAlphaF(float(tinyNoteFillAlpha));
+            painter.fillRect(textArea, fill);
+        }
+        return;
+    }
+    const NoteText text = NoteStyle::attributedText(item);
     painter.save();
     painter.setClipRect(card, Qt::IntersectClip);
-    const NoteTextLayout layout(text, std::max(1.0, card.width() - 2 * m));
-    layout.draw(painter, QPointF(card.left() + m, card.top() + m));
+    NoteLayoutCache::layout(text, std::max(1.0, card.width() - 2 * m))->draw(painter, textArea.topLeft());
     painter.restore();
 }
 

@@ -24,6 +24,10 @@ QColor placeholderColor();
 QColor selectionColor();
 inline constexpr double placeholderAlpha = 0.12;
 inline constexpr double selectionLineWidth = 1.5; // view points at any zoom
+// A note whose font is smaller than this many device pixels is drawn as a faint card of this
+// alpha in its text colour instead of its letters.
+inline constexpr double tinyNoteFontPixels = 3;
+inline constexpr double tinyNoteFillAlpha = 0.25;
 
 // Draws the item moved to its centre, turned by its card rotation and at its opacity: an image
 // at the display tier `displayPixelLimit` (nothing = full resolution) or, when `imagePending`,

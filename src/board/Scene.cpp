@@ -2,30 +2,50 @@
 
 #include "board/Geometry.h"
 
+#include <algorithm>
+
 namespace mosaro {
 
 BoardItemPtr Scene::item(const ItemID& id) const
 {
-    for (const auto& it : items)
-        if (it->id() == id)
-            return it;
-    return nullptr;
+    return items.find(id);
 }
 
 std::optional<size_t> Scene::indexOf(const ItemID& id) const
 {
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i]->id() == id)
-            return i;
-    return std::nullopt;
+    return items.indexOf(id);
+}
+
+int Scene::selectedItemCount() const
+{
+    int count = 0;
+    for (const ItemID& id : selection)
+        count += items.indexOf(id).has_value();
+    return count;
 }
 
 std::vector<BoardItemPtr> Scene::sortedSelection() const
 {
+    // A large selection is read in one pass over the stack; a small one through the index, so
+    // selecting one item on a huge board does not walk the board.
     std::vector<BoardItemPtr> out;
-    for (const auto& it : items)
-        if (selection.contains(it->id()))
-            out.push_back(it);
+    if (selection.isEmpty())
+        return out;
+    if (size_t(selection.size()) * 8 >= items.size()) {
+        for (const auto& it : items)
+            if (selection.contains(it->id()))
+                out.push_back(it);
+        return out;
+    }
+    std::vector<size_t> positions;
+    positions.reserve(size_t(selection.size()));
+    for (const ItemID& id : selection)
+        if (std::optional<size_t> i = items.indexOf(id))
+            positions.push_back(*i);
+    std::sort(positions.begin(), positions.end());
+    out.reserve(positions.size());
+    for (size_t i : positions)
+        out.push_back(items[i]);
     return out;
 }
 
@@ -72,8 +92,8 @@ void Scene::bringToFront(const ItemIDSet& ids)
 {
     std::vector<BoardItemPtr> staying;
     std::vector<BoardItemPtr> moving;
-    for (auto& it : items)
-        (ids.contains(it->id()) ? moving : staying).push_back(std::move(it));
+    for (const auto& it : items)
+        (ids.contains(it->id()) ? moving : staying).push_back(it);
     staying.insert(staying.end(), moving.begin(), moving.end());
     items = std::move(staying);
 }

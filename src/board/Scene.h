@@ -3,6 +3,7 @@
 #include "board/BoardItem.h"
 #include "board/Camera.h"
 #include "board/GridOptions.h"
+#include "board/ItemList.h"
 #include "board/RGBA.h"
 #include "board/SceneDocument.h"
 
@@ -26,7 +27,7 @@ public:
 
     static constexpr RGBA defaultBackground{0.11, 0.11, 0.12, 1};
 
-    std::vector<BoardItemPtr> items;
+    ItemList items;
     ItemIDSet selection;
     Camera camera;
     RGBA background = defaultBackground;
@@ -35,8 +36,11 @@ public:
     bool boardFlipped = false;
     double flipCenterX = 0;
 
+    // Both look the id up in the list's index: constant time on any board.
     BoardItemPtr item(const ItemID& id) const;
     std::optional<size_t> indexOf(const ItemID& id) const;
+    // Selected ids that name an item of the scene, counted through the index.
+    int selectedItemCount() const;
     std::vector<BoardItemPtr> sortedSelection() const;
     BoardItemPtr selectedItem() const;
     BoardItemPtr hitTest(QPointF point) const;

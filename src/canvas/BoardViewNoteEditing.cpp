@@ -242,7 +242,7 @@ void BoardView::commitNoteEditing()
         // A new note nobody wrote in was never really added: no note and no undo step.
         const ItemID id = note->id();
         removeNoteEditor(hadFocus);
-        std::erase_if(scene->items, [&id](const BoardItemPtr& item) { return item->id() == id; });
+        scene->items.eraseIf([&id](const BoardItemPtr& item) { return item->id() == id; });
         scene->selection.remove(id);
         if (controller) {
             controller->commitUndoIfNeeded(false);

@@ -430,7 +430,7 @@ std::vector<BoardItemPtr> BoardView::edgeSnapCandidates(const QRectF& grown)
                 unselected.push_back(item);
         m_snapIndex.emplace(unselected);
     }
-    return m_snapIndex ? m_snapIndex->candidates(grown) : scene->items;
+    return m_snapIndex ? m_snapIndex->candidates(grown) : scene->items.vector();
 }
 
 void BoardView::dragMove(Interactions::Move& state, QPointF b, ModifierFlags flags)

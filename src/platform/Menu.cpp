@@ -2,6 +2,10 @@
 
 #include "platform/MenuTarget.h"
 
+#include <QPointer>
+#include <algorithm>
+#include <vector>
+
 namespace mosaro {
 
 MenuItemPtr Menu::addItem(MenuItemPtr item)
@@ -54,8 +58,21 @@ void Menu::update()
         return;
     // Copy: a target may rebuild menus while it validates.
     const auto items = m_items;
+    std::vector<QPointer<QObject>> targets;
+    for (const auto& item : items) {
+        QObject* object = item->hasTarget() ? item->target() : nullptr;
+        if (!object || !dynamic_cast<MenuTarget*>(object))
+            continue;
+        if (std::find(targets.begin(), targets.end(), object) == targets.end()) {
+            targets.emplace_back(object);
+            dynamic_cast<MenuTarget*>(object)->menuValidationWillBegin();
+        }
+    }
     for (const auto& item : items)
         validate(*item);
+    for (const auto& target : targets)
+        if (target)
+            dynamic_cast<MenuTarget*>(target.data())->menuValidationDidEnd();
 }
 
 namespace {

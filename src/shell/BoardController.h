@@ -314,6 +314,8 @@ public:
     void rebuildMenus();
     void menuAction(MenuItem& item);
     bool validateMenuItem(MenuItem& item) override;
+    void menuValidationWillBegin() override;
+    void menuValidationDidEnd() override;
     void showContextMenu(const PointerEvent& event);
     // A window that belongs to a board window (settings, shortcut editor) names its controller
     // in this property, so menus rebuild for that board window while it is key.
@@ -428,6 +430,9 @@ private:
     bool m_readingDocument = false;
     UndoHistory m_history;
     std::optional<SceneSnapshot> m_pendingUndo;
+    // The situation gathered once for a menu validation pass and read by every item of it.
+    std::optional<CommandContext> m_validationContext;
+    int m_validationDepth = 0;
     bool m_nudgeActive = false;
     QPointer<PassthroughLabel> m_statusLabel;
     QPointer<PassthroughLabel> m_itemCountLabel;

@@ -253,22 +253,45 @@ CommandContext BoardController::commandContext() const
     }
     c.hasImages = images > 0;
     c.allImagesGrayscale = images > 0 && grayscaleImages == images;
-    c.selectedItemCount = int(std::count_if(scene.selection.begin(), scene.selection.end(),
-                                            [&](const ItemID& id) { return scene.item(id) != nullptr; }));
-
-    const auto active = activeItems();
-    c.activeItemCount = int(active.size());
-    for (const auto& item : active) {
-        if (item->kind() != ItemKind::image)
-            continue;
-        ++c.activeImageCount;
-        if (isFocus(m_mode) ? item->hasFocusTransformChanges() : item->hasImageTransformChanges())
-            c.activeImageTransformed = true;
+    if (isFocus(m_mode)) {
+        c.selectedItemCount = scene.selectedItemCount();
+        const auto active = activeItems();
+        c.activeItemCount = int(active.size());
+        for (const auto& item : active) {
+            if (item->kind() != ItemKind::image)
+                continue;
+            ++c.activeImageCount;
+            if (item->hasFocusTransformChanges())
+                c.activeImageTransformed = true;
+        }
+        const auto playing = playbackItems();
+        c.playbackItemCount = int(playing.size());
+        c.playbackItemPlaying = std::any_of(playing.begin(), playing.end(),
+            [this](const BoardItemPtr& item) { return m_playbackEngine.isPlaying(item); });
+    } else {
+        // On the board the active items are the selected ones: counted straight from the selected
+        // ids through the scene's index, with nothing gathered, so every menu validation costs
+        // the size of the selection.
+        bool allAnimated = true;
+        bool anyPlaying = false;
+        for (const ItemID& id : scene.selection) {
+            const BoardItemPtr item = scene.item(id);
+            if (!item)
+                continue;
+            ++c.activeItemCount;
+            if (item->kind() == ItemKind::image) {
+                ++c.activeImageCount;
+                c.activeImageTransformed = c.activeImageTransformed || item->hasImageTransformChanges();
+            }
+            if (!item->supportsPlayback())
+                allAnimated = false;
+            else
+                anyPlaying = anyPlaying || m_playbackEngine.isPlaying(*item);
+        }
+        c.selectedItemCount = c.activeItemCount;
+        c.playbackItemCount = allAnimated ? c.activeItemCount : 0;
+        c.playbackItemPlaying = allAnimated && anyPlaying;
     }
-    const auto playing = playbackItems();
-    c.playbackItemCount = int(playing.size());
-    c.playbackItemPlaying = std::any_of(playing.begin(), playing.end(),
-                                        [this](const BoardItemPtr& item) { return m_playbackEngine.isPlaying(item); });
     c.grid = scene.grid;
     return c;
 }

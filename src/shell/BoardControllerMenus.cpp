@@ -99,8 +99,21 @@ bool BoardController::validateMenuItem(MenuItem& item)
 {
     if (!item.commandID())
         return true;
-    item.setChecked(state(*item.commandID()));
-    return isEnabled(*item.commandID());
+    const CommandContext context = m_validationContext ? *m_validationContext : commandContext();
+    item.setChecked(CommandAvailability::isChecked(*item.commandID(), context));
+    return CommandAvailability::isEnabled(*item.commandID(), context);
+}
+
+void BoardController::menuValidationWillBegin()
+{
+    if (m_validationDepth++ == 0)
+        m_validationContext = commandContext();
+}
+
+void BoardController::menuValidationDidEnd()
+{
+    if (m_validationDepth > 0 && --m_validationDepth == 0)
+        m_validationContext.reset();
 }
 
 MenuPtr BoardController::boardContextMenu()

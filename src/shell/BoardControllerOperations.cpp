@@ -86,7 +86,7 @@ void BoardController::deleteItems(const ItemIDSet& ids)
         return;
 
     recordUndo(HistoryEntry::scene(sceneSnapshot()));
-    std::erase_if(scene.items, [&ids](const BoardItemPtr& item) { return ids.contains(item->id()); });
+    scene.items.eraseIf([&ids](const BoardItemPtr& item) { return ids.contains(item->id()); });
     for (const auto& id : ids)
         scene.selection.remove(id);
     sceneDidChange();

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <map>
 #include <numbers>
 
 using namespace mosaro;
@@ -155,6 +156,45 @@ TEST(Renderer, PlaceholderNotesAndSelection)
     EXPECT_EQ(below, 0);
     for (int y = 4 * 5; y < 4 * 25; ++y)
         EXPECT_EQ(qAlpha(text.pixel(4 * 5 + 1, y)), 0) << "the margin of 4 board points stays clear at " << y;
+}
+
+// Letters under a few device pixels cannot be read; such a note is drawn as a faint card of its
+// text area, and from the size where letters can be read on, as text again.
+TEST(Renderer, FarAwayNotesDrawAsFaintCardsNearOnesAsText)
+{
+    const auto note = BoardItem::make(ItemKind::note);
+    note->setText("Shopping list\nmilk, eggs");
+    note->setFontSize(16);
+    note->setSize(QSizeF(200, 100));
+    note->setCenter(QPointF(100, 50));
+    const double margin = 8; // at font size 16 the note's margin is its base margin
+
+    auto alphas = [&](double scale) {
+        const QImage image = draw(*note, scale, false, false, QSize(200, 100));
+        std::map<int, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[qAlpha(image.pixel(x, y))];
+        return std::pair{image, counts};
+    };
+
+    // 16 points at 0.1 are 1.6 pixels: a card over the text area and nothing in the margin.
+    const auto [far, farCounts] = alphas(0.1);
+    EXPECT_NEAR(qAlpha(far.pixel(10, 5)), Renderer::tinyNoteFillAlpha * 255, 2);
+    EXPECT_NEAR(qAlpha(far.pixel(2, 2)), Renderer::tinyNoteFillAlpha * 255, 2);
+    // The margin is under a pixel here: the edge pixels are only partly covered.
+    EXPECT_LT(qAlpha(far.pixel(0, 0)), Renderer::tinyNoteFillAlpha * 255 * (1 - margin * 0.1) + 2);
+    EXPECT_LT(qAlpha(far.pixel(19, 9)), Renderer::tinyNoteFillAlpha * 255 * (1 - margin * 0.1) + 2);
+    EXPECT_LE(farCounts.size(), 4u) << "a flat card, not glyphs";
+
+    // 16 points at 0.25 are 4 pixels: glyphs, with their many shades of coverage.
+    const auto [near, nearCounts] = alphas(0.25);
+    EXPECT_GT(nearCounts.size(), 8u);
+    EXPECT_EQ(qAlpha(near.pixel(40, 20)), 0) << "text only where the letters are";
+
+    note->setText("");
+    const auto [empty, emptyCounts] = alphas(0.1);
+    EXPECT_EQ(emptyCounts.size(), 1u) << "an empty note draws nothing at any size";
 }
 
 TEST(Renderer, InterpolationRule)

@@ -113,6 +113,70 @@ TEST(Scene, DuplicateIdsResolveToTheLowerItem)
     EXPECT_EQ(scene.indexOf(scene.items[0]->id()), 0u);
 }
 
+// The id index must follow every way the stack is rewritten; after each step every lookup must
+// agree with a walk of the stack (the lowest of duplicates, nothing for ids that are gone).
+TEST(Scene, IdLookupsFollowEveryWriteOfTheStack)
+{
+    Scene scene = sceneWithNamedItems({"A", "B", "C", "D"});
+    const auto gone = BoardItem::make(ItemKind::note);
+    std::vector<ItemID> ids;
+    for (const auto& it : scene.items)
+        ids.push_back(it->id());
+    ids.push_back(gone->id());
+
+    auto expectAgreesWithWalk = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (const ItemID& id : ids) {
+            std::optional<size_t> walked;
+            for (size_t i = 0; i < scene.items.size() && !walked; ++i)
+                if (scene.items[i]->id() == id)
+                    walked = i;
+            EXPECT_EQ(scene.indexOf(id), walked);
+            EXPECT_EQ(scene.item(id), walked ? scene.items[*walked] : nullptr);
+        }
+        int selected = 0;
+        for (const ItemID& id : scene.selection)
+            selected += scene.item(id) != nullptr;
+        EXPECT_EQ(scene.selectedItemCount(), selected);
+    };
+
+    scene.selection = {ids[1], ids[3], gone->id()};
+    expectAgreesWithWalk("built");
+    scene.bringToFront({ids[0]});
+    expectAgreesWithWalk("brought to front");
+    scene.items.eraseIf([&](const BoardItemPtr& it) { return it->id() == ids[1]; });
+    expectAgreesWithWalk("erased");
+    scene.items.insert(scene.items.begin(), scene.items.back()->copy());
+    expectAgreesWithWalk("duplicate inserted below");
+    scene.items.push_back(gone);
+    expectAgreesWithWalk("pushed");
+    scene.items = {scene.items[2], scene.items[0]};
+    expectAgreesWithWalk("assigned");
+    const Scene copied = scene;
+    scene.items.clear();
+    expectAgreesWithWalk("cleared");
+    EXPECT_EQ(copied.items.size(), 2u);
+    EXPECT_EQ(copied.item(copied.items[1]->id()), copied.items[1]);
+}
+
+// Picking a few items out of a large stack reads them through the index; the order must still be
+// the stacking order, whatever order the set hands the ids out in.
+TEST(Scene, SortedSelectionOfAFewItemsKeepsStackingOrder)
+{
+    Scene scene;
+    for (int i = 0; i < 100; ++i) {
+        auto item = BoardItem::make(ItemKind::note);
+        item->setName(QString::number(i));
+        scene.items.push_back(item);
+    }
+    scene.selection = {scene.items[70]->id(), scene.items[3]->id(), scene.items[42]->id()};
+    const auto sel = scene.sortedSelection();
+    ASSERT_EQ(sel.size(), 3u);
+    EXPECT_EQ(sel[0]->name(), "3");
+    EXPECT_EQ(sel[1]->name(), "42");
+    EXPECT_EQ(sel[2]->name(), "70");
+}
+
 TEST(Scene, SceneBoundsLeaveOutDrawings)
 {
     Scene scene;
