@@ -112,9 +112,8 @@ void PlaybackEngine::pause(const std::vector<BoardItemPtr>& items)
 
 void PlaybackEngine::toggle(const std::vector<BoardItemPtr>& items)
 {
-    const bool anyPlaying = std::any_of(items.begin(), items.end(), [this](const BoardItemPtr& item) {
-        return isPlaying(item);
-    });
+    const bool anyPlaying = std::any_of(
+        items.begin(), items.end(), [this](const BoardItemPtr& item) { return isPlaying(item); });
     if (anyPlaying)
         pause(items);
     else
@@ -235,7 +234,12 @@ void PlaybackEngine::tick()
             continue;
         }
         item->setFrameIndex(item->animation()->wrapped(item->frameIndex() + 1));
-        m_deadlines[id] = now + interval(*item);
+        // The next frame is due one interval after this one was due, not after the timer fired,
+        // so a late timer is made up on the following ticks instead of slowing playback down.
+        // After a long stall playback starts again from now rather than racing through it.
+        const double due = m_deadlines[id];
+        const double next = due + interval(*item);
+        m_deadlines[id] = now - due > maximumLag ? now + interval(*item) : next;
         advanced = true;
         owner->playbackDidAdvance(item);
     }

@@ -1,5 +1,5 @@
-#include "board/AnimatedImage.h"
 #include "board/PlaybackEngine.h"
+#include "board/AnimatedImage.h"
 #include "board/Scene.h"
 #include "platform/GifWriter.h"
 
@@ -26,7 +26,8 @@ BoardItemPtr animatedItem(int frames, double delay = 0.1)
 }
 
 // The board controller's part, recording what the engine reports.
-class TestOwner : public PlaybackEngineOwner {
+class TestOwner : public PlaybackEngineOwner
+{
 public:
     Scene scene;
     std::vector<ItemID> advanced;
@@ -37,9 +38,12 @@ public:
     void playbackStateDidChange() override { ++stateChanges; }
 };
 
-class QObjectOwner : public QObject, public TestOwner {};
+class QObjectOwner : public QObject, public TestOwner
+{
+};
 
-struct Fixture {
+struct Fixture
+{
     double now = 100;
     PlaybackEngine engine{[this] { return now; }};
     TestOwner owner;
@@ -103,12 +107,14 @@ TEST(PlaybackEngine, StepMovesAndPauses)
 
 TEST(PlaybackEngine, IntervalsAndSpeed)
 {
-    struct Case {
+    struct Case
+    {
         double delay;
         double speed;
         double interval;
     };
-    const Case cases[] = {{0.1, 1, 0.1}, {0.1, 2, 0.05}, {0.1, 0.1, 1.0}, {0.01, 4, 0.0025}, {0.5, 0.001, 50}};
+    const Case cases[]
+        = {{0.1, 1, 0.1}, {0.1, 2, 0.05}, {0.1, 0.1, 1.0}, {0.01, 4, 0.0025}, {0.5, 0.001, 50}};
     for (const Case& c : cases) {
         const auto item = animatedItem(2, c.delay);
         item->setPlaybackSpeed(c.speed);
@@ -125,7 +131,8 @@ TEST(PlaybackEngine, IntervalsAndSpeed)
     EXPECT_DOUBLE_EQ(still->playbackSpeed(), 1);
     EXPECT_NEAR(*f.engine.deadline(anim->id()) - f.now, 0.04, 1e-9);
 
-    const std::pair<double, double> clamps[] = {{10, 4}, {100, PlaybackEngine::speedRange.upperBound}, {0.01, 0.1}, {-1, 0.1}};
+    const std::pair<double, double> clamps[]
+        = {{10, 4}, {100, PlaybackEngine::speedRange.upperBound}, {0.01, 0.1}, {-1, 0.1}};
     for (const auto& [asked, stored] : clamps) {
         f.engine.setSpeed(asked, {anim});
         EXPECT_DOUBLE_EQ(anim->playbackSpeed(), stored) << asked;
@@ -148,19 +155,36 @@ TEST(PlaybackEngine, TickAdvancesDueItemsByOneFrame)
     f.engine.tick();
     EXPECT_EQ(fast->frameIndex(), 1);
     EXPECT_EQ(slow->frameIndex(), 0);
-    EXPECT_NEAR(*f.engine.deadline(fast->id()), f.now + 0.05, 1e-9);
+    EXPECT_NEAR(*f.engine.deadline(fast->id()), 100.1, 1e-9)
+        << "the next frame follows the deadline, not the tick";
 
-    // A very late tick still moves each due item by exactly one frame, counted from now.
+    // A tick late by less than the allowed lag keeps the pace: the missed frame comes on the very
+    // next tick, one frame at a time.
+    f.now = 100.17;
+    f.engine.tick();
+    EXPECT_EQ(fast->frameIndex(), 2);
+    EXPECT_NEAR(*f.engine.deadline(fast->id()), 100.15, 1e-9);
+    EXPECT_EQ(f.engine.timerInterval(), 1) << "the frame behind schedule is due at once";
+    f.engine.tick();
+    EXPECT_EQ(fast->frameIndex(), 0);
+    EXPECT_NEAR(*f.engine.deadline(fast->id()), 100.2, 1e-9);
+    EXPECT_EQ(slow->frameIndex(), 0);
+
+    // A very late tick still moves each due item by exactly one frame, and after so long a stall
+    // the pace starts again from now.
     f.now += 30;
     f.owner.advanced.clear();
     const int before = f.owner.stateChanges;
     f.engine.tick();
-    EXPECT_EQ(fast->frameIndex(), 2);
+    EXPECT_EQ(fast->frameIndex(), 1);
     EXPECT_EQ(slow->frameIndex(), 1);
     EXPECT_EQ(f.owner.advanced.size(), 2u);
     EXPECT_EQ(f.owner.stateChanges, before + 1);
     EXPECT_NEAR(*f.engine.deadline(slow->id()), f.now + 0.5, 1e-9);
 
+    f.now += 0.05;
+    f.engine.tick();
+    EXPECT_EQ(fast->frameIndex(), 2);
     f.now += 0.05;
     f.engine.tick();
     EXPECT_EQ(fast->frameIndex(), 0) << "after the last frame comes frame 0";
