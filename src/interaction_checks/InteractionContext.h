@@ -38,6 +38,13 @@ struct SequenceState
     std::unique_ptr<BoardController> secondController;
     // The image the Focus view showed when the Focus groups began.
     std::optional<ItemID> focusCurrentID;
+    // The animated item of the playback groups: the loaded GIF, then the reopened board's first
+    // animated item.
+    std::optional<ItemID> animatedID;
+    // No animated image came in: the playback groups do not run.
+    bool skipPlaybackGroups = false;
+    // The saved board came back without an animated image: the Focus playback group does not run.
+    bool skipFocusPlayback = false;
 };
 
 // What the groups of one interaction sequence share: the log that holds the failure list, the
@@ -152,6 +159,12 @@ void focusKeys(InteractionContext& context);
 void focusGestureCursors(InteractionContext& context);
 // Opening the Focus grid, its tiles' accessibility, its toolbar and the menus it turns off.
 void gridOpening(InteractionContext& context);
+// A loaded GIF, the playback bar's place and its frame strip on the board.
+void animatedImage(InteractionContext& context);
+// Playing, pausing, stepping, speeds, frame extraction and saving an animated image.
+void playbackControls(InteractionContext& context);
+// The playback bar and strip in Focus, and the menus Focus enables for its current image.
+void focusPlayback(InteractionContext& context);
 
 } // namespace InteractionGroups
 

@@ -37,6 +37,9 @@ constexpr std::array groups{
     &InteractionGroups::focusKeys,
     &InteractionGroups::focusGestureCursors,
     &InteractionGroups::gridOpening,
+    &InteractionGroups::animatedImage,
+    &InteractionGroups::playbackControls,
+    &InteractionGroups::focusPlayback,
 };
 
 } // namespace
