@@ -318,10 +318,9 @@ void FocusView::positionGridToolbar()
 {
     const double W = bounds().width();
     const double n = double(gridToolbarButtons().size());
-    const double scroller = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    double right = W - scroller - 10;
-    if (m_gridView->bounds().width() - 12 > 0)
-        right = std::min(right, m_gridView->bounds().width() - 12);
+    double right = W - gridScrollbarClearance();
+    if (gridTileGridRightEdge() > 0)
+        right = std::min(right, gridTileGridRightEdge());
     if (controller && controller->isFullScreenPresentation() && W >= HeaderBar::floatingMinimumContentWidth)
         right = std::min(right, W - HeaderBar::floatingReservedWidth);
     const double width = barButtonPitch * n + 11;

@@ -121,6 +121,10 @@ public:
     void gridDecreaseSize() { setGridTileScale(m_gridTileScale - gridTileScaleStep); }
     void gridIncreaseSize() { setGridTileScale(m_gridTileScale + gridTileScaleStep); }
     std::optional<ItemID> gridTileBeforeDeletion(const ItemIDSet& ids) const;
+    // Where the tile area ends on the right, and the room a vertical scroller takes from the right
+    // edge; the grid toolbar ends at the nearer of the two.
+    double gridTileGridRightEdge() const;
+    double gridScrollbarClearance() const;
     ImageGridView* gridView() const { return m_gridView; }
     ScrollView* gridScroll() const { return m_gridScroll; }
 
@@ -200,6 +204,14 @@ public:
     double gridScrollOffsetForTesting() const;
     QSizeF gridTileSizeForTesting() const;
     void flushGridScrollForTesting();
+    double gridContentHeightForTesting() const;
+    double gridViewportHeightForTesting() const;
+    double gridTileGridRightEdgeForTesting() const { return gridTileGridRightEdge(); }
+    double gridScrollbarClearanceForTesting() const { return gridScrollbarClearance(); }
+    // The identity of the grid's cached thumbnail of an item; null when none is cached.
+    const void* gridPreviewIdentityForTesting(const ItemID& id) const;
+    // Empties the grid selection and its anchor; Select Multiple keeps its state.
+    void gridClearSelectionForTesting();
     void zoomForTesting(double factor, QPointF at);
     void clampPanForTesting() { clampPan(); }
     QSizeF panLimitsForTesting();

@@ -509,6 +509,16 @@ std::optional<ItemID> FocusView::gridTileBeforeDeletion(const ItemIDSet& ids) co
     return std::nullopt;
 }
 
+double FocusView::gridTileGridRightEdge() const
+{
+    return std::max(0.0, m_gridView->bounds().width() - ImageGridView::padding);
+}
+
+double FocusView::gridScrollbarClearance() const
+{
+    return m_gridScroll->scrollerWidth() + 10;
+}
+
 // MARK: inspection
 
 bool FocusView::gridAllButtonSelectedForTesting() const
@@ -556,6 +566,28 @@ void FocusView::flushGridScrollForTesting()
         m_gridView->scrollTargetY.reset();
     }
     m_gridView->ticker().stop();
+}
+
+double FocusView::gridContentHeightForTesting() const
+{
+    return m_gridView->frame().height();
+}
+
+double FocusView::gridViewportHeightForTesting() const
+{
+    return m_gridScroll->visibleRect().height();
+}
+
+const void* FocusView::gridPreviewIdentityForTesting(const ItemID& id) const
+{
+    return m_gridView->cachedThumbnail(id).get();
+}
+
+void FocusView::gridClearSelectionForTesting()
+{
+    m_gridSelection.clear();
+    m_gridSelectionAnchor.reset();
+    publishGridSelection();
 }
 
 } // namespace mosaro

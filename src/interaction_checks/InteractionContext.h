@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mosaro {
 
@@ -38,6 +39,12 @@ struct SequenceState
     std::unique_ptr<BoardController> secondController;
     // The image the Focus view showed when the Focus groups began.
     std::optional<ItemID> focusCurrentID;
+    // The main menu's Images and Playback items as the grid-opening group found them (null when
+    // missing); later groups read their enabled state without asking the menu again.
+    MenuItemPtr imagesMenuItem;
+    MenuItemPtr playbackMenuItem;
+    // The Focus view's images, in stacking order, when the grid's Select All group began.
+    std::optional<std::vector<BoardItemPtr>> gridImages;
 };
 
 // What the groups of one interaction sequence share: the log that holds the failure list, the
@@ -152,6 +159,14 @@ void focusKeys(InteractionContext& context);
 void focusGestureCursors(InteractionContext& context);
 // Opening the Focus grid, its tiles' accessibility, its toolbar and the menus it turns off.
 void gridOpening(InteractionContext& context);
+// Reordering tiles, arrow keys and Shift ranges over a tall grid, tile clicks with Select Multiple.
+void gridNavigation(InteractionContext& context);
+// Return and Escape close the grid, its toolbar in full screen, and the empty grid.
+void gridClosing(InteractionContext& context);
+// An import while Focus shows, a grid reorder of it, and their undo and redo.
+void loadingIntoFocus(InteractionContext& context);
+// Back in Board mode: the controls' tool tips, their setting and the status labels.
+void boardTooltips(InteractionContext& context);
 
 } // namespace InteractionGroups
 

@@ -37,6 +37,10 @@ constexpr std::array groups{
     &InteractionGroups::focusKeys,
     &InteractionGroups::focusGestureCursors,
     &InteractionGroups::gridOpening,
+    &InteractionGroups::gridNavigation,
+    &InteractionGroups::gridClosing,
+    &InteractionGroups::loadingIntoFocus,
+    &InteractionGroups::boardTooltips,
 };
 
 } // namespace
