@@ -64,6 +64,8 @@ public:
     static constexpr double clickZoomIn = 1.25;
     static constexpr double clickZoomOut = 0.8;
     static constexpr double dimmedAlpha = 0.35;
+    // Point sizes of the grid header's status lines: the selection count under the index's.
+    static constexpr double gridSelectionLabelFontSize = 10;
 
     // ---- Bars and layout ----
     void layout() override;
@@ -121,10 +123,6 @@ public:
     void gridDecreaseSize() { setGridTileScale(m_gridTileScale - gridTileScaleStep); }
     void gridIncreaseSize() { setGridTileScale(m_gridTileScale + gridTileScaleStep); }
     std::optional<ItemID> gridTileBeforeDeletion(const ItemIDSet& ids) const;
-    // Where the tile area ends on the right, and the room a vertical scroller takes from the right
-    // edge; the grid toolbar ends at the nearer of the two.
-    double gridTileGridRightEdge() const;
-    double gridScrollbarClearance() const;
     ImageGridView* gridView() const { return m_gridView; }
     ScrollView* gridScroll() const { return m_gridScroll; }
 
@@ -183,6 +181,15 @@ public:
     // In the separator's coordinates.
     QRectF gridSizeUpButtonFrameForTesting() const;
     QRectF gridMultiButtonFrameForTesting() const;
+    double gridScrollbarClearanceForTesting() const { return gridScrollbarClearance(); }
+    double gridTileGridRightEdgeForTesting() const { return gridTileGridRightEdge(); }
+    // In the grid's document, whose top is the scrolling area's top while it is not scrolled.
+    QPointF gridFirstTileOriginForTesting() const;
+    // In this view's coordinates; nothing when the item has no tile.
+    std::optional<QPointF> gridTileCenterForTesting(const ItemID& id) const;
+    double gridSelectionLabelFontSizeForTesting() const { return gridSelectionLabelFontSize; }
+    // Empties the selection and its anchor; unlike clearGridSelection, Select Multiple stays.
+    void gridClearSelectionForTesting();
     bool gridSelectionLabelIsVisibleForTesting() const;
     QString gridSelectionLabelTextForTesting() const;
     QRectF gridSelectionLabelFrameForTesting() const;
@@ -206,12 +213,8 @@ public:
     void flushGridScrollForTesting();
     double gridContentHeightForTesting() const;
     double gridViewportHeightForTesting() const;
-    double gridTileGridRightEdgeForTesting() const { return gridTileGridRightEdge(); }
-    double gridScrollbarClearanceForTesting() const { return gridScrollbarClearance(); }
     // The identity of the grid's cached thumbnail of an item; null when none is cached.
     const void* gridPreviewIdentityForTesting(const ItemID& id) const;
-    // Empties the grid selection and its anchor; Select Multiple keeps its state.
-    void gridClearSelectionForTesting();
     void zoomForTesting(double factor, QPointF at);
     void clampPanForTesting() { clampPan(); }
     QSizeF panLimitsForTesting();
@@ -267,6 +270,9 @@ private:
     void positionGridStatusLabels();
     void positionGridToolbar();
     std::vector<HoverButton*> gridToolbarButtons() const;
+    // Room the toolbar leaves at the right for the grid's scroller, and where the tiles end.
+    double gridScrollbarClearance() const;
+    double gridTileGridRightEdge() const;
     void refreshGridSizeButtons();
     void refreshGridSelectionButtons();
     void updateGridSelectionLabel();

@@ -509,16 +509,6 @@ std::optional<ItemID> FocusView::gridTileBeforeDeletion(const ItemIDSet& ids) co
     return std::nullopt;
 }
 
-double FocusView::gridTileGridRightEdge() const
-{
-    return std::max(0.0, m_gridView->bounds().width() - ImageGridView::padding);
-}
-
-double FocusView::gridScrollbarClearance() const
-{
-    return m_gridScroll->scrollerWidth() + 10;
-}
-
 // MARK: inspection
 
 bool FocusView::gridAllButtonSelectedForTesting() const
@@ -559,6 +549,26 @@ QSizeF FocusView::gridTileSizeForTesting() const
     return m_gridView->cells().empty() ? QSizeF(0, 0) : m_gridView->cells().front().rect.size();
 }
 
+QPointF FocusView::gridFirstTileOriginForTesting() const
+{
+    return m_gridView->cells().empty() ? QPointF(0, 0) : m_gridView->cells().front().rect.topLeft();
+}
+
+std::optional<QPointF> FocusView::gridTileCenterForTesting(const ItemID& id) const
+{
+    const std::optional<QRectF> cell = m_gridView->cellRect(id);
+    if (!cell)
+        return std::nullopt;
+    return convertPoint(cell->center(), m_gridView);
+}
+
+void FocusView::gridClearSelectionForTesting()
+{
+    m_gridSelection.clear();
+    m_gridSelectionAnchor.reset();
+    publishGridSelection();
+}
+
 void FocusView::flushGridScrollForTesting()
 {
     if (m_gridView->scrollTargetY) {
@@ -581,13 +591,6 @@ double FocusView::gridViewportHeightForTesting() const
 const void* FocusView::gridPreviewIdentityForTesting(const ItemID& id) const
 {
     return m_gridView->cachedThumbnail(id).get();
-}
-
-void FocusView::gridClearSelectionForTesting()
-{
-    m_gridSelection.clear();
-    m_gridSelectionAnchor.reset();
-    publishGridSelection();
 }
 
 } // namespace mosaro

@@ -53,7 +53,7 @@ void gridNavigation(InteractionContext& context)
     if (!focus.isGridActiveForTesting())
         focus.toggleGridForTesting();
 
-    const std::vector<BoardItemPtr> images = context.state.gridImages.value_or(focus.images());
+    const std::vector<BoardItemPtr> images = context.state.gridImages;
     if (images.empty())
         return;
     const BoardItemPtr first = images.front();
