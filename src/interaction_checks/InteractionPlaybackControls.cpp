@@ -234,7 +234,7 @@ void playbackControls(InteractionContext& context)
     saved->setFrameIndex(3);
     saved->setPlaybackSpeed(2);
     const QUrl file
-        = QUrl::fromLocalFile(UITestFiles::temporaryPath(QStringLiteral("mosaro-gif-roundtrip.mosaro")));
+        = QUrl::fromLocalFile(UITestFiles::samplePath(QStringLiteral("mosaro-gif-roundtrip.mosaro")));
     controller.setFileURL(file);
     controller.save();
     controller.open(file);

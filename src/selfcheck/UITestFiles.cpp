@@ -13,27 +13,13 @@
 
 namespace mosaro::UITestFiles {
 
-namespace {
-
-QTemporaryDir& privateFolder()
-{
-    // QTemporaryDir makes its folder with mode 0700 under a fresh random name.
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/mosaro-uitest-XXXXXX"));
-    return folder;
-}
-
-} // namespace
-
-QString temporaryPath(const QString& name)
-{
-    return privateFolder().isValid() ? privateFolder().filePath(name) : QString();
-}
-
 QString sampleFolder()
 {
-    if (!privateFolder().isValid())
+    // QTemporaryDir makes its folder with mode 0700 under a fresh random name.
+    static QTemporaryDir privateFolder(QDir::tempPath() + QStringLiteral("/mosaro-uitest-XXXXXX"));
+    if (!privateFolder.isValid())
         return {};
-    const QString folder = privateFolder().filePath(QStringLiteral("board-uitest"));
+    const QString folder = privateFolder.filePath(QStringLiteral("board-uitest"));
     if (!QDir().mkpath(folder))
         return {};
     return folder;

@@ -20,9 +20,6 @@ namespace UITestFiles {
 QString sampleFolder();
 // A file in that folder.
 QString samplePath(const QString& name);
-// A file directly in this run's private temporary folder (saved boards, imported files); empty
-// when the folder cannot be made.
-QString temporaryPath(const QString& name);
 
 // The content of the board window drawn now, at the screen's pixel density; null when there is
 // no content view.
