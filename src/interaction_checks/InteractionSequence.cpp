@@ -37,6 +37,13 @@ constexpr std::array groups{
     &InteractionGroups::focusKeys,
     &InteractionGroups::focusGestureCursors,
     &InteractionGroups::gridOpening,
+    &InteractionGroups::saveRoundTrip,
+    &InteractionGroups::boardEdits,
+    &InteractionGroups::webImageDrop,
+    &InteractionGroups::emptyBoardMenus,
+    &InteractionGroups::focusEditMenu,
+    &InteractionGroups::focusAddedImage,
+    &InteractionGroups::clickThrough,
 };
 
 } // namespace
