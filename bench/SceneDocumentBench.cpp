@@ -1,10 +1,10 @@
 // Saves and opens a board of 200 JPEG images of about 2 MB each (some 530 MB of scene document;
 // MOSARO_BENCH_DOCUMENT_MB asks for another size, MOSARO_BENCH_PHOTO_MP=12 for 12-megapixel
 // photos, MOSARO_BENCH_DOCUMENT_PATH keeps the document at that path for the application-level
-// measure) the way the window does: Scene::document and the file writer, the file reader and Scene::load. Reports MB of document per second and the peak
-// resident memory each direction adds, and, measured in the same run, the system's tools on the
-// same bytes: `cat` of the document, `base64 -d` of its image text and `base64 -w0` of its
-// image bytes.
+// measure) the way the window does: Scene::document and the file writer, the file reader and
+// Scene::load. Reports MB of document per second and the peak resident memory each direction
+// adds, and, measured in the same run, the system's tools on the same bytes: `cat` of the
+// document, `base64 -d` of its image text and `base64 -w0` of its image bytes.
 #include "board/Scene.h"
 #include "board/SceneDocumentCoding.h"
 #include "platform/Image.h"
@@ -289,6 +289,6 @@ BENCHMARK(BM_Reference)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
-BENCHMARK(BM_SaveBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_OpenBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OpenBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_MAIN();
