@@ -94,6 +94,9 @@ void gridNavigation(InteractionContext& context)
         const ItemID last = order.back();
         const ItemID beforeLast = order[order.size() - 2];
         focus.select(beforeLast);
+        // Drawn first, as on screen: tiles make their thumbnails when drawn, and an absent one
+        // would compare equal to an absent one after the key.
+        context.window().display();
         const void* preview = focus.gridPreviewIdentityForTesting(firstID);
         press(Qt::Key_Right);
         context.check([&] { return current() == last; },
