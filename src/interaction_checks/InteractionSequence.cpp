@@ -53,6 +53,13 @@ constexpr std::array groups{
     &InteractionGroups::animatedImage,
     &InteractionGroups::playbackControls,
     &InteractionGroups::focusPlayback,
+    &InteractionGroups::saveRoundTrip,
+    &InteractionGroups::boardEdits,
+    &InteractionGroups::webImageDrop,
+    &InteractionGroups::emptyBoardMenus,
+    &InteractionGroups::focusEditMenu,
+    &InteractionGroups::focusAddedImage,
+    &InteractionGroups::clickThrough,
 };
 
 } // namespace
