@@ -234,12 +234,12 @@ void PlaybackEngine::tick()
             continue;
         }
         item->setFrameIndex(item->animation()->wrapped(item->frameIndex() + 1));
-        // The next frame is due one interval after this one was due, not after the timer fired,
-        // so a late timer is made up on the following ticks instead of slowing playback down.
-        // After a long stall playback starts again from now rather than racing through it.
+        // A timer that fires late by less than a frame does not delay the frames after it: the
+        // next one is due an interval after this one was due. A longer stall counts from now,
+        // so playback resumes slower rather than racing through the frames it missed.
         const double due = m_deadlines[id];
-        const double next = due + interval(*item);
-        m_deadlines[id] = now - due > maximumLag ? now + interval(*item) : next;
+        const double next = interval(*item);
+        m_deadlines[id] = now - due > next ? now + next : due + next;
         advanced = true;
         owner->playbackDidAdvance(item);
     }

@@ -16,10 +16,9 @@ namespace mosaro {
 // Plays the animated image items of one board window: which items play and when each shows its
 // next frame (a deadline on the monotonic media clock). One precise single-shot timer is set for
 // the earliest deadline; when it fires, every item that is due moves on by exactly one frame and
-// the owner is told. A late timer never skips frames: each next deadline follows the one before,
-// so the missed frames come on the next ticks, one each, and playback keeps its pace; only a
-// stall longer than maximumLag restarts the pace from the moment playback resumes. The engine
-// does not draw. Main thread only.
+// the owner is told. A late timer never skips frames: a timer late by less than a frame keeps the
+// pace (the next deadline follows the one missed), and a longer stall slows playback down. The
+// engine does not draw. Main thread only.
 class PlaybackEngine
 {
 public:
@@ -36,8 +35,6 @@ public:
         double upperBound;
     };
     static constexpr SpeedRange speedRange{minimumSpeed, maximumSpeed};
-    // How far behind its schedule, in seconds, an item may fall and still make up the frames.
-    static constexpr double maximumLag = 0.5;
 
     explicit PlaybackEngine(Clock clock = &PlaybackEngine::mediaTime);
     PlaybackEngine(const PlaybackEngine&) = delete;

@@ -158,20 +158,17 @@ TEST(PlaybackEngine, TickAdvancesDueItemsByOneFrame)
     EXPECT_NEAR(*f.engine.deadline(fast->id()), 100.1, 1e-9)
         << "the next frame follows the deadline, not the tick";
 
-    // A tick late by less than the allowed lag keeps the pace: the missed frame comes on the very
-    // next tick, one frame at a time.
-    f.now = 100.17;
+    // A tick late by less than a frame keeps the pace: the next deadline follows the one missed.
+    f.now = 100.13;
     f.engine.tick();
     EXPECT_EQ(fast->frameIndex(), 2);
     EXPECT_NEAR(*f.engine.deadline(fast->id()), 100.15, 1e-9);
-    EXPECT_EQ(f.engine.timerInterval(), 1) << "the frame behind schedule is due at once";
+    f.now = 100.15;
     f.engine.tick();
     EXPECT_EQ(fast->frameIndex(), 0);
-    EXPECT_NEAR(*f.engine.deadline(fast->id()), 100.2, 1e-9);
     EXPECT_EQ(slow->frameIndex(), 0);
 
-    // A very late tick still moves each due item by exactly one frame, and after so long a stall
-    // the pace starts again from now.
+    // A very late tick still moves each due item by exactly one frame, counted from now.
     f.now += 30;
     f.owner.advanced.clear();
     const int before = f.owner.stateChanges;
