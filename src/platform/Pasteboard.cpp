@@ -229,6 +229,14 @@ ImageRef Pasteboard::imageOfBytes(const QByteArray& bytes)
     return Image::fromData(bytes, source.pixelSize(0));
 }
 
+ImageRef Pasteboard::decodeImage(const QByteArray& bytes)
+{
+    const ImageSource source(bytes);
+    if (!source.isValid())
+        return nullptr;
+    return Image::fromPixels(source.image(0));
+}
+
 QByteArray Pasteboard::uriList(const QList<QUrl>& urls)
 {
     QByteArray list;

@@ -65,6 +65,8 @@ public:
     // and reduced to the size drawn, so a pasted picture is never decoded whole on the way in;
     // the first frame of an animation is decoded now.
     static ImageRef imageOfBytes(const QByteArray& bytes);
+    // The picture of encoded image bytes with its pixels decoded now, or nothing.
+    static ImageRef decodeImage(const QByteArray& bytes);
     // The "text/uri-list" bytes of URLs.
     static QByteArray uriList(const QList<QUrl>& urls);
 };
