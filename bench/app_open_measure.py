@@ -70,6 +70,7 @@ def main():
     titled_at = None
     longest_run = longest_cpu = 0.0
     stretch_wall, (stretch_cpu, sleeps) = start, (0, 0)
+    stretches = []  # (start, wall, processor time) of each stretch over 50 ms of processor time
     last_title_check = 0.0
     last_busy = start
     last_ticks, last_tick_time = 0, start
@@ -82,6 +83,8 @@ def main():
                 # The thread slept since the last sample: the stretch before ended then.
                 longest_run = max(longest_run, now - stretch_wall)
                 longest_cpu = max(longest_cpu, (run_ns - stretch_cpu) / 1e9)
+                if (run_ns - stretch_cpu) / 1e9 > 0.05:
+                    stretches.append((stretch_wall - start, now - stretch_wall, (run_ns - stretch_cpu) / 1e9))
                 stretch_wall, stretch_cpu, sleeps = now, run_ns, now_sleeps
             elif thread_state(pid) not in ("R", "D"):
                 stretch_wall, stretch_cpu = now, run_ns
@@ -116,6 +119,8 @@ def main():
     print(f"launch to settled: {settled:.3f} s")
     print(f"longest main-thread run without a break: {longest_run * 1000:.0f} ms wall, "
           f"{longest_cpu * 1000:.0f} ms of processor time")
+    for begun, wall, cpu in stretches:
+        print(f"  stretch from {begun:.3f} s: {wall * 1000:.0f} ms wall, {cpu * 1000:.0f} ms of processor time")
     print(f"peak resident memory: {peak:.0f} MB")
 
 
