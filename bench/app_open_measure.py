@@ -53,9 +53,11 @@ def peak_rss_mb(pid):
 
 
 def title_shown(pid, title):
-    found = subprocess.run(["xdotool", "search", "--pid", str(pid), "--name", title],
+    # `search --pid --name` also gives the pid's windows whose name does not match, so each
+    # window's name is read and compared here.
+    found = subprocess.run(["xdotool", "search", "--pid", str(pid), "--name", ".", "getwindowname", "%@"],
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    return bool(found.stdout.strip())
+    return any(title in name for name in found.stdout.splitlines())
 
 
 def main():
