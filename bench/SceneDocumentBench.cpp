@@ -1,10 +1,10 @@
 // Saves and opens a board of 200 JPEG images of about 2 MB each (some 530 MB of scene document;
-// MOSARO_BENCH_DOCUMENT_MB asks for another size, MOSARO_BENCH_DOCUMENT_PATH keeps the document at
-// that path for the application-level measure) the way the window does: Scene::document and the
-// file writer, the file reader and Scene::load. Reports MB of document per second and the peak
-// resident memory each direction adds, and, measured in the same run, the system's tools on the
-// same bytes: `cat` of the document, `base64 -d` of its image text and `base64 -w0` of its
-// image bytes.
+// MOSARO_BENCH_DOCUMENT_MB asks for another size, MOSARO_BENCH_PHOTO_MP=12 for 12-megapixel
+// photos, MOSARO_BENCH_DOCUMENT_PATH keeps the document at that path for the application-level
+// measure) the way the window does: Scene::document and the file writer, the file reader and
+// Scene::load. Reports MB of document per second and the peak resident memory each direction
+// adds, and, measured in the same run, the system's tools on the same bytes: `cat` of the
+// document, `base64 -d` of its image text and `base64 -w0` of its image bytes.
 #include "board/Scene.h"
 #include "board/SceneDocumentCoding.h"
 #include "platform/Image.h"
@@ -24,6 +24,8 @@
 #include <string>
 #include <sys/mman.h>
 #include <thread>
+
+#include "support/SyntheticPhoto.h"
 
 using namespace mosaro;
 
@@ -63,10 +65,15 @@ double documentMegabytes()
     return asked.isEmpty() ? 0 : asked.toDouble();
 }
 
-// A noisy JPEG of about 2 MB; each item gets its own copy with a distinct trailer after the
-// end-of-image marker, which decoders ignore (and which pads it to the size asked for).
+// A noisy JPEG of about 2 MB, or with MOSARO_BENCH_PHOTO_MP=12 a photograph-like one of 4000 x 3000
+// pixels; each item gets its own copy with a distinct trailer after the end-of-image marker, which
+// decoders ignore (and which pads it to the size asked for).
 QByteArray noisyJPEG(QSize& size)
 {
+    if (qgetenv("MOSARO_BENCH_PHOTO_MP") == "12") {
+        size = QSize(4000, 3000);
+        return bench::syntheticPhotoJpeg(5, size, 97);
+    }
     size = QSize(1250, 1150);
     QImage image(size, QImage::Format_RGB32);
     QRandomGenerator rng(42);
@@ -282,6 +289,6 @@ BENCHMARK(BM_Reference)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
-BENCHMARK(BM_SaveBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_OpenBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OpenBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_MAIN();

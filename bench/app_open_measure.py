@@ -3,7 +3,11 @@
 shows the board's title, the longest stretch the main thread ran without a break (sampled from
 /proc every millisecond or so), the time until every thread has gone quiet (the pictures in view
 are decoded), and the peak resident memory. Beside them, measured in the same run: `cat` of the
-same file. Run it on an X display (xvfb-run -a) with the program and the board as arguments."""
+same file. Run it on an X display (xvfb-run -a) with the program and the board as arguments.
+
+A stretch ends when the main thread goes to sleep of its own accord (waiting for events); on a
+loaded machine a stretch also spends time waiting for a core, so it is given both as wall time
+and as the processor time the main thread used in it."""
 
 import os
 import subprocess
@@ -21,6 +25,17 @@ def thread_state(pid):
     # The state follows the command name in parentheses, which may itself hold spaces.
     with open(f"/proc/{pid}/task/{pid}/stat") as f:
         return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def main_thread_sched(pid):
+    # Nanoseconds run so far, and how often the thread went to sleep of its own accord.
+    with open(f"/proc/{pid}/task/{pid}/schedstat") as f:
+        run_ns = int(f.read().split()[0])
+    with open(f"/proc/{pid}/task/{pid}/status") as f:
+        for line in f:
+            if line.startswith("voluntary_ctxt_switches:"):
+                return run_ns, int(line.split()[1])
+    return run_ns, 0
 
 
 def process_cpu_ticks(pid):
@@ -53,8 +68,8 @@ def main():
     process = subprocess.Popen([program, board], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     pid = process.pid
     titled_at = None
-    longest_run = run_start = 0.0
-    running = False
+    longest_run = longest_cpu = 0.0
+    stretch_wall, (stretch_cpu, sleeps) = start, (0, 0)
     last_title_check = 0.0
     last_busy = start
     last_ticks, last_tick_time = 0, start
@@ -62,13 +77,14 @@ def main():
     try:
         while True:
             now = time.monotonic()
-            state = thread_state(pid)
-            busy = state in ("R", "D")
-            if busy and not running:
-                running, run_start = True, now
-            elif not busy and running:
-                running = False
-                longest_run = max(longest_run, now - run_start)
+            run_ns, now_sleeps = main_thread_sched(pid)
+            if now_sleeps != sleeps:
+                # The thread slept since the last sample: the stretch before ended then.
+                longest_run = max(longest_run, now - stretch_wall)
+                longest_cpu = max(longest_cpu, (run_ns - stretch_cpu) / 1e9)
+                stretch_wall, stretch_cpu, sleeps = now, run_ns, now_sleeps
+            elif thread_state(pid) not in ("R", "D"):
+                stretch_wall, stretch_cpu = now, run_ns
             if titled_at is None and now - last_title_check > 0.02:
                 last_title_check = now
                 if title_shown(pid, title):
@@ -98,7 +114,8 @@ def main():
     print(f"reference: cat of the board {reference:.3f} s ({size_mb / reference:.0f} MB/s)")
     print(f"launch to title: {titled_at:.3f} s ({titled_at / reference:.1f}x cat)" if titled_at else "title never shown")
     print(f"launch to settled: {settled:.3f} s")
-    print(f"longest main-thread run without a break: {longest_run * 1000:.0f} ms")
+    print(f"longest main-thread run without a break: {longest_run * 1000:.0f} ms wall, "
+          f"{longest_cpu * 1000:.0f} ms of processor time")
     print(f"peak resident memory: {peak:.0f} MB")
 
 

@@ -8,10 +8,11 @@
 
 namespace mosaro::bench {
 
-// A 6000 x 4000 photograph-like JPEG: smooth gradients with noise, so the encoder cannot cheat.
-inline QByteArray syntheticPhotoJpeg(quint32 seed)
+// A photograph-like JPEG (6000 x 4000 unless asked otherwise): smooth gradients with noise, so
+// the encoder cannot cheat.
+inline QByteArray syntheticPhotoJpeg(quint32 seed, QSize size = QSize(6000, 4000), int quality = 85)
 {
-    QImage image(6000, 4000, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     QRandomGenerator random(seed);
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -24,7 +25,7 @@ inline QByteArray syntheticPhotoJpeg(quint32 seed)
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(85);
+    writer.setQuality(quality);
     writer.write(image);
     return out;
 }

@@ -947,11 +947,16 @@ Result<SceneDocument> decode(QByteArrayView json)
 
 Result<SceneDocument> readFile(const QString& path)
 {
+    return readFile(path, SceneFileTuning{});
+}
+
+Result<SceneDocument> readFile(const QString& path, const SceneFileTuning& tuning)
+{
     // A FIFO would block the open for good and a device never ends: only regular files are read.
     struct stat status{};
     if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode))
         return Error::fileError(int(QFileDevice::OpenError), QStringLiteral("Not a regular file"));
-    Result<SceneFileInput> input = SceneFileInput::read(path);
+    Result<SceneFileInput> input = SceneFileInput::read(path, tuning);
     if (!input)
         return input.error();
     SceneFileInput& in = input.value();

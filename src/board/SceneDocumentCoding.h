@@ -13,6 +13,8 @@
 
 namespace mosaro {
 
+struct SceneFileTuning;
+
 // Turns scene documents and item clipboard records into JSON and back.
 //
 // Writing streams straight into a device (a file is written through QSaveFile, so a failed save
@@ -38,6 +40,8 @@ Result<QByteArray> encode(const SceneDocument& document);
 
 Result<SceneDocument> decode(QByteArrayView json);
 Result<SceneDocument> readFile(const QString& path);
+// The same with the work split otherwise (tests and the fuzzer).
+Result<SceneDocument> readFile(const QString& path, const SceneFileTuning& tuning);
 
 // The item clipboard: a JSON array of item records in stacking order, without ids, "/" escaped.
 Result<QByteArray> encodeItems(const std::vector<ItemDTO>& items);

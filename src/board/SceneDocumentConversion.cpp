@@ -6,6 +6,7 @@
 #include "board/ImageCodec.h"
 #include "board/NoteStyle.h"
 #include "board/PlaybackEngine.h"
+#include "platform/ConcurrentWork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -247,15 +248,24 @@ Scene Scene::load(const SceneDocument& document, QHash<ItemID, ItemID>* newIDs)
     scene.camera.zoom = std::clamp(document.camera.zoom, Camera::minZoom, Camera::maxZoom);
     scene.boardFlipped = document.boardFlipped.value_or(false);
     scene.flipCenterX = coordinate(document.flipCenterX.value_or(0));
-    scene.items.reserve(document.items.size());
-    for (const ItemDTO& r : document.items) {
-        if (r.kind == QLatin1String("drawing"))
+    // Each picture's header is read and its bytes are tried as an animation; on a board of
+    // hundreds of photos that adds up, so the items are made on every core.
+    std::vector<BoardItemPtr> made(document.items.size());
+    forEachConcurrently(made.size(), [&](size_t i) {
+        if (document.items[i].kind != QLatin1String("drawing"))
+            made[i] = itemFromRecord(document.items[i]);
+    });
+    std::vector<BoardItemPtr> items;
+    items.reserve(made.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (!made[i])
             continue;
-        BoardItemPtr loaded = itemFromRecord(r);
+        const ItemDTO& r = document.items[i];
         if (newIDs && r.id && !newIDs->contains(*r.id))
-            newIDs->insert(*r.id, loaded->id());
-        scene.items.push_back(std::move(loaded));
+            newIDs->insert(*r.id, made[i]->id());
+        items.push_back(std::move(made[i]));
     }
+    scene.items = std::move(items);
     return scene;
 }
 

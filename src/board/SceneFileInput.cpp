@@ -21,12 +21,6 @@ namespace mosaro {
 
 namespace {
 
-// Image strings shorter than this stay in the JSON; handing them off would cost more than it saves.
-constexpr size_t minimumImageString = size_t(64) << 10;
-// The pieces decoding threads read and decode at a time (a multiple of four characters).
-constexpr size_t pieceCharacters = size_t(4) << 20;
-constexpr size_t readBlock = size_t(8) << 20;
-
 // Reads exactly `count` bytes at `offset`; false when the file ends sooner or fails.
 bool readAt(int fd, char* out, size_t count, off_t offset)
 {
@@ -128,12 +122,15 @@ class Scanner
 {
 public:
     Scanner(int fd, SceneFileInput& input, std::deque<PendingImage>& images, PieceWorkers& workers,
-        std::atomic<bool>& fileChanged)
+        std::atomic<bool>& fileChanged, const SceneFileInput::Tuning& tuning)
         : m_fd(fd)
         , m_json(input.json)
         , m_images(images)
         , m_workers(workers)
         , m_fileChanged(fileChanged)
+        // A string shorter than a quad has nothing to hand off; pieces are whole quads.
+        , m_minimumImageString(std::max<size_t>(4, tuning.minimumImageString))
+        , m_pieceCharacters(std::max<size_t>(4, tuning.pieceCharacters / 4 * 4))
     {
     }
 
@@ -256,7 +253,7 @@ private:
     bool endImageString(off_t end)
     {
         const size_t length = size_t(end - m_imageStart);
-        if (m_imageEscaped || length < minimumImageString) {
+        if (m_imageEscaped || length < m_minimumImageString) {
             // Kept in the JSON, where the parser's own path deals with it.
             const size_t at = m_json.size();
             m_json.resize(at + length + 2);
@@ -295,10 +292,10 @@ private:
         MemoryHints::preferHugePages(image.out, size);
         const int fd = m_fd;
         std::atomic<bool>* fileChanged = &m_fileChanged;
-        for (size_t at = 0; at < length; at += pieceCharacters) {
-            const size_t count = std::min(pieceCharacters, length - at);
+        for (size_t at = 0; at < length; at += m_pieceCharacters) {
+            const size_t count = std::min(m_pieceCharacters, length - at);
             const bool last = at + count == length;
-            m_workers.add([&image, fd, fileChanged, start, at, count, last](std::vector<char>& text) {
+            m_workers.add([&image, fd, fileChanged, start, at, count, last, size](std::vector<char>& text) {
                 if (image.invalid || *fileChanged)
                     return;
                 text.resize(std::max(text.size(), count));
@@ -313,6 +310,12 @@ private:
                     image.invalid = true;
                     return;
                 }
+                // The size was taken from the string's end as it was read first; an end that
+                // reads differently now would decode past the bytes.
+                if (last && Base64::decodedLength(piece) != size - at / 4 * 3) {
+                    *fileChanged = true;
+                    return;
+                }
                 MemoryHints::populateForWriting(out, Base64::decodedLength(piece));
                 if (!Base64::decodeInto(piece, out))
                     image.invalid = true;
@@ -325,6 +328,8 @@ private:
     std::deque<PendingImage>& m_images;
     PieceWorkers& m_workers;
     std::atomic<bool>& m_fileChanged;
+    size_t m_minimumImageString;
+    size_t m_pieceCharacters;
     State m_state = State::outside;
     off_t m_imageStart = 0;
     bool m_imageEscaped = false;
@@ -343,7 +348,7 @@ std::optional<size_t> SceneFileInput::imageIndex(std::string_view text)
     return index;
 }
 
-Result<SceneFileInput> SceneFileInput::read(const QString& path)
+Result<SceneFileInput> SceneFileInput::read(const QString& path, const Tuning& tuning)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -361,8 +366,8 @@ Result<SceneFileInput> SceneFileInput::read(const QString& path)
     QString detail;
     {
         PieceWorkers workers;
-        Scanner scanner(fd, input, images, workers, fileChanged);
-        std::vector<char> block(std::min(readBlock, size_t(size) + 1));
+        Scanner scanner(fd, input, images, workers, fileChanged, tuning);
+        std::vector<char> block(std::min(std::max<size_t>(1, tuning.readBlock), size_t(size) + 1));
         off_t offset = 0;
         while (scanned && offset < size) {
             const size_t want = std::min(block.size(), size_t(size - offset));

@@ -11,6 +11,18 @@
 
 namespace mosaro {
 
+// How the work is split. The defaults suit real documents; small sizes let tests and the
+// fuzzer reach every path with small files.
+struct SceneFileTuning
+{
+    // Image strings shorter than this stay in the JSON; handing them off would cost more
+    // than it saves.
+    size_t minimumImageString = size_t(64) << 10;
+    // The pieces decoding threads read and decode at a time (rounded down to whole quads).
+    size_t pieceCharacters = size_t(4) << 20;
+    size_t readBlock = size_t(8) << 20;
+};
+
 // A scene document file made ready for parsing without a copy of its size: the JSON with each
 // large image string replaced by a short reference, and the bytes those strings hold, decoded on
 // every core while the file is still being read. The file is read once in blocks; each image
@@ -34,7 +46,9 @@ struct SceneFileInput
     // of a key written exactly "imageData" can be a reference.
     static std::optional<size_t> imageIndex(std::string_view text);
 
-    static Result<SceneFileInput> read(const QString& path);
+    using Tuning = SceneFileTuning;
+
+    static Result<SceneFileInput> read(const QString& path, const Tuning& tuning = {});
 };
 
 } // namespace mosaro

@@ -15,8 +15,6 @@
 #include "platform/Label.h"
 #include "shell/BoardController.h"
 
-#include <QApplication>
-#include <QStyle>
 #include <algorithm>
 
 namespace mosaro {
@@ -144,7 +142,7 @@ void FocusView::build()
     m_indexLabel = makeLabel(11, Appearance::color(Appearance::NamedColor::secondaryLabel));
     m_indexLabel->setAlignment(Qt::AlignRight);
     m_zoomStatusLabel = makeLabel(11, whiteAt(0.65));
-    m_gridSelectionLabel = makeLabel(10, whiteAt(0.65));
+    m_gridSelectionLabel = makeLabel(gridSelectionLabelFontSize, whiteAt(0.65));
     m_gridSelectionLabel->setHidden(true);
 
     m_gridScroll = new ScrollView(Qt::Vertical);
@@ -318,14 +316,23 @@ void FocusView::positionGridToolbar()
 {
     const double W = bounds().width();
     const double n = double(gridToolbarButtons().size());
-    const double scroller = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    double right = W - scroller - 10;
-    if (m_gridView->bounds().width() - 12 > 0)
-        right = std::min(right, m_gridView->bounds().width() - 12);
+    double right = W - gridScrollbarClearance();
+    if (gridTileGridRightEdge() > 0)
+        right = std::min(right, gridTileGridRightEdge());
     if (controller && controller->isFullScreenPresentation() && W >= HeaderBar::floatingMinimumContentWidth)
         right = std::min(right, W - HeaderBar::floatingReservedWidth);
     const double width = barButtonPitch * n + 11;
     m_gridToolbar->setFrame(QRectF(std::max(right - width, 12.0), 12, width, 30));
+}
+
+double FocusView::gridScrollbarClearance() const
+{
+    return m_gridScroll->scrollerWidth() + 10;
+}
+
+double FocusView::gridTileGridRightEdge() const
+{
+    return std::max(0.0, m_gridView->bounds().width() - ImageGridView::padding);
 }
 
 void FocusView::applyBarVisibility()

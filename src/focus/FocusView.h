@@ -64,6 +64,8 @@ public:
     static constexpr double clickZoomIn = 1.25;
     static constexpr double clickZoomOut = 0.8;
     static constexpr double dimmedAlpha = 0.35;
+    // Point sizes of the grid header's status lines: the selection count under the index's.
+    static constexpr double gridSelectionLabelFontSize = 10;
 
     // ---- Bars and layout ----
     void layout() override;
@@ -179,6 +181,15 @@ public:
     // In the separator's coordinates.
     QRectF gridSizeUpButtonFrameForTesting() const;
     QRectF gridMultiButtonFrameForTesting() const;
+    double gridScrollbarClearanceForTesting() const { return gridScrollbarClearance(); }
+    double gridTileGridRightEdgeForTesting() const { return gridTileGridRightEdge(); }
+    // In the grid's document, whose top is the scrolling area's top while it is not scrolled.
+    QPointF gridFirstTileOriginForTesting() const;
+    // In this view's coordinates; nothing when the item has no tile.
+    std::optional<QPointF> gridTileCenterForTesting(const ItemID& id) const;
+    double gridSelectionLabelFontSizeForTesting() const { return gridSelectionLabelFontSize; }
+    // Empties the selection and its anchor; unlike clearGridSelection, Select Multiple stays.
+    void gridClearSelectionForTesting();
     bool gridSelectionLabelIsVisibleForTesting() const;
     QString gridSelectionLabelTextForTesting() const;
     QRectF gridSelectionLabelFrameForTesting() const;
@@ -200,6 +211,10 @@ public:
     double gridScrollOffsetForTesting() const;
     QSizeF gridTileSizeForTesting() const;
     void flushGridScrollForTesting();
+    double gridContentHeightForTesting() const;
+    double gridViewportHeightForTesting() const;
+    // The identity of the grid's cached thumbnail of an item; null when none is cached.
+    const void* gridPreviewIdentityForTesting(const ItemID& id) const;
     void zoomForTesting(double factor, QPointF at);
     void clampPanForTesting() { clampPan(); }
     QSizeF panLimitsForTesting();
@@ -255,6 +270,9 @@ private:
     void positionGridStatusLabels();
     void positionGridToolbar();
     std::vector<HoverButton*> gridToolbarButtons() const;
+    // Room the toolbar leaves at the right for the grid's scroller, and where the tiles end.
+    double gridScrollbarClearance() const;
+    double gridTileGridRightEdge() const;
     void refreshGridSizeButtons();
     void refreshGridSelectionButtons();
     void updateGridSelectionLabel();

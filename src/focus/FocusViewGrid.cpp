@@ -549,6 +549,26 @@ QSizeF FocusView::gridTileSizeForTesting() const
     return m_gridView->cells().empty() ? QSizeF(0, 0) : m_gridView->cells().front().rect.size();
 }
 
+QPointF FocusView::gridFirstTileOriginForTesting() const
+{
+    return m_gridView->cells().empty() ? QPointF(0, 0) : m_gridView->cells().front().rect.topLeft();
+}
+
+std::optional<QPointF> FocusView::gridTileCenterForTesting(const ItemID& id) const
+{
+    const std::optional<QRectF> cell = m_gridView->cellRect(id);
+    if (!cell)
+        return std::nullopt;
+    return convertPoint(cell->center(), m_gridView);
+}
+
+void FocusView::gridClearSelectionForTesting()
+{
+    m_gridSelection.clear();
+    m_gridSelectionAnchor.reset();
+    publishGridSelection();
+}
+
 void FocusView::flushGridScrollForTesting()
 {
     if (m_gridView->scrollTargetY) {
@@ -556,6 +576,21 @@ void FocusView::flushGridScrollForTesting()
         m_gridView->scrollTargetY.reset();
     }
     m_gridView->ticker().stop();
+}
+
+double FocusView::gridContentHeightForTesting() const
+{
+    return m_gridView->frame().height();
+}
+
+double FocusView::gridViewportHeightForTesting() const
+{
+    return m_gridScroll->visibleRect().height();
+}
+
+const void* FocusView::gridPreviewIdentityForTesting(const ItemID& id) const
+{
+    return m_gridView->cachedThumbnail(id).get();
 }
 
 } // namespace mosaro

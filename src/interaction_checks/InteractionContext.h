@@ -6,9 +6,11 @@
 #include "selfcheck/UITestInput.h"
 
 #include <QPointer>
+#include <QRectF>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mosaro {
 
@@ -38,6 +40,16 @@ struct SequenceState
     std::unique_ptr<BoardController> secondController;
     // The image the Focus view showed when the Focus groups began.
     std::optional<ItemID> focusCurrentID;
+    // The grid toolbar and header frames after the tile-size steps; the status-label checks
+    // compare with these rather than reading the frames anew.
+    QRectF gridToolbarFrame;
+    QRectF gridHeaderFrame;
+    // The Focus view's images when the grid's Select All checks began, for the grid groups after.
+    std::vector<BoardItemPtr> gridImages;
+    // The main menu's Images and Playback items as the grid-opening group found them (null when
+    // missing); later groups read their enabled state without asking the menu again.
+    MenuItemPtr imagesMenuItem;
+    MenuItemPtr playbackMenuItem;
 };
 
 // What the groups of one interaction sequence share: the log that holds the failure list, the
@@ -152,6 +164,32 @@ void focusKeys(InteractionContext& context);
 void focusGestureCursors(InteractionContext& context);
 // Opening the Focus grid, its tiles' accessibility, its toolbar and the menus it turns off.
 void gridOpening(InteractionContext& context);
+// The grid's tile size steps and limits, and where its toolbar, header and first row sit.
+void gridTileSizes(InteractionContext& context);
+// The Edit menu's Select All and Clear Selection acting on the grid.
+void gridEditMenu(InteractionContext& context);
+// Literal cases of the grid's arrow moves and drag autoscroll arithmetic.
+void gridNavigationCases(InteractionContext& context);
+// The toolbar's Select All and the header's status lines.
+void gridSelectAll(InteractionContext& context);
+// A tile's context menu, Select Multiple off, and Copy of selected tiles.
+void gridContextMenuAndCopy(InteractionContext& context);
+// Deleting a tile by the Delete key and by the Delete command, and undoing it.
+void gridDeleteByKey(InteractionContext& context);
+// Delete in the grid while the board is locked.
+void gridDeleteLocked(InteractionContext& context);
+// Deleting several selected tiles and undoing it.
+void gridMultiDelete(InteractionContext& context);
+// A grid delete, its undo, redo and undo again.
+void gridDeleteUndoRedo(InteractionContext& context);
+// Reordering tiles, arrow keys and Shift ranges over a tall grid, tile clicks with Select Multiple.
+void gridNavigation(InteractionContext& context);
+// Return and Escape close the grid, its toolbar in full screen, and the empty grid.
+void gridClosing(InteractionContext& context);
+// An import while Focus shows, a grid reorder of it, and their undo and redo.
+void loadingIntoFocus(InteractionContext& context);
+// Back in Board mode: the controls' tool tips, their setting and the status labels.
+void boardTooltips(InteractionContext& context);
 
 } // namespace InteractionGroups
 

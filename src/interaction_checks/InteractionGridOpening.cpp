@@ -50,6 +50,8 @@ void gridOpening(InteractionContext& context)
     const std::vector<MenuItemPtr> topLevel = main ? main->items() : std::vector<MenuItemPtr>{};
     const MenuItemPtr images = UITestLookups::topLevelItem(topLevel, QStringLiteral("Images"));
     const MenuItemPtr playback = UITestLookups::topLevelItem(topLevel, QStringLiteral("Playback"));
+    context.state.imagesMenuItem = images;
+    context.state.playbackMenuItem = playback;
     context.check(
         [&] { return images && !images->isEnabled(); }, QStringLiteral("Grid turns the Images menu off"));
     context.check([&] { return playback && !playback->isEnabled(); },

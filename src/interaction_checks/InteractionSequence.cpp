@@ -37,6 +37,19 @@ constexpr std::array groups{
     &InteractionGroups::focusKeys,
     &InteractionGroups::focusGestureCursors,
     &InteractionGroups::gridOpening,
+    &InteractionGroups::gridTileSizes,
+    &InteractionGroups::gridEditMenu,
+    &InteractionGroups::gridNavigationCases,
+    &InteractionGroups::gridSelectAll,
+    &InteractionGroups::gridContextMenuAndCopy,
+    &InteractionGroups::gridDeleteByKey,
+    &InteractionGroups::gridDeleteLocked,
+    &InteractionGroups::gridMultiDelete,
+    &InteractionGroups::gridDeleteUndoRedo,
+    &InteractionGroups::gridNavigation,
+    &InteractionGroups::gridClosing,
+    &InteractionGroups::loadingIntoFocus,
+    &InteractionGroups::boardTooltips,
 };
 
 } // namespace

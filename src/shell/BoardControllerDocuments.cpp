@@ -25,21 +25,44 @@ const QString imageFilter = QStringLiteral(
 
 enum QuestionAnswer { answerSave = Alert::firstButton, answerDontSave, answerCancel };
 
-// Documents from this size on are read on other threads while the window goes on drawing; smaller
-// ones read in less time than a frame or two.
+// Documents from this size on are read and built on other threads while the window goes on
+// drawing; smaller ones take less time than a frame or two.
 constexpr qint64 backgroundReadSize = qint64(32) << 20;
 
-// Reads a scene document. A large one is read on other threads while this one keeps handling
-// events other than input, so the window stays drawn and never waits long without answering;
-// the call still returns only with the document read.
-Result<SceneDocument> readSceneDocument(const QString& path)
+// A scene document read from a file and checked, with the board built from it.
+struct OpenedDocument
+{
+    SceneDocument document;
+    Scene scene;
+    QHash<ItemID, ItemID> newIDs;
+};
+
+Result<OpenedDocument> readAndLoad(const QString& path)
+{
+    Result<SceneDocument> read = SceneDocumentCoding::readFile(path);
+    if (!read)
+        return read.error();
+    if (read->format != QLatin1String(SceneDocument::formatTag))
+        return Error::notASceneError(QStringLiteral("it is another program's format"));
+    OpenedDocument opened;
+    opened.document = std::move(read.value());
+    opened.scene = Scene::load(opened.document, &opened.newIDs);
+    // The items now hold the pictures' bytes; the records are only needed for the root fields.
+    opened.document.items = {};
+    return opened;
+}
+
+// Reads a scene document and builds its board. A large one is read and built on other threads
+// while this one keeps handling events other than input, so the window stays drawn and never
+// waits long without answering; the call still returns only with the board built or refused.
+Result<OpenedDocument> readSceneDocument(const QString& path)
 {
     if (QFileInfo(path).size() < backgroundReadSize)
-        return SceneDocumentCoding::readFile(path);
-    std::optional<Result<SceneDocument>> result;
+        return readAndLoad(path);
+    std::optional<Result<OpenedDocument>> result;
     QEventLoop loop;
     std::thread reader([&] {
-        result.emplace(SceneDocumentCoding::readFile(path));
+        result.emplace(readAndLoad(path));
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -157,30 +180,26 @@ bool BoardController::open(const QUrl& url)
     // Read and check everything before touching the board, so a failure leaves it as it was,
     // playing included.
     m_readingDocument = true;
-    Result<SceneDocument> read = readSceneDocument(url.toLocalFile());
+    Result<OpenedDocument> read = readSceneDocument(url.toLocalFile());
     m_readingDocument = false;
-    std::optional<Error> failure;
-    if (!read)
-        failure = read.error();
-    else if (read->format != QLatin1String(SceneDocument::formatTag))
-        failure = Error::notASceneError(QStringLiteral("it is another program's format"));
-    if (failure) {
+    if (!read) {
+        const Error& failure = read.error();
         Alert failed;
         failed.message = QStringLiteral("Could not open scene");
-        failed.informativeText = failure->message;
+        failed.informativeText = failure.message;
         // What was wrong, so a damaged board can be told from a file of another program.
-        if (!failure->detail.isEmpty())
-            failed.informativeText += QStringLiteral(" The reason: ") + failure->detail + QLatin1Char('.');
+        if (!failure.detail.isEmpty())
+            failed.informativeText += QStringLiteral(" The reason: ") + failure.detail + QLatin1Char('.');
         failed.run();
         return false;
     }
 
-    const SceneDocument& document = read.value();
+    OpenedDocument& opened = read.value();
+    const SceneDocument& document = opened.document;
     m_playbackEngine.stopAll();
-    QHash<ItemID, ItemID> newIDs;
     // Grid options belong to the window, not to the document.
     const GridOptions grid = m_scene->grid;
-    m_scene = std::make_shared<Scene>(Scene::load(document, &newIDs));
+    m_scene = std::make_shared<Scene>(std::move(opened.scene));
     m_scene->grid = grid;
     m_focusedItemID.reset();
     m_focusReturnCamera.reset();
@@ -197,7 +216,7 @@ bool BoardController::open(const QUrl& url)
 
     std::optional<ItemID> focusCurrent;
     if (document.focusCurrentID)
-        if (auto it = newIDs.constFind(*document.focusCurrentID); it != newIDs.constEnd())
+        if (auto it = opened.newIDs.constFind(*document.focusCurrentID); it != opened.newIDs.constEnd())
             focusCurrent = it.value();
     if (document.viewMode == int64_t(AppViewMode::focus)) {
         // Straight into board mode first, so the switch below always does the whole work.

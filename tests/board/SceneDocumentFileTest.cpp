@@ -2,11 +2,14 @@
 // decoded on several threads, and the damage such a file can carry.
 #include "board/Base64.h"
 #include "board/SceneDocumentCoding.h"
+#include "board/SceneFileInput.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace mosaro;
 
@@ -158,5 +161,54 @@ TEST(SceneDocumentFile, LargeStringsOutsideThePlainCaseReadAsInMemory)
         ASSERT_TRUE(inMemory.ok());
         EXPECT_EQ(*fromFile, *inMemory);
         EXPECT_TRUE(fromFile->items.at(0).imageData == bytes);
+    }
+}
+
+// Another program rewrites the end of an image string or cuts the file short while it is read:
+// every read either refuses the file or gives exactly one version's bytes. Small pieces put the
+// string's end in a piece of its own, read well after the reader looked at it first.
+TEST(SceneDocumentFile, AFileChangedWhileItIsReadGivesOneVersionOrAnError)
+{
+    const QByteArray bytes = noise(3000, 21); // a multiple of three: no padding
+    const QByteArray text = Base64::encode(bytes);
+    QByteArray padded = text;
+    padded.replace(padded.size() - 2, 2, "=="); // one version two bytes shorter
+    const QByteArray one = documentText(text);
+    const QByteArray other = documentText(padded);
+    const QByteArray versions[] = {bytes, *Base64::decode(padded.toStdString())};
+    const qsizetype end = one.indexOf(text) + text.size() - 2;
+    const SceneFileInput::Tuning tuning{.minimumImageString = 4, .pieceCharacters = 64, .readBlock = 256};
+
+    enum class Change { end, length };
+    for (const Change change : {Change::end, Change::length}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("changing.mosaro");
+        writeBytes(path, one);
+        QFile writer(path);
+        ASSERT_TRUE(writer.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+        std::atomic<bool> stop{false};
+        std::thread changer([&] {
+            for (int i = 0; !stop; ++i) {
+                if (change == Change::end) {
+                    writer.seek(end);
+                    writer.write((i % 2 ? other : one).mid(end, 2));
+                } else {
+                    writer.resize(i % 2 ? end : one.size());
+                    writer.seek(0);
+                    writer.write(one);
+                }
+            }
+        });
+        for (int i = 0; i < 400; ++i) {
+            const auto result = SceneDocumentCoding::readFile(path, tuning);
+            if (!result.ok())
+                continue;
+            ASSERT_EQ(result->items.size(), 1u);
+            const QByteArray& got = *result->items[0].imageData;
+            EXPECT_TRUE(got == versions[0] || (change == Change::end && got == versions[1]))
+                << "read " << i << " holds " << got.size() << " bytes of neither version";
+        }
+        stop = true;
+        changer.join();
     }
 }

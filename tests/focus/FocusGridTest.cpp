@@ -331,3 +331,20 @@ TEST_F(FocusGridTest, TilesAreAnnouncedAndPressedLikePlainClicks)
     view->gridDelete();
     EXPECT_EQ(view->gridView()->accessibilityTiles().size(), 3u);
 }
+
+TEST_F(FocusGridTest, CheckHooksEmptyTheSelectionKeepingSelectMultipleAndFindTileCentres)
+{
+    open();
+    view->gridSelectAll();
+    view->gridClearSelectionForTesting();
+    EXPECT_TRUE(view->gridSelectionForTesting().isEmpty());
+    EXPECT_TRUE(view->currentGridMultiSelect());
+    EXPECT_FALSE(view->gridDeleteButtonEnabledForTesting());
+
+    const std::optional<QPointF> centre = view->gridTileCenterForTesting(id(3));
+    ASSERT_TRUE(centre);
+    view->gridContextMenu(*centre);
+    EXPECT_EQ(current(), images[3]);
+    EXPECT_EQ(view->gridSelectionForTesting(), ids({3}));
+    EXPECT_FALSE(view->gridTileCenterForTesting(FocusFixtures::image(10, 10)->id()));
+}
