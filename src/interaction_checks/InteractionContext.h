@@ -190,6 +190,20 @@ void gridClosing(InteractionContext& context);
 void loadingIntoFocus(InteractionContext& context);
 // Back in Board mode: the controls' tool tips, their setting and the status labels.
 void boardTooltips(InteractionContext& context);
+// Saving to a file and opening it again, with the Focus state the file keeps.
+void saveRoundTrip(InteractionContext& context);
+// Grayscale Images, Optimize Selected and Optimize Board, where a new image lands, Delete.
+void boardEdits(InteractionContext& context);
+// Pictures dragged from a web page, with a missing file or a file that is no picture.
+void webImageDrop(InteractionContext& context);
+// The menus of an emptied board and of the board once its items are back.
+void emptyBoardMenus(InteractionContext& context);
+// The Edit menu's selection items while Focus shows.
+void focusEditMenu(InteractionContext& context);
+// An image added while Focus shows becomes the current one; one undo takes it away.
+void focusAddedImage(InteractionContext& context);
+// Click-through on and off: the mouse, the window chrome, the status item and the menu item.
+void clickThrough(InteractionContext& context);
 
 } // namespace InteractionGroups
 

@@ -50,6 +50,13 @@ constexpr std::array groups{
     &InteractionGroups::gridClosing,
     &InteractionGroups::loadingIntoFocus,
     &InteractionGroups::boardTooltips,
+    &InteractionGroups::saveRoundTrip,
+    &InteractionGroups::boardEdits,
+    &InteractionGroups::webImageDrop,
+    &InteractionGroups::emptyBoardMenus,
+    &InteractionGroups::focusEditMenu,
+    &InteractionGroups::focusAddedImage,
+    &InteractionGroups::clickThrough,
 };
 
 } // namespace

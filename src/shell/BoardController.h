@@ -84,6 +84,8 @@ public:
     bool boardLocked() const { return m_boardLocked; }
     bool isClickThrough() const { return m_isClickThrough; }
     std::optional<QUrl> fileURL() const { return m_fileURL; }
+    // The file the next save writes without asking; the title follows it.
+    void setFileURL(std::optional<QUrl> url);
     bool isDirty() const { return m_isDirty; }
     // Every assignment refreshes the title.
     void setDirty(bool dirty);

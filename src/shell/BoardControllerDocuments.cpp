@@ -113,6 +113,12 @@ int BoardController::runAlertCenteredOverBoard(const Alert& alert)
     return alert.run(m_window.get());
 }
 
+void BoardController::setFileURL(std::optional<QUrl> url)
+{
+    m_fileURL = std::move(url);
+    updateTitle();
+}
+
 bool BoardController::save(bool as)
 {
     if (m_board)
