@@ -228,19 +228,24 @@ void BM_OpenBoard(benchmark::State& state)
 {
     Fixture& f = fixture();
     long long baseline = 0, peak = 0, held = 0;
-    double best = 1e9, bestRead = 1e9;
+    double best = 1e9, bestRead = 1e9, bestLoad = 1e9, firstRead = 0;
     for (auto _ : state) {
         baseline = currentRSS();
         resetPeakRSS();
         const auto start = std::chrono::steady_clock::now();
         auto result = SceneDocumentCoding::readFile(f.path);
-        bestRead = std::min(
-            bestRead, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double read = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (firstRead == 0)
+            firstRead = read;
+        bestRead = std::min(bestRead, read);
         if (!result.ok()) {
             state.SkipWithError("read failed");
             break;
         }
+        const auto loadStart = std::chrono::steady_clock::now();
         const Scene scene = Scene::load(*result);
+        bestLoad = std::min(
+            bestLoad, std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count());
         result = Error::notASceneError(); // the document's bytes now live in the scene only
         peak = std::max(peak, peakRSS() - baseline);
         held = currentRSS() - baseline;
@@ -252,6 +257,11 @@ void BM_OpenBoard(benchmark::State& state)
     report(state, peak, f.fileSize);
     const double mb = double(f.fileSize) / 1e6;
     state.counters["reader_MBps"] = mb / bestRead;
+    // The first read fills memory the process never had; later ones mostly reuse what the one
+    // before gave back, which is what a second open in a running window does too.
+    state.counters["first_reader_MBps"] = mb / firstRead;
+    // Building the board from the read document (Scene::load), which the window does off its thread.
+    state.counters["load_ms"] = bestLoad * 1000;
     if (catRate > 0)
         state.counters["x_cat"] = mb / best / catRate;
     if (decodeRate > 0)

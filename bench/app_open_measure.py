@@ -53,9 +53,11 @@ def peak_rss_mb(pid):
 
 
 def title_shown(pid, title):
-    found = subprocess.run(["xdotool", "search", "--pid", str(pid), "--name", title],
+    # `search --pid --name` also gives the pid's windows whose name does not match, so each
+    # window's name is read and compared here.
+    found = subprocess.run(["xdotool", "search", "--pid", str(pid), "--name", ".", "getwindowname", "%@"],
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    return bool(found.stdout.strip())
+    return any(title in name for name in found.stdout.splitlines())
 
 
 def main():
@@ -70,6 +72,7 @@ def main():
     titled_at = None
     longest_run = longest_cpu = 0.0
     stretch_wall, (stretch_cpu, sleeps) = start, (0, 0)
+    stretches = []  # (start, wall, processor time) of each stretch over 50 ms of processor time
     last_title_check = 0.0
     last_busy = start
     last_ticks, last_tick_time = 0, start
@@ -82,6 +85,8 @@ def main():
                 # The thread slept since the last sample: the stretch before ended then.
                 longest_run = max(longest_run, now - stretch_wall)
                 longest_cpu = max(longest_cpu, (run_ns - stretch_cpu) / 1e9)
+                if (run_ns - stretch_cpu) / 1e9 > 0.05:
+                    stretches.append((stretch_wall - start, now - stretch_wall, (run_ns - stretch_cpu) / 1e9))
                 stretch_wall, stretch_cpu, sleeps = now, run_ns, now_sleeps
             elif thread_state(pid) not in ("R", "D"):
                 stretch_wall, stretch_cpu = now, run_ns
@@ -116,6 +121,8 @@ def main():
     print(f"launch to settled: {settled:.3f} s")
     print(f"longest main-thread run without a break: {longest_run * 1000:.0f} ms wall, "
           f"{longest_cpu * 1000:.0f} ms of processor time")
+    for begun, wall, cpu in stretches:
+        print(f"  stretch from {begun:.3f} s: {wall * 1000:.0f} ms wall, {cpu * 1000:.0f} ms of processor time")
     print(f"peak resident memory: {peak:.0f} MB")
 
 

@@ -2,6 +2,7 @@
 #include "board/SceneDocumentCoding.h"
 #include "canvas/AddImagesButton.h"
 #include "canvas/BoardView.h"
+#include "focus/FocusView.h"
 #include "platform/Alert.h"
 #include "platform/CheckMode.h"
 #include "platform/FilePanel.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -251,6 +253,48 @@ TEST_F(DocumentsTest, SaveAndReopenKeepTheBoardAndTheWindowsGrid)
     savePath.reset();
     EXPECT_FALSE(c->save(true));
     EXPECT_EQ(proposedNames, QStringList{QStringLiteral("board.mosaro")});
+}
+
+// A board large enough to be read and built on other threads: the window goes on handling events
+// meanwhile, and what comes back is the whole board, animations, mode and Focus image included.
+TEST_F(DocumentsTest, ALargeBoardIsReadAndBuiltWhileTheWindowGoesOnAnswering)
+{
+    auto c = window();
+    c->load({gif("a.gif")}, true);
+    const ItemID gifID = c->scene()->items[0]->id();
+    QByteArray big(40 << 20, Qt::Uninitialized); // bytes no decoder reads are kept all the same
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 + i / 4099);
+    auto card = BoardItem::make(ItemKind::image);
+    card->setOriginalData(big);
+    c->scene()->items.push_back(card);
+    c->setMode(int(AppViewMode::focus));
+    c->focusView()->select(gifID);
+    savePath = dir.filePath("large.mosaro");
+    ASSERT_TRUE(c->save());
+
+    auto other = window();
+    int handled = 0;
+    QTimer::singleShot(0, [&handled] { ++handled; });
+    ASSERT_TRUE(other->open(QUrl::fromLocalFile(*savePath)));
+    EXPECT_EQ(handled, 1) << "the timer fired while the board was read";
+    ASSERT_EQ(other->scene()->items.size(), 2u);
+    const BoardItemPtr animated = other->scene()->items[0];
+    EXPECT_TRUE(animated->supportsPlayback());
+    EXPECT_TRUE(other->playbackEngine().isPlaying(animated));
+    EXPECT_TRUE(other->scene()->items[1]->originalData() == big);
+    EXPECT_EQ(other->mode(), AppViewMode::focus);
+    EXPECT_EQ(other->focusView()->currentID(), animated->id());
+
+    // Another program's large file is refused the same way, after the read.
+    SceneDocument foreign = SceneDocumentCoding::readFile(*savePath).value();
+    foreign.format = QStringLiteral("other");
+    const QString foreignPath = dir.filePath("foreign.mosaro");
+    ASSERT_FALSE(SceneDocumentCoding::writeFile(foreign, foreignPath));
+    alerts.clear();
+    EXPECT_FALSE(other->open(QUrl::fromLocalFile(foreignPath)));
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Could not open scene")});
+    EXPECT_EQ(other->scene()->items[0], animated);
 }
 
 TEST_F(DocumentsTest, ExtensionAddedByTheSaveAsksBeforeReplacing)
