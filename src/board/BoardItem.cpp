@@ -319,6 +319,11 @@ bool BoardItem::drawsWithoutTiers() const
            || wh.width() * wh.height() < double(passThroughPixels);
 }
 
+bool BoardItem::previewIsQuick() const
+{
+    return m_originalData && ImageCodec::reducesQuickly(*m_originalData, imageSize());
+}
+
 std::optional<int> BoardItem::availableDisplayLimit(int request, bool needsImmediatePreview, bool allowDecode,
                                                     std::function<void()> redraw, double urgency)
 {
@@ -341,7 +346,9 @@ std::optional<int> BoardItem::availableDisplayLimit(int request, bool needsImmed
             m_decodedLimit = longestSide(*preview);
         }
     }
-    if (!m_displaySource && allowDecode && needsImmediatePreview)
+    // A preview that would hold up the main thread (a large PNG, WebP or TIFF) waits for the
+    // decoding queue like any other tier.
+    if (!m_displaySource && allowDecode && needsImmediatePreview && previewIsQuick())
         croppedImage(immediatePreviewTier);
 
     std::optional<int> result;
@@ -400,7 +407,8 @@ void BoardItem::prepareImmediatePreviews(const std::vector<BoardItemPtr>& items)
 {
     std::vector<BoardItem*> waiting;
     for (const BoardItemPtr& item : items) {
-        if (!item->drawsWithoutTiers() && !item->m_displaySource && !item->previewPixelLimit())
+        if (!item->drawsWithoutTiers() && !item->m_displaySource && !item->previewPixelLimit()
+            && item->previewIsQuick())
             waiting.push_back(item.get());
     }
     std::vector<ImageRef> made(waiting.size());

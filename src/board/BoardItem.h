@@ -184,7 +184,8 @@ public:
                                              std::function<void()> redraw, double urgency = 0);
     // Makes at once, several at a time, the 320 previews that the first draw of these items
     // would otherwise make one after another on the main thread, and caches them. Items that
-    // draw without a preview, or already have one, are left alone.
+    // draw without a preview, already have one, or whose preview is slow to make (those wait for
+    // the decoding queue) are left alone.
     static void prepareImmediatePreviews(const std::vector<BoardItemPtr>& items);
     // The cropped (and grey, when grayscale is on) picture at a tier; full size without one.
     ImageRef croppedImage(std::optional<int> maxPixel);
@@ -206,6 +207,8 @@ public:
 private:
     // Animations, pictures without file bytes and pictures under the pass-through size.
     bool drawsWithoutTiers() const;
+    // True when the 320 preview can be made on the main thread without holding it up.
+    bool previewIsQuick() const;
     // The identity of the framed Focus picture: the output limit, the source picture object and
     // every field that changes how it sits in the card.
     struct FrameRenderKey {

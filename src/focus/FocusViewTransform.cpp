@@ -56,8 +56,12 @@ ImageRef FocusView::focusSource(BoardItem& item)
     int request = focusPixelLimit;
     if (m_focusDetail.isPending())
         request = item.previewPixelLimit().value_or(focusPixelLimit);
-    const int limit = item.availableDisplayLimit(request, true, true, redrawCallback()).value_or(request);
-    return item.focusSourceImage(limit, focusPixelLimit);
+    // Nothing drawable yet means the preview is being decoded off the main thread; the decode
+    // redraws the view when it is done.
+    const std::optional<int> limit = item.availableDisplayLimit(request, true, true, redrawCallback());
+    if (!limit)
+        return nullptr;
+    return item.focusSourceImage(*limit, focusPixelLimit);
 }
 
 FocusGeometry FocusView::geometry(BoardItem& item)
@@ -149,7 +153,8 @@ void FocusView::toggleCurrentImageFlip()
         item->setFocusFlipX(false);
     } else {
         double axis = 0;
-        if (AppSettings::shared().focusFlipPivot() == FlipPivot::cursor && bounds().contains(m_lastEventPoint))
+        if (AppSettings::shared().focusFlipPivot() == FlipPivot::cursor
+            && bounds().contains(m_lastEventPoint))
             axis = geometry(*item).flipAxisAt(m_lastEventPoint);
         item->setFocusFlipAxis(axis);
         item->setFocusFlipX(true);
@@ -175,11 +180,11 @@ void FocusView::updateToolbarState()
 {
     const bool hasImages = !images().empty();
     const double alpha = hasImages ? 1.0 : dimmedAlpha;
-    for (View* view : std::initializer_list<View*>{m_bottomBar, m_topBar, m_previousButton, m_nextButton, m_gridButton,
-                                                   m_flipButton, m_rotateButton, m_resetImageButton, m_zoomButton})
+    for (View* view : std::initializer_list<View*>{m_bottomBar, m_topBar, m_previousButton, m_nextButton,
+             m_gridButton, m_flipButton, m_rotateButton, m_resetImageButton, m_zoomButton})
         setAlphaIfChanged(view, alpha);
     for (View* view : std::initializer_list<View*>{m_previousButton, m_nextButton, m_gridButton, m_flipButton,
-                                                   m_rotateButton, m_resetImageButton, m_zoomButton})
+             m_rotateButton, m_resetImageButton, m_zoomButton})
         setEnabledIfChanged(view, hasImages);
     const BoardItemPtr item = currentItem();
     const bool resettable = hasImages && item && item->hasFocusTransformChanges();
@@ -202,7 +207,7 @@ void FocusView::draw(QPainter& painter, const QRectF&)
         const QFontMetricsF metrics(painter.font());
         const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
         painter.drawText(QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size),
-                         Qt::AlignCenter, text);
+            Qt::AlignCenter, text);
         return;
     }
     const BoardItemPtr item = currentItem();
@@ -234,7 +239,7 @@ void FocusView::draw(QPainter& painter, const QRectF&)
     QImage pixels;
     if (interpolation == Renderer::Interpolation::high) {
         const QSizeF deviceSize(std::hypot(device.m11(), device.m12()) * drawn.width(),
-                                std::hypot(device.m21(), device.m22()) * drawn.height());
+            std::hypot(device.m21(), device.m22()) * drawn.height());
         pixels = Renderer::prescaled(source, deviceSize);
     } else {
         pixels = source->pixels();
@@ -267,7 +272,8 @@ void FocusView::mouseDown(const PointerEvent& event)
         return;
 
     const BoardItemPtr item = currentItem();
-    if (event.clickCount == 2 && !m_activationClicks.consumesDoubleClick(event) && bounds().contains(p) && item) {
+    if (event.clickCount == 2 && !m_activationClicks.consumesDoubleClick(event) && bounds().contains(p)
+        && item) {
         QPointer<FocusView> self(this);
         m_pendingDoubleClick = [self, item] {
             item->setFocusZoom(1);
@@ -310,7 +316,8 @@ void FocusView::mouseDragged(const PointerEvent& event)
     } else if (const auto* zoom = std::get_if<ZoomGesture>(&m_gesture)) {
         FocusGeometry g = geometry(*item);
         const double fit = g.fitScale();
-        const double z = FocusGeometry::clampZoom(zoom->startZoom * std::exp((p.x() - zoom->start.x()) * zoomDragRate));
+        const double z
+            = FocusGeometry::clampZoom(zoom->startZoom * std::exp((p.x() - zoom->start.x()) * zoomDragRate));
         g.zoom = z;
         if (fit > 0 && std::isfinite(fit)) {
             const QPointF v = g.displayVector(zoom->fitAnchor / fit, z * fit);
@@ -357,8 +364,8 @@ void FocusView::zoomButtonDragged(QPointF start, QPointF current)
         return;
     if (!m_zoomButtonStartZoom)
         m_zoomButtonStartZoom = item->focusZoom();
-    const double z = FocusGeometry::clampZoom(*m_zoomButtonStartZoom
-                                              * std::exp((current.x() - start.x()) * zoomButtonDragRate));
+    const double z = FocusGeometry::clampZoom(
+        *m_zoomButtonStartZoom * std::exp((current.x() - start.x()) * zoomButtonDragRate));
     zoomTo(z, bounds().center());
 }
 

@@ -15,10 +15,11 @@ namespace mosaro {
 namespace {
 
 // Image representations tried first, in this order; any other "image/..." type comes after.
-const QStringList preferredImageTypes = {QString::fromLatin1(Pasteboard::pngType),
-                                         QString::fromLatin1(Pasteboard::tiffType)};
+const QStringList preferredImageTypes
+    = {QString::fromLatin1(Pasteboard::pngType), QString::fromLatin1(Pasteboard::tiffType)};
 
-class MemoryPasteboard final : public Pasteboard {
+class MemoryPasteboard final : public Pasteboard
+{
 public:
     explicit MemoryPasteboard(std::vector<Representation> representations = {})
         : m_representations(std::move(representations))
@@ -58,9 +59,13 @@ QImage imageOf(const QMimeData* mime)
 }
 
 // The board over a drag's data. The drag owns the data and outlives the drop handling.
-class MimeDataPasteboard final : public Pasteboard {
+class MimeDataPasteboard final : public Pasteboard
+{
 public:
-    explicit MimeDataPasteboard(const QMimeData* mime) : m_mime(mime) {}
+    explicit MimeDataPasteboard(const QMimeData* mime)
+        : m_mime(mime)
+    {
+    }
 
     QStringList types() const override { return m_mime ? m_mime->formats() : QStringList(); }
 
@@ -71,20 +76,24 @@ public:
         return m_mime->data(type);
     }
 
-    void setContents(const std::vector<Representation>&) override {}
+    void setContents(const std::vector<Representation>&) override { }
 
     std::vector<ImageRef> images() const override
     {
+        // The encoded bytes first: Qt's own picture of them is decoded whole on this thread.
+        if (std::vector<ImageRef> images = Pasteboard::images(); !images.empty())
+            return images;
         if (ImageRef image = Image::fromPixels(imageOf(m_mime)))
             return {image};
-        return Pasteboard::images();
+        return {};
     }
 
 private:
     QPointer<const QMimeData> m_mime;
 };
 
-class ClipboardPasteboard final : public Pasteboard {
+class ClipboardPasteboard final : public Pasteboard
+{
 public:
     QStringList types() const override
     {
@@ -113,9 +122,12 @@ public:
 
     std::vector<ImageRef> images() const override
     {
+        // The encoded bytes first: Qt's own picture of them is decoded whole on this thread.
+        if (std::vector<ImageRef> images = Pasteboard::images(); !images.empty())
+            return images;
         if (ImageRef image = Image::fromPixels(imageOf(current())))
             return {image};
-        return Pasteboard::images();
+        return {};
     }
 
 private:
@@ -174,7 +186,8 @@ QList<QUrl> Pasteboard::urls() const
         return result;
     QList<QByteArray> lines = list->split('\n');
     // The copied-files form starts with the operation; a paste copies either way.
-    if (copiedFiles && !lines.isEmpty() && (lines.first().trimmed() == "copy" || lines.first().trimmed() == "cut"))
+    if (copiedFiles && !lines.isEmpty()
+        && (lines.first().trimmed() == "copy" || lines.first().trimmed() == "cut"))
         lines.removeFirst();
     for (const QByteArray& raw : lines) {
         // Some writers end the list with a NUL.
@@ -198,16 +211,26 @@ std::vector<ImageRef> Pasteboard::images() const
         const std::optional<QByteArray> bytes = data(type);
         if (!bytes || bytes->isEmpty())
             continue;
-        if (ImageRef image = decodeImage(*bytes))
+        if (ImageRef image = imageOfBytes(*bytes))
             return {image};
     }
     return {};
 }
 
-ImageRef Pasteboard::decodeImage(const QByteArray& bytes)
+ImageRef Pasteboard::imageOfBytes(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return nullptr;
+    const ImageSource source(bytes);
+    if (!source.isValid())
+        return nullptr;
+    if (source.animation())
+        return Image::fromPixels(source.image(0));
+    return Image::fromData(bytes, source.pixelSize(0));
+}
+
+ImageRef Pasteboard::decodeImage(const QByteArray& bytes)
+{
     const ImageSource source(bytes);
     if (!source.isValid())
         return nullptr;

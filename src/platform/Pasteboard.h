@@ -20,7 +20,8 @@ namespace mosaro {
 // board kept in memory. A type is a MIME type ("image/png", "text/uri-list") or one of the
 // program's private type names, which keep their own spelling. Reading never fails: missing or
 // undecodable data reads as nothing. Main thread only.
-class Pasteboard {
+class Pasteboard
+{
 public:
     static constexpr const char* pngType = "image/png";
     static constexpr const char* tiffType = "image/tiff";
@@ -59,8 +60,12 @@ public:
     // and TIFF first). At most one, since the representations are one object in several forms.
     virtual std::vector<ImageRef> images() const;
 
-    // The picture of encoded image bytes with its pixels decoded now, or nothing when they do
-    // not decode (or declare a size over the decoding cap).
+    // The picture of encoded image bytes, or nothing when they are not an image we read (or
+    // declare a size over the decoding cap). A still is a handle on the bytes, decoded when drawn
+    // and reduced to the size drawn, so a pasted picture is never decoded whole on the way in;
+    // the first frame of an animation is decoded now.
+    static ImageRef imageOfBytes(const QByteArray& bytes);
+    // The picture of encoded image bytes with its pixels decoded now, or nothing.
     static ImageRef decodeImage(const QByteArray& bytes);
     // The "text/uri-list" bytes of URLs.
     static QByteArray uriList(const QList<QUrl>& urls);

@@ -3,8 +3,10 @@
 #include "platform/ConcurrentWork.h"
 #include "platform/TypeIdentifiers.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <algorithm>
 
 namespace mosaro::ImageImport {
@@ -60,7 +62,8 @@ QStringList imagePaths(const QList<QUrl>& urls)
         const QFileInfo info(path);
         if (info.isDir()) {
             // One level deep; a folder that cannot be listed reads as empty.
-            const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+            const QFileInfoList entries
+                = QDir(path).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
             for (const QFileInfo& entry : entries)
                 if (isImagePath(entry.fileName()))
                     paths.append(entry.filePath());
@@ -74,7 +77,8 @@ QStringList imagePaths(const QList<QUrl>& urls)
 std::vector<std::optional<ImageCodec::LoadedImage>> readFiles(const QStringList& paths)
 {
     std::vector<std::optional<ImageCodec::LoadedImage>> files(std::size_t(paths.size()));
-    forEachConcurrently(files.size(), [&](std::size_t i) { files[i] = ImageCodec::loadAnimated(paths[qsizetype(i)]); });
+    forEachConcurrently(
+        files.size(), [&](std::size_t i) { files[i] = ImageCodec::loadAnimated(paths[qsizetype(i)]); });
     return files;
 }
 
@@ -101,6 +105,16 @@ BoardItemPtr makeItem(const ImageRef& image, QPointF center)
         return nullptr;
     BoardItemPtr item = BoardItem::make(ItemKind::image);
     item->setImage(image);
+    if (!image->holdsPixels()) {
+        // Pasted bytes are kept like a file's, so the picture is drawn through the display tiers
+        // and decoded off the main thread.
+        QBuffer buffer;
+        buffer.setData(image->data());
+        buffer.open(QIODevice::ReadOnly);
+        item->setOriginalData(image->data());
+        item->setOriginalUTI(
+            TypeIdentifiers::forImageFormat(QString::fromLatin1(QImageReader::imageFormat(&buffer))));
+    }
     item->setName(QString::fromLatin1(pastedImageName));
     item->setSize(pixelSizeOf(image));
     item->setCenter(center);

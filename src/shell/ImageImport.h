@@ -45,6 +45,7 @@ std::vector<std::optional<ImageCodec::LoadedImage>> readFiles(const QStringList&
 // by its pixels, smoothly drawn.
 BoardItemPtr makeItem(const ImageCodec::LoadedImage& loaded, const QString& path, QPointF center);
 // The item of a picture without a file, named "Pasted image"; nothing when the picture is absent.
+// A picture that is a handle on encoded bytes keeps them as the item's bytes, with their type.
 BoardItemPtr makeItem(const ImageRef& image, QPointF center);
 
 // "Loaded 3 images", "Could not open 1 file".

@@ -10,7 +10,7 @@ ImageRef imageBytes(const Pasteboard& pasteboard)
     std::optional<QByteArray> bytes = pasteboard.data(QString::fromLatin1(Pasteboard::tiffType));
     if (!bytes)
         bytes = pasteboard.data(QString::fromLatin1(Pasteboard::pngType));
-    return bytes ? Pasteboard::decodeImage(*bytes) : nullptr;
+    return bytes ? Pasteboard::imageOfBytes(*bytes) : nullptr;
 }
 
 bool acceptDrop(const Pasteboard& pasteboard, const Actions& actions)

@@ -161,6 +161,44 @@ TEST(DisplayTiers, previewsPreparedTogetherAreDrawnWithoutAnotherDecode)
     EXPECT_EQ(undecodable->availableDisplayLimit(1024, false, false, {}), std::nullopt);
 }
 
+TEST(DisplayTiers, aPreviewSlowToMakeWaitsForTheDecodingQueue)
+{
+    // JPEG decodes straight to an eighth of its size; PNG, WebP and TIFF decode every pixel.
+    const QByteArray jpeg = encode(solid({600, 400}, Qt::red), "jpeg");
+    const QByteArray png = encode(solid({600, 400}, Qt::red), "png");
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QSize claimed;
+        bool quick;
+    };
+    const Case cases[] = {
+        {"jpeg 24 MP", jpeg, {6000, 4000}, true},
+        {"jpeg 48 MP", jpeg, {8000, 6000}, false},
+        {"png 4.2 MP", png, {2100, 2000}, true},
+        {"png 6 MP", png, {3000, 2000}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = BoardItem::make(ItemKind::image);
+        item->setImage(Image::fromData(c.bytes, c.claimed));
+        item->setOriginalData(c.bytes);
+        item->setSize(QSizeF(c.claimed) / 10);
+        BoardItem::prepareImmediatePreviews({item});
+        EXPECT_EQ(item->previewPixelLimit().has_value(), c.quick);
+        item->releaseDisplayImages();
+        BoardItem::previews().removeAllObjects();
+        // Focus asks for a preview at once; a slow one is not made on this thread.
+        const std::optional<int> limit = item->availableDisplayLimit(1024, true, true, {});
+        EXPECT_EQ(limit, c.quick ? std::optional<int>(320) : std::nullopt);
+        EXPECT_EQ(item->pendingLimit(), 1024);
+        settleDecodes();
+        EXPECT_TRUE(item->displaySource());
+        item->releaseDisplayImages();
+    }
+}
+
 TEST(DisplayTiers, heldTiersAreReusedOrKeptUntilReplaced)
 {
     struct Row

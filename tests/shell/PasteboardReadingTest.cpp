@@ -1,5 +1,7 @@
-#include "platform/Pasteboard.h"
 #include "shell/PasteboardReading.h"
+#include "platform/Pasteboard.h"
+#include "platform/TypeIdentifiers.h"
+#include "shell/ImageImport.h"
 #include "support/ImageFixtures.h"
 
 #include <QFile>
@@ -13,7 +15,8 @@ namespace {
 // Records what a drop or paste asked of the board. `filesAdd` is how many items an import of
 // files adds, so that a drop of unreadable files can be told apart; `filesImportable` is what the
 // import answers about whether the URLs named anything to import.
-struct Recorder {
+struct Recorder
+{
     std::size_t count = 0;
     std::size_t filesAdd = 0;
     bool filesImportable = true;
@@ -44,7 +47,8 @@ QByteArray tiff(QColor color = Qt::blue)
     return fixtures::encode(fixtures::solid({3, 5}, color), "tiff");
 }
 
-class PasteboardReadingTest : public ::testing::Test {
+class PasteboardReadingTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -87,8 +91,8 @@ TEST_F(PasteboardReadingTest, TiffBytesComeBeforePng)
 {
     Recorder r;
     auto pb = board({QUrl(QStringLiteral("https://example.com/x"))},
-                    {{QString::fromLatin1(Pasteboard::pngType), png()},
-                     {QString::fromLatin1(Pasteboard::tiffType), tiff()}});
+        {{QString::fromLatin1(Pasteboard::pngType), png()},
+            {QString::fromLatin1(Pasteboard::tiffType), tiff()}});
     EXPECT_TRUE(PasteboardReading::acceptDrop(*pb, r.actions()));
     ASSERT_EQ(r.added.size(), 1u);
     EXPECT_EQ(r.added[0][0]->size(), QSize(3, 5));
@@ -97,7 +101,8 @@ TEST_F(PasteboardReadingTest, TiffBytesComeBeforePng)
 TEST_F(PasteboardReadingTest, DropRules)
 {
     const QUrl web(QStringLiteral("https://example.com/page"));
-    struct Case {
+    struct Case
+    {
         const char* name;
         QList<QUrl> urls;
         bool withPng;
@@ -144,7 +149,7 @@ TEST_F(PasteboardReadingTest, PasteTakesUrlsThenPictures)
     {
         Recorder r;
         auto pb = board({missingURL(), QUrl(QStringLiteral("https://example.com/a.png"))},
-                        {{QString::fromLatin1(Pasteboard::pngType), png()}});
+            {{QString::fromLatin1(Pasteboard::pngType), png()}});
         EXPECT_TRUE(PasteboardReading::pasteForeign(*pb, r.actions()));
         ASSERT_EQ(r.loads.size(), 1);
         EXPECT_EQ(r.loads[0].size(), 2) << "URLs of every kind, missing ones included, go to the import";
@@ -173,8 +178,9 @@ TEST_F(PasteboardReadingTest, PasteTakesUrlsThenPictures)
     }
     {
         Recorder r;
-        auto pb = board({}, {{QString::fromLatin1(Pasteboard::plainTextType), QByteArray("text")},
-                             {QString::fromLatin1(Pasteboard::pngType), QByteArray("not a png")}});
+        auto pb = board({},
+            {{QString::fromLatin1(Pasteboard::plainTextType), QByteArray("text")},
+                {QString::fromLatin1(Pasteboard::pngType), QByteArray("not a png")}});
         EXPECT_FALSE(PasteboardReading::pasteForeign(*pb, r.actions()));
         EXPECT_TRUE(r.loads.isEmpty());
         EXPECT_TRUE(r.added.empty());
@@ -187,9 +193,9 @@ TEST(PasteboardTest, NamedBoardsAreSharedAndUrlListsRoundTrip)
     auto b = Pasteboard::named(QStringLiteral("test-shared"));
     EXPECT_EQ(a, b);
     const QList<QUrl> urls = {QUrl::fromLocalFile(QStringLiteral("/tmp/a b/ü.png")),
-                              QUrl(QStringLiteral("https://example.com/x?y=1"))};
+        QUrl(QStringLiteral("https://example.com/x?y=1"))};
     a->setContents({{QString::fromLatin1(Pasteboard::urlListType),
-                     "# a comment\r\n" + Pasteboard::uriList(urls) + "not a url\r\n"}});
+        "# a comment\r\n" + Pasteboard::uriList(urls) + "not a url\r\n"}});
     EXPECT_EQ(b->urls(), urls);
     a->setContents({});
     EXPECT_TRUE(b->types().isEmpty());
@@ -198,7 +204,7 @@ TEST(PasteboardTest, NamedBoardsAreSharedAndUrlListsRoundTrip)
 TEST(PasteboardTest, FilesCopiedInAFileManagerReadAsUrls)
 {
     const QList<QUrl> files = {QUrl::fromLocalFile(QStringLiteral("/tmp/a b.png")),
-                               QUrl::fromLocalFile(QStringLiteral("/tmp/c.jpg"))};
+        QUrl::fromLocalFile(QStringLiteral("/tmp/c.jpg"))};
     const QString copied = QString::fromLatin1(Pasteboard::copiedFilesType);
     struct Case
     {
@@ -215,18 +221,32 @@ TEST(PasteboardTest, FilesCopiedInAFileManagerReadAsUrls)
         EXPECT_EQ(Pasteboard::withContents({{copied, c.bytes}})->urls(), c.expected) << c.bytes.constData();
     // Beside a URL list, the list is what counts.
     const QList<QUrl> listed = {QUrl::fromLocalFile(QStringLiteral("/tmp/listed.png"))};
-    EXPECT_EQ(Pasteboard::withContents({{copied, "copy\nfile:///tmp/c.jpg"},
-                                        {QString::fromLatin1(Pasteboard::urlListType), Pasteboard::uriList(listed)}})
+    EXPECT_EQ(Pasteboard::withContents(
+                  {{copied, "copy\nfile:///tmp/c.jpg"},
+                      {QString::fromLatin1(Pasteboard::urlListType), Pasteboard::uriList(listed)}})
                   ->urls(),
-              listed);
+        listed);
 }
 
 TEST(PasteboardTest, PicturesOfAnyImageTypeAndJunkRefused)
 {
-    auto bmp = Pasteboard::withContents({{QStringLiteral("image/bmp"), fixtures::encode(fixtures::solid({2, 2}, Qt::green), "bmp")}});
+    auto bmp = Pasteboard::withContents(
+        {{QStringLiteral("image/bmp"), fixtures::encode(fixtures::solid({2, 2}, Qt::green), "bmp")}});
     ASSERT_EQ(bmp->images().size(), 1u);
     EXPECT_EQ(bmp->images()[0]->size(), QSize(2, 2));
-    EXPECT_TRUE(bmp->images()[0]->holdsPixels());
+    // A handle on the bytes, decoded when drawn; its item keeps the bytes and their type so it
+    // is drawn through the display tiers like an imported file.
+    const ImageRef picture = bmp->images()[0];
+    EXPECT_FALSE(picture->holdsPixels());
+    EXPECT_EQ(picture->pixels().pixel(1, 1), QColor(Qt::green).rgb());
+    const BoardItemPtr item = ImageImport::makeItem(picture, QPointF());
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->originalData(), picture->data());
+    EXPECT_EQ(item->originalUTI(), TypeIdentifiers::forImageFormat(u"bmp"));
+    EXPECT_TRUE(item->originalUTI());
 
-    EXPECT_TRUE(Pasteboard::withContents({{QString::fromLatin1(Pasteboard::pngType), QByteArray("\x89PNG junk")}})->images().empty());
+    EXPECT_TRUE(
+        Pasteboard::withContents({{QString::fromLatin1(Pasteboard::pngType), QByteArray("\x89PNG junk")}})
+            ->images()
+            .empty());
 }

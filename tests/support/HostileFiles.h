@@ -9,6 +9,8 @@
 #include <QImageWriter>
 #include <QSize>
 #include <QtEndian>
+#include <png.h>
+#include <vector>
 
 namespace mosaro::hostile {
 
@@ -86,6 +88,43 @@ inline QByteArray jpegDeclaring(QSize declared)
             break;
         }
     }
+    return bytes;
+}
+
+namespace detail {
+inline void appendPngBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<QByteArray*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), qsizetype(length));
+}
+} // namespace detail
+
+// A 16-bit RGBA PNG of one colour, written row by row: 11500 x 11500 takes about 1 MB of file
+// and a gigabyte once decoded whole.
+inline QByteArray png16Solid(QSize size)
+{
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_byte> row(size_t(size.width()) * 8);
+    for (size_t x = 0; x < row.size(); x += 8) {
+        const png_byte pixel[8] = {0x30, 0x00, 0x90, 0x00, 0xc0, 0x00, 0xff, 0xff};
+        std::copy(pixel, pixel + 8, row.begin() + qsizetype(x));
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &bytes, detail::appendPngBytes, nullptr);
+    png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), 16, PNG_COLOR_TYPE_RGBA,
+        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_set_filter(png, 0, PNG_FILTER_UP);
+    png_write_info(png, info);
+    for (int y = 0; y < size.height(); ++y)
+        png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
     return bytes;
 }
 
