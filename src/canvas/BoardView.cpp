@@ -18,7 +18,8 @@
 
 namespace mosaro {
 
-BoardView::BoardView(std::shared_ptr<Scene> scene) : scene(std::move(scene))
+BoardView::BoardView(std::shared_ptr<Scene> scene)
+    : scene(std::move(scene))
 {
     setFocusPolicy(Qt::StrongFocus);
     // The canvas repaints every pixel of its bounds each frame.
@@ -50,7 +51,10 @@ BoardView::~BoardView() = default;
 
 void BoardView::setCameraCenter(QPointF keeping, QPointF at, std::optional<double> zoom)
 {
-    scene->camera.center = boardGeometry().cameraCenterKeeping(keeping, at, zoom);
+    // A move that would leave the board at a non-finite point is not made.
+    const QPointF center = boardGeometry().cameraCenterKeeping(keeping, at, zoom);
+    if (std::isfinite(center.x()) && std::isfinite(center.y()))
+        scene->camera.center = center;
 }
 
 QPointF BoardView::noteCenterKeepingVisible(QPointF center, QSizeF size, double padding) const
@@ -120,8 +124,9 @@ void BoardView::layout()
         m_laidOutSize = size;
         const bool real = old.width() > 1 && old.height() > 1 && size.width() > 1 && size.height() > 1;
         if (real) {
-            if (scene->camera.zoom > 0)
-                scene->camera.center = cameraCenterPinned(scene->camera.center, scene->camera.zoom, old, size);
+            const QPointF pinned = cameraCenterPinned(scene->camera.center, scene->camera.zoom, old, size);
+            if (scene->camera.zoom > 0 && std::isfinite(pinned.x()) && std::isfinite(pinned.y()))
+                scene->camera.center = pinned;
             // There is no separate live-resize phase here: each step holds detail and re-arms the
             // settle, so decoding resumes 0.15 s after the last step.
             m_detail.holdDetail();
@@ -319,7 +324,8 @@ void BoardView::drawConfirmBar(QPainter& painter, const ConfirmBarMetrics& m)
         const double w = metrics.horizontalAdvance(title);
         const double h = metrics.height();
         painter.setPen(QColor::fromRgbF(1, 1, 1, 0.94));
-        painter.drawText(QRectF(r.center().x() - w / 2, r.center().y() - h / 2, w, h), Qt::AlignCenter, title);
+        painter.drawText(
+            QRectF(r.center().x() - w / 2, r.center().y() - h / 2, w, h), Qt::AlignCenter, title);
     };
     QColor orange = Appearance::color(Appearance::NamedColor::systemOrange);
     orange.setAlphaF(0.22);

@@ -95,6 +95,27 @@ void SettingsStore::load()
     m_values = document.object();
 }
 
+void SettingsStore::setNoticeHandler(std::function<void(const QString&)> handler)
+{
+    m_noticeHandler = std::move(handler);
+    if (!m_noticeHandler)
+        return;
+    const QStringList pending = std::exchange(m_pendingNotices, {});
+    for (const QString& text : pending)
+        m_noticeHandler(text);
+}
+
+void SettingsStore::notice(const char* text, bool& told)
+{
+    if (told)
+        return;
+    told = true;
+    if (m_noticeHandler)
+        m_noticeHandler(QString::fromLatin1(text));
+    else
+        m_pendingNotices.append(QString::fromLatin1(text));
+}
+
 void SettingsStore::write()
 {
     if (m_filePath.isEmpty())
@@ -103,6 +124,7 @@ void SettingsStore::write()
     if (!QDir().mkpath(info.absolutePath())) {
         m_lastWriteError = QStringLiteral("Cannot create the folder %1").arg(info.absolutePath());
         qWarning("mosaro: settings not saved: %s", qPrintable(*m_lastWriteError));
+        notice(unsavedNotice, m_toldUnsaved);
         return;
     }
     if (m_unreadableFileOnDisk) {
@@ -111,17 +133,20 @@ void SettingsStore::write()
         QFile::remove(aside);
         QFile::rename(m_filePath, aside);
         m_unreadableFileOnDisk = false;
+        notice(setAsideNotice, m_toldSetAside);
     }
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         m_lastWriteError = file.errorString();
         qWarning("mosaro: settings not saved: %s", qPrintable(*m_lastWriteError));
+        notice(unsavedNotice, m_toldUnsaved);
         return;
     }
     file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
     if (!file.commit()) {
         m_lastWriteError = file.errorString();
         qWarning("mosaro: settings not saved: %s", qPrintable(*m_lastWriteError));
+        notice(unsavedNotice, m_toldUnsaved);
         return;
     }
     m_lastWriteError.reset();

@@ -3,7 +3,9 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -68,6 +70,14 @@ public:
     void setStringMap(const QString& key, const std::map<QString, QString>& values);
     void remove(const QString& key);
 
+    // What the person is told, once per process each, when an unreadable settings file was set
+    // aside or a change could not be written: a lost preference must not pass silently.
+    static constexpr const char* setAsideNotice = "Settings could not be read and start afresh";
+    static constexpr const char* unsavedNotice = "Settings could not be saved";
+    // Receives those notices on the main thread; ones raised before a receiver was set are
+    // handed to it at once.
+    void setNoticeHandler(std::function<void(const QString&)> handler);
+
     // The reason the last write did not reach the disk, or none when it did.
     std::optional<QString> lastWriteError() const { return m_lastWriteError; }
 
@@ -86,6 +96,11 @@ private:
     std::unique_ptr<QTemporaryDir> m_privateFolder;
     quint64 m_generation = 0;
     std::optional<QString> m_lastWriteError;
+    void notice(const char* text, bool& told);
+    std::function<void(const QString&)> m_noticeHandler;
+    QStringList m_pendingNotices;
+    bool m_toldSetAside = false;
+    bool m_toldUnsaved = false;
 };
 
 } // namespace mosaro

@@ -1,5 +1,7 @@
 #include "shell/AppDelegate.h"
 
+#include "platform/SettingsStore.h"
+
 #include "canvas/BoardView.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
@@ -20,8 +22,10 @@ AppDelegate::AppDelegate() = default;
 
 AppDelegate::~AppDelegate()
 {
-    if (sharedDelegate == this)
+    if (sharedDelegate == this) {
         sharedDelegate = nullptr;
+        SettingsStore::shared().setNoticeHandler({});
+    }
 }
 
 AppDelegate* AppDelegate::shared()
@@ -34,6 +38,12 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     sharedDelegate = this;
     if (m_controllers.empty())
         newWindow();
+    // Settings problems are told in the newest window; closed windows are released, so that is
+    // an open one.
+    SettingsStore::shared().setNoticeHandler([this](const QString& text) {
+        if (!m_controllers.empty())
+            m_controllers.back()->toast(text);
+    });
 
     QList<QUrl> urls;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -140,7 +150,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 void AppDelegate::controllerWindowWillClose(BoardController* controller)
 {
     const bool ours = std::any_of(m_controllers.begin(), m_controllers.end(),
-                                  [controller](const auto& owned) { return owned.get() == controller; });
+        [controller](const auto& owned) { return owned.get() == controller; });
     if (!ours)
         return;
     // The window is still inside its own close handling; release it afterwards.
@@ -159,7 +169,7 @@ void AppDelegate::controllerWindowWillClose(BoardController* controller)
 void AppDelegate::releaseClosed(BoardController* controller)
 {
     const auto it = std::find_if(m_controllers.begin(), m_controllers.end(),
-                                 [controller](const auto& owned) { return owned.get() == controller; });
+        [controller](const auto& owned) { return owned.get() == controller; });
     if (it != m_controllers.end())
         m_controllers.erase(it);
 }

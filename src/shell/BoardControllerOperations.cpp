@@ -32,8 +32,7 @@ bool BoardController::runItemOperation(const QString& id)
     else if (id == "resizeFrame") {
         if (m_board)
             m_board->beginFrameResize();
-    }
-    else if (id == "increaseOpacity")
+    } else if (id == "increaseOpacity")
         adjustOpacity(opacityStep);
     else if (id == "decreaseOpacity")
         adjustOpacity(-opacityStep);
@@ -188,6 +187,8 @@ void BoardController::toggleBoardFlip()
         double pivot = scene.camera.center.x();
         if (AppSettings::shared().flipPivot() == FlipPivot::cursor && m_board && m_board->hasMousePosition())
             pivot = m_board->boardPointIgnoringFlip(m_board->lastMouseView()).x();
+        if (!std::isfinite(pivot))
+            return;
         scene.flipCenterX = pivot;
         scene.boardFlipped = true;
     }
@@ -241,8 +242,8 @@ void BoardController::toggleGrayscaleImages()
     if (images.empty())
         return;
     recordUndo(HistoryEntry::scene(sceneSnapshot()));
-    const bool allGrayscale
-        = std::all_of(images.begin(), images.end(), [](const BoardItemPtr& image) { return image->grayscale(); });
+    const bool allGrayscale = std::all_of(
+        images.begin(), images.end(), [](const BoardItemPtr& image) { return image->grayscale(); });
     for (const auto& image : images) {
         image->setGrayscale(!allGrayscale);
         if (allGrayscale)
@@ -290,7 +291,8 @@ void BoardController::resetBoardZoom()
         m_board->setNeedsDisplay();
 }
 
-std::optional<QRectF> BoardController::arrangeItemsForWindow(const std::vector<BoardItemPtr>& items, QPointF around)
+std::optional<QRectF> BoardController::arrangeItemsForWindow(
+    const std::vector<BoardItemPtr>& items, QPointF around)
 {
     return ItemArrangement::arrange(items, around, canvasSize());
 }

@@ -188,3 +188,29 @@ TEST(SettingsStore, UserFileLivesUnderTheXdgConfigFolder)
     EXPECT_EQ(
         SettingsStore::userFilePath(), QDir(configHome).filePath(QStringLiteral("mosaro/settings.json")));
 }
+
+TEST(SettingsStore, ASetAsideFileAndAFailedWriteAreEachToldOnce)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("settings.json"));
+    writeFile(path, "{ not json");
+    SettingsStore store(path);
+    QStringList told;
+    store.setNoticeHandler([&](const QString& text) { told.append(text); });
+    store.setBool("flag", true);
+    store.setBool("flag", false);
+    EXPECT_EQ(told, QStringList{QString::fromLatin1(SettingsStore::setAsideNotice)});
+
+    // A file where the folder should be: no write can reach the disk.
+    const QString blocked = folder.filePath(QStringLiteral("file/settings.json"));
+    writeFile(folder.filePath(QStringLiteral("file")), "x");
+    SettingsStore unwritable(blocked);
+    unwritable.setBool("flag", true);
+    unwritable.setBool("flag", false);
+    ASSERT_TRUE(unwritable.lastWriteError());
+    // Raised before anyone listened, told when someone does; once however often it failed.
+    QStringList late;
+    unwritable.setNoticeHandler([&](const QString& text) { late.append(text); });
+    unwritable.setBool("flag", true);
+    EXPECT_EQ(late, QStringList{QString::fromLatin1(SettingsStore::unsavedNotice)});
+}
