@@ -1,9 +1,12 @@
 // Time per frame of the board canvas's draw pass over a board of 500 large photos, at three zoom
-// levels, once every visible image has the display tier the view asks for.
+// levels, once every visible image has the display tier the view asks for, beside a plain draw of
+// the same pictures in the same run.
 #include "board/BoardItem.h"
 #include "board/ImageCodec.h"
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
+#include "platform/Image.h"
+#include "support/SameRunTiming.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -41,7 +44,7 @@ QByteArray makePhoto(int seed)
         p.setBrush(QColor::fromHsv(rng.bounded(360), rng.bounded(60, 200), rng.bounded(60, 255), 160));
         p.setPen(Qt::NoPen);
         p.drawEllipse(QPointF(rng.bounded(photoPixels.width()), rng.bounded(photoPixels.height())),
-                      rng.bounded(50, 700), rng.bounded(50, 500));
+            rng.bounded(50, 700), rng.bounded(50, 500));
     }
     p.end();
     for (int y = 0; y < image.height(); y += 2) {
@@ -56,7 +59,8 @@ QByteArray makePhoto(int seed)
     return bytes;
 }
 
-struct Board {
+struct Board
+{
     std::shared_ptr<Scene> scene = std::make_shared<Scene>();
     std::unique_ptr<BoardView> view;
     QImage target{viewSize.toSize(), QImage::Format_ARGB32_Premultiplied};
@@ -77,7 +81,8 @@ Board& board()
             item->setImage(ImageCodec::decode(bytes));
             item->setOriginalData(bytes);
             item->setSize(cardSize);
-            item->setCenter(QPointF((i % columns) * (cardSize.width() + 64), (i / columns) * (cardSize.height() + 64)));
+            item->setCenter(
+                QPointF((i % columns) * (cardSize.width() + 64), (i / columns) * (cardSize.height() + 64)));
             board.scene->items.push_back(item);
         }
         board.extent = *Scene::bounds(board.scene->items);
@@ -106,7 +111,8 @@ void settle(Board& b)
 {
     QElapsedTimer timer;
     timer.start();
-    auto waiting = [&] { return anyPending(*b.scene) || b.view->zoomRefinementPending() || b.view->detailHold(); };
+    auto waiting
+        = [&] { return anyPending(*b.scene) || b.view->zoomRefinementPending() || b.view->detailHold(); };
     for (drawFrame(b); waiting() && timer.elapsed() < 120000; drawFrame(b)) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -127,8 +133,27 @@ void BM_CanvasFrame(benchmark::State& state)
     std::vector<const void*> sources;
     for (const auto& item : b.scene->items)
         sources.push_back(item->displaySource().get());
+    // The reference draws the same held pictures into the same view rectangles with nothing else:
+    // the least a frame of these photos costs on this machine now.
+    std::vector<std::pair<QRectF, QImage>> held;
+    for (const auto& item : b.scene->items)
+        if (item->bounds().intersects(visibleRect) && item->displaySource())
+            held.emplace_back(b.view->viewRect(item->bounds()), item->displaySource()->pixels());
+    const double referenceMs = mosaro::bench::medianMs(9, [&] {
+        QPainter p(&b.target);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (const auto& [rect, pixels] : held)
+            p.drawImage(rect, pixels);
+    });
+    QElapsedTimer frames;
+    frames.start();
     for (auto _ : state)
         drawFrame(b);
+    const double frameMs
+        = double(frames.nsecsElapsed()) / 1e6 / double(std::max<int64_t>(1, state.iterations()));
+    state.counters["frame_ms"] = frameMs;
+    state.counters["reference_ms"] = referenceMs;
+    state.counters["ratio_to_reference"] = referenceMs > 0 ? frameMs / referenceMs : 0;
     int changed = 0, pending = 0;
     for (size_t i = 0; i < b.scene->items.size(); ++i) {
         changed += b.scene->items[i]->displaySource().get() != sources[i];
@@ -139,7 +164,8 @@ void BM_CanvasFrame(benchmark::State& state)
     state.counters["pending_decodes"] = pending;
     state.counters["zoom"] = zoom;
     state.counters["visible_items"] = visible;
-    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames_per_s"]
+        = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CanvasFrame)->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -151,8 +177,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::printf("canvas draw pass: %d image items of %dx%d pixels, view %gx%g points, %u cores\n", itemCount,
-                photoPixels.width(), photoPixels.height(), viewSize.width(), viewSize.height(),
-                std::thread::hardware_concurrency());
+        photoPixels.width(), photoPixels.height(), viewSize.width(), viewSize.height(),
+        std::thread::hardware_concurrency());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -18,9 +18,9 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <memory>
 #include <thread>
-#include <unistd.h>
 
 using namespace mosaro;
 using mosaro::bench::medianMs;
@@ -129,15 +129,12 @@ void BM_UndoRedoNotes(benchmark::State& state)
 }
 BENCHMARK(BM_UndoRedoNotes)->Arg(20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-long residentBytes()
+// The bytes the allocator has handed out and not had back. The resident size would not do: memory
+// freed by the benchmarks before stays resident and is reused, so a new board may not grow it.
+double allocatedBytes()
 {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * sysconf(_SC_PAGESIZE);
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
 }
 
 // The memory of a full history (60 steps) of single-note moves on a board of 20 000 notes, beside
@@ -146,17 +143,17 @@ void BM_UndoHistoryMemory(benchmark::State& state)
 {
     const int count = int(state.range(0));
     for (auto _ : state) {
-        const long before = residentBytes();
+        const double before = allocatedBytes();
         auto controller = controllerWithNotes(count);
-        const long built = residentBytes();
+        const double built = allocatedBytes();
         const Scene& scene = *controller->scene();
         for (int step = 0; step < 60; ++step) {
             const BoardItemPtr item = scene.items[size_t(step * 97 % count)];
             controller->edit(item, [](BoardItem& it) { it.setCenter(it.center() + QPointF(5, 0)); });
         }
-        const long after = residentBytes();
-        const double historyMB = double(after - built) / 1e6;
-        const double boardMB = double(built - before) / 1e6;
+        const double after = allocatedBytes();
+        const double historyMB = (after - built) / 1e6;
+        const double boardMB = (built - before) / 1e6;
         state.counters["history_MB"] = historyMB;
         state.counters["reference_board_MB"] = boardMB;
         state.counters["goal_MB"] = 100;

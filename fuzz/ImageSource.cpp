@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // Decoders report every broken input as a warning; the fuzzer's own output is what counts.
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.warning=false");
     static QCoreApplication app(*argc, *argv);
-    // Keep decodes quick: the cap is what stops a hostile size, whatever its value.
-    ImageSource::setMaxPixelCount(qint64(1) << 20);
+    // The program's own pixel cap, so that bombs are fuzzed where they live; scripts/fuzz.sh runs
+    // this target under a memory limit.
     return 0;
 }
 
@@ -44,8 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const ImageSource source(bytes);
     if (source.isValid()) {
-        (void)source.pixelSize(0);
-        (void)source.image(0);
+        const QSize size = source.pixelSize(0);
+        // Whole decodes are what small pictures get; large ones are only ever reduced or decoded
+        // on the decoding queue, and the cap alone bounds those.
+        if (qint64(size.width()) * size.height() <= qint64(1) << 22)
+            (void)source.image(0);
         (void)source.thumbnail(0, 17);
         (void)source.thumbnail(source.frameCount() - 1, 5, true);
         (void)source.frameDelay(source.frameCount() - 1);

@@ -5,6 +5,8 @@
 
 #include <QGuiApplication>
 
+#include <cmath>
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -30,8 +32,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto again = SceneDocumentCoding::decode(*bytes);
         if (!again.ok() || !(*again == *document))
             std::abort();
-        // Loading never fails, and what it clamped is still writable.
-        const Scene scene = Scene::load(*document);
+        // Loading never fails, and what it clamped is still writable, also after the edits people
+        // make most: moving, scaling and turning everything, flipping and zooming the board.
+        Scene scene = Scene::load(*document);
+        if (!SceneDocumentCoding::encode(scene.document()).ok())
+            std::abort();
+        for (const BoardItemPtr& item : scene.items) {
+            item->setCenter(item->center() + QPointF(1e9, -1e9));
+            item->setSize(item->size() * 64);
+            item->setCardRotation(item->cardRotation() + M_PI / 4);
+            item->setRotation(item->rotation() - M_PI / 4);
+            item->setFlipX(!item->flipX());
+        }
+        scene.flipCenterX = scene.camera.center.x();
+        scene.boardFlipped = !scene.boardFlipped;
+        scene.camera.zoom = Camera::minZoom;
+        scene.camera.center += QPointF(1e9, 1e9);
         if (!SceneDocumentCoding::encode(scene.document()).ok())
             std::abort();
     }

@@ -17,74 +17,168 @@
 
 namespace mosaro {
 
+// The identity of one picture as written to an item: copies share it until their own picture is
+// written. Its preview entry goes when the last item or snapshot copy holding it goes.
+struct BoardItem::PictureIdentity
+{
+    QUuid previewID = QUuid::createUuid();
+    // What the items showing this picture have decoded, while one of them holds it.
+    std::weak_ptr<DisplayState> display;
+
+    ~PictureIdentity() { previews().removeObject(previewID); }
+};
+
+// What is decoded for one picture: the display tier and its source, the grey version, the pending
+// background decode and the failure records. Shared by the items that show the same picture.
+struct BoardItem::DisplayState
+{
+    std::optional<int> decodedLimit;
+    ImageRef displaySource;
+    ImageRef grayscaleCache;
+    std::shared_ptr<DecodeJob> pendingDecode;
+    std::optional<int> pendingLimit;
+    std::optional<int> failedLimit;
+    // The failed tier whose synchronous make failed as well: not tried again until the picture
+    // changes.
+    std::optional<int> unmakeableLimit;
+
+    ~DisplayState()
+    {
+        if (pendingDecode)
+            pendingDecode->cancel();
+    }
+
+    // Drops the tier and everything made from it, keeping the failure records.
+    void releaseTier()
+    {
+        if (pendingDecode)
+            pendingDecode->cancel();
+        pendingDecode.reset();
+        pendingLimit.reset();
+        decodedLimit.reset();
+        displaySource.reset();
+        grayscaleCache.reset();
+    }
+
+    void publish(ImageRef picture, int target, int longest, const QUuid& previewID)
+    {
+        releaseTier();
+        failedLimit.reset();
+        unmakeableLimit.reset();
+        if (picture) {
+            displaySource = picture;
+            if (target < longest)
+                decodedLimit = target;
+            if (target <= largestPreviewTier)
+                previews().setObject(previewID, picture, picture->cost());
+        } else {
+            failedLimit = target;
+        }
+    }
+};
+
 BoardItem::BoardItem(ItemKind kind)
     : m_id(QUuid::createUuid())
     , m_kind(kind)
-    , m_previewID(QUuid::createUuid())
+    , m_picture(std::make_shared<PictureIdentity>())
     , m_fontSize(NoteStyle::defaultFontSize)
 {
 }
 
-BoardItem::~BoardItem()
-{
-    if (m_pendingDecode)
-        m_pendingDecode->cancel();
-    previews().removeObject(m_previewID);
-}
+BoardItem::~BoardItem() = default;
 
 BoardItemPtr BoardItem::copy() const
 {
-    auto c = BoardItem::make(m_kind);
-    c->setID(m_id);
-    c->setCenter(m_center);
-    c->setSize(m_size);
-    c->setRotation(m_rotation);
-    c->setCardRotation(m_cardRotation);
-    c->setOpacity(m_opacity);
-    c->setGrayscale(m_grayscale);
-    c->setBilinear(m_bilinear);
-    c->setFlipX(m_flipX);
-    c->setName(m_name);
-    c->setImage(m_image);
-    c->setAnimation(m_animation);
-    c->setFrameIndex(m_frameIndex);
-    c->setPlaybackSpeed(m_playbackSpeed);
-    c->setOriginalData(m_originalData);
-    c->setOriginalUTI(m_originalUTI);
-    c->setSourcePath(m_sourcePath);
-    c->setCrop(m_crop);
-    c->setContentZoom(m_contentZoom);
-    c->setContentScale(m_contentScale);
-    c->setContentOffset(m_contentOffset);
-    c->setFocusZoom(m_focusZoom);
-    c->setFocusRotation(m_focusRotation);
-    c->setFocusPan(m_focusPan);
-    c->setFocusFlipX(m_focusFlipX);
-    c->setFocusFlipAxis(m_focusFlipAxis);
-    c->setFocusInitialized(m_focusInitialized);
-    c->setText(m_text);
-    c->setFontSize(m_fontSize);
-    c->setNoteAlignment(m_noteAlignment);
-    c->setStrokes(m_strokes);
-    c->setStrokeColor(m_strokeColor);
-    c->setStrokeWidth(m_strokeWidth);
+    auto c = copyFields();
+    c->m_display = m_display ? m_display : m_picture->display.lock();
     return c;
+}
+
+BoardItemPtr BoardItem::snapshotCopy() const
+{
+    if (BoardItemPtr kept = m_snapshotCopy.lock())
+        return kept;
+    BoardItemPtr c = copyFields();
+    m_snapshotCopy = c;
+    return c;
+}
+
+BoardItemPtr BoardItem::restoredCopy(const BoardItem* current) const
+{
+    BoardItemPtr c = copyFields();
+    // The item this copy replaces knows best what its picture has decoded; another item may show
+    // the same picture at another tier.
+    if (current && current->m_picture == m_picture && current->m_display)
+        c->m_display = current->m_display;
+    else
+        c->m_display = m_picture->display.lock();
+    // This is the snapshot's copy, unchanged: the next snapshot can keep it as it is.
+    c->m_snapshotCopy = std::const_pointer_cast<BoardItem>(shared_from_this());
+    return c;
+}
+
+BoardItem::BoardItem(CopyTag, const BoardItem& source)
+    : m_id(source.m_id)
+    , m_kind(source.m_kind)
+    , m_center(source.m_center)
+    , m_size(source.m_size)
+    , m_rotation(source.m_rotation)
+    , m_cardRotation(source.m_cardRotation)
+    , m_opacity(source.m_opacity)
+    , m_grayscale(source.m_grayscale)
+    , m_bilinear(source.m_bilinear)
+    , m_flipX(source.m_flipX)
+    , m_name(source.m_name)
+    , m_image(source.m_image)
+    , m_animation(source.m_animation)
+    , m_frameIndex(source.m_frameIndex)
+    , m_playbackSpeed(source.m_playbackSpeed)
+    , m_picture(source.m_picture)
+    , m_originalData(source.m_originalData)
+    , m_originalUTI(source.m_originalUTI)
+    , m_sourcePath(source.m_sourcePath)
+    , m_crop(source.m_crop)
+    , m_contentZoom(source.m_contentZoom)
+    , m_contentScale(source.m_contentScale)
+    , m_contentOffset(source.m_contentOffset)
+    , m_focusZoom(source.m_focusZoom)
+    , m_focusRotation(source.m_focusRotation)
+    , m_focusPan(source.m_focusPan)
+    , m_focusFlipX(source.m_focusFlipX)
+    , m_focusFlipAxis(source.m_focusFlipAxis)
+    , m_focusInitialized(source.m_focusInitialized)
+    , m_text(source.m_text)
+    , m_fontSize(source.m_fontSize)
+    , m_noteAlignment(source.m_noteAlignment)
+    , m_strokes(source.m_strokes)
+    , m_strokeColor(source.m_strokeColor)
+    , m_strokeWidth(source.m_strokeWidth)
+{
+}
+
+BoardItemPtr BoardItem::copyFields() const
+{
+    // Every stored field and the picture's identity; bounds, crops and decoded state start empty.
+    return std::make_shared<BoardItem>(CopyTag{}, *this);
 }
 
 void BoardItem::setCenter(QPointF center)
 {
+    written();
     m_center = center;
     m_boundsCache.reset();
 }
 
 void BoardItem::setSize(QSizeF size)
 {
+    written();
     m_size = size;
     m_boundsCache.reset();
 }
 
 void BoardItem::setCardRotation(double rotation)
 {
+    written();
     m_cardRotation = rotation;
     m_boundsCache.reset();
 }
@@ -105,6 +199,7 @@ void BoardItem::setFrameIndex(qint64 index)
 {
     if (index == m_frameIndex)
         return;
+    written();
     m_frameIndex = index;
     pictureDidChange();
 }
@@ -117,18 +212,26 @@ void BoardItem::setOriginalData(std::optional<QByteArray> data)
 
 void BoardItem::setCrop(QRectF crop)
 {
+    written();
     m_crop = crop;
     cropDidChange();
 }
 
 void BoardItem::pictureDidChange()
 {
-    previews().removeObject(m_previewID);
+    written();
+    // A picture other items or snapshot copies still show keeps its identity and what is decoded
+    // for it; this item starts a new one.
+    if (m_picture.use_count() > 1)
+        m_picture = std::make_shared<PictureIdentity>();
+    else
+        previews().removeObject(m_picture->previewID);
     releaseDisplayImages();
 }
 
 void BoardItem::cropDidChange()
 {
+    m_cropSource.reset();
     m_cachedCrop.reset();
     m_cachedGrayscaleCrop.reset();
     m_frameRenderImage.reset();
@@ -170,10 +273,12 @@ bool BoardItem::hasImageTransformChanges() const
 {
     if (m_kind != ItemKind::image)
         return false;
-    return std::abs(m_contentZoom - 1) > transformEpsilon || std::abs(m_contentScale.width() - 1) > transformEpsilon
+    return std::abs(m_contentZoom - 1) > transformEpsilon
+        || std::abs(m_contentScale.width() - 1) > transformEpsilon
         || std::abs(m_contentScale.height() - 1) > transformEpsilon
-        || std::abs(m_contentOffset.x()) > transformEpsilon || std::abs(m_contentOffset.y()) > transformEpsilon
-        || std::abs(m_rotation) > transformEpsilon || std::abs(m_cardRotation) > transformEpsilon || m_flipX;
+        || std::abs(m_contentOffset.x()) > transformEpsilon
+        || std::abs(m_contentOffset.y()) > transformEpsilon || std::abs(m_rotation) > transformEpsilon
+        || std::abs(m_cardRotation) > transformEpsilon || m_flipX;
 }
 
 bool BoardItem::hasFocusTransformChanges() const
@@ -193,11 +298,12 @@ void BoardItem::clampContentOffset()
         return std::clamp(offset, -limit, limit);
     };
     setContentOffset(QPointF(clampAxis(m_contentScale.width(), m_size.width(), m_contentOffset.x()),
-                             clampAxis(m_contentScale.height(), m_size.height(), m_contentOffset.y())));
+        clampAxis(m_contentScale.height(), m_size.height(), m_contentOffset.y())));
 }
 
 void BoardItem::resetImageTransform()
 {
+    written();
     if (std::abs(m_contentScale.width() - 1) > transformEpsilon
         || std::abs(m_contentScale.height() - 1) > transformEpsilon)
         setSize(QSizeF(m_size.width() * m_contentScale.width(), m_size.height() * m_contentScale.height()));
@@ -215,6 +321,7 @@ void BoardItem::syncFocusFromBoard()
 {
     if (m_kind != ItemKind::image)
         return;
+    written();
     m_focusZoom = 1;
     m_focusPan = QPointF(0, 0);
     m_focusRotation = 0;
@@ -250,6 +357,67 @@ BoardItem::PreviewCache& BoardItem::previews()
     return *cache;
 }
 
+const QUuid& BoardItem::previewID() const
+{
+    return m_picture->previewID;
+}
+
+BoardItem::DisplayState& BoardItem::display()
+{
+    if (!m_display) {
+        m_display = m_picture->display.lock();
+        if (!m_display) {
+            m_display = std::make_shared<DisplayState>();
+            m_picture->display = m_display;
+        }
+    }
+    return *m_display;
+}
+
+BoardItem::DisplayState& BoardItem::ownDisplay()
+{
+    DisplayState& shared = display();
+    if (m_display.use_count() == 1)
+        return shared;
+    // Keeps drawing what is held, and leaves the pending decode to the items that asked for it.
+    auto own = std::make_shared<DisplayState>();
+    own->decodedLimit = shared.decodedLimit;
+    own->displaySource = shared.displaySource;
+    own->grayscaleCache = shared.grayscaleCache;
+    own->failedLimit = shared.failedLimit;
+    own->unmakeableLimit = shared.unmakeableLimit;
+    m_display = own;
+    m_picture->display = own;
+    return *own;
+}
+
+std::optional<int> BoardItem::decodedLimit() const
+{
+    return m_display ? m_display->decodedLimit : std::nullopt;
+}
+
+const ImageRef& BoardItem::displaySource() const
+{
+    static const ImageRef none;
+    return m_display ? m_display->displaySource : none;
+}
+
+std::optional<int> BoardItem::pendingLimit() const
+{
+    return m_display ? m_display->pendingLimit : std::nullopt;
+}
+
+std::optional<int> BoardItem::failedLimit() const
+{
+    return m_display ? m_display->failedLimit : std::nullopt;
+}
+
+const std::shared_ptr<DecodeJob>& BoardItem::pendingDecode() const
+{
+    static const std::shared_ptr<DecodeJob> none;
+    return m_display ? m_display->pendingDecode : none;
+}
+
 QSizeF BoardItem::imageSize() const
 {
     if (m_animation)
@@ -275,17 +443,17 @@ ImageRef BoardItem::currentImage() const
 
 std::optional<int> BoardItem::previewPixelLimit() const
 {
-    if (std::optional<ImageRef> preview = previews().object(m_previewID))
+    if (std::optional<ImageRef> preview = previews().object(previewID()))
         return longestSide(*preview);
     return std::nullopt;
 }
 
 int BoardItem::interactivePixelLimit() const
 {
-    if (m_decodedLimit)
-        return *m_decodedLimit;
-    if (m_displaySource)
-        return longestSide(m_displaySource);
+    if (std::optional<int> decoded = decodedLimit())
+        return *decoded;
+    if (const ImageRef& source = displaySource())
+        return longestSide(source);
     if (std::optional<int> preview = previewPixelLimit())
         return *preview;
     return immediatePreviewTier;
@@ -296,8 +464,10 @@ int BoardItem::displayPixelLimit(double pixelsPerPoint) const
     const QSizeF wh = imageSize();
     const double longest = std::max(wh.width(), wh.height());
     const double density = pixelsPerPoint * std::max(0.05, m_contentZoom);
-    const double rx = density * m_contentScale.width() * m_size.width() / std::max(0.001, m_crop.width() * wh.width());
-    const double ry = density * m_contentScale.height() * m_size.height() / std::max(0.001, m_crop.height() * wh.height());
+    const double rx
+        = density * m_contentScale.width() * m_size.width() / std::max(0.001, m_crop.width() * wh.width());
+    const double ry = density * m_contentScale.height() * m_size.height()
+        / std::max(0.001, m_crop.height() * wh.height());
     const double needed = std::max(rx, ry) * longest;
     double b;
     if (needed >= immediatePreviewTier)
@@ -316,7 +486,7 @@ bool BoardItem::drawsWithoutTiers() const
 {
     const QSizeF wh = imageSize();
     return (m_animation && m_animation->frameCount() >= 2) || !m_originalData
-           || wh.width() * wh.height() < double(passThroughPixels);
+        || wh.width() * wh.height() < double(passThroughPixels);
 }
 
 bool BoardItem::previewIsQuick() const
@@ -324,8 +494,8 @@ bool BoardItem::previewIsQuick() const
     return m_originalData && ImageCodec::reducesQuickly(*m_originalData, imageSize());
 }
 
-std::optional<int> BoardItem::availableDisplayLimit(int request, bool needsImmediatePreview, bool allowDecode,
-                                                    std::function<void()> redraw, double urgency)
+std::optional<int> BoardItem::availableDisplayLimit(
+    int request, bool needsImmediatePreview, bool allowDecode, std::function<void()> redraw, double urgency)
 {
     if (drawsWithoutTiers())
         return request;
@@ -333,46 +503,59 @@ std::optional<int> BoardItem::availableDisplayLimit(int request, bool needsImmed
 
     const int longest = int(std::max(wh.width(), wh.height()));
     const int target = std::min(request, longest);
+    DisplayState* d = &display();
 
-    if (allowDecode && m_pendingLimit != target) {
-        if (m_pendingDecode)
-            m_pendingDecode->cancel();
-        m_pendingDecode.reset();
-        m_pendingLimit.reset();
+    if (allowDecode && d->pendingLimit != target) {
+        // Another item showing the picture at another size keeps its decode.
+        if (d->pendingDecode)
+            d = &ownDisplay();
+        if (d->pendingDecode)
+            d->pendingDecode->cancel();
+        d->pendingDecode.reset();
+        d->pendingLimit.reset();
     }
-    if (!m_displaySource) {
-        if (std::optional<ImageRef> preview = previews().object(m_previewID)) {
-            m_displaySource = *preview;
-            m_decodedLimit = longestSide(*preview);
+    if (!d->displaySource) {
+        if (std::optional<ImageRef> preview = previews().object(previewID())) {
+            d->displaySource = *preview;
+            d->decodedLimit = longestSide(*preview);
         }
     }
     // A preview that would hold up the main thread (a large PNG, WebP or TIFF) waits for the
     // decoding queue like any other tier.
-    if (!m_displaySource && allowDecode && needsImmediatePreview && previewIsQuick())
+    if (!d->displaySource && allowDecode && needsImmediatePreview && previewIsQuick()) {
         croppedImage(immediatePreviewTier);
+        d = m_display.get();
+    }
 
     std::optional<int> result;
-    if (m_displaySource) {
-        const int current = m_decodedLimit.value_or(longest);
-        if (current == target || m_failedLimit == target)
+    if (d->displaySource) {
+        const int current = d->decodedLimit.value_or(longest);
+        if (current == target || d->failedLimit == target)
             return target;
         if (current >= target && current <= largestPreviewTier)
             return current;
         result = current;
     } else {
-        if (m_failedLimit == target)
+        if (d->failedLimit == target)
             return target;
     }
 
-    if (allowDecode && !m_pendingDecode) {
+    if (allowDecode && !d->pendingDecode) {
+        // What this decode publishes replaces the tier: items that share it and draw at another
+        // size would otherwise take turns decoding.
+        d = &ownDisplay();
         const QByteArray bytes = *m_originalData;
-        std::weak_ptr<BoardItem> weakItem = weak_from_this();
+        // The result belongs to the picture, not to this item object: an undo that replaced the
+        // item by a copy in the meantime still gets it.
+        std::weak_ptr<DisplayState> weakDisplay = m_display;
+        const QUuid preview = previewID();
         auto job = std::make_shared<std::weak_ptr<DecodeJob>>();
         // A decode holds the whole picture's pixels at most (formats that cannot decode scaled).
         const double pixels = wh.width() * wh.height();
         const size_t memoryCost = pixels > 0 ? size_t(std::min(pixels, 1e12)) * 4 : 0;
-        m_pendingDecode = DecodingQueue::shared().add(
-            [bytes, target, longest, weakItem, job, redraw = std::move(redraw)](const DecodeJob& self) -> DecodingQueue::Publish {
+        d->pendingDecode = DecodingQueue::shared().add(
+            [bytes, target, longest, weakDisplay, preview, job, redraw = std::move(redraw)](
+                const DecodeJob& self) -> DecodingQueue::Publish {
                 if (self.isCancelled())
                     return {};
                 ImageRef picture;
@@ -385,20 +568,20 @@ std::optional<int> BoardItem::availableDisplayLimit(int request, bool needsImmed
                 }
                 if (self.isCancelled())
                     return {};
-                return [picture, target, longest, weakItem, job, redraw] {
-                    const BoardItemPtr item = weakItem.lock();
+                return [picture, target, longest, weakDisplay, preview, job, redraw] {
+                    const std::shared_ptr<DisplayState> state = weakDisplay.lock();
                     const std::shared_ptr<DecodeJob> current = job->lock();
-                    // Only the item's current request publishes; a replaced one is ignored.
-                    if (!item || !current || item->m_pendingDecode != current)
+                    // Only the picture's current request publishes; a replaced one is ignored.
+                    if (!state || !current || state->pendingDecode != current)
                         return;
-                    item->publishDecode(picture, target, longest);
+                    state->publish(picture, target, longest, preview);
                     if (redraw)
                         redraw();
                 };
             },
             {urgency, memoryCost});
-        *job = m_pendingDecode;
-        m_pendingLimit = target;
+        *job = d->pendingDecode;
+        d->pendingLimit = target;
     }
     return result;
 }
@@ -407,7 +590,7 @@ void BoardItem::prepareImmediatePreviews(const std::vector<BoardItemPtr>& items)
 {
     std::vector<BoardItem*> waiting;
     for (const BoardItemPtr& item : items) {
-        if (!item->drawsWithoutTiers() && !item->m_displaySource && !item->previewPixelLimit()
+        if (!item->drawsWithoutTiers() && !item->displaySource() && !item->previewPixelLimit()
             && item->previewIsQuick())
             waiting.push_back(item.get());
     }
@@ -418,21 +601,7 @@ void BoardItem::prepareImmediatePreviews(const std::vector<BoardItemPtr>& items)
     // The cache is the main thread's; a preview that failed is left to the draw, which records it.
     for (std::size_t i = 0; i < waiting.size(); ++i)
         if (made[i])
-            previews().setObject(waiting[i]->m_previewID, made[i], made[i]->cost());
-}
-
-void BoardItem::publishDecode(ImageRef picture, int target, int longest)
-{
-    releaseDisplayImages();
-    if (picture) {
-        m_displaySource = picture;
-        if (target < longest)
-            m_decodedLimit = target;
-        if (target <= largestPreviewTier)
-            previews().setObject(m_previewID, picture, picture->cost());
-    } else {
-        m_failedLimit = target;
-    }
+            previews().setObject(waiting[i]->previewID(), made[i], made[i]->cost());
 }
 
 ImageRef BoardItem::makeDisplaySource(std::optional<int> tier) const
@@ -442,7 +611,8 @@ ImageRef BoardItem::makeDisplaySource(std::optional<int> tier) const
     if (tier) {
         const int m = *tier;
         if (m <= largestPreviewTier) {
-            if (std::optional<ImageRef> preview = previews().object(m_previewID); preview && longestSide(*preview) >= m)
+            if (std::optional<ImageRef> preview = previews().object(previewID());
+                preview && longestSide(*preview) >= m)
                 made = *preview;
         }
         if (!made && m_animation)
@@ -468,7 +638,7 @@ ImageRef BoardItem::makeDisplaySource(std::optional<int> tier) const
         made = bitmap;
     }
     if (made && tier && *tier <= largestPreviewTier && !animated)
-        previews().setObject(m_previewID, made, made->cost());
+        previews().setObject(previewID(), made, made->cost());
     return made;
 }
 
@@ -480,42 +650,51 @@ ImageRef BoardItem::croppedImage(std::optional<int> maxPixel)
     const std::optional<int> tier = reduced ? maxPixel : std::nullopt;
     // The tier a failed background decode would have recorded for this request.
     const int requestTier = reduced ? *maxPixel : longest;
-    const bool failedTier = m_failedLimit == requestTier;
+    DisplayState* shared = &display();
+    const bool failedTier = shared->failedLimit == requestTier;
+    // A new tier is made in a state of this item's own when others share the one it has.
+    DisplayState& d = shared->decodedLimit != tier ? ownDisplay() : *shared;
 
-    if (m_decodedLimit != tier) {
-        if (failedTier && m_displaySource) {
+    if (d.decodedLimit != tier) {
+        if (failedTier && d.displaySource) {
             // The background decode of this tier failed: make it here, and keep drawing what is
             // held when that fails too.
-            if (m_unmakeableLimit != requestTier) {
+            if (d.unmakeableLimit != requestTier) {
                 if (ImageRef made = makeDisplaySource(tier)) {
                     releaseDisplayTier();
-                    m_decodedLimit = tier;
-                    m_displaySource = made;
+                    d.decodedLimit = tier;
+                    d.displaySource = made;
                 } else {
-                    m_unmakeableLimit = requestTier;
+                    d.unmakeableLimit = requestTier;
                 }
             }
         } else {
             releaseDisplayTier();
-            m_decodedLimit = tier;
+            d.decodedLimit = tier;
         }
     }
 
+    // Crops cut from another source (another item sharing the picture changed its tier) are stale.
+    if (m_cropSource != d.displaySource) {
+        m_cachedCrop.reset();
+        m_cachedGrayscaleCrop.reset();
+    }
     if (ImageRef cached = m_grayscale ? m_cachedGrayscaleCrop : m_cachedCrop)
         return cached;
 
-    if (!m_displaySource) {
-        if (failedTier && m_unmakeableLimit == requestTier)
+    if (!d.displaySource) {
+        if (failedTier && d.unmakeableLimit == requestTier)
             return nullptr;
-        m_displaySource = makeDisplaySource(tier);
-        if (!m_displaySource) {
+        d.displaySource = makeDisplaySource(tier);
+        if (!d.displaySource) {
             if (failedTier)
-                m_unmakeableLimit = requestTier;
+                d.unmakeableLimit = requestTier;
             return nullptr;
         }
     }
 
-    ImageRef picture = m_displaySource;
+    m_cropSource = d.displaySource;
+    ImageRef picture = d.displaySource;
     if (m_grayscale) {
         if (ImageRef grey = grayscaleImage())
             picture = grey;
@@ -523,9 +702,10 @@ ImageRef BoardItem::croppedImage(std::optional<int> maxPixel)
 
     const int w = picture->width();
     const int h = picture->height();
-    const QRectF area(m_crop.x() * w, m_crop.y() * h, std::max(m_crop.width() * w, 1.0), std::max(m_crop.height() * h, 1.0));
+    const QRectF area(m_crop.x() * w, m_crop.y() * h, std::max(m_crop.width() * w, 1.0),
+        std::max(m_crop.height() * h, 1.0));
     const QRect cut(QPoint(int(std::floor(area.left())), int(std::floor(area.top()))),
-                    QPoint(int(std::ceil(area.right())) - 1, int(std::ceil(area.bottom())) - 1));
+        QPoint(int(std::ceil(area.right())) - 1, int(std::ceil(area.bottom())) - 1));
     if (cut != QRect(0, 0, w, h) && std::isfinite(area.width()) && std::isfinite(area.height())) {
         // Qt fills the part of a copy outside the picture with transparency; a crop reaching out
         // of the unit square keeps only what overlaps the picture.
@@ -542,15 +722,16 @@ ImageRef BoardItem::croppedImage(std::optional<int> maxPixel)
 
 ImageRef BoardItem::grayscaleImage()
 {
-    if (m_grayscaleCache)
-        return m_grayscaleCache;
-    ImageRef source = m_displaySource;
+    DisplayState& d = display();
+    if (d.grayscaleCache)
+        return d.grayscaleCache;
+    ImageRef source = d.displaySource;
     if (!source && m_animation)
         source = m_animation->frame(m_frameIndex);
     if (!source)
         source = m_image;
-    m_grayscaleCache = ImageEffects::grayscale(source);
-    return m_grayscaleCache;
+    d.grayscaleCache = ImageEffects::grayscale(source);
+    return d.grayscaleCache;
 }
 
 ImageRef BoardItem::focusSourceImage(std::optional<int> maxPixel, int outputLimit)
@@ -562,19 +743,20 @@ ImageRef BoardItem::focusSourceImage(std::optional<int> maxPixel, int outputLimi
         && near(m_contentOffset.x(), 0) && near(m_contentOffset.y(), 0) && near(m_rotation, 0) && !m_flipX)
         return picture;
 
-    const FrameRenderKey key{outputLimit, picture.get(), m_size,     m_contentScale, m_contentZoom,
-                             m_contentOffset, m_rotation, m_flipX, m_bilinear};
+    const FrameRenderKey key{outputLimit, picture.get(), m_size, m_contentScale, m_contentZoom,
+        m_contentOffset, m_rotation, m_flipX, m_bilinear};
     if (m_frameRenderKey == key && m_frameRenderImage)
         return m_frameRenderImage;
 
     const QSizeF card(std::max(1.0, m_size.width()), std::max(1.0, m_size.height()));
     const double zoom = std::max(0.05, m_contentZoom);
     const QSizeF drawn(std::max(0.001, zoom * card.width() * m_contentScale.width()),
-                       std::max(0.001, zoom * card.height() * m_contentScale.height()));
+        std::max(0.001, zoom * card.height() * m_contentScale.height()));
     double density = std::max(picture->width() / drawn.width(), picture->height() / drawn.height());
     if (std::max(card.width(), card.height()) * density > outputLimit)
         density = outputLimit / std::max(card.width(), card.height());
-    const QSize output(std::max(1, int(std::lround(card.width() * density))), std::max(1, int(std::lround(card.height() * density))));
+    const QSize output(std::max(1, int(std::lround(card.width() * density))),
+        std::max(1, int(std::lround(card.height() * density))));
     if (!std::isfinite(density) || !ImageSource::acceptsPixelSize(output))
         return picture;
     QImage canvas(output, QImage::Format_ARGB32_Premultiplied);
@@ -590,8 +772,8 @@ ImageRef BoardItem::focusSourceImage(std::optional<int> maxPixel, int outputLimi
         painter.rotate(m_rotation * 180 / M_PI);
         if (m_flipX)
             painter.scale(-1, 1);
-        const QRectF target(m_contentOffset.x() - drawn.width() / 2, m_contentOffset.y() - drawn.height() / 2, drawn.width(),
-                            drawn.height());
+        const QRectF target(m_contentOffset.x() - drawn.width() / 2, m_contentOffset.y() - drawn.height() / 2,
+            drawn.width(), drawn.height());
         const bool smooth = Renderer::imageInterpolation(painter, pixels.size(), drawn, m_bilinear, true)
             == Renderer::Interpolation::high;
         painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
@@ -607,13 +789,9 @@ ImageRef BoardItem::focusSourceImage(std::optional<int> maxPixel, int outputLimi
 
 void BoardItem::releaseDisplayTier()
 {
-    if (m_pendingDecode)
-        m_pendingDecode->cancel();
-    m_pendingDecode.reset();
-    m_pendingLimit.reset();
-    m_decodedLimit.reset();
-    m_displaySource.reset();
-    m_grayscaleCache.reset();
+    if (m_display)
+        m_display->releaseTier();
+    m_cropSource.reset();
     m_cachedCrop.reset();
     m_cachedGrayscaleCrop.reset();
     m_frameRenderKey.reset();
@@ -622,20 +800,26 @@ void BoardItem::releaseDisplayTier()
 
 void BoardItem::dropGrayscaleCache()
 {
-    m_grayscaleCache.reset();
+    if (m_display)
+        m_display->grayscaleCache.reset();
     m_cachedGrayscaleCrop.reset();
 }
 
 void BoardItem::releaseDisplayImages()
 {
-    releaseDisplayTier();
-    m_failedLimit.reset();
-    m_unmakeableLimit.reset();
+    // Letting go of the decoded state frees it, and cancels its decode, unless another item
+    // showing the same picture still holds it; that item keeps drawing what it has.
+    m_display.reset();
+    m_cropSource.reset();
+    m_cachedCrop.reset();
+    m_cachedGrayscaleCrop.reset();
+    m_frameRenderKey.reset();
+    m_frameRenderImage.reset();
 }
 
 void BoardItem::releaseOffscreenDetail()
 {
-    if (m_displaySource || m_pendingDecode)
+    if (displaySource() || pendingDecode())
         releaseDisplayImages();
 }
 

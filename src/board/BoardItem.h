@@ -33,7 +33,13 @@ using ItemID = QUuid;
 // Writes go through setters because some fields keep derived caches consistent: card geometry
 // drops the cached bounds, a new picture drops the preview and display images, a new crop drops
 // the cropped images. Items are shared by identity; copies (for undo) keep the id.
-class BoardItem : public std::enable_shared_from_this<BoardItem> {
+//
+// What is decoded for a picture lives below the items, with the picture's identity: a copy shares
+// its source's identity (and so its preview id and decoded tier) until its own picture is written.
+// Undo copies are cheap: an item remembers the copy last taken of it for a snapshot and hands out
+// that same copy again until one of its stored fields is written.
+class BoardItem : public std::enable_shared_from_this<BoardItem>
+{
 public:
     explicit BoardItem(ItemKind kind);
     ~BoardItem();
@@ -42,34 +48,85 @@ public:
 
     static BoardItemPtr make(ItemKind kind) { return std::make_shared<BoardItem>(kind); }
 
-    // A new item object with the same id and every stored field, its own preview identity and
-    // empty caches; the picture, animation and file bytes are shared, not duplicated.
+private:
+    struct CopyTag
+    {
+        explicit CopyTag() = default;
+    };
+
+public:
+    // Used by the copies below only: the tag cannot be named outside.
+    BoardItem(CopyTag, const BoardItem& source);
+
+    // A new item object with the same id and every stored field and no cached bounds or cropped
+    // images; the picture, animation and file bytes are shared, not duplicated, and so are the
+    // preview id and whatever is already decoded for the picture.
     BoardItemPtr copy() const;
+    // The copy an undo snapshot keeps: the same copy object as last time while no stored field of
+    // this item was written since, else a new one. It holds no decoded pictures of its own, so
+    // the history never keeps pictures alive. Nothing may write to it.
+    BoardItemPtr snapshotCopy() const;
+    // A copy of a snapshot's copy, to be put into a scene in place of `current` (the scene's
+    // item with the same id, if any): it finds what is still decoded for its picture, and a
+    // snapshot taken before its next write reuses this snapshot copy.
+    BoardItemPtr restoredCopy(const BoardItem* current = nullptr) const;
 
     const ItemID& id() const { return m_id; }
-    void setID(const ItemID& id) { m_id = id; }
+    void setID(const ItemID& id)
+    {
+        written();
+        m_id = id;
+    }
     ItemKind kind() const { return m_kind; }
-    void setKind(ItemKind kind) { m_kind = kind; }
+    void setKind(ItemKind kind)
+    {
+        written();
+        m_kind = kind;
+    }
 
     QPointF center() const { return m_center; }
     void setCenter(QPointF center);
     QSizeF size() const { return m_size; }
     void setSize(QSizeF size);
     double rotation() const { return m_rotation; }
-    void setRotation(double rotation) { m_rotation = rotation; }
+    void setRotation(double rotation)
+    {
+        written();
+        m_rotation = rotation;
+    }
     double cardRotation() const { return m_cardRotation; }
     void setCardRotation(double rotation);
 
     double opacity() const { return m_opacity; }
-    void setOpacity(double opacity) { m_opacity = opacity; }
+    void setOpacity(double opacity)
+    {
+        written();
+        m_opacity = opacity;
+    }
     bool grayscale() const { return m_grayscale; }
-    void setGrayscale(bool on) { m_grayscale = on; }
+    void setGrayscale(bool on)
+    {
+        written();
+        m_grayscale = on;
+    }
     bool bilinear() const { return m_bilinear; }
-    void setBilinear(bool on) { m_bilinear = on; }
+    void setBilinear(bool on)
+    {
+        written();
+        m_bilinear = on;
+    }
     bool flipX() const { return m_flipX; }
-    void setFlipX(bool on) { m_flipX = on; }
+    void setFlipX(bool on)
+    {
+        written();
+        m_flipX = on;
+    }
     const QString& name() const { return m_name; }
-    void setName(const QString& name) { m_name = name; }
+    void setName(const QString& name)
+    {
+        written();
+        m_name = name;
+    }
 
     const ImageRef& image() const { return m_image; }
     void setImage(ImageRef image);
@@ -78,56 +135,129 @@ public:
     qint64 frameIndex() const { return m_frameIndex; }
     void setFrameIndex(qint64 index);
     double playbackSpeed() const { return m_playbackSpeed; }
-    void setPlaybackSpeed(double speed) { m_playbackSpeed = speed; }
+    void setPlaybackSpeed(double speed)
+    {
+        written();
+        m_playbackSpeed = speed;
+    }
 
     const std::optional<QByteArray>& originalData() const { return m_originalData; }
     void setOriginalData(std::optional<QByteArray> data);
     const std::optional<QString>& originalUTI() const { return m_originalUTI; }
-    void setOriginalUTI(std::optional<QString> uti) { m_originalUTI = std::move(uti); }
+    void setOriginalUTI(std::optional<QString> uti)
+    {
+        written();
+        m_originalUTI = std::move(uti);
+    }
     const std::optional<QString>& sourcePath() const { return m_sourcePath; }
-    void setSourcePath(std::optional<QString> path) { m_sourcePath = std::move(path); }
+    void setSourcePath(std::optional<QString> path)
+    {
+        written();
+        m_sourcePath = std::move(path);
+    }
 
     QRectF crop() const { return m_crop; }
     void setCrop(QRectF crop);
     double contentZoom() const { return m_contentZoom; }
-    void setContentZoom(double zoom) { m_contentZoom = zoom; }
+    void setContentZoom(double zoom)
+    {
+        written();
+        m_contentZoom = zoom;
+    }
     QSizeF contentScale() const { return m_contentScale; }
-    void setContentScale(QSizeF scale) { m_contentScale = scale; }
+    void setContentScale(QSizeF scale)
+    {
+        written();
+        m_contentScale = scale;
+    }
     QPointF contentOffset() const { return m_contentOffset; }
-    void setContentOffset(QPointF offset) { m_contentOffset = offset; }
+    void setContentOffset(QPointF offset)
+    {
+        written();
+        m_contentOffset = offset;
+    }
 
     double focusZoom() const { return m_focusZoom; }
-    void setFocusZoom(double zoom) { m_focusZoom = zoom; }
+    void setFocusZoom(double zoom)
+    {
+        written();
+        m_focusZoom = zoom;
+    }
     double focusRotation() const { return m_focusRotation; }
-    void setFocusRotation(double rotation) { m_focusRotation = rotation; }
+    void setFocusRotation(double rotation)
+    {
+        written();
+        m_focusRotation = rotation;
+    }
     QPointF focusPan() const { return m_focusPan; }
-    void setFocusPan(QPointF pan) { m_focusPan = pan; }
+    void setFocusPan(QPointF pan)
+    {
+        written();
+        m_focusPan = pan;
+    }
     bool focusFlipX() const { return m_focusFlipX; }
-    void setFocusFlipX(bool on) { m_focusFlipX = on; }
+    void setFocusFlipX(bool on)
+    {
+        written();
+        m_focusFlipX = on;
+    }
     double focusFlipAxis() const { return m_focusFlipAxis; }
-    void setFocusFlipAxis(double axis) { m_focusFlipAxis = axis; }
+    void setFocusFlipAxis(double axis)
+    {
+        written();
+        m_focusFlipAxis = axis;
+    }
     bool focusInitialized() const { return m_focusInitialized; }
-    void setFocusInitialized(bool on) { m_focusInitialized = on; }
+    void setFocusInitialized(bool on)
+    {
+        written();
+        m_focusInitialized = on;
+    }
 
     const QString& text() const { return m_text; }
-    void setText(const QString& text) { m_text = text; }
+    void setText(const QString& text)
+    {
+        written();
+        m_text = text;
+    }
     double fontSize() const { return m_fontSize; }
-    void setFontSize(double size) { m_fontSize = size; }
+    void setFontSize(double size)
+    {
+        written();
+        m_fontSize = size;
+    }
     qint64 noteAlignment() const { return m_noteAlignment; }
-    void setNoteAlignment(qint64 alignment) { m_noteAlignment = alignment; }
+    void setNoteAlignment(qint64 alignment)
+    {
+        written();
+        m_noteAlignment = alignment;
+    }
 
     using Stroke = std::vector<QPointF>;
     const std::vector<Stroke>& strokes() const { return m_strokes; }
-    void setStrokes(std::vector<Stroke> strokes) { m_strokes = std::move(strokes); }
+    void setStrokes(std::vector<Stroke> strokes)
+    {
+        written();
+        m_strokes = std::move(strokes);
+    }
     RGBA strokeColor() const { return m_strokeColor; }
-    void setStrokeColor(RGBA color) { m_strokeColor = color; }
+    void setStrokeColor(RGBA color)
+    {
+        written();
+        m_strokeColor = color;
+    }
     double strokeWidth() const { return m_strokeWidth; }
-    void setStrokeWidth(double width) { m_strokeWidth = width; }
+    void setStrokeWidth(double width)
+    {
+        written();
+        m_strokeWidth = width;
+    }
 
     static constexpr RGBA defaultStrokeColor{0.98, 0.35, 0.36, 1};
 
-    // The key of this item object's entry in the shared preview cache; a copy gets its own.
-    const QUuid& previewID() const { return m_previewID; }
+    // The key of this picture's entry in the shared preview cache; copies share it until their
+    // picture is written.
+    const QUuid& previewID() const;
 
     // Card geometry: the axis-aligned bounds of the turned card (cached) and the point test
     // against the turned card grown by a tolerance on every side.
@@ -159,11 +289,12 @@ public:
     static constexpr int focusOutputLimit = 4096;
     static constexpr qint64 previewCacheCostLimit = 0x3000000;
 
-    struct UuidHash {
+    struct UuidHash
+    {
         size_t operator()(const QUuid& id) const { return qHash(id); }
     };
     using PreviewCache = CostCache<QUuid, ImageRef, UuidHash>;
-    // Reduced pictures of every item of the process, keyed by the item object's previewID.
+    // Reduced pictures of every item of the process, keyed by the picture's previewID.
     static PreviewCache& previews();
 
     // The content pixel size: the animation's, else the picture's, else the card size.
@@ -181,7 +312,7 @@ public:
     // that decode, `urgency` ordering it among the others (lower first). `redraw` runs on the
     // main thread after a decode published its picture.
     std::optional<int> availableDisplayLimit(int request, bool needsImmediatePreview, bool allowDecode,
-                                             std::function<void()> redraw, double urgency = 0);
+        std::function<void()> redraw, double urgency = 0);
     // Makes at once, several at a time, the 320 previews that the first draw of these items
     // would otherwise make one after another on the main thread, and caches them. Items that
     // draw without a preview, already have one, or whose preview is slow to make (those wait for
@@ -198,20 +329,36 @@ public:
     void releaseDisplayImages();
     void releaseOffscreenDetail();
 
-    std::optional<int> decodedLimit() const { return m_decodedLimit; }
-    const ImageRef& displaySource() const { return m_displaySource; }
-    std::optional<int> pendingLimit() const { return m_pendingLimit; }
-    std::optional<int> failedLimit() const { return m_failedLimit; }
-    const std::shared_ptr<DecodeJob>& pendingDecode() const { return m_pendingDecode; }
+    std::optional<int> decodedLimit() const;
+    const ImageRef& displaySource() const;
+    std::optional<int> pendingLimit() const;
+    std::optional<int> failedLimit() const;
+    const std::shared_ptr<DecodeJob>& pendingDecode() const;
 
 private:
+    // The identity of the picture (image, animation, frame and file bytes as last written) and
+    // what is decoded for it; both are defined beside the display tiers.
+    struct PictureIdentity;
+    struct DisplayState;
+
+    // Any stored field is about to change: the snapshot copy no longer matches.
+    void written() { m_snapshotCopy.reset(); }
+    // A copy of the stored fields that shares the picture identity.
+    BoardItemPtr copyFields() const;
+    // The decoded state of this item's picture, found or made; the readers above take a missing
+    // one as nothing decoded.
+    DisplayState& display();
+    // The same state, split off first when other items share it: for moving to another tier.
+    DisplayState& ownDisplay();
+
     // Animations, pictures without file bytes and pictures under the pass-through size.
     bool drawsWithoutTiers() const;
     // True when the 320 preview can be made on the main thread without holding it up.
     bool previewIsQuick() const;
     // The identity of the framed Focus picture: the output limit, the source picture object and
     // every field that changes how it sits in the card.
-    struct FrameRenderKey {
+    struct FrameRenderKey
+    {
         int outputLimit = 0;
         const Image* source = nullptr;
         QSizeF size;
@@ -229,7 +376,6 @@ private:
     void releaseDisplayTier();
     // A new display source for a tier (nothing = full size), made on this thread.
     ImageRef makeDisplaySource(std::optional<int> tier) const;
-    void publishDecode(ImageRef picture, int target, int longest);
 
     // The picture changed: its preview and display images no longer belong to it.
     void pictureDidChange();
@@ -252,7 +398,7 @@ private:
     AnimationRef m_animation;
     qint64 m_frameIndex = 0;
     double m_playbackSpeed = 1;
-    QUuid m_previewID;
+    std::shared_ptr<PictureIdentity> m_picture;
     std::optional<QByteArray> m_originalData;
     std::optional<QString> m_originalUTI;
     std::optional<QString> m_sourcePath;
@@ -273,19 +419,16 @@ private:
     RGBA m_strokeColor = defaultStrokeColor;
     double m_strokeWidth = 3;
 
-    ImageRef m_grayscaleCache;
+    // The crops of this item, and the display source they were cut from: another item sharing
+    // the decoded state may have moved it to another tier since.
     ImageRef m_cachedCrop;
     ImageRef m_cachedGrayscaleCrop;
+    ImageRef m_cropSource;
     std::optional<FrameRenderKey> m_frameRenderKey;
     ImageRef m_frameRenderImage;
-    std::optional<int> m_decodedLimit;
-    ImageRef m_displaySource;
-    std::shared_ptr<DecodeJob> m_pendingDecode;
-    std::optional<int> m_pendingLimit;
-    std::optional<int> m_failedLimit;
-    // The failed tier whose synchronous make failed as well: not tried again until the picture
-    // changes.
-    std::optional<int> m_unmakeableLimit;
+    std::shared_ptr<DisplayState> m_display;
+    // The copy last taken of this item for a snapshot, while it still matches.
+    mutable std::weak_ptr<BoardItem> m_snapshotCopy;
 };
 
 } // namespace mosaro

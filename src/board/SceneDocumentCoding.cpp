@@ -8,7 +8,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <sys/stat.h>
 #include <QSaveFile>
 #include <cmath>
 #include <cstdlib>
@@ -952,10 +951,6 @@ Result<SceneDocument> readFile(const QString& path)
 
 Result<SceneDocument> readFile(const QString& path, const SceneFileTuning& tuning)
 {
-    // A FIFO would block the open for good and a device never ends: only regular files are read.
-    struct stat status{};
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode))
-        return Error::fileError(int(QFileDevice::OpenError), QStringLiteral("Not a regular file"));
     Result<SceneFileInput> input = SceneFileInput::read(path, tuning);
     if (!input)
         return input.error();

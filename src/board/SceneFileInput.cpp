@@ -11,9 +11,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <functional>
 #include <mutex>
 #include <simdjson.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -350,9 +352,20 @@ std::optional<size_t> SceneFileInput::imageIndex(std::string_view text)
 
 Result<SceneFileInput> SceneFileInput::read(const QString& path, const Tuning& tuning)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Opened without waiting and checked on the open descriptor: a path checked first and opened
+    // after could be swapped for a FIFO (which blocks the open for good) or a device in between.
+    const int opened =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (opened < 0)
+        return Error::fileError(int(QFileDevice::OpenError), QString::fromLocal8Bit(std::strerror(errno)));
+    QFile file;
+    if (!file.open(opened, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(opened);
         return Error::fileError(int(file.error()), file.errorString());
+    }
+    struct stat status{};
+    if (::fstat(opened, &status) != 0 || !S_ISREG(status.st_mode))
+        return Error::fileError(int(QFileDevice::OpenError), QStringLiteral("Not a regular file"));
     const int fd = file.handle();
     // The size is taken once; a file that grows meanwhile is read to this size only.
     const qint64 size = file.size();

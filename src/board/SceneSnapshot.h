@@ -10,7 +10,8 @@ namespace mosaro {
 // One undo state of a board: copies of every item (same ids, shared pictures), the selection,
 // camera and background, and the Focus view's navigation state, which the controller hands to the
 // Focus view itself. Applying never puts the snapshot's own copies into a scene, so a snapshot can
-// be applied any number of times.
+// be applied any number of times. Snapshots share the copies of items that did not change between
+// them, so a step of the history costs what the edit changed, not the whole board.
 struct SceneSnapshot {
     std::vector<BoardItemPtr> items;
     ItemIDSet selection;

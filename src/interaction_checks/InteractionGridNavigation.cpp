@@ -4,6 +4,7 @@
 #include "focus/FocusView.h"
 #include "focus/ImageGridView.h"
 #include "platform/Image.h"
+#include "selfcheck/UITestLookups.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
 
@@ -15,15 +16,6 @@ namespace {
 
 constexpr int addedImageCount = 40;
 constexpr double addedImageStep = 30;
-
-std::vector<ItemID> idsOf(const std::vector<BoardItemPtr>& items)
-{
-    std::vector<ItemID> ids;
-    ids.reserve(items.size());
-    for (const BoardItemPtr& item : items)
-        ids.push_back(item->id());
-    return ids;
-}
 
 std::optional<int> positionOf(const std::vector<ItemID>& order, const ItemID& id)
 {
@@ -58,7 +50,7 @@ void gridNavigation(InteractionContext& context)
         return;
     const BoardItemPtr first = images.front();
     const ItemID firstID = first->id();
-    const std::vector<ItemID> imageIDs = idsOf(images);
+    const std::vector<ItemID> imageIDs = UITestLookups::idsOf(images);
 
     const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         context.input.key(key, QString(), &focus, modifiers);
@@ -86,7 +78,7 @@ void gridNavigation(InteractionContext& context)
         QStringLiteral("the dragged tile stays current after reordering"));
     context.check([&] { return selection() == ItemIDSet{firstID}; },
         QStringLiteral("the dragged tile stays selected after reordering"));
-    context.check([&] { return idsOf(focus.images()) == imageIDs; },
+    context.check([&] { return UITestLookups::idsOf(focus.images()) == imageIDs; },
         QStringLiteral("grid reorder keeps board stacking"));
 
     // Arrow keys across the reordered grid.

@@ -266,7 +266,7 @@ TEST(BoardItem, CopyKeepsEveryStoredField)
     const auto c = src->copy();
     EXPECT_NE(c.get(), src.get());
     EXPECT_EQ(c->id(), src->id());
-    EXPECT_NE(c->previewID(), src->previewID());
+    EXPECT_EQ(c->previewID(), src->previewID()); // the same picture until either is written
     EXPECT_FALSE(c->hasCachedBounds());
     EXPECT_EQ(c->kind(), src->kind());
     EXPECT_EQ(c->center(), src->center());

@@ -1,8 +1,10 @@
 #include "board/Scene.h"
 #include "board/SceneSnapshot.h"
+#include "platform/Image.h"
 
 #include <gtest/gtest.h>
 #include <numbers>
+#include <tuple>
 
 using namespace mosaro;
 
@@ -53,7 +55,8 @@ TEST(Scene, NewSceneDefaults)
 
 TEST(Scene, BringToFrontKeepsBothGroupsInOrder)
 {
-    struct Case {
+    struct Case
+    {
         const char* moved;
         const char* expected;
     };
@@ -231,6 +234,110 @@ TEST(SceneSnapshot, ApplyRestoresFreshCopiesWithTheSameIds)
     EXPECT_NE(scene.items[0].get(), firstObject.get());
     EXPECT_NE(scene.items[0].get(), snap.items[0].get());
     EXPECT_EQ(scene.items[0]->center(), QPointF(10, 10));
+}
+
+namespace {
+
+// Every stored field of an item, for comparing two states of it.
+auto storedFields(const BoardItem& i)
+{
+    return std::make_tuple(i.id(), i.kind(), i.center(), i.size(), i.rotation(), i.cardRotation(),
+        i.opacity(), i.grayscale(), i.bilinear(), i.flipX(), i.name(), i.image(), i.animation(),
+        i.frameIndex(), i.playbackSpeed(), i.originalData(), i.originalUTI(), i.sourcePath(), i.crop(),
+        i.contentZoom(), i.contentScale(), i.contentOffset(), i.focusZoom(), i.focusRotation(), i.focusPan(),
+        i.focusFlipX(), i.focusFlipAxis(), i.focusInitialized(), i.text(), i.fontSize(), i.noteAlignment(),
+        i.strokes(), i.strokeColor().color(), i.strokeWidth());
+}
+
+// Writes a different value into every stored field but the id.
+void writeEveryField(BoardItem& i, int n)
+{
+    i.setKind(n % 2 ? ItemKind::note : ItemKind::image);
+    i.setCenter({1.0 + n, 2.0 + n});
+    i.setSize({30.0 + n, 40.0 + n});
+    i.setRotation(0.1 * n);
+    i.setCardRotation(0.2 * n);
+    i.setOpacity(0.5 + 0.01 * n);
+    i.setGrayscale(n % 2);
+    i.setBilinear(n % 2);
+    i.setFlipX(n % 2);
+    i.setName(QString("name %1").arg(n));
+    i.setImage(Image::fromData(QByteArray("bytes ") + QByteArray::number(n), {10 + n, 10}));
+    i.setFrameIndex(n);
+    i.setPlaybackSpeed(1.5 + n);
+    i.setOriginalData(QByteArray("file ") + QByteArray::number(n));
+    i.setOriginalUTI(QString("public.png%1").arg(n));
+    i.setSourcePath(QString("/tmp/%1.png").arg(n));
+    i.setCrop({0.1, 0.1, 0.5 + 0.01 * n, 0.5});
+    i.setContentZoom(1.2 + n);
+    i.setContentScale({1.1 + n, 0.9});
+    i.setContentOffset({3.0 + n, 4.0});
+    i.setFocusZoom(2.0 + n);
+    i.setFocusRotation(0.3 + n);
+    i.setFocusPan({5.0 + n, 6.0});
+    i.setFocusFlipX(n % 2);
+    i.setFocusFlipAxis(-0.1 * n);
+    i.setFocusInitialized(n % 2);
+    i.setText(QString("text %1").arg(n));
+    i.setFontSize(12.0 + n);
+    i.setNoteAlignment(n % 5);
+    i.setStrokes({{{1.0 * n, 1}, {2, 2}}});
+    i.setStrokeColor(RGBA(0.1 * n, 0.2, 0.3, 1));
+    i.setStrokeWidth(2.0 + n);
+}
+
+} // namespace
+
+// Undo restores every stored field, however the item was edited after the snapshot, and the
+// history's copies are never written by those edits.
+TEST(SceneSnapshot, ApplyRestoresEveryStoredField)
+{
+    Scene scene;
+    const auto item = BoardItem::make(ItemKind::image);
+    writeEveryField(*item, 1);
+    scene.items.push_back(item);
+    const auto before = storedFields(*item);
+    const SceneSnapshot snapshot(scene);
+
+    writeEveryField(*item, 2);
+    item->resetImageTransform();
+    ASSERT_NE(storedFields(*item), before);
+    EXPECT_EQ(storedFields(*snapshot.items.front()), before);
+
+    snapshot.apply(scene);
+    EXPECT_EQ(storedFields(*scene.items.front()), before);
+    writeEveryField(*scene.items.front(), 3);
+    snapshot.apply(scene);
+    EXPECT_EQ(storedFields(*scene.items.front()), before);
+}
+
+// A step of the history holds new copies only of the items that changed since the last step;
+// what it applies are always new objects.
+TEST(SceneSnapshot, StepsShareTheCopiesOfUnchangedItems)
+{
+    Scene scene = sceneWithNamedItems({"A", "B", "C"});
+    const SceneSnapshot first(scene);
+    scene.items[1]->setCenter({10, 0});
+    const SceneSnapshot second(scene);
+    EXPECT_EQ(second.items[0], first.items[0]);
+    EXPECT_NE(second.items[1], first.items[1]);
+    EXPECT_EQ(second.items[2], first.items[2]);
+    EXPECT_EQ(first.items[1]->center(), QPointF(0, 0));
+    EXPECT_EQ(second.items[1]->center(), QPointF(10, 0));
+
+    // After an undo the restored items are new objects, and a step taken before they change
+    // again shares the copies they were restored from.
+    first.apply(scene);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(scene.items[i], first.items[i]);
+    const SceneSnapshot third(scene);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(third.items[i], first.items[i]);
+    scene.items[2]->setName("C2");
+    const SceneSnapshot fourth(scene);
+    EXPECT_EQ(fourth.items[1], first.items[1]);
+    EXPECT_NE(fourth.items[2], first.items[2]);
+    EXPECT_EQ(first.items[2]->name(), "C");
 }
 
 TEST(SceneSnapshot, EmptySnapshotEmptiesTheScene)
