@@ -133,8 +133,8 @@ void BM_CanvasFrame(benchmark::State& state)
     std::vector<const void*> sources;
     for (const auto& item : b.scene->items)
         sources.push_back(item->displaySource().get());
-    // The reference draws the same held pictures into the same view rectangles with nothing else:
-    // the least a frame of these photos costs on this machine now.
+    // The reference draws the same held pictures into the same view rectangles with a plain
+    // smooth painter and nothing else, to show how loaded the machine is in this run.
     std::vector<std::pair<QRectF, QImage>> held;
     for (const auto& item : b.scene->items)
         if (item->bounds().intersects(visibleRect) && item->displaySource())
