@@ -119,7 +119,13 @@ void drawPicture(const BoardItem& item, QPainter& painter, const QRectF& card, c
 
 void drawCard(BoardItem& item, QPainter& painter, bool drawSelection, double zoom, const std::function<void(const QRectF&)>& drawImageItem)
 {
-    painter.save();
+    // A full save and restore copies the painter's whole state (pen, brush, font, clip) and costs
+    // more than a far-away card itself on a board of thousands; a card changes only its transform,
+    // opacity and antialiasing, and puts those back by hand. Pictures, note text and the outline
+    // save what else they change.
+    const QTransform world = painter.worldTransform();
+    const qreal opacity = painter.opacity();
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.translate(item.center());
     painter.rotate(item.cardRotation() * degreesPerRadian);
@@ -141,12 +147,16 @@ void drawCard(BoardItem& item, QPainter& painter, bool drawSelection, double zoo
         const double z = std::max(0.001, zoom);
         QPen pen(selectionColor(), selectionLineWidth / z);
         pen.setJoinStyle(Qt::MiterJoin);
+        painter.save();
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         const double grow = 0.5 / z;
         painter.drawRect(card.adjusted(-grow, -grow, grow, grow));
+        painter.restore();
     }
-    painter.restore();
+    painter.setWorldTransform(world);
+    painter.setOpacity(opacity);
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
 } // namespace
