@@ -5,6 +5,7 @@
 #include "board/ImageCodec.h"
 #include "board/PlaybackEngine.h"
 #include "board/PlaybackEngineOwner.h"
+#include "platform/CommandSink.h"
 #include "platform/DelayedWork.h"
 #include "platform/Menu.h"
 #include "platform/MenuTarget.h"
@@ -49,7 +50,8 @@ struct PointerEvent;
 // The hub of one board window: creates and owns the window, the board, every view of the window,
 // the undo history and the window's auxiliary windows; every view reports back to it. It lays the
 // window out, keeps the status labels, title and toast current and answers the window's events.
-class BoardController : public QObject, public WindowDelegate, public PlaybackEngineOwner, public MenuTarget {
+class BoardController : public QObject, public WindowDelegate, public PlaybackEngineOwner, public MenuTarget,
+                        public CommandSink {
     Q_OBJECT
 public:
     // Builds, shows and focuses a new board window with an empty board.
@@ -297,14 +299,14 @@ public:
     static constexpr double focusMaxZoom = 8;
 
     // ---- Commands and keys (BoardControllerCommands.cpp) ----
-    void execute(const QString& id);
+    void execute(const QString& id) override;
     bool handleKey(const KeyEvent& event, BoardView* view);
     bool handleShortcut(const KeyEvent& event);
     bool handleEscapeKey();
     void nudge(int dx, int dy, bool large);
     void endNudge();
-    bool isEnabled(const QString& id) const;
-    bool state(const QString& id) const;
+    bool isEnabled(const QString& id) const override;
+    bool state(const QString& id) const override;
     CommandContext commandContext() const;
     bool isAlwaysOnTop() const;
     static constexpr double nudgeStep = 1;
