@@ -2,7 +2,7 @@
 #include "platform/DecodingQueue.h"
 #include "selfcheck/SelfTest.h"
 #include "shell/AppDelegate.h"
-#include "shell/ShortcutStore.h"
+#include "stores/ShortcutStore.h"
 
 #if __has_include("selfcheck/UITest.h")
 #include "selfcheck/UITest.h"

@@ -15,7 +15,7 @@
 #include "canvas/NoteFormatAction.h"
 #include "canvas/NoteWidthDrag.h"
 #include "platform/View.h"
-#include "shell/ActivationClickFilter.h"
+#include "platform/ActivationClickFilter.h"
 
 #include <QCursor>
 #include <QMimeData>
@@ -364,7 +364,6 @@ public:
 
     // Drop destination: every drag of a registered type is answered as a copy; a drop goes to the
     // controller with its board point and answers whether the controller took it.
-    static bool acceptsDragTypes(const QMimeData* data);
     bool performDragOperation(const Pasteboard& pasteboard, QPointF viewPoint);
 
 protected:

@@ -2,7 +2,7 @@
 
 #include "board/Scene.h"
 #include "shell/BoardController.h"
-#include "shell/BoardOperations.h"
+#include "board/BoardOperations.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "canvas/CanvasCursors.h"
 #include "platform/ModifierState.h"
-#include "shell/GestureStore.h"
+#include "stores/GestureStore.h"
 
 #include <QFocusEvent>
 

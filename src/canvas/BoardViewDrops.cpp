@@ -10,14 +10,6 @@
 
 namespace mosaro {
 
-bool BoardView::acceptsDragTypes(const QMimeData* data)
-{
-    if (!data)
-        return false;
-    return data->hasUrls() || data->hasText() || data->hasImage() || data->hasFormat(QStringLiteral("image/png"))
-        || data->hasFormat(QStringLiteral("image/tiff"));
-}
-
 bool BoardView::performDragOperation(const Pasteboard& pasteboard, QPointF viewPoint)
 {
     if (!controller)
@@ -28,7 +20,7 @@ bool BoardView::performDragOperation(const Pasteboard& pasteboard, QPointF viewP
 void BoardView::dragEnterEvent(QDragEnterEvent* event)
 {
     // Whatever a registered drag holds, it is answered as a copy; the drop decides what it takes.
-    if (!acceptsDragTypes(event->mimeData()))
+    if (!Pasteboard::acceptsDragTypes(event->mimeData()))
         return;
     event->setDropAction(Qt::CopyAction);
     event->accept();
@@ -36,7 +28,7 @@ void BoardView::dragEnterEvent(QDragEnterEvent* event)
 
 void BoardView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!acceptsDragTypes(event->mimeData()))
+    if (!Pasteboard::acceptsDragTypes(event->mimeData()))
         return;
     event->setDropAction(Qt::CopyAction);
     event->accept();

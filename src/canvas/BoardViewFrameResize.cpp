@@ -2,7 +2,7 @@
 
 #include "board/Scene.h"
 #include "canvas/HandleScaling.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "board/Scene.h"
 #include "canvas/EdgeSnapping.h"
 #include "canvas/HandleScaling.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "canvas/ToolbarIcons.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 
 #include <QCursor>
 #include <QFontMetricsF>

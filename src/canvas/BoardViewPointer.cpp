@@ -3,9 +3,9 @@
 #include "board/Scene.h"
 #include "canvas/EdgeSnapping.h"
 #include "platform/ModifierState.h"
-#include "shell/AppSettings.h"
+#include "platform/Window.h"
+#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
-#include "shell/MosaroWindow.h"
 
 #include <QLineF>
 #include <algorithm>
@@ -131,7 +131,7 @@ void BoardView::mouseDown(const PointerEvent& event)
         setFocus(Qt::MouseFocusReason);
     }
 
-    if (auto* window = qobject_cast<MosaroWindow*>(this->window()); window && window->clickActivatedWindow()) {
+    if (auto* window = qobject_cast<Window*>(this->window()); window && window->clickActivatedWindow()) {
         m_activationClicks.noteActivationClick(event);
         window->clearActivationClick();
     }

@@ -1,7 +1,7 @@
 #include "canvas/HoverButton.h"
 
 #include "platform/Fonts.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -4,7 +4,7 @@
 #include "focus/FocusGeometry.h"
 #include "platform/DelayedWork.h"
 #include "platform/View.h"
-#include "shell/ActivationClickFilter.h"
+#include "platform/ActivationClickFilter.h"
 
 #include <QMimeData>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "focus/FocusView.h"
 
 #include "board/Scene.h"
-#include "canvas/BoardView.h"
+#include "canvas/CanvasCursors.h"
 #include "focus/ImageGridView.h"
 #include "platform/CheckMode.h"
 #include "platform/KeyCodes.h"
@@ -10,8 +10,8 @@
 #include "platform/ModifierState.h"
 #include "platform/Pasteboard.h"
 #include "shell/BoardController.h"
-#include "shell/GestureStore.h"
-#include "shell/ShortcutStore.h"
+#include "stores/GestureStore.h"
+#include "stores/ShortcutStore.h"
 
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -92,9 +92,9 @@ void FocusView::applyGestureCursor(QPointF point, ModifierFlags modifiers)
 {
     const QString kind = gestureCursorKind(point, modifiers);
     if (kind == QLatin1String("zoom"))
-        setCursor(BoardView::zoomCursor());
+        setCursor(CanvasCursors::zoomCursor());
     else if (kind == QLatin1String("rotate"))
-        setCursor(BoardView::rotateCursor());
+        setCursor(CanvasCursors::rotateCursor());
     else if (kind == QLatin1String("openHand"))
         setCursor(Qt::OpenHandCursor);
     else
@@ -343,7 +343,7 @@ bool FocusView::performDragOperation(const Pasteboard& pasteboard)
 
 void FocusView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!BoardView::acceptsDragTypes(event->mimeData()))
+    if (!Pasteboard::acceptsDragTypes(event->mimeData()))
         return;
     event->setDropAction(Qt::CopyAction);
     event->accept();
@@ -351,7 +351,7 @@ void FocusView::dragEnterEvent(QDragEnterEvent* event)
 
 void FocusView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!BoardView::acceptsDragTypes(event->mimeData()))
+    if (!Pasteboard::acceptsDragTypes(event->mimeData()))
         return;
     event->setDropAction(Qt::CopyAction);
     event->accept();

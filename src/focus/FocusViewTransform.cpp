@@ -6,9 +6,9 @@
 #include "focus/BottomBarView.h"
 #include "focus/DragButton.h"
 #include "platform/Fonts.h"
-#include "shell/AppSettings.h"
+#include "platform/Window.h"
+#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
-#include "shell/MosaroWindow.h"
 
 #include <QCursor>
 #include <QFontMetricsF>
@@ -260,7 +260,7 @@ void FocusView::draw(QPainter& painter, const QRectF&)
 void FocusView::mouseDown(const PointerEvent& event)
 {
     setFocus(Qt::MouseFocusReason);
-    if (auto* board = qobject_cast<MosaroWindow*>(window()); board && board->clickActivatedWindow()) {
+    if (auto* board = qobject_cast<Window*>(window()); board && board->clickActivatedWindow()) {
         m_activationClicks.noteActivationClick(event);
         board->clearActivationClick();
     }

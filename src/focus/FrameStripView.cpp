@@ -3,7 +3,7 @@
 #include "focus/ScrollView.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 
 #include <QFontMetricsF>
 #include <QHelpEvent>

@@ -5,7 +5,7 @@
 #include "focus/SegmentedControl.h"
 #include "platform/Fonts.h"
 #include "platform/Label.h"
-#include "shell/AppViewMode.h"
+#include "stores/AppViewMode.h"
 #include "shell/BoardController.h"
 
 #include <QPainter>

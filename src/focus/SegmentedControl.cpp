@@ -1,7 +1,7 @@
 #include "focus/SegmentedControl.h"
 
 #include "platform/Appearance.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -5,7 +5,7 @@
 #include "platform/Pasteboard.h"
 #include "selfcheck/UITest.h"
 #include "shell/BoardController.h"
-#include "shell/BoardOperations.h"
+#include "board/BoardOperations.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,7 +4,7 @@
 #include "canvas/BoardView.h"
 #include "selfcheck/UITestFiles.h"
 #include "selfcheck/UITestLookups.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
 

@@ -5,7 +5,7 @@
 #include "canvas/ItemControl.h"
 #include "canvas/SelectionFrame.h"
 #include "focus/FocusView.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
 

@@ -4,11 +4,11 @@
 #include "platform/Menu.h"
 #include "selfcheck/UITestLookups.h"
 #include "shell/BoardController.h"
-#include "shell/Commands.h"
-#include "shell/GestureStore.h"
+#include "stores/Commands.h"
+#include "stores/GestureStore.h"
 #include "shell/MosaroWindow.h"
 #include "shell/ShortcutEditorController.h"
-#include "shell/ShortcutStore.h"
+#include "stores/ShortcutStore.h"
 
 #include <cmath>
 #include <utility>

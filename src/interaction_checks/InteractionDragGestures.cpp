@@ -3,7 +3,7 @@
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
 #include "shell/BoardController.h"
-#include "shell/GestureStore.h"
+#include "stores/GestureStore.h"
 
 #include <cmath>
 #include <numbers>

@@ -5,10 +5,10 @@
 #include "focus/FocusGeometry.h"
 #include "focus/FocusView.h"
 #include "platform/Image.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
-#include "shell/GestureStore.h"
-#include "shell/ShortcutStore.h"
+#include "stores/GestureStore.h"
+#include "stores/ShortcutStore.h"
 
 #include <cmath>
 

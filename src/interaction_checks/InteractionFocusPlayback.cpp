@@ -8,7 +8,7 @@
 #include "selfcheck/UITestFiles.h"
 #include "selfcheck/UITestLookups.h"
 #include "shell/BoardController.h"
-#include "shell/Commands.h"
+#include "stores/Commands.h"
 #include "shell/MosaroWindow.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "canvas/BoardView.h"
 #include "focus/FocusView.h"
 #include "shell/BoardController.h"
-#include "shell/GestureStore.h"
+#include "stores/GestureStore.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "selfcheck/UITestLookups.h"
 #include "shell/AboutTitleField.h"
 #include "shell/BoardController.h"
-#include "shell/Commands.h"
+#include "stores/Commands.h"
 #include "shell/ShortcutEditorController.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
 #include "canvas/SelectionFrame.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
 
 #include <QLineF>

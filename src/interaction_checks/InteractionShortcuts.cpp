@@ -7,10 +7,10 @@
 #include "selfcheck/RunLoop.h"
 #include "selfcheck/UITestLookups.h"
 #include "shell/BoardController.h"
-#include "shell/GestureStore.h"
+#include "stores/GestureStore.h"
 #include "shell/MosaroWindow.h"
 #include "shell/ShortcutEditorController.h"
-#include "shell/ShortcutStore.h"
+#include "stores/ShortcutStore.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

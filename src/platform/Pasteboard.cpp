@@ -247,4 +247,12 @@ QByteArray Pasteboard::uriList(const QList<QUrl>& urls)
     return list;
 }
 
+bool Pasteboard::acceptsDragTypes(const QMimeData* data)
+{
+    if (!data)
+        return false;
+    return data->hasUrls() || data->hasText() || data->hasImage() || data->hasFormat(QString::fromLatin1(pngType))
+        || data->hasFormat(QString::fromLatin1(tiffType));
+}
+
 } // namespace mosaro

@@ -69,6 +69,10 @@ public:
     static ImageRef decodeImage(const QByteArray& bytes);
     // The "text/uri-list" bytes of URLs.
     static QByteArray uriList(const QList<QUrl>& urls);
+
+    // Whether a drag holds a type the board and Focus views take (URLs, text, a picture); such a
+    // drag is answered as a copy, and the drop decides what it takes.
+    static bool acceptsDragTypes(const QMimeData* data);
 };
 
 } // namespace mosaro

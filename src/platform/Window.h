@@ -87,7 +87,13 @@ public:
     // press that activated the window (X11 activates before it delivers the press).
     static constexpr double activationPressWindow = 0.25;
 
+    // Whether the last left press arrived while the window was not key, so the views can keep
+    // that activating click out of a double click; a view that has noted it clears it.
+    bool clickActivatedWindow() const { return m_clickActivatedWindow; }
+    void clearActivationClick() { m_clickActivatedWindow = false; }
+
 protected:
+    void setClickActivatedWindow(bool activated) { m_clickActivatedWindow = activated; }
     // Called for every mouse press the window system delivers to this window, before any view
     // sees it; wasKey is whether the window was key and not just activated by this press.
     virtual void willDeliverPress(const QMouseEvent& event, bool wasKey);
@@ -125,6 +131,7 @@ private:
     bool m_closed = false;
     bool m_pressFilterInstalled = false;
     double m_activatedAt = -1;
+    bool m_clickActivatedWindow = false;
 };
 
 } // namespace mosaro

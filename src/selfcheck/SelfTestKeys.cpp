@@ -3,8 +3,8 @@
 #include "platform/KeyCodes.h"
 #include "platform/KeyEvent.h"
 #include "selfcheck/SelfTestContext.h"
-#include "shell/GestureStore.h"
-#include "shell/ShortcutStore.h"
+#include "stores/GestureStore.h"
+#include "stores/ShortcutStore.h"
 
 namespace mosaro::SelfTestGroups {
 

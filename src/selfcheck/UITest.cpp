@@ -17,9 +17,9 @@
 #include "selfcheck/UITestLookups.h"
 #include "selfcheck/UITestNotes.h"
 #include "shell/BoardController.h"
-#include "shell/GestureStore.h"
+#include "stores/GestureStore.h"
 #include "shell/MosaroWindow.h"
-#include "shell/ShortcutStore.h"
+#include "stores/ShortcutStore.h"
 
 #include <QColor>
 #include <QPainter>

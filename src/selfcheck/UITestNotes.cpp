@@ -13,7 +13,7 @@
 #include "selfcheck/UITestInput.h"
 #include "selfcheck/UITestLookups.h"
 #include "shell/BoardController.h"
-#include "shell/Commands.h"
+#include "stores/Commands.h"
 #include "shell/MosaroWindow.h"
 
 #include <QTextCursor>

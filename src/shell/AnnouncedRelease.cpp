@@ -1,6 +1,6 @@
 #include "shell/AnnouncedRelease.h"
 
-#include "shell/BuildSettings.h"
+#include "stores/BuildSettings.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>

@@ -10,7 +10,7 @@
 #include "platform/Fonts.h"
 #include "platform/GlobalHotKey.h"
 #include "shell/AppDelegate.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 #include "shell/BoardWindowSize.h"
 #include "shell/MosaroWindow.h"
 #include "shell/PassthroughLabel.h"

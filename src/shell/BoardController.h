@@ -10,7 +10,7 @@
 #include "platform/Menu.h"
 #include "platform/MenuTarget.h"
 #include "platform/WindowDelegate.h"
-#include "shell/AppViewMode.h"
+#include "stores/AppViewMode.h"
 #include "shell/CommandContext.h"
 #include "shell/CommandMenus.h"
 #include "shell/UndoHistory.h"

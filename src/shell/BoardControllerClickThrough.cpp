@@ -9,7 +9,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/MosaroWindow.h"
 #include "shell/PassthroughLabel.h"
-#include "shell/ShortcutStore.h"
+#include "stores/ShortcutStore.h"
 
 #include <QCursor>
 #include <QMenu>

@@ -6,11 +6,11 @@
 #include "platform/KeyCodes.h"
 #include "platform/KeyEvent.h"
 #include "shell/AppDelegate.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 #include "shell/CommandAvailability.h"
-#include "shell/Commands.h"
+#include "stores/Commands.h"
 #include "shell/MosaroWindow.h"
-#include "shell/ShortcutStore.h"
+#include "stores/ShortcutStore.h"
 
 #include <algorithm>
 

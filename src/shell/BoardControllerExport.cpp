@@ -6,7 +6,7 @@
 #include "platform/Alert.h"
 #include "platform/FilePanel.h"
 #include "platform/SavePanel.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 #include "shell/BoardExportOptionsView.h"
 #include "shell/MosaroWindow.h"
 

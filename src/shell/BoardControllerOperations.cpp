@@ -5,8 +5,8 @@
 #include "canvas/BottomControls.h"
 #include "focus/FocusView.h"
 #include "focus/HeaderBar.h"
-#include "shell/AppSettings.h"
-#include "shell/BoardOperations.h"
+#include "stores/AppSettings.h"
+#include "board/BoardOperations.h"
 #include "shell/ItemArrangement.h"
 #include "shell/MosaroWindow.h"
 

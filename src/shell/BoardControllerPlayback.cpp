@@ -6,7 +6,7 @@
 #include "canvas/BoardView.h"
 #include "focus/FocusView.h"
 #include "focus/PlaybackBar.h"
-#include "shell/BoardOperations.h"
+#include "board/BoardOperations.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 
 #include "platform/Alert.h"
 #include "platform/Workspace.h"
-#include "shell/BuildSettings.h"
+#include "stores/BuildSettings.h"
 #include "shell/AnnouncedRelease.h"
 #include "shell/MosaroWindow.h"
 

@@ -8,7 +8,7 @@
 #include "platform/Fonts.h"
 #include "platform/Workspace.h"
 #include "shell/AboutTitleField.h"
-#include "shell/BuildSettings.h"
+#include "stores/BuildSettings.h"
 #include "shell/MosaroWindow.h"
 #include "shell/SettingsWindowController.h"
 #include "shell/ShortcutEditorController.h"

@@ -1,6 +1,6 @@
 #include "shell/CommandAvailability.h"
 
-#include "shell/Commands.h"
+#include "stores/Commands.h"
 
 namespace mosaro::CommandAvailability {
 

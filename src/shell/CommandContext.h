@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board/GridOptions.h"
-#include "shell/AppViewMode.h"
+#include "stores/AppViewMode.h"
 
 namespace mosaro {
 

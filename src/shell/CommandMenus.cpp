@@ -1,7 +1,7 @@
 #include "shell/CommandMenus.h"
 
-#include "shell/Commands.h"
-#include "shell/ShortcutStore.h"
+#include "stores/Commands.h"
+#include "stores/ShortcutStore.h"
 
 namespace mosaro::CommandMenus {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Menu.h"
-#include "shell/CommandSpec.h"
+#include "stores/CommandSpec.h"
 
 #include <functional>
 

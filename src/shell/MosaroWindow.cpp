@@ -9,7 +9,7 @@ MosaroWindow::MosaroWindow(QSizeF contentSize) : Window(contentSize) {}
 void MosaroWindow::sendPress(bool leftButton, bool windowWasKey)
 {
     if (leftButton)
-        m_clickActivatedWindow = !windowWasKey;
+        setClickActivatedWindow(!windowWasKey);
 }
 
 void MosaroWindow::willDeliverPress(const QMouseEvent& event, bool wasKey)

@@ -4,16 +4,13 @@
 
 namespace mosaro {
 
-// The board window. Remembers whether the last left press arrived while the window was not key
-// (so the views can keep that activating click out of a double click), and leaves full screen on
-// an Escape that nothing else took.
+// The board window. Notes whether the last left press arrived while the window was not key (so
+// the views can keep that activating click out of a double click), and leaves full screen on an
+// Escape that nothing else took.
 class MosaroWindow : public Window {
     Q_OBJECT
 public:
     explicit MosaroWindow(QSizeF contentSize);
-
-    bool clickActivatedWindow() const { return m_clickActivatedWindow; }
-    void clearActivationClick() { m_clickActivatedWindow = false; }
 
     // The press as the window system delivers it, before any view sees it; the check modes call
     // it directly.
@@ -22,9 +19,6 @@ public:
 protected:
     void willDeliverPress(const QMouseEvent& event, bool wasKey) override;
     void cancelOperation() override;
-
-private:
-    bool m_clickActivatedWindow = false;
 };
 
 } // namespace mosaro

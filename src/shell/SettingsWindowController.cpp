@@ -2,7 +2,7 @@
 
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
 
 #include <QCheckBox>

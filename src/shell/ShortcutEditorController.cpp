@@ -5,9 +5,9 @@
 #include "platform/KeyCodes.h"
 #include "platform/KeyEventTranslation.h"
 #include "shell/BoardController.h"
-#include "shell/Commands.h"
-#include "shell/GestureStore.h"
-#include "shell/ShortcutStore.h"
+#include "stores/Commands.h"
+#include "stores/GestureStore.h"
+#include "stores/ShortcutStore.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/KeyEvent.h"
-#include "shell/CommandSpec.h"
-#include "shell/GestureSpec.h"
+#include "stores/CommandSpec.h"
+#include "stores/GestureSpec.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,9 +4,9 @@
 #include "platform/KeyCodes.h"
 #include "platform/ModifierState.h"
 #include "platform/SettingsStore.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
-#include "shell/GestureStore.h"
+#include "stores/GestureStore.h"
 #include "support/BoardFixtures.h"
 
 #include <QAccessible>

@@ -4,7 +4,7 @@
 #include "platform/ClickCounter.h"
 #include "platform/ModifierState.h"
 #include "platform/SettingsStore.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
 #include "support/BoardFixtures.h"
 

@@ -1,7 +1,7 @@
 #include "canvas/BottomControls.h"
 #include "canvas/HoverButton.h"
 #include "platform/SettingsStore.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 
 #include <QAccessible>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "FocusFixtures.h"
 
 #include "focus/DragButton.h"
-#include "shell/AppSettings.h"
-#include "shell/GestureStore.h"
-#include "shell/ShortcutStore.h"
+#include "stores/AppSettings.h"
+#include "stores/GestureStore.h"
+#include "stores/ShortcutStore.h"
 
 #include <QApplication>
 #include <QKeyEvent>

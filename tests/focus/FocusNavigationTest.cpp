@@ -2,7 +2,7 @@
 
 #include "canvas/HoverButton.h"
 #include "platform/Menu.h"
-#include "shell/AppViewMode.h"
+#include "stores/AppViewMode.h"
 
 #include <QApplication>
 #include <QKeyEvent>

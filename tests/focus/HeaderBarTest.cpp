@@ -4,7 +4,7 @@
 #include "canvas/HoverButton.h"
 #include "focus/HeaderBar.h"
 #include "focus/SegmentedControl.h"
-#include "shell/AppViewMode.h"
+#include "stores/AppViewMode.h"
 
 #include <QTemporaryDir>
 #include <QUrl>

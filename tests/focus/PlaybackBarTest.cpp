@@ -7,7 +7,7 @@
 #include "focus/PlaybackBar.h"
 #include "focus/ScrollView.h"
 #include "platform/GifWriter.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 
 using namespace mosaro;
 

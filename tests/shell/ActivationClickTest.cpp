@@ -1,7 +1,7 @@
 #include "canvas/BoardView.h"
 #include "platform/ClickCounter.h"
 #include "platform/SettingsStore.h"
-#include "shell/ActivationClickFilter.h"
+#include "platform/ActivationClickFilter.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
 

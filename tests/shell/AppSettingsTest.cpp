@@ -1,9 +1,9 @@
-#include "StoreFixture.h"
+#include "support/StoreFixture.h"
 
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 #include "shell/BoardWindowSize.h"
-#include "shell/GestureStore.h"
-#include "shell/ShortcutStore.h"
+#include "stores/GestureStore.h"
+#include "stores/ShortcutStore.h"
 
 #include <QDir>
 #include <QFile>

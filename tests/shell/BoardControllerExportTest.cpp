@@ -6,7 +6,7 @@
 #include "platform/Image.h"
 #include "platform/SavePanel.h"
 #include "platform/SettingsStore.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
 #include "shell/BoardExportOptionsView.h"
 #include "shell/MosaroWindow.h"

@@ -5,7 +5,7 @@
 #include "focus/HeaderBar.h"
 #include "focus/PlaybackBar.h"
 #include "platform/SettingsStore.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
 #include "shell/BoardWindowSize.h"
 #include "shell/MosaroWindow.h"

@@ -2,9 +2,9 @@
 #include "canvas/BoardView.h"
 #include "platform/Image.h"
 #include "platform/SettingsStore.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
-#include "shell/BoardOperations.h"
+#include "board/BoardOperations.h"
 #include "shell/MosaroWindow.h"
 #include "support/BoardFixtures.h"
 

@@ -3,7 +3,7 @@
 #include "platform/SettingsStore.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
-#include "shell/ShortcutStore.h"
+#include "stores/ShortcutStore.h"
 
 #include <QAction>
 #include <QCoreApplication>

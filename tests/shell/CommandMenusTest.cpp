@@ -1,7 +1,7 @@
 #include "platform/MenuRenderer.h"
 #include "platform/SettingsStore.h"
 #include "shell/CommandMenus.h"
-#include "shell/ShortcutStore.h"
+#include "stores/ShortcutStore.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,12 +1,12 @@
 #include "canvas/BottomControls.h"
 #include "canvas/HoverButton.h"
 #include "platform/SettingsStore.h"
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
 #include "shell/SettingsWindowController.h"
 #include "shell/ShortcutEditorController.h"
-#include "shell/ShortcutStore.h"
+#include "stores/ShortcutStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,9 +4,9 @@
 #include "platform/MenuItem.h"
 #include "platform/SettingsStore.h"
 #include "shell/BoardController.h"
-#include "shell/GestureStore.h"
+#include "stores/GestureStore.h"
 #include "shell/ShortcutEditorController.h"
-#include "shell/ShortcutStore.h"
+#include "stores/ShortcutStore.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Workspace.h"
 #include "shell/BoardController.h"
-#include "shell/BuildSettings.h"
+#include "stores/BuildSettings.h"
 #include "shell/AnnouncedRelease.h"
 
 #include <QCoreApplication>

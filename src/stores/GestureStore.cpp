@@ -1,8 +1,8 @@
-#include "shell/GestureStore.h"
+#include "stores/GestureStore.h"
 
-#include "shell/StoredOverrides.h"
-#include "shell/Commands.h"
-#include "shell/ShortcutStore.h"
+#include "stores/StoredOverrides.h"
+#include "stores/Commands.h"
+#include "stores/ShortcutStore.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shell/AppSettings.h"
+#include "stores/AppSettings.h"
 
 #include "platform/SettingsStore.h"
 

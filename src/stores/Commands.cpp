@@ -1,4 +1,4 @@
-#include "shell/Commands.h"
+#include "stores/Commands.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "StoreFixture.h"
+#include "support/StoreFixture.h"
 
 #include "platform/KeyEventTranslation.h"
-#include "shell/GestureStore.h"
-#include "shell/ShortcutStore.h"
+#include "stores/GestureStore.h"
+#include "stores/ShortcutStore.h"
 
 #include <QJsonObject>
 #include <QKeyEvent>

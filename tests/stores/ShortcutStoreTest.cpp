@@ -1,10 +1,10 @@
-#include "StoreFixture.h"
+#include "support/StoreFixture.h"
 
 #include "platform/KeyEventTranslation.h"
 #include "platform/MenuRenderer.h"
-#include "shell/Commands.h"
-#include "shell/GestureStore.h"
-#include "shell/ShortcutStore.h"
+#include "stores/Commands.h"
+#include "stores/GestureStore.h"
+#include "stores/ShortcutStore.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

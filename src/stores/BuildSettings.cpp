@@ -1,4 +1,4 @@
-#include "shell/BuildSettings.h"
+#include "stores/BuildSettings.h"
 
 #ifndef MOSARO_VERSION
 #define MOSARO_VERSION "1.0.0"

@@ -1,4 +1,4 @@
-#include "shell/ActivationClickFilter.h"
+#include "platform/ActivationClickFilter.h"
 
 #include "platform/ClickCounter.h"
 

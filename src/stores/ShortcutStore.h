@@ -4,7 +4,7 @@
 #include "platform/KeyEvent.h"
 #include "platform/ModifierFlags.h"
 #include "platform/X11HotKey.h"
-#include "shell/CommandSpec.h"
+#include "stores/CommandSpec.h"
 
 #include <QString>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "platform/KeyEvent.h"
 #include "platform/ModifierFlags.h"
-#include "shell/GestureSpec.h"
+#include "stores/GestureSpec.h"
 
 #include <QString>
 #include <array>

@@ -1,4 +1,4 @@
-#include "shell/BoardOperations.h"
+#include "board/BoardOperations.h"
 
 #include "board/Scene.h"
 

@@ -1,10 +1,10 @@
-#include "shell/ShortcutStore.h"
+#include "stores/ShortcutStore.h"
 
 #include "platform/MenuRenderer.h"
 #include "platform/SettingsStore.h"
-#include "shell/Commands.h"
-#include "shell/GestureStore.h"
-#include "shell/StoredOverrides.h"
+#include "stores/Commands.h"
+#include "stores/GestureStore.h"
+#include "stores/StoredOverrides.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "shell/StoredOverrides.h"
+#include "stores/StoredOverrides.h"
 
 #include "platform/SettingsStore.h"
 

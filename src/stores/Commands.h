@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/CommandSpec.h"
+#include "stores/CommandSpec.h"
 
 #include <QString>
 #include <array>

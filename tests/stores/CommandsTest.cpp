@@ -1,5 +1,5 @@
-#include "shell/Commands.h"
-#include "shell/AppViewMode.h"
+#include "stores/Commands.h"
+#include "stores/AppViewMode.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

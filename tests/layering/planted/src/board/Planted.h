@@ -1,0 +1,4 @@
+#pragma once
+
+#include "board/Scene.h"
+#include "stores/AppSettings.h"

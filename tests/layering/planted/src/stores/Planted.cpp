@@ -1,0 +1,3 @@
+#include "platform/SettingsStore.h"
+#include "shell/BoardController.h"
+#include "focus/FocusView.h"
