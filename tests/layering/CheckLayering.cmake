@@ -8,7 +8,8 @@ cmake_minimum_required(VERSION 3.25)
 
 # Each rule: the folders under src/ it applies to, and a regular expression of the include paths
 # they must not use.
-set(rules core-without-shell core-without-views stores-without-views focus-without-board-view views-without-shell)
+set(rules core-without-shell core-without-views stores-without-views focus-without-board-view canvas-without-shell
+    focus-without-shell)
 set(core-without-shell_folders board platform stores)
 set(core-without-shell_forbidden "^shell/")
 set(core-without-views_folders board platform)
@@ -17,10 +18,12 @@ set(stores-without-views_folders stores)
 set(stores-without-views_forbidden "^(canvas|focus)/")
 set(focus-without-board-view_folders focus)
 set(focus-without-board-view_forbidden "^canvas/BoardView\\.h$")
-set(views-without-shell_folders canvas focus)
-set(views-without-shell_forbidden "^shell/")
+set(canvas-without-shell_folders canvas)
+set(canvas-without-shell_forbidden "^shell/")
+set(focus-without-shell_folders focus)
+set(focus-without-shell_forbidden "^shell/")
 # Rules not yet kept by the tree; removing a name here turns its rule on.
-set(disabled_rules views-without-shell)
+set(disabled_rules focus-without-shell)
 
 if(NOT SOURCE_DIR)
     message(FATAL_ERROR "CheckLayering: pass -DSOURCE_DIR=<dir holding src/>")

@@ -17,7 +17,8 @@ set(expected
     "src/stores/Planted.cpp:2: includes \"shell/BoardController.h\" (rule core-without-shell)"
     "src/stores/Planted.cpp:3: includes \"focus/FocusView.h\" (rule stores-without-views)"
     "src/focus/Planted.cpp:4: includes \"canvas/BoardView.h\" (rule focus-without-board-view)"
-    "src/focus/Planted.cpp:5: includes \"shell/BoardController.h\" (rule views-without-shell)")
+    "src/focus/Planted.cpp:5: includes \"shell/BoardController.h\" (rule focus-without-shell)"
+    "src/canvas/Planted.h:3: includes \"shell/MosaroWindow.h\" (rule canvas-without-shell)")
 foreach(line IN LISTS expected)
     string(FIND "${output}" "${line}" at)
     if(at EQUAL -1)

@@ -1,0 +1,3 @@
+#pragma once
+#include "canvas/CanvasCursors.h"
+#include "shell/MosaroWindow.h"
