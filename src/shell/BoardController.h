@@ -432,6 +432,8 @@ private:
     bool m_isDirty = false;
     // A document is being read on other threads while events other than input are handled.
     bool m_readingDocument = false;
+    // The files of an import are being read on other threads, the same way.
+    bool m_readingImport = false;
     UndoHistory m_history;
     std::optional<SceneSnapshot> m_pendingUndo;
     // The situation gathered once for a menu validation pass and read by every item of it.

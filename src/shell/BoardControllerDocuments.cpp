@@ -75,8 +75,8 @@ Result<OpenedDocument> readSceneDocument(const QString& path)
 
 bool BoardController::confirmDiscard(bool keepMarkOnDiscard)
 {
-    // Nothing replaces or closes the board while a document is being read into it.
-    if (m_readingDocument)
+    // Nothing replaces or closes the board while a document or an import is being read into it.
+    if (m_readingDocument || m_readingImport)
         return false;
     // An open note edit counts as an edit of the board.
     if (m_board)
@@ -178,7 +178,7 @@ bool BoardController::openSceneDocument(const QUrl& url)
 
 bool BoardController::open(const QUrl& url)
 {
-    if (m_readingDocument)
+    if (m_readingDocument || m_readingImport)
         return false;
     if (m_board)
         m_board->commitNoteEditing();

@@ -82,6 +82,23 @@ std::vector<std::optional<ImageCodec::LoadedImage>> readFiles(const QStringList&
     return files;
 }
 
+std::vector<std::optional<ImageCodec::LoadedImage>> readFilesWhileHandlingEvents(const QStringList& paths)
+{
+    // Only a stat each: nothing here opens a file, so a FIFO or a device cannot block it, and
+    // what is not a regular file is refused by the read without waiting either.
+    qint64 bytes = 0;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.isFile())
+            bytes += info.size();
+    }
+    if (bytes <= backgroundReadBytes)
+        return readFiles(paths);
+    std::vector<std::optional<ImageCodec::LoadedImage>> files;
+    runWhileHandlingEvents([&] { files = readFiles(paths); });
+    return files;
+}
+
 BoardItemPtr makeItem(const ImageCodec::LoadedImage& loaded, const QString& path, QPointF center)
 {
     if (!loaded.image)
