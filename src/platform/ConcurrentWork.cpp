@@ -1,10 +1,5 @@
 #include "platform/ConcurrentWork.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QMetaObject>
-#include <QThread>
-
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -29,23 +24,6 @@ void forEachConcurrently(std::size_t count, const std::function<void(std::size_t
     for (std::size_t t = 0; t < helpers; ++t)
         threads.emplace_back(drain);
     drain();
-}
-
-void runWhileHandlingEvents(const std::function<void()>& work)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
-        work();
-        return;
-    }
-    QEventLoop loop;
-    std::thread worker([&] {
-        work();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    // The loop only ends early when the application is quitting; the work is waited for then.
-    worker.join();
 }
 
 } // namespace mosaro

@@ -2,6 +2,7 @@
 
 #include "platform/ConcurrentWork.h"
 #include "platform/TypeIdentifiers.h"
+#include "platform/WaitHandlingEvents.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -95,7 +96,7 @@ std::vector<std::optional<ImageCodec::LoadedImage>> readFilesWhileHandlingEvents
     if (bytes <= backgroundReadBytes)
         return readFiles(paths);
     std::vector<std::optional<ImageCodec::LoadedImage>> files;
-    runWhileHandlingEvents([&] { files = readFiles(paths); });
+    waitHandlingEvents([&] { files = readFiles(paths); }, QEventLoop::ExcludeUserInputEvents);
     return files;
 }
 
