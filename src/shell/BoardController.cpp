@@ -92,13 +92,20 @@ BoardController::~BoardController()
     m_toastTimer.cancel();
     if (m_window)
         m_window->setDelegate(nullptr);
+    // The views go with the window, after this object; none may report to it meanwhile.
+    if (m_header)
+        m_header->detach();
+    if (m_focusView)
+        m_focusView->setHost(nullptr, nullptr);
+    if (m_playbackBar)
+        m_playbackBar->detach();
 }
 
 void BoardController::buildViews()
 {
     View* content = m_window->contentView();
 
-    m_header = new HeaderBar(this);
+    m_header = new HeaderBar(this, this);
     content->addSubview(m_header);
 
     m_board = new BoardView(m_scene);
@@ -106,7 +113,7 @@ void BoardController::buildViews()
     content->addSubview(m_board);
 
     m_focusView = new FocusView(m_scene);
-    m_focusView->controller = this;
+    m_focusView->setHost(this, this);
     m_focusView->setHidden(true);
     content->addSubview(m_focusView);
 
@@ -115,7 +122,7 @@ void BoardController::buildViews()
 
     m_playbackEngine.setController(this);
 
-    m_playbackBar = new PlaybackBar(this);
+    m_playbackBar = new PlaybackBar(this, &m_playbackEngine);
     m_playbackBar->setHidden(true);
     content->addSubview(m_playbackBar);
 
@@ -152,6 +159,19 @@ BoardView* BoardController::board() const
 HeaderBar* BoardController::header() const
 {
     return m_header;
+}
+
+HeaderBarState BoardController::headerBarState() const
+{
+    return HeaderBarState{isFocus(m_mode), isAlwaysOnTop(), m_fileURL, m_isDirty};
+}
+
+bool BoardController::takeActivationClick()
+{
+    if (!m_window || !m_window->clickActivatedWindow())
+        return false;
+    m_window->clearActivationClick();
+    return true;
 }
 
 BottomControls* BoardController::bottomBar() const
@@ -405,7 +425,7 @@ void BoardController::updateStatus()
 
     layoutOverlays();
     if (m_header)
-        m_header->refresh();
+        m_header->apply(headerBarState());
     if (m_bottomBar)
         m_bottomBar->refresh();
 }
@@ -425,7 +445,7 @@ void BoardController::updateTitle()
         m_window->setRepresentedURL(m_fileURL);
     }
     if (m_header)
-        m_header->refresh();
+        m_header->apply(headerBarState());
 }
 
 void BoardController::toast(const QString& message)
@@ -506,7 +526,7 @@ void BoardController::setPresentation(bool fullScreen)
     m_isFullScreenPresentation = fullScreen;
     if (m_header) {
         m_header->setFloating(fullScreen);
-        m_header->refresh();
+        m_header->apply(headerBarState());
     }
     layoutContent();
 }
@@ -523,7 +543,7 @@ void BoardController::windowDidResize()
 {
     layoutContent();
     if (m_header)
-        m_header->refresh();
+        m_header->apply(headerBarState());
 }
 
 void BoardController::windowWillEnterFullScreen()

@@ -194,7 +194,7 @@ void BoardController::toggleBoardFlip()
     }
     viewStateDidChange();
     if (m_header)
-        m_header->refresh();
+        m_header->apply(headerBarState());
     if (m_bottomBar)
         m_bottomBar->refresh();
 }
