@@ -5,9 +5,9 @@
 #include "canvas/HoverButton.h"
 #include "focus/BottomBarView.h"
 #include "focus/DragButton.h"
+#include "focus/FocusViewHost.h"
 #include "platform/Fonts.h"
 #include "shell/AppSettings.h"
-#include "focus/FocusViewHost.h"
 
 #include <QCursor>
 #include <QFontMetricsF>

@@ -92,7 +92,7 @@ BoardController::~BoardController()
     m_toastTimer.cancel();
     if (m_window)
         m_window->setDelegate(nullptr);
-    // The views go with the window, after this object; none may report to it meanwhile.
+    // The window and its views outlive this body; none may report to the controller meanwhile.
     if (m_header)
         m_header->detach();
     if (m_focusView)

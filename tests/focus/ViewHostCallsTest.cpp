@@ -1,12 +1,12 @@
 // The Focus view, the playback bar and the header against small recording hosts: the calls and
 // their order are what the board controller relies on when it carries out what the views report.
 
-#include "FocusFixtures.h"
-
 #include "board/AnimatedImage.h"
 #include "board/ImageCodec.h"
 #include "board/PlaybackEngine.h"
+#include "board/Scene.h"
 #include "canvas/HoverButton.h"
+#include "focus/FocusView.h"
 #include "focus/FocusViewHost.h"
 #include "focus/FrameStripView.h"
 #include "focus/HeaderBar.h"
@@ -17,12 +17,17 @@
 #include "focus/SegmentedControl.h"
 #include "platform/CommandSink.h"
 #include "platform/GifWriter.h"
+#include "platform/Image.h"
 #include "platform/Menu.h"
 #include "platform/MenuItem.h"
+#include "platform/ModifierState.h"
+#include "platform/SettingsStore.h"
 
+#include <QImage>
 #include <QUrl>
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 using namespace mosaro;
@@ -30,6 +35,16 @@ using namespace mosaro;
 namespace {
 
 using Calls = std::vector<std::string>;
+
+BoardItemPtr imageItem(QColor color)
+{
+    QImage pixels(400, 300, QImage::Format_ARGB32_Premultiplied);
+    pixels.fill(color);
+    auto item = BoardItem::make(ItemKind::image);
+    item->setImage(Image::fromPixels(pixels));
+    item->setSize(QSizeF(400, 300));
+    return item;
+}
 
 class RecordingCommands : public CommandSink {
 public:
@@ -101,7 +116,7 @@ protected:
         images.clear();
         auto scene = std::make_shared<Scene>();
         for (int i = 0; i < 4; ++i) {
-            images.push_back(FocusFixtures::image(400, 300, QColor::fromHsv(i * 80, 200, 220)));
+            images.push_back(imageItem(QColor::fromHsv(i * 80, 200, 220)));
             scene->items.push_back(images.back());
         }
         view = std::make_unique<FocusView>(scene);
