@@ -212,6 +212,8 @@ BoardView* BoardController::boardView() const
 
 void BoardController::setDirty(bool dirty)
 {
+    if (dirty)
+        ++m_editCount;
     m_isDirty = dirty;
     updateTitle();
 }
@@ -590,6 +592,9 @@ void BoardController::windowDidResignKey()
 
 bool BoardController::windowShouldClose()
 {
+    // The window stays while its document is read or written.
+    if (busyWithDocument())
+        return false;
     return !m_isDirty || confirmClose();
 }
 
