@@ -23,7 +23,7 @@ set(canvas-without-shell_forbidden "^shell/")
 set(focus-without-shell_folders focus)
 set(focus-without-shell_forbidden "^shell/")
 # Rules not yet kept by the tree; removing a name here turns its rule on.
-set(disabled_rules focus-without-shell)
+set(disabled_rules)
 
 if(NOT SOURCE_DIR)
     message(FATAL_ERROR "CheckLayering: pass -DSOURCE_DIR=<dir holding src/>")
