@@ -4,6 +4,9 @@ shows the board's title, the longest stretch the main thread ran without a break
 /proc every millisecond or so), the time until every thread has gone quiet (the pictures in view
 are decoded), and the peak resident memory. Beside them, measured in the same run: `cat` of the
 same file. Run it on an X display (xvfb-run -a) with the program and the board as arguments.
+With --save after them it then saves the board over itself with Ctrl+S, as a person would, and
+measures the same for the save: the time until every thread has gone quiet and the longest
+main-thread stretch, beside `cp` of the board to a new file in the same run.
 
 A stretch ends when the main thread goes to sleep of its own accord (waiting for events); on a
 loaded machine a stretch also spends time waiting for a core, so it is given both as wall time
@@ -60,8 +63,99 @@ def title_shown(pid, title):
     return any(title in name for name in found.stdout.splitlines())
 
 
+class MainThreadWatch:
+    """Samples the main thread's stretches of running without a break and whether the process
+    still works, from one moment on."""
+
+    def __init__(self, pid, start):
+        self.pid, self.start = pid, start
+        self.longest_run = self.longest_cpu = 0.0
+        self.stretch_wall = start
+        self.stretch_cpu, self.sleeps = main_thread_sched(pid)
+        self.stretches = []  # (start, wall, processor time) of each stretch over 50 ms of processor time
+        self.last_busy = start
+        self.last_ticks, self.last_tick_time = process_cpu_ticks(pid), start
+        self.hz = os.sysconf("SC_CLK_TCK")
+
+    def sample(self, now):
+        run_ns, now_sleeps = main_thread_sched(self.pid)
+        if now_sleeps != self.sleeps:
+            # The thread slept since the last sample: the stretch before ended then.
+            self.longest_run = max(self.longest_run, now - self.stretch_wall)
+            cpu = (run_ns - self.stretch_cpu) / 1e9
+            self.longest_cpu = max(self.longest_cpu, cpu)
+            if cpu > 0.05:
+                self.stretches.append((self.stretch_wall - self.start, now - self.stretch_wall, cpu))
+            self.stretch_wall, self.stretch_cpu, self.sleeps = now, run_ns, now_sleeps
+        elif thread_state(self.pid) not in ("R", "D"):
+            self.stretch_wall, self.stretch_cpu = now, run_ns
+        if now - self.last_tick_time >= 0.1:
+            ticks = process_cpu_ticks(self.pid)
+            # More than a tenth of one core over the last 100 ms counts as still working.
+            if (ticks - self.last_ticks) / self.hz > 0.01:
+                self.last_busy = now
+            self.last_ticks, self.last_tick_time = ticks, now
+
+    def quiet_for(self, now, seconds):
+        return now - self.last_busy > seconds
+
+    def report(self):
+        print(f"longest main-thread run without a break: {self.longest_run * 1000:.0f} ms wall, "
+              f"{self.longest_cpu * 1000:.0f} ms of processor time")
+        for begun, wall, cpu in self.stretches:
+            print(f"  stretch from {begun:.3f} s: {wall * 1000:.0f} ms wall, {cpu * 1000:.0f} ms of processor time")
+
+
+def cp_seconds(path):
+    copy = path + ".measure-copy"
+    try:
+        start = time.monotonic()
+        subprocess.run(["cp", path, copy], check=True)
+        subprocess.run(["sync", copy], check=False)
+        return time.monotonic() - start
+    finally:
+        if os.path.exists(copy):
+            os.remove(copy)
+
+
+def measure_save(pid, board, size_mb):
+    reference = min(cp_seconds(board) for _ in range(2))
+    windows = subprocess.run(["xdotool", "search", "--pid", str(pid), "--name", "."],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
+    title = os.path.basename(board).rsplit(".", 1)[0]
+    window = next((w for w in windows if title in subprocess.run(
+        ["xdotool", "getwindowname", w], stdout=subprocess.PIPE, text=True).stdout), None)
+    if window is None:
+        print("save: the board's window was not found")
+        return
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], stderr=subprocess.DEVNULL)
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], stderr=subprocess.DEVNULL)
+    modified = os.stat(board).st_mtime_ns
+    start = time.monotonic()
+    subprocess.run(["xdotool", "key", "--window", window, "ctrl+s"], check=True)
+    watch = MainThreadWatch(pid, start)
+    written_at = None
+    while time.monotonic() - start < 120:
+        now = time.monotonic()
+        watch.sample(now)
+        if written_at is None and os.stat(board).st_mtime_ns != modified:
+            written_at = now - start
+        if written_at is not None and watch.quiet_for(now, 1.0):
+            break
+        time.sleep(0.001)
+    print(f"reference: cp of the board {reference:.3f} s ({size_mb / reference:.0f} MB/s)")
+    if written_at is None:
+        print("save: the file was never replaced")
+        return
+    saved = watch.last_busy - start
+    print(f"save to settled: {saved:.3f} s ({size_mb / saved:.0f} MB/s, {saved / reference:.1f}x cp); "
+          f"file replaced after {written_at:.3f} s")
+    watch.report()
+
+
 def main():
     program, board = sys.argv[1], sys.argv[2]
+    save = "--save" in sys.argv[3:]
     title = os.path.basename(board).rsplit(".", 1)[0]
     reference = min(cat_seconds(board) for _ in range(3))
     size_mb = os.path.getsize(board) / 1e6
@@ -70,60 +164,42 @@ def main():
     process = subprocess.Popen([program, board], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     pid = process.pid
     titled_at = None
-    longest_run = longest_cpu = 0.0
-    stretch_wall, (stretch_cpu, sleeps) = start, (0, 0)
-    stretches = []  # (start, wall, processor time) of each stretch over 50 ms of processor time
     last_title_check = 0.0
-    last_busy = start
-    last_ticks, last_tick_time = 0, start
-    hz = os.sysconf("SC_CLK_TCK")
     try:
+        while not os.path.exists(f"/proc/{pid}/task/{pid}/schedstat"):
+            time.sleep(0.001)
+        watch = MainThreadWatch(pid, start)
         while True:
             now = time.monotonic()
-            run_ns, now_sleeps = main_thread_sched(pid)
-            if now_sleeps != sleeps:
-                # The thread slept since the last sample: the stretch before ended then.
-                longest_run = max(longest_run, now - stretch_wall)
-                longest_cpu = max(longest_cpu, (run_ns - stretch_cpu) / 1e9)
-                if (run_ns - stretch_cpu) / 1e9 > 0.05:
-                    stretches.append((stretch_wall - start, now - stretch_wall, (run_ns - stretch_cpu) / 1e9))
-                stretch_wall, stretch_cpu, sleeps = now, run_ns, now_sleeps
-            elif thread_state(pid) not in ("R", "D"):
-                stretch_wall, stretch_cpu = now, run_ns
+            watch.sample(now)
             if titled_at is None and now - last_title_check > 0.02:
                 last_title_check = now
                 if title_shown(pid, title):
                     titled_at = now - start
-            if now - last_tick_time >= 0.1:
-                ticks = process_cpu_ticks(pid)
-                # More than a tenth of one core over the last 100 ms counts as still working.
-                if (ticks - last_ticks) / hz > 0.01:
-                    last_busy = now
-                last_ticks, last_tick_time = ticks, now
-            if titled_at is not None and now - last_busy > 1.5:
+            if titled_at is not None and watch.quiet_for(now, 1.5):
                 break
             if now - start > 120:
                 print("gave up after 120 s")
                 break
             time.sleep(0.001)
-        settled = last_busy - start
+        settled = watch.last_busy - start
         peak = peak_rss_mb(pid)
+
+        print(f"board: {size_mb:.0f} MB, cores: {os.cpu_count()}, load average: {os.getloadavg()[0]:.1f}")
+        print(f"reference: cat of the board {reference:.3f} s ({size_mb / reference:.0f} MB/s)")
+        print(f"launch to title: {titled_at:.3f} s ({titled_at / reference:.1f}x cat)" if titled_at
+              else "title never shown")
+        print(f"launch to settled: {settled:.3f} s")
+        watch.report()
+        print(f"peak resident memory: {peak:.0f} MB")
+        if save and titled_at is not None:
+            measure_save(pid, board, size_mb)
     finally:
         process.terminate()
         try:
             process.wait(5)
         except subprocess.TimeoutExpired:
             process.kill()
-
-    print(f"board: {size_mb:.0f} MB, cores: {os.cpu_count()}, load average: {os.getloadavg()[0]:.1f}")
-    print(f"reference: cat of the board {reference:.3f} s ({size_mb / reference:.0f} MB/s)")
-    print(f"launch to title: {titled_at:.3f} s ({titled_at / reference:.1f}x cat)" if titled_at else "title never shown")
-    print(f"launch to settled: {settled:.3f} s")
-    print(f"longest main-thread run without a break: {longest_run * 1000:.0f} ms wall, "
-          f"{longest_cpu * 1000:.0f} ms of processor time")
-    for begun, wall, cpu in stretches:
-        print(f"  stretch from {begun:.3f} s: {wall * 1000:.0f} ms wall, {cpu * 1000:.0f} ms of processor time")
-    print(f"peak resident memory: {peak:.0f} MB")
 
 
 if __name__ == "__main__":

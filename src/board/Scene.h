@@ -18,6 +18,12 @@ namespace mosaro {
 
 using ItemIDSet = QSet<ItemID>;
 
+// A picture of a scene document's item record whose PNG bytes are still to be coded.
+struct UncodedPicture {
+    size_t item = 0;
+    ImageRef image;
+};
+
 // One board: its items in stacking order (the last is drawn on top and hit first), the selection,
 // the camera, the background, the window's grid options, the document it belongs to and the board
 // flip. Selection ids whose items are gone are tolerated and skipped.
@@ -52,6 +58,10 @@ public:
     // The scene as a scene document record: every item with its file bytes (or a PNG of a picture
     // that has none) and its id. "viewMode" and "focusCurrentID" are left for the caller to fill.
     SceneDocument document() const;
+    // The same without coding anything: a picture that holds only pixels (pasted or generated)
+    // keeps its record's type but gets no bytes; its record index and picture are added to
+    // `uncoded`, for a save to code as PNG on another thread.
+    SceneDocument document(std::vector<UncodedPicture>& uncoded) const;
 
     // A new scene built from a document record. It never fails: out-of-range values are clamped,
     // absent ones take their defaults, records of kind "drawing" are dropped. Every item gets a new
@@ -59,6 +69,9 @@ public:
     // wins). Selection, grid options and file are the defaults. No pixels are decoded: pictures
     // are handles on their bytes and animations are read from their headers.
     static Scene load(const SceneDocument& document, QHash<ItemID, ItemID>* newIDs = nullptr);
+
+private:
+    SceneDocument documentRecords(std::vector<UncodedPicture>* uncoded) const;
 };
 
 } // namespace mosaro

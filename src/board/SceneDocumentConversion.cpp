@@ -55,11 +55,16 @@ std::vector<double> pair(double a, double b)
     return {a, b};
 }
 
-ItemDTO record(const BoardItem& item)
+// The record of one item. A picture that holds only pixels is coded as PNG here, or, when
+// `uncoded` is given, left for the caller to code, with the type it keeps should the coding fail.
+ItemDTO record(const BoardItem& item, size_t index, std::vector<UncodedPicture>* uncoded)
 {
     ItemDTO r;
     if (item.originalData()) {
         r.imageData = item.originalData();
+        r.imageUTI = item.originalUTI();
+    } else if (item.image() && uncoded) {
+        uncoded->push_back({index, item.image()});
         r.imageUTI = item.originalUTI();
     } else if (item.image()) {
         if (auto png = ImageCodec::pngData(item.image())) {
@@ -231,6 +236,16 @@ BoardItemPtr itemFromRecord(const ItemDTO& r)
 
 SceneDocument Scene::document() const
 {
+    return documentRecords(nullptr);
+}
+
+SceneDocument Scene::document(std::vector<UncodedPicture>& uncoded) const
+{
+    return documentRecords(&uncoded);
+}
+
+SceneDocument Scene::documentRecords(std::vector<UncodedPicture>* uncoded) const
+{
     SceneDocument d;
     d.background = background;
     d.camera = CameraDTO{camera.center.x(), camera.center.y(), camera.zoom};
@@ -238,7 +253,7 @@ SceneDocument Scene::document() const
     d.flipCenterX = flipCenterX;
     d.items.reserve(items.size());
     for (const auto& it : items)
-        d.items.push_back(record(*it));
+        d.items.push_back(record(*it, d.items.size(), uncoded));
     return d;
 }
 

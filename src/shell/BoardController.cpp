@@ -192,6 +192,8 @@ BoardView* BoardController::boardView() const
 
 void BoardController::setDirty(bool dirty)
 {
+    if (dirty)
+        ++m_editCount;
     m_isDirty = dirty;
     updateTitle();
 }
@@ -570,6 +572,9 @@ void BoardController::windowDidResignKey()
 
 bool BoardController::windowShouldClose()
 {
+    // The window stays while its document is read or written.
+    if (busyWithDocument())
+        return false;
     return !m_isDirty || confirmClose();
 }
 

@@ -1,19 +1,18 @@
 // The document side of a board window: the unsaved-changes question, saving and opening.
 #include "shell/BoardController.h"
 
+#include "board/DocumentToSave.h"
 #include "board/Scene.h"
 #include "board/SceneDocumentCoding.h"
 #include "canvas/BoardView.h"
 #include "focus/FocusView.h"
 #include "platform/Alert.h"
 #include "platform/FilePanel.h"
+#include "platform/WaitHandlingEvents.h"
 #include "shell/ImageImport.h"
 #include "shell/MosaroWindow.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QMetaObject>
-#include <thread>
 
 namespace mosaro {
 
@@ -28,6 +27,9 @@ enum QuestionAnswer { answerSave = Alert::firstButton, answerDontSave, answerCan
 // Documents from this size on are read and built on other threads while the window goes on
 // drawing; smaller ones take less time than a frame or two.
 constexpr qint64 backgroundReadSize = qint64(32) << 20;
+// Saves that read this many bytes of pictures and more are written on other threads while the
+// window goes on answering; smaller ones are written within a few frames.
+constexpr qint64 backgroundWriteCost = qint64(8) << 20;
 
 // A scene document read from a file and checked, with the board built from it.
 struct OpenedDocument
@@ -60,14 +62,7 @@ Result<OpenedDocument> readSceneDocument(const QString& path)
     if (QFileInfo(path).size() < backgroundReadSize)
         return readAndLoad(path);
     std::optional<Result<OpenedDocument>> result;
-    QEventLoop loop;
-    std::thread reader([&] {
-        result.emplace(readAndLoad(path));
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    // The loop only ends early when the application is quitting; the read is waited for then.
-    reader.join();
+    waitHandlingEvents([&] { result.emplace(readAndLoad(path)); }, QEventLoop::ExcludeUserInputEvents);
     return std::move(*result);
 }
 
@@ -75,8 +70,8 @@ Result<OpenedDocument> readSceneDocument(const QString& path)
 
 bool BoardController::confirmDiscard(bool keepMarkOnDiscard)
 {
-    // Nothing replaces or closes the board while a document is being read into it.
-    if (m_readingDocument)
+    // Nothing replaces or closes the board while a document is being read into it or written.
+    if (busyWithDocument())
         return false;
     // An open note edit counts as an edit of the board.
     if (m_board)
@@ -121,6 +116,9 @@ void BoardController::setFileURL(std::optional<QUrl> url)
 
 bool BoardController::save(bool as)
 {
+    // One save at a time, and none while a document is being read.
+    if (busyWithDocument())
+        return false;
     if (m_board)
         m_board->commitNoteEditing();
     std::optional<QUrl> target = as ? std::nullopt : m_fileURL;
@@ -150,12 +148,23 @@ bool BoardController::save(bool as)
         }
     }
 
-    SceneDocument document = m_scene->document();
-    document.viewMode = int64_t(m_mode);
+    // The board as it is now is what gets written, however it changes while a large save runs.
+    DocumentToSave toSave(*m_scene);
+    toSave.document.viewMode = int64_t(m_mode);
     if (m_focusView)
         if (const std::optional<ItemID> current = m_focusView->currentID())
-            document.focusCurrentID = *current;
-    if (const auto error = SceneDocumentCoding::writeFile(document, target->toLocalFile())) {
+            toSave.document.focusCurrentID = *current;
+    const quint64 editsBefore = m_editCount;
+    const QString path = target->toLocalFile();
+    std::optional<Error> error;
+    const auto write = [&] { error = toSave.writeFile(path); };
+    m_savingDocument = true;
+    if (toSave.cost() < backgroundWriteCost)
+        write();
+    else
+        waitHandlingEvents(write, QEventLoop::AllEvents);
+    m_savingDocument = false;
+    if (error) {
         Alert failed;
         failed.message = QStringLiteral("Save failed");
         failed.informativeText = error->message;
@@ -163,7 +172,11 @@ bool BoardController::save(bool as)
         return false;
     }
     m_fileURL = target;
-    setDirty(false);
+    // An edit made while the file was written is not in it, so the board stays edited.
+    if (m_editCount == editsBefore)
+        setDirty(false);
+    else
+        updateTitle();
     toast(QStringLiteral("Saved"));
     return true;
 }
@@ -178,7 +191,7 @@ bool BoardController::openSceneDocument(const QUrl& url)
 
 bool BoardController::open(const QUrl& url)
 {
-    if (m_readingDocument)
+    if (busyWithDocument())
         return false;
     if (m_board)
         m_board->commitNoteEditing();

@@ -7,6 +7,7 @@
 #include "platform/CheckMode.h"
 #include "platform/FilePanel.h"
 #include "platform/GifWriter.h"
+#include "platform/Image.h"
 #include "platform/Pasteboard.h"
 #include "platform/SettingsStore.h"
 #include "shell/BoardController.h"
@@ -295,6 +296,60 @@ TEST_F(DocumentsTest, ALargeBoardIsReadAndBuiltWhileTheWindowGoesOnAnswering)
     EXPECT_FALSE(other->open(QUrl::fromLocalFile(foreignPath)));
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Could not open scene")});
     EXPECT_EQ(other->scene()->items[0], animated);
+}
+
+// A large save is written on other threads while the window handles every event, edits included:
+// the file holds the board as it was when the save began (a pasted picture coded as PNG on the
+// way), an edit made meanwhile keeps the edited mark, and no second save, open or close starts.
+TEST_F(DocumentsTest, ALargeSaveLetsTheBoardChangeWhileItIsWritten)
+{
+    auto c = window();
+    QByteArray big(24 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 13 + i / 8191);
+    auto card = BoardItem::make(ItemKind::image);
+    card->setOriginalData(big);
+    auto pasted = BoardItem::make(ItemKind::image);
+    pasted->setImage(Image::fromPixels(fixtures::solid(QSize(1200, 900), Qt::blue)));
+    c->scene()->items.push_back(card);
+    c->scene()->items.push_back(pasted);
+    c->setDirty(true);
+    const QString path = dir.filePath("large.mosaro");
+    savePath = path;
+    const QString other = write("other.mosaro", SceneDocumentCoding::encode(SceneDocument{}).value());
+
+    bool editedMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(c->busyWithDocument());
+        EXPECT_FALSE(c->save());
+        EXPECT_FALSE(c->open(QUrl::fromLocalFile(other)));
+        EXPECT_FALSE(c->windowShouldClose());
+        c->scene()->items.push_back(BoardItem::make(ItemKind::note));
+        c->sceneDidChange();
+        editedMeanwhile = true;
+    });
+    ASSERT_TRUE(c->save());
+    ASSERT_TRUE(editedMeanwhile) << "the edit ran while the board was written";
+    EXPECT_FALSE(c->busyWithDocument());
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Saved"));
+    EXPECT_EQ(c->fileURL(), QUrl::fromLocalFile(path));
+    EXPECT_TRUE(c->isDirty());
+    EXPECT_EQ(c->scene()->items.size(), 3u);
+    Result<SceneDocument> saved = SceneDocumentCoding::readFile(path);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->items.size(), 2u);
+    EXPECT_TRUE(saved->items[0].imageData == big);
+    ASSERT_TRUE(saved->items[1].imageData);
+    EXPECT_EQ(saved->items[1].imageUTI, QStringLiteral("public.png"));
+    const QImage png = QImage::fromData(*saved->items[1].imageData);
+    EXPECT_EQ(png.size(), QSize(1200, 900));
+    EXPECT_EQ(png.pixelColor(600, 450), QColor(Qt::blue));
+
+    // Saved again with nothing changing meanwhile, the mark goes and the note is in the file.
+    ASSERT_TRUE(c->save());
+    EXPECT_FALSE(c->isDirty());
+    EXPECT_EQ(SceneDocumentCoding::readFile(path)->items.size(), 3u);
 }
 
 TEST_F(DocumentsTest, ExtensionAddedByTheSaveAsksBeforeReplacing)
