@@ -47,12 +47,16 @@ def process_cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])  # utime + stime
 
 
-def peak_rss_mb(pid):
+def rss_mb(pid, field="VmHWM:"):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
-            if line.startswith("VmHWM:"):
+            if line.startswith(field):
                 return int(line.split()[1]) / 1024
     return 0
+
+
+def peak_rss_mb(pid):
+    return rss_mb(pid)
 
 
 def title_shown(pid, title):
@@ -147,7 +151,8 @@ def measure_save(pid, board, size_mb):
     if written_at is None:
         print("save: the file was never replaced")
         return
-    saved = watch.last_busy - start
+    # The replace waits for the disk after the last byte is written, with no processor busy.
+    saved = max(watch.last_busy - start, written_at)
     print(f"save to settled: {saved:.3f} s ({size_mb / saved:.0f} MB/s, {saved / reference:.1f}x cp); "
           f"file replaced after {written_at:.3f} s")
     watch.report()
@@ -164,6 +169,7 @@ def main():
     process = subprocess.Popen([program, board], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     pid = process.pid
     titled_at = None
+    peak_at_title = 0
     last_title_check = 0.0
     try:
         while not os.path.exists(f"/proc/{pid}/task/{pid}/schedstat"):
@@ -176,6 +182,7 @@ def main():
                 last_title_check = now
                 if title_shown(pid, title):
                     titled_at = now - start
+                    peak_at_title = peak_rss_mb(pid)
             if titled_at is not None and watch.quiet_for(now, 1.5):
                 break
             if now - start > 120:
@@ -191,7 +198,7 @@ def main():
               else "title never shown")
         print(f"launch to settled: {settled:.3f} s")
         watch.report()
-        print(f"peak resident memory: {peak:.0f} MB")
+        print(f"peak resident memory: {peak:.0f} MB ({peak_at_title:.0f} MB when the title showed)")
         if save and titled_at is not None:
             measure_save(pid, board, size_mb)
     finally:

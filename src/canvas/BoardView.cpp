@@ -6,7 +6,6 @@
 #include "canvas/NoteFormatBar.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
-#include "shell/BoardController.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -104,8 +103,8 @@ void BoardView::endTransientState()
 
 void BoardView::addImagesPressed()
 {
-    if (controller)
-        controller->openFiles();
+    if (m_host)
+        m_host->addImagesRequested();
 }
 
 double BoardView::backingScaleFactor() const

@@ -3,6 +3,7 @@
 #include "board/BoardItem.h"
 #include "board/Scene.h"
 #include "canvas/BoardViewGeometry.h"
+#include "canvas/BoardViewHost.h"
 #include "canvas/DrawDetailState.h"
 #include "canvas/Interaction.h"
 #include "canvas/PendingSelection.h"
@@ -33,7 +34,6 @@
 namespace mosaro {
 
 class AddImagesButton;
-class BoardController;
 class NoteEditorView;
 class NoteFormatBar;
 struct NoteText;
@@ -51,9 +51,10 @@ public:
 
     bool isFlipped() const override { return true; }
 
-    // The window's controller, set right after the canvas is made; calls to it are skipped once it
-    // is gone.
-    QPointer<BoardController> controller;
+    // The window's controller, set right after the canvas is made and cleared when the controller
+    // goes; without one the canvas still edits its scene but reports to nobody.
+    BoardViewHost* host() const { return m_host; }
+    void setHost(BoardViewHost* host) { m_host = host; }
     // The board shown; the controller puts a new scene here when a document is opened.
     std::shared_ptr<Scene> scene;
     // The view rectangle of a panel over the canvas (the playback bar), which the image hover
@@ -419,6 +420,7 @@ private:
     // A gesture moved or resized the note being edited: the commit keeps its geometry.
     void markEditedNoteLayoutChanged();
 
+    BoardViewHost* m_host = nullptr;
     ActivationClickFilter m_activationClicks;
     Interaction m_interaction;
     PendingSelection m_pendingSelection;

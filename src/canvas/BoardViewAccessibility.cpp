@@ -1,7 +1,6 @@
 #include "canvas/BoardView.h"
 
 #include "board/Scene.h"
-#include "shell/BoardController.h"
 #include "shell/BoardOperations.h"
 
 #include <QAccessibleWidget>
@@ -106,11 +105,11 @@ void BoardView::activateAccessibilityControl(ItemControl control)
 {
     const auto owner = controlOwnerID();
     const BoardItemPtr item = owner ? scene->item(*owner) : nullptr;
-    if (!item || !controller || control == ItemControl::move)
+    if (!item || !m_host || control == ItemControl::move)
         return;
     if (control == ItemControl::resetImage && !item->hasImageTransformChanges())
         return;
-    controller->edit(item, [control](BoardItem& image) {
+    m_host->edit(item, [control](BoardItem& image) {
         switch (control) {
         case ItemControl::zoom:
             image.setContentZoom(

@@ -1,7 +1,6 @@
 #include "canvas/BoardView.h"
 
 #include "board/Scene.h"
-#include "shell/BoardController.h"
 
 #include <cmath>
 
@@ -48,15 +47,15 @@ void BoardView::beginControl(ItemControl control, const BoardItemPtr& item, cons
         break;
     }
     case ItemControl::flip:
-        if (controller)
-            controller->edit(item, [](BoardItem& image) {
+        if (m_host)
+            m_host->edit(item, [](BoardItem& image) {
                 image.setFlipX(!image.flipX());
                 image.syncFocusFromBoard();
             });
         break;
     case ItemControl::resetImage:
-        if (controller)
-            controller->edit(item, [](BoardItem& image) { image.resetImageTransform(); });
+        if (m_host)
+            m_host->edit(item, [](BoardItem& image) { image.resetImageTransform(); });
         break;
     }
     update();

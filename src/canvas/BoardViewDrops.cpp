@@ -1,7 +1,6 @@
 #include "canvas/BoardView.h"
 
 #include "platform/Pasteboard.h"
-#include "shell/BoardController.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -20,9 +19,9 @@ bool BoardView::acceptsDragTypes(const QMimeData* data)
 
 bool BoardView::performDragOperation(const Pasteboard& pasteboard, QPointF viewPoint)
 {
-    if (!controller)
+    if (!m_host)
         return false;
-    return controller->acceptDrop(pasteboard, boardPoint(viewPoint));
+    return m_host->acceptDrop(pasteboard, boardPoint(viewPoint));
 }
 
 void BoardView::dragEnterEvent(QDragEnterEvent* event)

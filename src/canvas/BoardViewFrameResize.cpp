@@ -3,7 +3,6 @@
 #include "board/Scene.h"
 #include "canvas/HandleScaling.h"
 #include "shell/AppSettings.h"
-#include "shell/BoardController.h"
 
 #include <QApplication>
 #include <QLineF>
@@ -26,8 +25,8 @@ void BoardView::beginFrameResize()
     m_frameResizePending.reset();
     m_hoverItemID.reset();
     clearHoverControl();
-    if (controller)
-        controller->updatePlaybackBar();
+    if (m_host)
+        m_host->frameResizeDidBegin();
     setFocus(Qt::OtherFocusReason);
     update();
 }
@@ -79,9 +78,9 @@ void BoardView::confirmFrameResize()
     }
     m_frameResizeItemID.reset();
     m_frameResizePending.reset();
-    if (controller) {
-        controller->commitUndoIfNeeded(true);
-        controller->sceneDidChange();
+    if (m_host) {
+        m_host->endEdit(true);
+        m_host->sceneDidChange();
     }
     update();
 }
@@ -109,19 +108,19 @@ void BoardView::cancelFrameResize()
         restoreFrameResize(*dragged);
         endFrameScale();
         m_didChange = false;
-        if (controller)
-            controller->commitUndoIfNeeded(false);
+        if (m_host)
+            m_host->endEdit(false);
     }
     if (m_frameResizePending) {
         restoreFrameResize(*m_frameResizePending);
-        if (controller)
-            controller->commitUndoIfNeeded(false);
+        if (m_host)
+            m_host->endEdit(false);
     }
     m_frameResizeItemID.reset();
     m_frameResizePending.reset();
     update();
-    if (wasOn && controller)
-        controller->selectionDidChange();
+    if (wasOn && m_host)
+        m_host->selectionDidChange();
 }
 
 void BoardView::pressInFrameResize(const PointerEvent&, QPointF p, QPointF b)

@@ -3,7 +3,6 @@
 #include "board/Scene.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyEvent.h"
-#include "shell/BoardController.h"
 
 namespace mosaro {
 
@@ -43,15 +42,15 @@ void BoardView::keyDown(const KeyEvent& event)
     }
     if (trackGestureKey(event, true))
         return;
-    if (controller && controller->handleKey(event, this))
+    if (m_host && m_host->handleKey(event))
         return;
     View::keyDown(event);
 }
 
 void BoardView::keyUp(const KeyEvent& event)
 {
-    if (isArrow(event) && controller)
-        controller->endNudge();
+    if (isArrow(event) && m_host)
+        m_host->endNudge();
     if (trackGestureKey(event, false))
         return;
     View::keyUp(event);

@@ -5,7 +5,6 @@
 #include "canvas/NoteEditorView.h"
 #include "canvas/NoteFormatBar.h"
 #include "canvas/NoteTextView.h"
-#include "shell/BoardController.h"
 
 #include <QTextCursor>
 #include <algorithm>
@@ -75,8 +74,8 @@ void BoardView::beginNoteEditing(const ItemID& itemID, bool isNew, bool undoStar
     note = scene->item(itemID);
     if (!note)
         return;
-    if (!undoStarted && controller)
-        controller->beginUndo();
+    if (!undoStarted && m_host)
+        m_host->beginEdit();
 
     scene->selection = {itemID};
     m_editingNoteID = itemID;
@@ -109,8 +108,8 @@ void BoardView::beginNoteEditing(const ItemID& itemID, bool isNew, bool undoStar
     editor->textView()->selectAll();
 
     updateNoteFormatBar();
-    if (controller)
-        controller->selectionDidChange();
+    if (m_host)
+        m_host->selectionDidChange();
     update();
 }
 
@@ -230,8 +229,8 @@ void BoardView::commitNoteEditing()
 
     if (!note) {
         removeNoteEditor(hadFocus);
-        if (controller)
-            controller->commitUndoIfNeeded(false);
+        if (m_host)
+            m_host->endEdit(false);
         updateNoteFormatBar();
         update();
         return;
@@ -244,9 +243,9 @@ void BoardView::commitNoteEditing()
         removeNoteEditor(hadFocus);
         scene->items.eraseIf([&id](const BoardItemPtr& item) { return item->id() == id; });
         scene->selection.remove(id);
-        if (controller) {
-            controller->commitUndoIfNeeded(false);
-            controller->selectionDidChange();
+        if (m_host) {
+            m_host->endEdit(false);
+            m_host->selectionDidChange();
         }
         updateNoteFormatBar();
         update();
@@ -273,10 +272,10 @@ void BoardView::commitNoteEditing()
     }
     // The editor goes first: the controller closes the edit's undo group only when no edit is open.
     removeNoteEditor(hadFocus);
-    if (controller) {
-        controller->commitUndoIfNeeded(!unchanged);
+    if (m_host) {
+        m_host->endEdit(!unchanged);
         if (!unchanged)
-            controller->sceneDidChange();
+            m_host->sceneDidChange();
     }
     updateNoteFormatBar();
     update();

@@ -4,7 +4,6 @@
 #include "canvas/EdgeSnapping.h"
 #include "platform/ModifierState.h"
 #include "shell/AppSettings.h"
-#include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
 
 #include <QLineF>
@@ -47,15 +46,15 @@ std::vector<ItemID> stackingOrder(const Scene& scene)
 
 void BoardView::openUndoGroup()
 {
-    if (controller)
-        controller->beginUndo();
+    if (m_host)
+        m_host->beginEdit();
     m_didPushUndo = true;
 }
 
 void BoardView::closeUndoGroup(bool changed)
 {
-    if (controller)
-        controller->commitUndoIfNeeded(changed);
+    if (m_host)
+        m_host->endEdit(changed);
 }
 
 void BoardView::setSelection(const ItemIDSet& ids)
@@ -65,8 +64,8 @@ void BoardView::setSelection(const ItemIDSet& ids)
 
 void BoardView::notifySelectionChanged()
 {
-    if (controller)
-        controller->selectionDidChange();
+    if (m_host)
+        m_host->selectionDidChange();
     update();
 }
 
@@ -79,10 +78,10 @@ void BoardView::markEditedNoteLayoutChanged()
 std::function<void()> BoardView::framingAction(const ItemID& id)
 {
     return [view = QPointer<BoardView>(this), id] {
-        if (!view || !view->controller)
+        if (!view || !view->m_host)
             return;
         if (auto item = view->scene->item(id))
-            view->controller->focus(item);
+            view->m_host->frameItem(item);
     };
 }
 
@@ -203,8 +202,8 @@ void BoardView::mouseDown(const PointerEvent& event)
     const BoardItemPtr hit = scene->hitTest(b);
     if (doubleClick) {
         if (!hit) {
-            if (controller)
-                controller->addNote(b);
+            if (m_host)
+                m_host->addNote(b);
             return;
         }
         setSelection({hit->id()});
@@ -229,8 +228,8 @@ bool BoardView::pressOnGreenHandle(QPointF p, QPointF b, bool doubleClick)
         return false;
     if (doubleClick) {
         // Every selected image back to its pixel size, uncropped and unzoomed, as one step.
-        if (controller)
-            controller->beginUndo();
+        if (m_host)
+            m_host->beginEdit();
         for (const BoardItemPtr& image : handle->items) {
             image->setSize(image->imageSize());
             image->setCrop(QRectF(0, 0, 1, 1));
@@ -239,9 +238,9 @@ bool BoardView::pressOnGreenHandle(QPointF p, QPointF b, bool doubleClick)
             image->setContentOffset(QPointF(0, 0));
             image->syncFocusFromBoard();
         }
-        if (controller) {
-            controller->commitUndoIfNeeded(true);
-            controller->sceneDidChange();
+        if (m_host) {
+            m_host->endEdit(true);
+            m_host->sceneDidChange();
         }
         update();
         return true;
@@ -276,13 +275,13 @@ bool BoardView::pressOnSelectionGizmo(QPointF p, QPointF b, bool doubleClick)
                 continue;
             if (doubleClick) {
                 // Straightens every selected card in place, as one step of its own.
-                if (controller)
-                    controller->beginUndo();
+                if (m_host)
+                    m_host->beginEdit();
                 for (const BoardItemPtr& item : selected)
                     item->setCardRotation(0);
-                if (controller) {
-                    controller->commitUndoIfNeeded(true);
-                    controller->sceneDidChange();
+                if (m_host) {
+                    m_host->endEdit(true);
+                    m_host->sceneDidChange();
                 }
                 update();
             } else {
@@ -506,8 +505,8 @@ void BoardView::dragZoom(const Interactions::ZoomDrag& state, QPointF p)
         return;
     scene->camera.zoom = zoom;
     setCameraCenter(state.anchorBoard, state.startView, zoom);
-    if (controller)
-        controller->cameraDidChange();
+    if (m_host)
+        m_host->cameraDidChange();
     update();
 }
 
@@ -616,8 +615,8 @@ void BoardView::finishPointerInteraction(ModifierFlags flags)
         closeUndoGroup(m_didChange && m_didPushUndo);
     }
 
-    if (m_didChange && !frameRun && controller)
-        controller->sceneDidChange();
+    if (m_didChange && !frameRun && m_host)
+        m_host->sceneDidChange();
 
     m_interaction = Interactions::None{};
     m_snapIndex.reset();
@@ -669,8 +668,8 @@ void BoardView::rightMouseDown(const PointerEvent& event)
             setSelection({hit->id()});
             notifySelectionChanged();
         }
-    if (controller)
-        controller->showContextMenu(event);
+    if (m_host)
+        m_host->showContextMenu(event);
 }
 
 void BoardView::rightMouseUp(const PointerEvent& event)
@@ -734,8 +733,8 @@ void BoardView::zoom(double factor, QPointF at)
         return;
     scene->camera.zoom = zoom;
     setCameraCenter(anchor, at, zoom);
-    if (controller)
-        controller->cameraDidChange();
+    if (m_host)
+        m_host->cameraDidChange();
     update();
 }
 

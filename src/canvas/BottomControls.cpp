@@ -1,9 +1,8 @@
 #include "canvas/BottomControls.h"
 
-#include "board/Scene.h"
 #include "canvas/HoverButton.h"
 #include "platform/Appearance.h"
-#include "shell/BoardController.h"
+#include "platform/CommandSink.h"
 
 #include <QPainter>
 
@@ -14,9 +13,8 @@ const QString optimizeBoardTip = QStringLiteral("Optimize board — repack and f
 const QString optimizeBoardOrSelectionTip = QStringLiteral("Optimize board / selected images");
 } // namespace
 
-BottomControls::BottomControls(BoardController* controller)
-    : controller(controller)
-    , m_flipButton(new HoverButton(this))
+BottomControls::BottomControls()
+    : m_flipButton(new HoverButton(this))
     , m_fitButton(new HoverButton(this))
     , m_optimizeButton(new HoverButton(this))
     , m_lockButton(new HoverButton(this))
@@ -56,13 +54,10 @@ void BottomControls::style(HoverButton* button)
     button->setContentTintColor(QColor::fromRgbF(1, 1, 1, creationTintAlpha));
 }
 
-void BottomControls::refresh()
+void BottomControls::setHost(BottomControlsHost* host, CommandSink* commands)
 {
-    if (!controller)
-        return;
-    const std::shared_ptr<Scene> scene = controller->scene();
-    apply(BottomControlsState::of(scene && scene->boardFlipped, controller->boardLocked(),
-                                  scene && !scene->items.empty()));
+    m_host = host;
+    m_commands = commands;
 }
 
 void BottomControls::apply(const BottomControlsState& state)
@@ -88,35 +83,30 @@ void BottomControls::apply(const BottomControlsState& state)
     setNeedsLayout();
 }
 
-// The board operations these buttons run (toggleBoardFlip, toggleBoardLock, and "fitBoard" and
-// "optimize" through the command dispatcher) join the controller with the board operations; until
-// then a press changes nothing but the button's own state, which the next refresh puts right.
+// Flip and Lock run the board operations directly; Fit and Optimize run commands, so they take
+// the command's own steps (ending a gesture or a note edit, the locked-board refusal).
 void BottomControls::flipPressed()
 {
-    if (!controller)
-        return;
-    controller->toggleBoardFlip();
+    if (m_host)
+        m_host->toggleBoardFlip();
 }
 
 void BottomControls::fitPressed()
 {
-    if (!controller)
-        return;
-    controller->execute(QStringLiteral("fitBoard"));
+    if (m_commands)
+        m_commands->execute(QStringLiteral("fitBoard"));
 }
 
 void BottomControls::optimizePressed()
 {
-    if (!controller)
-        return;
-    controller->execute(QStringLiteral("optimize"));
+    if (m_commands)
+        m_commands->execute(QStringLiteral("optimize"));
 }
 
 void BottomControls::lockPressed()
 {
-    if (!controller)
-        return;
-    controller->toggleBoardLock();
+    if (m_host)
+        m_host->toggleBoardLock();
 }
 
 void BottomControls::layout()

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "canvas/BottomControlsHost.h"
 #include "canvas/BottomControlsState.h"
 #include "platform/View.h"
 
-#include <QPointer>
-
 namespace mosaro {
 
-class BoardController;
+class CommandSink;
 class HoverButton;
 
 // The bottom board toolbar: a rounded dark panel with four buttons that flip the board, fit it to
-// the window, optimize it and lock it. Its look follows the board only through refresh(), which
-// the controller calls whenever the board's state changes.
+// the window, optimize it and lock it. Its look follows the board only through apply(), which
+// the controller calls with the board's state whenever that changes.
 class BottomControls : public View {
     Q_OBJECT
 public:
@@ -26,21 +25,19 @@ public:
     static constexpr double offTintAlpha = 0.88;
     static constexpr double creationTintAlpha = 0.95;
 
-    explicit BottomControls(BoardController* controller);
+    BottomControls();
     ~BottomControls() override;
 
-    // The owner; every action and refresh is skipped once it is gone.
-    QPointer<BoardController> controller;
+    // The owner, set right after the toolbar is made and cleared when the owner goes; a press
+    // without one changes nothing but the button's own state.
+    void setHost(BottomControlsHost* host, CommandSink* commands);
 
     HoverButton* flipButton() const { return m_flipButton; }
     HoverButton* fitButton() const { return m_fitButton; }
     HoverButton* optimizeButton() const { return m_optimizeButton; }
     HoverButton* lockButton() const { return m_lockButton; }
 
-    // Brings the toolbar in line with the board the controller shows; nothing without a
-    // controller.
-    void refresh();
-    // Shows a board state: the work of refresh once the board has been read.
+    // Shows a board state: the buttons' on states, glyphs, tints and enabled flags, and the alpha.
     void apply(const BottomControlsState& state);
 
     void flipPressed();
@@ -55,6 +52,9 @@ protected:
 
 private:
     static void style(HoverButton* button);
+
+    BottomControlsHost* m_host = nullptr;
+    CommandSink* m_commands = nullptr;
 
     HoverButton* m_flipButton;
     HoverButton* m_fitButton;

@@ -92,6 +92,11 @@ BoardController::~BoardController()
     m_toastTimer.cancel();
     if (m_window)
         m_window->setDelegate(nullptr);
+    // The views outlive this body (the window goes with the members); they must not call back.
+    if (m_board)
+        m_board->setHost(nullptr);
+    if (m_bottomBar)
+        m_bottomBar->setHost(nullptr, nullptr);
 }
 
 void BoardController::buildViews()
@@ -102,7 +107,7 @@ void BoardController::buildViews()
     content->addSubview(m_header);
 
     m_board = new BoardView(m_scene);
-    m_board->controller = this;
+    m_board->setHost(this);
     content->addSubview(m_board);
 
     m_focusView = new FocusView(m_scene);
@@ -110,7 +115,8 @@ void BoardController::buildViews()
     m_focusView->setHidden(true);
     content->addSubview(m_focusView);
 
-    m_bottomBar = new BottomControls(this);
+    m_bottomBar = new BottomControls();
+    m_bottomBar->setHost(this, this);
     content->addSubview(m_bottomBar);
 
     m_playbackEngine.setController(this);
@@ -408,8 +414,14 @@ void BoardController::updateStatus()
     layoutOverlays();
     if (m_header)
         m_header->refresh();
+    refreshBottomBar();
+}
+
+void BoardController::refreshBottomBar()
+{
     if (m_bottomBar)
-        m_bottomBar->refresh();
+        m_bottomBar->apply(BottomControlsState::of(m_scene && m_scene->boardFlipped, m_boardLocked,
+                                                   m_scene && !m_scene->items.empty()));
 }
 
 void BoardController::updateTitle()

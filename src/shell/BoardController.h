@@ -5,6 +5,8 @@
 #include "board/ImageCodec.h"
 #include "board/PlaybackEngine.h"
 #include "board/PlaybackEngineOwner.h"
+#include "canvas/BoardViewHost.h"
+#include "canvas/BottomControlsHost.h"
 #include "platform/CommandSink.h"
 #include "platform/DelayedWork.h"
 #include "platform/Menu.h"
@@ -50,8 +52,13 @@ struct PointerEvent;
 // The hub of one board window: creates and owns the window, the board, every view of the window,
 // the undo history and the window's auxiliary windows; every view reports back to it. It lays the
 // window out, keeps the status labels, title and toast current and answers the window's events.
-class BoardController : public QObject, public WindowDelegate, public PlaybackEngineOwner, public MenuTarget,
-                        public CommandSink {
+class BoardController : public QObject,
+                        public WindowDelegate,
+                        public PlaybackEngineOwner,
+                        public MenuTarget,
+                        public CommandSink,
+                        public BoardViewHost,
+                        public BottomControlsHost {
     Q_OBJECT
 public:
     // Builds, shows and focuses a new board window with an empty board.
@@ -259,7 +266,7 @@ public:
     void copySelection();
     void paste();
     // A drop on the canvas or the Focus view; true when it added something.
-    bool acceptDrop(const Pasteboard& pasteboard, QPointF boardPoint);
+    bool acceptDrop(const Pasteboard& pasteboard, QPointF boardPoint) override;
     std::shared_ptr<Pasteboard> pasteboard() const;
     void setPasteboardForTesting(std::shared_ptr<Pasteboard> pasteboard) { m_pasteboard = std::move(pasteboard); }
     // Runs "save", "saveAs", "open", "loadImages", "copy" and "paste"; false for any other id.
@@ -273,15 +280,15 @@ public:
     void recordUndo(HistoryEntry entry);
     void recordGridReorder(std::vector<ItemID> previousOrder);
     // One undoable change of one item.
-    void edit(const BoardItemPtr& item, const std::function<void(BoardItem&)>& change);
+    void edit(const BoardItemPtr& item, const std::function<void(BoardItem&)>& change) override;
     void undo();
     void redo();
     HistoryEntry applyHistory(const HistoryEntry& entry);
 
     // ---- Change notifications, modes and focusing (BoardControllerModes.cpp) ----
-    void sceneDidChange();
-    void selectionDidChange();
-    void cameraDidChange();
+    void sceneDidChange() override;
+    void selectionDidChange() override;
+    void cameraDidChange() override;
     void viewStateDidChange();
     void focusGridDidChange();
     void focusSelectionDidChange();
@@ -303,11 +310,11 @@ public:
 
     // ---- Commands and keys (BoardControllerCommands.cpp) ----
     void execute(const QString& id) override;
-    bool handleKey(const KeyEvent& event, BoardView* view);
+    bool handleKey(const KeyEvent& event) override;
     bool handleShortcut(const KeyEvent& event);
     bool handleEscapeKey();
     void nudge(int dx, int dy, bool large);
-    void endNudge();
+    void endNudge() override;
     bool isEnabled(const QString& id) const override;
     bool state(const QString& id) const override;
     CommandContext commandContext() const;
@@ -323,7 +330,6 @@ public:
     bool validateMenuItem(MenuItem& item) override;
     void menuValidationWillBegin() override;
     void menuValidationDidEnd() override;
-    void showContextMenu(const PointerEvent& event);
     // A window that belongs to a board window (settings, shortcut editor) names its controller
     // in this property, so menus rebuild for that board window while it is key.
     static constexpr const char* ownerBoardControllerProperty = "mosaroBoardController";
@@ -342,8 +348,8 @@ public:
     void resetSelectedImages();
     // Steps the window opacity and stores it as the setting for new windows.
     void adjustOpacity(double delta);
-    void toggleBoardLock();
-    void toggleBoardFlip();
+    void toggleBoardLock() override;
+    void toggleBoardFlip() override;
     // Arranges the selected images when that is some of several, else the whole board.
     void optimizeSmart();
     void optimizeBoard();
@@ -362,7 +368,7 @@ public:
     // ---- Notes (BoardControllerNotes.cpp) ----
     // Makes an empty note at a board point, kept inside the visible board, and opens its editor;
     // the board counts as edited only once the editor commits it with text.
-    void addNote(QPointF point);
+    void addNote(QPointF point) override;
     // Under the pointer when it is over the canvas, else the middle of the visible board.
     QPointF noteInsertionPoint() const;
     void addNoteHere();
@@ -390,6 +396,16 @@ public:
     static constexpr double extractedFrameOffset = 24;
 
 private:
+    // What only the board canvas asks of its host.
+    void beginEdit() override { beginUndo(); }
+    void endEdit(bool changed) override { commitUndoIfNeeded(changed); }
+    void frameResizeDidBegin() override { updatePlaybackBar(); }
+    void frameItem(const BoardItemPtr& item) override { focus(item); }
+    void addImagesRequested() override { openFiles(); }
+    void showContextMenu(const PointerEvent& event) override;
+    // Shows the board's flip, lock and emptiness on the bottom toolbar.
+    void refreshBottomBar();
+
     // Asks before a file that a panel did not ask about is replaced; true to replace it.
     bool confirmReplacing(const QString& path);
     void buildViews();

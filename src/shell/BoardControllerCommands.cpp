@@ -152,9 +152,8 @@ bool BoardController::handleShortcut(const KeyEvent& event)
     return true;
 }
 
-bool BoardController::handleKey(const KeyEvent& event, BoardView* view)
+bool BoardController::handleKey(const KeyEvent& event)
 {
-    Q_UNUSED(view);
     if (handleShortcut(event))
         return true;
     if (event.keyCode == KeyCodes::escape) {

@@ -167,8 +167,7 @@ void BoardController::toggleBoardLock()
         m_scene->selection.clear();
     if (m_board)
         m_board->selectionChanged();
-    if (m_bottomBar)
-        m_bottomBar->refresh();
+    refreshBottomBar();
     if (m_focusView)
         m_focusView->refreshFromScene();
     updateStatus();
@@ -195,8 +194,7 @@ void BoardController::toggleBoardFlip()
     viewStateDidChange();
     if (m_header)
         m_header->refresh();
-    if (m_bottomBar)
-        m_bottomBar->refresh();
+    refreshBottomBar();
 }
 
 void BoardController::optimizeSmart()

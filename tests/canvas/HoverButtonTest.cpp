@@ -102,7 +102,7 @@ TEST_F(HoverButtonTest, ClicksToggleOnOffButtonsAndRunTheAction)
 
 TEST_F(HoverButtonTest, BottomControlsCreationStateAndLayout)
 {
-    BottomControls bar(nullptr);
+    BottomControls bar;
     bar.setFrame(QRectF(0, 0, BottomControls::preferredWidth, BottomControls::height));
     HoverButton* buttons[4] = {bar.flipButton(), bar.fitButton(), bar.optimizeButton(), bar.lockButton()};
     const double xs[4] = {5, 33, 61, 89};
@@ -124,7 +124,7 @@ TEST_F(HoverButtonTest, BottomControlsCreationStateAndLayout)
 
 TEST_F(HoverButtonTest, BottomControlsShowTheBoardState)
 {
-    BottomControls bar(nullptr);
+    BottomControls bar;
     bar.apply(BottomControlsState::of(false, false, false));
     EXPECT_EQ(bar.alphaValue(), 0.35);
     for (HoverButton* b : {bar.flipButton(), bar.fitButton(), bar.optimizeButton(), bar.lockButton()})

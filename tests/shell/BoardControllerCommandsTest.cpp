@@ -133,16 +133,16 @@ TEST_F(CommandsTest, HeldArrowIsOneUndoStep)
     auto item = addItem(controller, ItemKind::image, {10, 10});
     controller.scene()->selection = {item->id()};
 
-    EXPECT_TRUE(controller.handleKey(arrow(KeyCodes::rightArrow), controller.board()));
-    EXPECT_TRUE(controller.handleKey(arrow(KeyCodes::rightArrow, true), controller.board()));
-    EXPECT_TRUE(controller.handleKey(arrow(KeyCodes::downArrow, true, ModifierFlag::shift), controller.board()));
+    EXPECT_TRUE(controller.handleKey(arrow(KeyCodes::rightArrow)));
+    EXPECT_TRUE(controller.handleKey(arrow(KeyCodes::rightArrow, true)));
+    EXPECT_TRUE(controller.handleKey(arrow(KeyCodes::downArrow, true, ModifierFlag::shift)));
     EXPECT_EQ(controller.scene()->items[0]->center(), QPointF(12, 20));
     EXPECT_EQ(controller.history().undoStack().size(), size_t(1));
     EXPECT_TRUE(controller.isDirty());
 
     // A release ends the run: the next press is a step of its own.
     controller.endNudge();
-    controller.handleKey(arrow(KeyCodes::upArrow), controller.board());
+    controller.handleKey(arrow(KeyCodes::upArrow));
     EXPECT_EQ(controller.history().undoStack().size(), size_t(2));
 
     controller.execute("undo");
@@ -153,7 +153,7 @@ TEST_F(CommandsTest, HeldArrowIsOneUndoStep)
     // Nothing selected: nothing moves and no step is recorded.
     controller.scene()->selection.clear();
     const auto steps = controller.history().undoStack().size();
-    controller.handleKey(arrow(KeyCodes::leftArrow), controller.board());
+    controller.handleKey(arrow(KeyCodes::leftArrow));
     EXPECT_EQ(controller.history().undoStack().size(), steps);
 }
 
