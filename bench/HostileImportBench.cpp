@@ -1,7 +1,9 @@
 // Importing files no one here wrote, one at a time and mixed among photographs: what each costs
-// the main thread (reading, header, item, the previews the first paint and Focus ask for), how
-// long the decoding thread then works on it, and the peak memory of the process meanwhile. The
-// main thread's figure stands beside reading the same file's bytes (`cat`) in the same run.
+// the main thread (its share of reading and probing the files, the header, the item, the previews
+// the first paint and Focus ask for), how long the decoding thread then works on it, and the peak
+// memory of the process meanwhile. The main thread's figure is its processor time, which leaves
+// out the waits while other threads read large files; it stands beside reading the same file's
+// bytes (`cat`) in the same run, and the wall time of the whole import is given too.
 
 #include "board/BoardItem.h"
 #include "board/ImageCodec.h"
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
@@ -45,6 +48,14 @@ double peakMb()
         std::fclose(f);
     }
     return kb / 1024;
+}
+
+// Processor time of the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 void resetPeak()
@@ -106,12 +117,13 @@ Files& files()
     return f;
 }
 
-// What the main thread does for an import and its first paint: read and make the items, the
-// previews made at once and the canvas's tier at 100%; for a single file also Focus's request.
+// What the main thread does for an import and its first paint: read the files (large ones on
+// other threads while it handles events) and make the items, the previews made at once and the
+// canvas's tier at 100%; for a single file also Focus's request.
 std::vector<BoardItemPtr> importOnMainThread(const QStringList& paths)
 {
     std::vector<BoardItemPtr> items;
-    const auto read = ImageImport::readFiles(paths);
+    const auto read = ImageImport::readFilesWhileHandlingEvents(paths);
     for (qsizetype i = 0; i < paths.size(); ++i)
         if (read[size_t(i)])
             if (BoardItemPtr item = ImageImport::makeItem(*read[size_t(i)], paths[i], {}))
@@ -144,6 +156,7 @@ double readBytesMs(const QStringList& paths)
 void measure(benchmark::State& state, const QStringList& paths, const char* label)
 {
     double mainMs = 0;
+    double wallMs = 0;
     double backgroundMs = 0;
     double peak = 0;
     std::size_t accepted = 0;
@@ -152,8 +165,10 @@ void measure(benchmark::State& state, const QStringList& paths, const char* labe
         resetPeak();
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = threadCpuMs();
         std::vector<BoardItemPtr> items = importOnMainThread(paths);
-        mainMs = double(timer.nsecsElapsed()) / 1e6;
+        mainMs = threadCpuMs() - cpuBefore;
+        wallMs = double(timer.nsecsElapsed()) / 1e6;
         timer.restart();
         DecodingQueue::shared().waitUntilIdle();
         QCoreApplication::processEvents();
@@ -163,11 +178,9 @@ void measure(benchmark::State& state, const QStringList& paths, const char* labe
         for (const BoardItemPtr& item : items)
             item->releaseDisplayImages();
     }
-    const double perFile = mainMs / std::max<qsizetype>(1, paths.size());
-    bench::reportBeside(
-        state, perFile, readBytesMs(paths) / std::max<qsizetype>(1, paths.size()), mainThreadGoalMs);
-    // Reading the bytes is most of it for large files; this is what the import adds to that.
-    state.counters["beyond_reading_ms"] = perFile - state.counters["reference_ms"];
+    const double fileCount = double(std::max<qsizetype>(1, paths.size()));
+    bench::reportBeside(state, mainMs / fileCount, readBytesMs(paths) / fileCount, mainThreadGoalMs);
+    state.counters["wall_ms"] = wallMs / fileCount;
     state.counters["files"] = double(paths.size());
     state.counters["accepted"] = double(accepted);
     state.counters["background_ms"] = backgroundMs;

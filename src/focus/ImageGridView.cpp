@@ -11,6 +11,7 @@
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -266,7 +267,7 @@ ImageRef ImageGridView::cacheThumbnail(ImageRef image, const ItemID& id, qint64 
     return image;
 }
 
-ImageRef ImageGridView::thumbnail(BoardItem& item, QSizeF box)
+ImageRef ImageGridView::thumbnail(BoardItem& item, QSizeF box, double urgency)
 {
     ensureThumbnailSpace(box);
     if (const ImageRef cached = m_thumbnailCache.value(item.id()))
@@ -277,8 +278,27 @@ ImageRef ImageGridView::thumbnail(BoardItem& item, QSizeF box)
     const int target = std::min(thumbnailPixelCap, int(std::lround(std::max(box.width(), box.height()) * pixelScale)));
     const double fit = std::min(box.width() / std::max(item.size().width(), 1.0),
                                 box.height() / std::max(item.size().height(), 1.0));
-    const int limit = item.displayPixelLimit(fit * pixelScale);
-    const ImageRef source = item.focusSourceImage(std::min(limit, 4096), std::max(target, 32));
+    const int limit = std::min(item.displayPixelLimit(fit * pixelScale), thumbnailSourceLimit);
+    // Large pictures are decoded at the tile's size on the decoding queue, never here; the tile
+    // shows a placeholder until its picture is published and the tile is drawn again.
+    QPointer<ImageGridView> self(this);
+    const ItemID id = item.id();
+    const std::optional<int> available = item.availableDisplayLimit(
+        limit, /*needsImmediatePreview=*/false, /*allowDecode=*/true,
+        [self, id] {
+            if (self)
+                self->markTile(id);
+        },
+        urgency);
+    const QSizeF pixels = item.imageSize();
+    const int wanted = std::min(limit, int(std::max(pixels.width(), pixels.height())));
+    if (!available || *available < wanted)
+        return nullptr;
+    // A tier the queue could not decode stays recorded, so it is neither decoded here nor asked
+    // for again at every draw.
+    if (item.failedLimit() == wanted)
+        return nullptr;
+    const ImageRef source = item.focusSourceImage(*available, std::max(target, 32));
     if (!source || source->width() == 0 || source->height() == 0) {
         item.releaseDisplayImages();
         return nullptr;
@@ -353,7 +373,10 @@ void ImageGridView::draw(QPainter& painter, const QRectF& dirtyRect)
             fill.setAlphaF(0.14f);
             painter.fillPath(path, fill);
         }
-        if (const ImageRef image = thumbnail(*cell.item, r.size()); image && !image->size().isEmpty()) {
+        // Tiles nearest the middle of what is drawn are decoded first.
+        const QPointF offset = r.center() - paintArea.center();
+        const double urgency = QPointF::dotProduct(offset, offset);
+        if (const ImageRef image = thumbnail(*cell.item, r.size(), urgency); image && !image->size().isEmpty()) {
             const double s = std::min(r.width() / image->width(), r.height() / image->height());
             const QSizeF size(image->width() * s, image->height() * s);
             painter.save();
@@ -361,6 +384,8 @@ void ImageGridView::draw(QPainter& painter, const QRectF& dirtyRect)
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(QRectF(r.center() - QPointF(size.width() / 2, size.height() / 2), size), image->pixels());
             painter.restore();
+        } else {
+            painter.fillPath(path, QColor::fromRgbF(1, 1, 1, 0.06f));
         }
         if (cell.item->supportsPlayback()) {
             const QRectF circle(r.right() - 24, r.top() + 6, 18, 18);

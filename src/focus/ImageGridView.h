@@ -89,9 +89,14 @@ public:
     std::optional<ItemID> itemIDHorizontally(const ItemID& from, int columnOffset) const;
     std::optional<QRectF> cellRect(const ItemID& id) const;
 
+    // The largest tier a thumbnail is made from.
+    static constexpr int thumbnailSourceLimit = 4096;
+
     // Tile thumbnails: made from the item's display tiers at the tile size, kept by item id under
-    // a 96 MiB budget, oldest dropped first.
-    ImageRef thumbnail(BoardItem& item, QSizeF box);
+    // a 96 MiB budget, oldest dropped first. A large picture's tier is decoded on the decoding
+    // queue (lower urgency first) and the tile redrawn when it is in; until then, or when it
+    // does not decode, there is no thumbnail.
+    ImageRef thumbnail(BoardItem& item, QSizeF box, double urgency = 0);
     void ensureThumbnailSpace(QSizeF box);
     ImageRef cacheThumbnail(ImageRef image, const ItemID& id, qint64 cost);
     ImageRef cachedThumbnail(const ItemID& id) const { return m_thumbnailCache.value(id); }

@@ -96,9 +96,9 @@ public:
     // The file the next save writes without asking; the title follows it.
     void setFileURL(std::optional<QUrl> url);
     bool isDirty() const { return m_isDirty; }
-    // A document is being read into this window or its board written; no other open, save or
-    // close starts meanwhile.
-    bool busyWithDocument() const { return m_readingDocument || m_savingDocument; }
+    // A document or the files of an import are being read into this window, or its board
+    // written; no other open, save or close starts meanwhile.
+    bool busyWithDocument() const { return m_readingDocument || m_readingImport || m_savingDocument; }
     // Every assignment refreshes the title.
     void setDirty(bool dirty);
     const UndoHistory& history() const { return m_history; }
@@ -451,6 +451,8 @@ private:
     bool m_isDirty = false;
     // A document is being read on other threads while events other than input are handled.
     bool m_readingDocument = false;
+    // The files of an import are being read on other threads, the same way.
+    bool m_readingImport = false;
     // A save is being written on other threads while every event, edits included, is handled.
     bool m_savingDocument = false;
     // Counts the edits that set the edited mark, so a save can tell whether the board changed

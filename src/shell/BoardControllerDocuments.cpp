@@ -70,7 +70,8 @@ Result<OpenedDocument> readSceneDocument(const QString& path)
 
 bool BoardController::confirmDiscard(bool keepMarkOnDiscard)
 {
-    // Nothing replaces or closes the board while a document is being read into it or written.
+    // Nothing replaces or closes the board while a document or an import is being read into it,
+    // or while it is written.
     if (busyWithDocument())
         return false;
     // An open note edit counts as an edit of the board.

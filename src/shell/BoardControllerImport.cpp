@@ -32,7 +32,7 @@ bool BoardController::addImage(const std::optional<ImageCodec::LoadedImage>& fil
 
 bool BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
 {
-    if (m_readingDocument)
+    if (m_readingDocument || m_readingImport)
         return true;
     if (m_board)
         m_board->commitNoteEditing();
@@ -47,15 +47,20 @@ bool BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
         return true;
     }
 
+    const QStringList paths = ImageImport::imagePaths(urls);
+    // Large files are read while the window goes on drawing; nothing may open another board,
+    // import or close the window meanwhile, so the scene is still this one when they are in.
+    m_readingImport = true;
+    const std::vector<std::optional<ImageCodec::LoadedImage>> files
+        = ImageImport::readFilesWhileHandlingEvents(paths);
+    m_readingImport = false;
+
     QSet<ItemID> before;
     for (const BoardItemPtr& item : m_scene->items)
         before.insert(item->id());
     const QPointF center = visibleBoardCenter();
     // Recorded only once something came in: an import that adds nothing keeps the redo list.
     SceneSnapshot previous = sceneSnapshot();
-
-    const QStringList paths = ImageImport::imagePaths(urls);
-    const std::vector<std::optional<ImageCodec::LoadedImage>> files = ImageImport::readFiles(paths);
 
     int loaded = 0;
     int failures = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/ConcurrentWork.h"
 #include "platform/TypeIdentifiers.h"
+#include "platform/WaitHandlingEvents.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -79,6 +80,23 @@ std::vector<std::optional<ImageCodec::LoadedImage>> readFiles(const QStringList&
     std::vector<std::optional<ImageCodec::LoadedImage>> files(std::size_t(paths.size()));
     forEachConcurrently(
         files.size(), [&](std::size_t i) { files[i] = ImageCodec::loadAnimated(paths[qsizetype(i)]); });
+    return files;
+}
+
+std::vector<std::optional<ImageCodec::LoadedImage>> readFilesWhileHandlingEvents(const QStringList& paths)
+{
+    // Only a stat each: nothing here opens a file, so a FIFO or a device cannot block it, and
+    // what is not a regular file is refused by the read without waiting either.
+    qint64 bytes = 0;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.isFile())
+            bytes += info.size();
+    }
+    if (bytes <= backgroundReadBytes)
+        return readFiles(paths);
+    std::vector<std::optional<ImageCodec::LoadedImage>> files;
+    waitHandlingEvents([&] { files = readFiles(paths); }, QEventLoop::ExcludeUserInputEvents);
     return files;
 }
 

@@ -41,6 +41,15 @@ QStringList imagePaths(const QList<QUrl>& urls);
 // nothing when it cannot be read or decoded. The results keep the order of the paths.
 std::vector<std::optional<ImageCodec::LoadedImage>> readFiles(const QStringList& paths);
 
+// Files of an import that together hold more than this are read on other threads while the
+// window goes on drawing; smaller ones are read and probed in a few milliseconds.
+constexpr qint64 backgroundReadBytes = qint64(2) << 20;
+
+// readFiles, done on other threads while the calling thread handles events other than user
+// input when the regular files among the paths hold more than backgroundReadBytes. Returns only
+// with every file read or refused, so the caller sees the same results either way.
+std::vector<std::optional<ImageCodec::LoadedImage>> readFilesWhileHandlingEvents(const QStringList& paths);
+
 // The item of an imported file: its first image, animation, bytes, type, path and name, sized
 // by its pixels, smoothly drawn.
 BoardItemPtr makeItem(const ImageCodec::LoadedImage& loaded, const QString& path, QPointF center);

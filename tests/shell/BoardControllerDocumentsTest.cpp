@@ -11,6 +11,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/SettingsStore.h"
 #include "shell/BoardController.h"
+#include "shell/ImageImport.h"
 #include "shell/ItemClipboard.h"
 #include "support/ImageFixtures.h"
 
@@ -119,6 +120,54 @@ TEST_F(DocumentsTest, ImportArrangesSelectsAndCountsInOneUndoStep)
     auto d = window();
     d->load({png("d.png", {10, 10}), QUrl::fromLocalFile(dir.filePath("broken.jpg"))}, false);
     EXPECT_EQ(d->toastMessageForTesting(), QStringLiteral("Loaded 1 image"));
+}
+
+// Files too large to read in a frame are read on other threads: the window goes on handling
+// events meanwhile, refuses to replace, close or import into the board until they are in, and the
+// import ends as a small one does (order, failure count, one undo step).
+TEST_F(DocumentsTest, ALargeImportIsReadWhileTheWindowGoesOnAnswering)
+{
+    auto c = window();
+    // Bytes after a PNG's end are not read by its decoder; they only make the file large.
+    const QByteArray padding(int(ImageImport::backgroundReadBytes) + 1, 'x');
+    const QUrl large = QUrl::fromLocalFile(
+        write("large.png", fixtures::encode(fixtures::solid({30, 20}, Qt::red), "png") + padding));
+    const QUrl broken = QUrl::fromLocalFile(write("broken.png", "not a png"));
+    const QUrl scene = QUrl::fromLocalFile(write("other.mosaro", "{}"));
+    const QUrl later = png("later.png", {7, 7});
+
+    struct DuringRead
+    {
+        bool fired = false;
+        bool imported = false;
+        bool opened = true;
+        bool closed = true;
+        std::size_t items = 99;
+    } during;
+    QTimer::singleShot(0, [&] {
+        during.fired = true;
+        during.imported = c->load({later}, true);
+        during.opened = c->open(scene);
+        during.closed = c->confirmClose(false);
+        during.items = c->scene()->items.size();
+    });
+    c->load({large, broken, png("small.png", {5, 8})}, true);
+
+    EXPECT_TRUE(during.fired) << "the timer fired while the files were read";
+    EXPECT_TRUE(during.imported) << "an import asked for meanwhile is taken as handled";
+    EXPECT_FALSE(during.opened);
+    EXPECT_FALSE(during.closed);
+    EXPECT_EQ(during.items, 0u);
+    const auto& items = c->scene()->items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->name(), QStringLiteral("large.png"));
+    EXPECT_EQ(items[0]->size(), QSizeF(30, 20));
+    EXPECT_EQ(items[1]->name(), QStringLiteral("small.png"));
+    EXPECT_EQ(c->scene()->selection.size(), 2);
+    EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Could not open 1 file"));
+    EXPECT_EQ(c->history().undoStack().size(), 1u);
+    c->undo();
+    EXPECT_TRUE(c->scene()->items.empty());
 }
 
 TEST_F(DocumentsTest, EmptyBoardButtonRunsTheOpenPanelAndImportsTheChoice)
