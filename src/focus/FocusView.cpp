@@ -7,13 +7,13 @@
 #include "focus/BadgeDot.h"
 #include "focus/BottomBarView.h"
 #include "focus/DragButton.h"
+#include "focus/FocusViewHost.h"
 #include "focus/HeaderBar.h"
 #include "focus/ImageGridView.h"
 #include "focus/ScrollView.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
 #include "platform/Label.h"
-#include "shell/BoardController.h"
 
 #include <algorithm>
 
@@ -59,6 +59,12 @@ FocusView::FocusView(std::shared_ptr<Scene> scene) : scene(std::move(scene))
 }
 
 FocusView::~FocusView() = default;
+
+void FocusView::setHost(FocusViewHost* host, CommandSink* commands)
+{
+    m_host = host;
+    m_commands = commands;
+}
 
 void FocusView::build()
 {
@@ -319,7 +325,7 @@ void FocusView::positionGridToolbar()
     double right = W - gridScrollbarClearance();
     if (gridTileGridRightEdge() > 0)
         right = std::min(right, gridTileGridRightEdge());
-    if (controller && controller->isFullScreenPresentation() && W >= HeaderBar::floatingMinimumContentWidth)
+    if (m_host && m_host->isFullScreenPresentation() && W >= HeaderBar::floatingMinimumContentWidth)
         right = std::min(right, W - HeaderBar::floatingReservedWidth);
     const double width = barButtonPitch * n + 11;
     m_gridToolbar->setFrame(QRectF(std::max(right - width, 12.0), 12, width, 30));

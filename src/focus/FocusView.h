@@ -18,9 +18,10 @@
 namespace mosaro {
 
 class BadgeDot;
-class BoardController;
 class BottomBarView;
+class CommandSink;
 class DragButton;
+class FocusViewHost;
 class HoverButton;
 class ImageGridView;
 class Label;
@@ -33,7 +34,8 @@ using MenuPtr = std::shared_ptr<Menu>;
 // transform of its own (zoom, rotation, pan and a mirror about a chosen axis, kept on the item),
 // with floating button bars, position and zoom labels, and the grid's header and toolbar. It keeps
 // which image is current, the user's grid order of the images, the drag gesture under way and the
-// held gesture keys. The scene is shared with the window's canvas; the controller is held weakly.
+// held gesture keys. The scene is shared with the window's canvas; the host that shows the view is
+// told what happened and carries out the edits.
 class FocusView : public View {
     Q_OBJECT
 public:
@@ -42,7 +44,9 @@ public:
 
     bool isFlipped() const override { return true; }
 
-    QPointer<BoardController> controller;
+    // The host and the commands its keys run; null for a view on its own. The owner clears them
+    // before it goes.
+    void setHost(FocusViewHost* host, CommandSink* commands);
     std::shared_ptr<Scene> scene;
 
     static constexpr double gridHeaderHeight = 46;
@@ -301,6 +305,8 @@ private:
     void rotateButtonClicked(bool shift);
     std::function<void()> redrawCallback();
 
+    FocusViewHost* m_host = nullptr;
+    CommandSink* m_commands = nullptr;
     std::optional<ItemID> m_currentID;
     HoverButton* m_previousButton = nullptr;
     HoverButton* m_nextButton = nullptr;

@@ -3,12 +3,12 @@
 #include "board/Scene.h"
 #include "canvas/HoverButton.h"
 #include "canvas/ToolbarIcons.h"
+#include "focus/FocusViewHost.h"
 #include "focus/ImageGridView.h"
 #include "focus/ScrollView.h"
 #include "platform/Appearance.h"
 #include "platform/Label.h"
 #include "platform/Menu.h"
-#include "shell/BoardController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,10 +67,8 @@ void FocusView::toggleGrid()
     applyBarVisibility();
     if (opening)
         reloadGrid(true, false, true, false);
-    if (controller)
-        controller->updatePlaybackBar();
-    if (controller)
-        controller->focusGridDidChange();
+    if (m_host)
+        m_host->focusGridDidChange();
     refreshLabels();
     layout();
     setNeedsDisplay();
@@ -96,10 +94,8 @@ void FocusView::closeGridDisplay()
     m_gridButton->setImage(ToolbarIcons::image(QStringLiteral("square.grid.3x3")));
     m_gridScroll->setHidden(true);
     applyBarVisibility();
-    if (controller)
-        controller->focusGridDidChange();
-    if (controller)
-        controller->updatePlaybackBar();
+    if (m_host)
+        m_host->focusGridDidChange();
     layout();
     setNeedsDisplay();
     setFocus(Qt::OtherFocusReason);
@@ -188,8 +184,8 @@ void FocusView::reorderGridItem(const ItemID& id, int index)
     const int destination = i < index ? index - 1 : index;
     if (destination == i)
         return;
-    if (controller)
-        controller->recordGridReorder(m_gridOrder);
+    if (m_host)
+        m_host->recordGridReorder(m_gridOrder);
     std::vector<ItemID> order = m_gridOrder;
     order.erase(order.begin() + i);
     order.insert(order.begin() + destination, id);
@@ -434,7 +430,7 @@ void FocusView::refreshGridSelectionButtons()
                                                                   : QStringLiteral("checkmark.square")));
         m_gridAllButton->setContentTintColor(allSelected ? accent() : whiteAt(0.92));
     }
-    const bool deletable = !m_gridSelection.isEmpty() && !(controller && controller->boardLocked());
+    const bool deletable = !m_gridSelection.isEmpty() && !(m_host && m_host->boardLocked());
     if (m_gridDeleteButton->isEnabled() != deletable) {
         m_gridDeleteButton->setEnabled(deletable);
         m_gridDeleteButton->setContentTintColor(whiteAt(deletable ? 0.92 : 0.3));
@@ -469,12 +465,12 @@ void FocusView::gridDelete()
 {
     if (m_gridSelection.isEmpty())
         return;
-    if (controller && controller->boardLocked())
+    if (m_host && m_host->boardLocked())
         return;
     const ItemIDSet ids = m_gridSelection;
     const std::optional<ItemID> next = gridTileBeforeDeletion(ids);
-    if (controller)
-        controller->deleteItems(ids);
+    if (m_host)
+        m_host->deleteItems(ids);
     if (isGridVisible()) {
         if (ids.size() > 1)
             m_gridMultiSelect = false;

@@ -2,14 +2,15 @@
 
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
+#include "focus/FocusViewHost.h"
 #include "focus/ImageGridView.h"
 #include "platform/CheckMode.h"
+#include "platform/CommandSink.h"
 #include "platform/KeyCodes.h"
 #include "platform/Menu.h"
 #include "platform/MenuRenderer.h"
 #include "platform/ModifierState.h"
 #include "platform/Pasteboard.h"
-#include "shell/BoardController.h"
 #include "shell/GestureStore.h"
 #include "shell/ShortcutStore.h"
 
@@ -119,12 +120,12 @@ void FocusView::keyDown(const KeyEvent& event)
     const std::optional<QString> combo = ShortcutStore::combo(event);
     const std::optional<QString> flipCombo = ShortcutStore::effectiveCombo(QStringLiteral("flipH"));
     const std::optional<QString> bound = combo ? ShortcutStore::command(*combo) : std::nullopt;
-    if (controller && controller->handleShortcut(event))
+    if (m_host && m_host->handleShortcut(event))
         return;
     // F belongs to flipping in Focus: it flips by itself only while Flip Image has no key at all.
     if (combo == QStringLiteral("f")) {
-        if (!bound && !flipCombo && !event.isRepeat && controller)
-            controller->execute(QStringLiteral("flipH"));
+        if (!bound && !flipCombo && !event.isRepeat && m_commands)
+            m_commands->execute(QStringLiteral("flipH"));
         return;
     }
 
@@ -176,7 +177,7 @@ void FocusView::keyDown(const KeyEvent& event)
         nextPressed();
         return;
     case KeyCodes::escape:
-        if (controller && controller->handleEscapeKey())
+        if (m_host && m_host->handleEscapeKey())
             return;
         break;
     default:
@@ -278,16 +279,16 @@ MenuPtr FocusView::contextMenu()
 {
     MenuPtr menu = Menu::make();
     menu->setAutoenablesItems(false);
-    if (controller)
-        controller->addCategorySubmenu(QStringLiteral("File"), QStringLiteral("File"), *menu);
+    if (m_host)
+        m_host->addCategorySubmenu(QStringLiteral("File"), QStringLiteral("File"), *menu);
     menu->addSeparator();
     for (const char* id : {"copy", "paste", "delete"})
-        if (controller)
-            controller->addCommand(QString::fromLatin1(id), *menu);
+        if (m_host)
+            m_host->addCommand(QString::fromLatin1(id), *menu);
     menu->addSeparator();
     for (const char* id : {"undo", "redo"})
-        if (controller)
-            controller->addCommand(QString::fromLatin1(id), *menu);
+        if (m_host)
+            m_host->addCommand(QString::fromLatin1(id), *menu);
     menu->addSeparator();
     MenuItemPtr show = MenuItem::make(QStringLiteral("Show in Board"));
     QPointer<FocusView> self(this);
@@ -315,11 +316,8 @@ void FocusView::rightMouseDown(const PointerEvent& event)
 void FocusView::menuShowInBoard()
 {
     const BoardItemPtr item = currentItem();
-    if (!item || !controller)
-        return;
-    controller->setMode(1);
-    if (controller)
-        controller->focusInBoard(item);
+    if (item && m_host)
+        m_host->showInBoard(item);
 }
 
 // MARK: releasing pictures
@@ -336,9 +334,7 @@ void FocusView::releaseDisplayImages()
 
 bool FocusView::performDragOperation(const Pasteboard& pasteboard)
 {
-    if (!controller)
-        return false;
-    return controller->acceptDrop(pasteboard, QPointF(0, 0));
+    return m_host && m_host->acceptDrop(pasteboard, QPointF(0, 0));
 }
 
 void FocusView::dragEnterEvent(QDragEnterEvent* event)

@@ -4,9 +4,9 @@
 #include "canvas/HoverButton.h"
 #include "focus/BadgeDot.h"
 #include "focus/BottomBarView.h"
+#include "focus/FocusViewHost.h"
 #include "focus/ImageGridView.h"
 #include "platform/Label.h"
-#include "shell/BoardController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,8 +123,8 @@ void FocusView::selectIndex(int index, bool animatedScroll, bool comfortScroll, 
     } else {
         setNeedsDisplay();
     }
-    if (controller)
-        controller->focusSelectionDidChange();
+    if (m_host)
+        m_host->focusSelectionDidChange();
 }
 
 void FocusView::reload(std::optional<ItemID> selecting)

@@ -5,10 +5,9 @@
 #include "canvas/HoverButton.h"
 #include "focus/BottomBarView.h"
 #include "focus/DragButton.h"
+#include "focus/FocusViewHost.h"
 #include "platform/Fonts.h"
 #include "shell/AppSettings.h"
-#include "shell/BoardController.h"
-#include "shell/MosaroWindow.h"
 
 #include <QCursor>
 #include <QFontMetricsF>
@@ -88,8 +87,8 @@ void FocusView::clampPan()
 
 void FocusView::reportViewState()
 {
-    if (controller)
-        controller->viewStateDidChange();
+    if (m_host)
+        m_host->viewStateDidChange();
 }
 
 void FocusView::zoomTo(double zoom, QPointF anchor)
@@ -260,10 +259,8 @@ void FocusView::draw(QPainter& painter, const QRectF&)
 void FocusView::mouseDown(const PointerEvent& event)
 {
     setFocus(Qt::MouseFocusReason);
-    if (auto* board = qobject_cast<MosaroWindow*>(window()); board && board->clickActivatedWindow()) {
+    if (m_host && m_host->takeActivationClick())
         m_activationClicks.noteActivationClick(event);
-        board->clearActivationClick();
-    }
     const QPointF p = event.location;
     m_lastEventPoint = p;
     m_pendingDoubleClick = nullptr;

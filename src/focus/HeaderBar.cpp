@@ -2,20 +2,22 @@
 
 #include "canvas/HoverButton.h"
 #include "canvas/ToolbarIcons.h"
+#include "focus/HeaderBarHost.h"
 #include "focus/SegmentedControl.h"
+#include "platform/CommandSink.h"
 #include "platform/Fonts.h"
 #include "platform/Label.h"
-#include "shell/AppViewMode.h"
-#include "shell/BoardController.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <algorithm>
 
 namespace mosaro {
 
-HeaderBar::HeaderBar(BoardController* controller)
-    : controller(controller)
+HeaderBar::HeaderBar(HeaderBarHost* host, CommandSink* commands)
+    : m_host(host)
+    , m_commands(commands)
 {
     m_modeControl = new SegmentedControl(2);
     m_modeControl->setImage(0, ToolbarIcons::image(QStringLiteral("square.grid.2x2")));
@@ -51,33 +53,21 @@ HeaderBar::HeaderBar(BoardController* controller)
     addSubview(m_titleLabel);
 }
 
-void HeaderBar::refresh()
+void HeaderBar::detach()
 {
-    if (!controller)
-        return;
-    m_modeControl->setSelectedSegment(isFocus(controller->mode()) ? 1 : 0);
+    m_host = nullptr;
+    m_commands = nullptr;
+}
 
-    const bool onTop = controller->isAlwaysOnTop();
-    m_pinButton->setState(onTop);
+void HeaderBar::apply(const HeaderBarState& state)
+{
+    m_modeControl->setSelectedSegment(state.focusMode ? 1 : 0);
+
+    m_pinButton->setState(state.alwaysOnTop);
     m_pinButton->setTitle(QString());
-    m_pinButton->setImage(ToolbarIcons::image(onTop ? QStringLiteral("pin.fill") : QStringLiteral("pin")));
+    m_pinButton->setImage(ToolbarIcons::image(state.alwaysOnTop ? QStringLiteral("pin.fill") : QStringLiteral("pin")));
 
-    QString title;
-    if (const auto url = controller->fileURL()) {
-        const QString name = url->fileName();
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        title = dot > 0 ? name.left(dot) : name;
-    }
-    // A file name may hold line breaks and other control characters; the title is one line.
-    for (QChar& c : title)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
-            || c.category() == QChar::Separator_Paragraph)
-            c = QLatin1Char(' ');
-    if (title.isEmpty())
-        title = QStringLiteral("Untitled");
-    if (controller->isDirty())
-        title += QLatin1Char('*');
-    m_titleLabel->setText(title);
+    m_titleLabel->setText(state.title());
     setNeedsLayout();
 }
 
@@ -110,14 +100,14 @@ void HeaderBar::layout()
 
 void HeaderBar::modeChanged()
 {
-    if (controller)
-        controller->setMode(m_modeControl->selectedSegment() == 1 ? 2 : 1);
+    if (m_host)
+        m_host->setMode(m_modeControl->selectedSegment() == 1 ? 2 : 1);
 }
 
 void HeaderBar::pinPressed()
 {
-    if (controller)
-        controller->execute(QStringLiteral("alwaysOnTop"));
+    if (m_commands)
+        m_commands->execute(QStringLiteral("alwaysOnTop"));
 }
 
 void HeaderBar::draw(QPainter& painter, const QRectF&)

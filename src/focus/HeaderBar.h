@@ -1,24 +1,25 @@
 #pragma once
 
+#include "focus/HeaderBarState.h"
 #include "platform/View.h"
 
-#include <QPointer>
 #include <QSizeF>
 
 namespace mosaro {
 
-class BoardController;
+class CommandSink;
+class HeaderBarHost;
 class HoverButton;
 class Label;
 class SegmentedControl;
 
 // The window's header: the always-on-top pin, the document title and the Board/Focus switch,
 // docked along the top of the content or, in full screen, floating as a small pill that holds only
-// the switch. It mirrors the controller's state and sends back a mode change and the pin toggle.
+// the switch. It shows the state its host pushes in and sends back a mode change and the pin toggle.
 class HeaderBar : public View {
     Q_OBJECT
 public:
-    explicit HeaderBar(BoardController* controller);
+    HeaderBar(HeaderBarHost* host, CommandSink* commands);
 
     static constexpr double height = 36;
     static constexpr QSizeF floatingSize{84, 34};
@@ -29,10 +30,12 @@ public:
     static constexpr QSizeF pinSize{26, 22};
     static constexpr double pinX = 88;
 
-    QPointer<BoardController> controller;
+    // Forgets the host and the commands (their owner is going); the header then keeps what it
+    // shows and sends nothing.
+    void detach();
 
-    // Re-reads the controller's mode, window level and document name.
-    void refresh();
+    // Shows a window's mode, window level and document name.
+    void apply(const HeaderBarState& state);
     void setFloating(bool floating);
     void layout() override;
 
@@ -53,6 +56,8 @@ protected:
     void draw(QPainter& painter, const QRectF& dirtyRect) override;
 
 private:
+    HeaderBarHost* m_host = nullptr;
+    CommandSink* m_commands = nullptr;
     SegmentedControl* m_modeControl = nullptr;
     HoverButton* m_pinButton = nullptr;
     Label* m_titleLabel = nullptr;

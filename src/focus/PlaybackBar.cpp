@@ -3,11 +3,12 @@
 #include "board/AnimatedImage.h"
 #include "canvas/HoverButton.h"
 #include "canvas/ToolbarIcons.h"
+#include "board/PlaybackEngine.h"
 #include "focus/FrameStripView.h"
+#include "focus/PlaybackBarHost.h"
 #include "focus/ScrollView.h"
 #include "platform/Appearance.h"
 #include "platform/ModifierState.h"
-#include "shell/BoardController.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -37,7 +38,9 @@ public:
 
 } // namespace
 
-PlaybackBar::PlaybackBar(BoardController* controller) : controller(controller)
+PlaybackBar::PlaybackBar(PlaybackBarHost* host, const PlaybackEngine* engine)
+    : m_host(host)
+    , m_engine(engine)
 {
     m_speedButton = new HoverButton();
     m_previousButton = new HoverButton();
@@ -60,19 +63,19 @@ PlaybackBar::PlaybackBar(BoardController* controller) : controller(controller)
     m_previousButton->setImage(ToolbarIcons::image(QStringLiteral("backward.frame.fill")));
     m_previousButton->setToolTip(QStringLiteral("Previous Frame"));
     m_previousButton->setAction([self] {
-        if (self && self->controller)
-            self->controller->stepPlayback(-1);
+        if (self && self->m_host)
+            self->m_host->stepPlayback(-1);
     });
     m_nextButton->setImage(ToolbarIcons::image(QStringLiteral("forward.frame.fill")));
     m_nextButton->setToolTip(QStringLiteral("Next Frame"));
     m_nextButton->setAction([self] {
-        if (self && self->controller)
-            self->controller->stepPlayback(1);
+        if (self && self->m_host)
+            self->m_host->stepPlayback(1);
     });
     m_playButton->setToolTip(QStringLiteral("Toggle Playback"));
     m_playButton->setAction([self] {
-        if (self && self->controller)
-            self->controller->togglePlayback();
+        if (self && self->m_host)
+            self->m_host->togglePlayback();
     });
     m_timelineButton->setImage(ToolbarIcons::image(QStringLiteral("film")));
     m_timelineButton->setToolTip(QStringLiteral("Playback Frames"));
@@ -85,8 +88,8 @@ PlaybackBar::PlaybackBar(BoardController* controller) : controller(controller)
     m_scroll->setDocumentView(m_strip);
     m_scroll->setHidden(true);
     m_strip->onScrub = [self](qint64 frame) {
-        if (self && self->controller)
-            self->controller->scrubPlayback(frame);
+        if (self && self->m_host)
+            self->m_host->scrubPlayback(frame);
     };
     m_stripBackdrop->setHidden(true);
 
@@ -142,13 +145,19 @@ void PlaybackBar::updateItems(const std::vector<BoardItemPtr>& items)
     refresh();
 }
 
+void PlaybackBar::detach()
+{
+    m_host = nullptr;
+    m_engine = nullptr;
+}
+
 void PlaybackBar::refresh()
 {
-    if (!controller)
+    if (!m_engine)
         return;
     bool playing = false;
     for (const BoardItemPtr& item : m_items)
-        playing = playing || controller->playbackEngine().isPlaying(item);
+        playing = playing || m_engine->isPlaying(item);
     m_playButton->setImage(ToolbarIcons::image(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill")));
     m_playButton->setToolTip(playing ? QStringLiteral("Pause Playback") : QStringLiteral("Play Playback"));
 
@@ -170,8 +179,8 @@ void PlaybackBar::toggleStrip()
     setNeedsLayout();
     m_strip->refresh();
     refresh();
-    if (controller)
-        controller->playbackBarLayoutDidChange();
+    if (m_host)
+        m_host->playbackBarLayoutDidChange();
     layoutIfNeeded();
 }
 
@@ -224,8 +233,8 @@ void PlaybackBar::layout()
 
 void PlaybackBar::speedPressed()
 {
-    if (controller)
-        controller->cyclePlaybackSpeed(ModifierState::current().testFlag(ModifierFlag::shift));
+    if (m_host)
+        m_host->cyclePlaybackSpeed(ModifierState::current().testFlag(ModifierFlag::shift));
 }
 
 void PlaybackBar::draw(QPainter& painter, const QRectF&)

@@ -3,7 +3,6 @@
 #include "board/BoardItem.h"
 #include "platform/View.h"
 
-#include <QPointer>
 #include <QString>
 #include <array>
 #include <optional>
@@ -11,19 +10,22 @@
 
 namespace mosaro {
 
-class BoardController;
 class FrameStripView;
 class HoverButton;
+class PlaybackBarHost;
+class PlaybackEngine;
 class ScrollView;
 
 // The controls of animated images: a column of five buttons (speed, previous frame, play/pause,
 // next frame, frames toggle) and, when opened, the strip of frame thumbnails beside it. It keeps
-// the playback items it acts for and whether the strip is open; playback itself is the
-// controller's, which fills the bar, refreshes it and places it.
+// the playback items it acts for and whether the strip is open; playback itself is the host's,
+// which fills the bar, refreshes it and places it. The bar reads the engine only to show whether
+// its items play.
 class PlaybackBar : public View {
     Q_OBJECT
 public:
-    explicit PlaybackBar(BoardController* controller);
+    // Without an engine the bar keeps what it shows on refresh; without a host it sends nothing.
+    explicit PlaybackBar(PlaybackBarHost* host = nullptr, const PlaybackEngine* engine = nullptr);
 
     static constexpr double barWidth = 40;
     static constexpr double columnHeight = 150;
@@ -38,9 +40,10 @@ public:
     // "x2", "x0.50": whole numbers without decimals, others with two.
     static QString speedText(double speed);
 
-    QPointer<BoardController> controller;
+    // Forgets the host and the engine (their owner is going).
+    void detach();
 
-    // The widest the frame strip may be in the window; the controller sets it before each layout.
+    // The widest the frame strip may be in the window; the host sets it before each layout.
     double maxStripWidthInWindow = maxStripWidth;
 
     bool isShowingStrip() const { return m_stripVisible; }
@@ -83,6 +86,8 @@ private:
     std::optional<QRectF> stripFrame() const;
     void speedPressed();
 
+    PlaybackBarHost* m_host = nullptr;
+    const PlaybackEngine* m_engine = nullptr;
     HoverButton* m_speedButton = nullptr;
     HoverButton* m_previousButton = nullptr;
     HoverButton* m_playButton = nullptr;

@@ -134,7 +134,7 @@ void animatedImage(InteractionContext& context)
     } else {
         const BoardItemPtr longItem = BoardItem::make(ItemKind::image);
         longItem->setAnimation(longAnimation);
-        const auto longBar = std::make_unique<PlaybackBar>(&controller);
+        const auto longBar = std::make_unique<PlaybackBar>(&controller, &controller.playbackEngine());
         longBar->updateItems({longItem});
         longBar->toggleStrip();
         context.check(

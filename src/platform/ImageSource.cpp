@@ -3,6 +3,7 @@
 #include "platform/AnimationReader.h"
 #include "platform/Image.h"
 #include "platform/PngReduction.h"
+#include "platform/TiffReduction.h"
 #include "platform/WebpReduction.h"
 
 #include <QBuffer>
@@ -176,14 +177,16 @@ QImage ImageSource::readQt(int index, QSize scaled, bool applyOrientation) const
     const QSize allocated = reduce && decodesScaled(qt.reader) ? scaled : declared;
     if (allocated.isValid() && !acceptsPixelSize(allocated))
         return {};
-    // Qt decodes PNG and WebP whole before scaling (a gigabyte for 11500 x 11500 at 16 bits), so
-    // reduced pictures of those come from decoders that reduce while they read.
+    // Qt decodes PNG, WebP and TIFF whole before scaling (a gigabyte for 11500 x 11500 at 16
+    // bits), so reduced pictures of those come from decoders that reduce while they read.
     if (reduce && index == 0 && !m_animation && !applyOrientation) {
         std::optional<QImage> reduced;
         if (m_format == "png")
             reduced = PngReduction::read(m_data, scaled);
         else if (m_format == "webp")
             reduced = WebpReduction::read(m_data, scaled);
+        else if (m_format == "tiff")
+            reduced = TiffReduction::read(m_data, scaled);
         if (reduced)
             return reduced->isNull() ? QImage() : Image::normalized(std::move(*reduced));
     }

@@ -97,13 +97,19 @@ BoardController::~BoardController()
         m_board->setHost(nullptr);
     if (m_bottomBar)
         m_bottomBar->setHost(nullptr, nullptr);
+    if (m_header)
+        m_header->detach();
+    if (m_focusView)
+        m_focusView->setHost(nullptr, nullptr);
+    if (m_playbackBar)
+        m_playbackBar->detach();
 }
 
 void BoardController::buildViews()
 {
     View* content = m_window->contentView();
 
-    m_header = new HeaderBar(this);
+    m_header = new HeaderBar(this, this);
     content->addSubview(m_header);
 
     m_board = new BoardView(m_scene);
@@ -111,7 +117,7 @@ void BoardController::buildViews()
     content->addSubview(m_board);
 
     m_focusView = new FocusView(m_scene);
-    m_focusView->controller = this;
+    m_focusView->setHost(this, this);
     m_focusView->setHidden(true);
     content->addSubview(m_focusView);
 
@@ -121,7 +127,7 @@ void BoardController::buildViews()
 
     m_playbackEngine.setController(this);
 
-    m_playbackBar = new PlaybackBar(this);
+    m_playbackBar = new PlaybackBar(this, &m_playbackEngine);
     m_playbackBar->setHidden(true);
     content->addSubview(m_playbackBar);
 
@@ -158,6 +164,19 @@ BoardView* BoardController::board() const
 HeaderBar* BoardController::header() const
 {
     return m_header;
+}
+
+HeaderBarState BoardController::headerBarState() const
+{
+    return HeaderBarState{isFocus(m_mode), isAlwaysOnTop(), m_fileURL, m_isDirty};
+}
+
+bool BoardController::takeActivationClick()
+{
+    if (!m_window || !m_window->clickActivatedWindow())
+        return false;
+    m_window->clearActivationClick();
+    return true;
 }
 
 BottomControls* BoardController::bottomBar() const
@@ -413,7 +432,7 @@ void BoardController::updateStatus()
 
     layoutOverlays();
     if (m_header)
-        m_header->refresh();
+        m_header->apply(headerBarState());
     refreshBottomBar();
 }
 
@@ -439,7 +458,7 @@ void BoardController::updateTitle()
         m_window->setRepresentedURL(m_fileURL);
     }
     if (m_header)
-        m_header->refresh();
+        m_header->apply(headerBarState());
 }
 
 void BoardController::toast(const QString& message)
@@ -520,7 +539,7 @@ void BoardController::setPresentation(bool fullScreen)
     m_isFullScreenPresentation = fullScreen;
     if (m_header) {
         m_header->setFloating(fullScreen);
-        m_header->refresh();
+        m_header->apply(headerBarState());
     }
     layoutContent();
 }
@@ -537,7 +556,7 @@ void BoardController::windowDidResize()
 {
     layoutContent();
     if (m_header)
-        m_header->refresh();
+        m_header->apply(headerBarState());
 }
 
 void BoardController::windowWillEnterFullScreen()

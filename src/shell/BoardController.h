@@ -7,6 +7,10 @@
 #include "board/PlaybackEngineOwner.h"
 #include "canvas/BoardViewHost.h"
 #include "canvas/BottomControlsHost.h"
+#include "focus/FocusViewHost.h"
+#include "focus/HeaderBarHost.h"
+#include "focus/HeaderBarState.h"
+#include "focus/PlaybackBarHost.h"
 #include "platform/CommandSink.h"
 #include "platform/DelayedWork.h"
 #include "platform/Menu.h"
@@ -58,7 +62,10 @@ class BoardController : public QObject,
                         public MenuTarget,
                         public CommandSink,
                         public BoardViewHost,
-                        public BottomControlsHost {
+                        public BottomControlsHost,
+                        public FocusViewHost,
+                        public PlaybackBarHost,
+                        public HeaderBarHost {
     Q_OBJECT
 public:
     // Builds, shows and focuses a new board window with an empty board.
@@ -89,8 +96,8 @@ public:
     PlaybackBar* playbackBar() const;
 
     AppViewMode mode() const { return m_mode; }
-    bool isFullScreenPresentation() const { return m_isFullScreenPresentation; }
-    bool boardLocked() const { return m_boardLocked; }
+    bool isFullScreenPresentation() const override { return m_isFullScreenPresentation; }
+    bool boardLocked() const override { return m_boardLocked; }
     bool isClickThrough() const { return m_isClickThrough; }
     std::optional<QUrl> fileURL() const { return m_fileURL; }
     // The file the next save writes without asking; the title follows it.
@@ -278,7 +285,6 @@ public:
     void beginUndo();
     void commitUndoIfNeeded(bool changed);
     void recordUndo(HistoryEntry entry);
-    void recordGridReorder(std::vector<ItemID> previousOrder);
     // One undoable change of one item.
     void edit(const BoardItemPtr& item, const std::function<void(BoardItem&)>& change) override;
     void undo();
@@ -289,11 +295,9 @@ public:
     void sceneDidChange() override;
     void selectionDidChange() override;
     void cameraDidChange() override;
-    void viewStateDidChange();
-    void focusGridDidChange();
-    void focusSelectionDidChange();
+    void viewStateDidChange() override;
     // 2 selects focus mode, any other value board mode.
-    void setMode(int raw);
+    void setMode(int raw) override;
     void showSelectionInFocus();
     // Frames the item with the board camera; again for the same item returns to the camera from
     // before the first framing.
@@ -311,8 +315,6 @@ public:
     // ---- Commands and keys (BoardControllerCommands.cpp) ----
     void execute(const QString& id) override;
     bool handleKey(const KeyEvent& event) override;
-    bool handleShortcut(const KeyEvent& event);
-    bool handleEscapeKey();
     void nudge(int dx, int dy, bool large);
     void endNudge() override;
     bool isEnabled(const QString& id) const override;
@@ -334,15 +336,15 @@ public:
     // in this property, so menus rebuild for that board window while it is key.
     static constexpr const char* ownerBoardControllerProperty = "mosaroBoardController";
     MenuPtr boardContextMenu();
-    void addCommand(const QString& id, Menu& menu);
+    void addCommand(const QString& id, Menu& menu) override;
     void submenuItems(const QString& category, Menu& menu);
-    void addCategorySubmenu(const QString& title, const QString& category, Menu& menu);
+    void addCategorySubmenu(const QString& title, const QString& category, Menu& menu) override;
     void updateBoardMenuAvailability();
     MenuPtr mainMenuForTesting() const { return m_mainMenu; }
 
     // ---- Item and board operations (BoardControllerOperations.cpp) ----
     void deleteSelection();
-    void deleteItems(const QSet<ItemID>& ids);
+    void deleteItems(const QSet<ItemID>& ids) override;
     void zoomSelectedImages(double factor);
     void rotateSelectedImages(double angle);
     void resetSelectedImages();
@@ -379,19 +381,16 @@ public:
     void setPointerScreenLocationForTesting(std::optional<QPointF> location) { m_pointerScreenLocationForTesting = location; }
 
     // ---- Playback control (BoardControllerPlayback.cpp) ----
-    void togglePlayback();
-    void stepPlayback(qint64 delta);
     // Next or previous speed preset with a toast; cyclePlaybackSpeed is the silent one.
     void changePlaybackSpeed(bool backwards);
-    void cyclePlaybackSpeed(bool backwards = false);
+    void cyclePlaybackSpeed(bool backwards = false) override;
     void setPlaybackSpeed(double speed);
     double currentPlaybackSpeed() const;
-    void scrubPlayback(qint64 frame);
+    void scrubPlayback(qint64 frame) override;
     void copyCurrentFrame();
     void extractCurrentFrame();
     // Starts the animated ones of newly added items, unless the board is locked.
     void autoplayAnimated(const std::vector<BoardItemPtr>& items);
-    void playbackBarLayoutDidChange();
     // An extracted frame lands this far right of and below its source, in board points.
     static constexpr double extractedFrameOffset = 24;
 
@@ -405,6 +404,19 @@ private:
     void showContextMenu(const PointerEvent& event) override;
     // Shows the board's flip, lock and emptiness on the bottom toolbar.
     void refreshBottomBar();
+    // ---- What only the Focus view, the playback bar and the header ask of the window ----
+    bool takeActivationClick() override;
+    void showInBoard(const BoardItemPtr& item) override;
+    void recordGridReorder(std::vector<ItemID> previousOrder) override;
+    void focusGridDidChange() override;
+    void focusSelectionDidChange() override;
+    bool handleShortcut(const KeyEvent& event) override;
+    bool handleEscapeKey() override;
+    void togglePlayback() override;
+    void stepPlayback(qint64 delta) override;
+    void playbackBarLayoutDidChange() override;
+    // What the header shows for this window now.
+    HeaderBarState headerBarState() const;
 
     // Asks before a file that a panel did not ask about is replaced; true to replace it.
     bool confirmReplacing(const QString& path);

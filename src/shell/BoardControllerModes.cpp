@@ -59,6 +59,7 @@ void BoardController::focusGridDidChange()
 {
     updateBoardMenuAvailability();
     updateHeaderVisibility();
+    updatePlaybackBar();
 }
 
 void BoardController::focusSelectionDidChange()
@@ -73,7 +74,7 @@ void BoardController::setMode(int raw)
     const AppViewMode target = raw == 2 ? AppViewMode::focus : AppViewMode::board;
     if (target == m_mode) {
         if (m_header)
-            m_header->refresh();
+            m_header->apply(headerBarState());
         return;
     }
     m_nudgeActive = false;
@@ -107,7 +108,7 @@ void BoardController::setMode(int raw)
         m_board->setNeedsDisplay();
     }
     if (m_header)
-        m_header->refresh();
+        m_header->apply(headerBarState());
     updateStatus();
     updateBoardMenuAvailability();
     layoutContent();
@@ -164,6 +165,12 @@ void BoardController::focus(const BoardItemPtr& item)
 void BoardController::focusInBoard(const BoardItemPtr& item)
 {
     focusOnItem(item, false);
+}
+
+void BoardController::showInBoard(const BoardItemPtr& item)
+{
+    setMode(1);
+    focusInBoard(item);
 }
 
 void BoardController::focusOnItem(const BoardItemPtr& item, bool allowToggle)

@@ -193,7 +193,7 @@ void BoardController::toggleBoardFlip()
     }
     viewStateDidChange();
     if (m_header)
-        m_header->refresh();
+        m_header->apply(headerBarState());
     refreshBottomBar();
 }
 

@@ -115,7 +115,7 @@ void BoardController::applySettingsFromUI()
         refreshTooltips(m_window->contentView());
     updateStatus();
     if (m_header)
-        m_header->refresh();
+        m_header->apply(headerBarState());
     if (m_board)
         m_board->setNeedsDisplay();
 }

@@ -75,7 +75,7 @@ TEST_F(HeaderBarTest, SwitchAndPinMirrorTheControllerAndSendTheirActions)
 
 TEST(HeaderBarLayout, DockedStripAndFloatingPill)
 {
-    HeaderBar header(nullptr);
+    HeaderBar header(nullptr, nullptr);
     header.setFrame(QRectF(0, 0, 900, HeaderBar::height));
     EXPECT_EQ(header.modeControlFrameForTesting(), QRectF(822, 7, 68, 22));
     EXPECT_EQ(header.pinButton()->frame(), QRectF(88, 7, 26, 22));
@@ -89,7 +89,6 @@ TEST(HeaderBarLayout, DockedStripAndFloatingPill)
     header.setFloating(true); // the same value changes nothing
     EXPECT_TRUE(header.isFloatingForTesting());
 
-    // Without a controller the header keeps what it shows.
-    header.refresh();
+    // A header on its own starts untitled.
     EXPECT_EQ(header.titleTextForTesting(), "Untitled");
 }

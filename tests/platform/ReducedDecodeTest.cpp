@@ -1,8 +1,11 @@
 #include "platform/ImageSource.h"
 #include "platform/PngReduction.h"
+#include "platform/TiffReduction.h"
 #include "platform/WebpReduction.h"
 #include "support/ImageFixtures.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QPainter>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -54,6 +57,18 @@ QByteArray interlacedPng(const QImage& source)
     return bytes;
 }
 
+// A TIFF as Qt writes it, LZW-compressed when asked.
+QByteArray tiff(const QImage& image, bool lzw)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setCompression(lzw ? 1 : 0);
+    writer.write(image);
+    return bytes;
+}
+
 } // namespace
 
 TEST(ReducedDecode, givesTheColoursOfAWholeDecodeForEveryLayout)
@@ -76,11 +91,16 @@ TEST(ReducedDecode, givesTheColoursOfAWholeDecodeForEveryLayout)
                 halves(size, QImage::Format_RGB32).convertToFormat(QImage::Format_Grayscale16), "png")},
         {"png interlaced", interlacedPng(halves(size, QImage::Format_ARGB32))},
         {"webp", fixtures::encode(halves(size, QImage::Format_ARGB32), "webp", 100)},
+        {"tiff rgba", tiff(halves(size, QImage::Format_ARGB32), false)},
+        {"tiff rgb lzw", tiff(halves(size, QImage::Format_RGB32), true)},
+        {"tiff grey", tiff(halves(size, QImage::Format_RGB32).convertToFormat(QImage::Format_Grayscale8), true)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.bytes.isEmpty());
         const ImageSource source(c.bytes);
+        if (source.format() == "tiff")
+            ASSERT_TRUE(TiffReduction::read(c.bytes, {60, 40})) << "read by the reducing decoder";
         const QImage reduced = source.thumbnail(0, 60);
         ASSERT_EQ(reduced.size(), QSize(60, 40));
         const QImage expected = source.image(0)
@@ -104,9 +124,16 @@ TEST(ReducedDecode, refusesOtherFormatsAndDamagedFiles)
     // Not theirs: the caller decodes another way.
     EXPECT_FALSE(PngReduction::read(jpeg, {60, 40}));
     EXPECT_FALSE(WebpReduction::read(png, {60, 40}));
+    EXPECT_FALSE(TiffReduction::read(png, {60, 40}));
     // Theirs but cut short: no picture at all.
     const std::optional<QImage> truncated = PngReduction::read(png.left(png.size() / 2), {60, 40});
     ASSERT_TRUE(truncated);
     EXPECT_TRUE(truncated->isNull());
     EXPECT_TRUE(ImageSource(png.left(png.size() / 2)).thumbnail(0, 60).isNull());
+    const QByteArray tif = tiff(halves({600, 400}, QImage::Format_ARGB32), true);
+    for (const QByteArray& cut : {tif.left(tif.size() / 2), tif.left(16)}) {
+        const std::optional<QImage> damaged = TiffReduction::read(cut, {60, 40});
+        ASSERT_TRUE(damaged);
+        EXPECT_TRUE(damaged->isNull());
+    }
 }
