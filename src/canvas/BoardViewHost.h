@@ -14,7 +14,8 @@ struct PointerEvent;
 // What the board canvas reports to, and asks of, the one that hosts it (the board controller of
 // its window). The canvas edits the scene it shares with the host and says so; the host decides
 // what to record, refresh and redraw.
-class BoardViewHost {
+class BoardViewHost
+{
 public:
     virtual ~BoardViewHost() = default;
 

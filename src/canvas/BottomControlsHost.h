@@ -4,7 +4,8 @@ namespace mosaro {
 
 // The two board operations the bottom toolbar's Flip and Lock buttons run directly on the one
 // that hosts the toolbar (its Fit and Optimize buttons run commands through a CommandSink).
-class BottomControlsHost {
+class BottomControlsHost
+{
 public:
     virtual ~BottomControlsHost() = default;
     virtual void toggleBoardFlip() = 0;

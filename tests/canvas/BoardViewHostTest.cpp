@@ -1,14 +1,14 @@
+#include "canvas/BoardViewHost.h"
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
-#include "canvas/BoardViewHost.h"
 #include "platform/ModifierState.h"
 #include "platform/PointerEvent.h"
 #include "platform/SettingsStore.h"
 #include "support/BoardFixtures.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,12 +19,16 @@ namespace {
 
 // A host that only writes down what the canvas tells it, in order. It records an undo step by
 // nothing: the sequence is what the board controller builds its undo steps and refreshes from.
-class RecordingHost : public BoardViewHost {
+class RecordingHost : public BoardViewHost
+{
 public:
     std::vector<std::string> calls;
 
     void beginEdit() override { calls.push_back("beginEdit"); }
-    void endEdit(bool changed) override { calls.push_back(changed ? "endEdit(changed)" : "endEdit(unchanged)"); }
+    void endEdit(bool changed) override
+    {
+        calls.push_back(changed ? "endEdit(changed)" : "endEdit(unchanged)");
+    }
     void edit(const BoardItemPtr& item, const std::function<void(BoardItem&)>& change) override
     {
         calls.push_back("edit");
@@ -55,7 +59,8 @@ using Calls = std::vector<std::string>;
 
 // A canvas of 800 × 600 view points without a window or controller, the camera at the origin at
 // 100 %, reporting to a recording host.
-class BoardViewHostTest : public ::testing::Test {
+class BoardViewHostTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -86,7 +91,8 @@ protected:
     {
         view->mouseDown(event(PointerEventType::leftMouseDown, at(from)));
         for (int i = 1; i <= steps; ++i)
-            view->mouseDragged(event(PointerEventType::leftMouseDragged, at(from + (to - from) * (double(i) / steps))));
+            view->mouseDragged(
+                event(PointerEventType::leftMouseDragged, at(from + (to - from) * (double(i) / steps))));
         view->mouseUp(event(PointerEventType::leftMouseUp, at(to)));
     }
 
@@ -102,7 +108,8 @@ protected:
 // changed board only after the bracket closed, so the controller records exactly one undo step.
 TEST_F(BoardViewHostTest, PressDragAndReleaseReportOneBracketedEdit)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(Scene&, BoardView&)> setUp;
         QPointF from;
@@ -113,16 +120,16 @@ TEST_F(BoardViewHostTest, PressDragAndReleaseReportOneBracketedEdit)
     };
     const auto selectFirst = [](Scene& s, BoardView&) { fixtures::selectItems(s, {s.items[0]}); };
     const Case cases[] = {
-        {"moving an unselected image selects it, then moves it", [](Scene&, BoardView&) {}, {0, 0}, {60, 30}, 4,
-         {"selectionDidChange", "beginEdit", "endEdit(changed)", "sceneDidChange"}, {60, 30}},
-        {"moving a selected image", selectFirst, {0, 0}, {-40, 25}, 4, {"beginEdit", "endEdit(changed)", "sceneDidChange"},
-         {-40, 25}},
+        {"moving an unselected image selects it, then moves it", [](Scene&, BoardView&) {}, {0, 0}, {60, 30},
+            4, {"selectionDidChange", "beginEdit", "endEdit(changed)", "sceneDidChange"}, {60, 30}},
+        {"moving a selected image", selectFirst, {0, 0}, {-40, 25}, 4,
+            {"beginEdit", "endEdit(changed)", "sceneDidChange"}, {-40, 25}},
         {"scaling a selected image by its corner handle", selectFirst, {50, 40}, {100, 80}, 4,
-         {"beginEdit", "endEdit(changed)", "sceneDidChange"}, {25, 20}},
-        {"a click on a selected image is an edit that changed nothing",
-         selectFirst, {0, 0}, {0, 0}, 0, {"beginEdit", "endEdit(unchanged)"}, {0, 0}},
-        {"a drag on a locked board pans and edits nothing", [](Scene&, BoardView& v) { v.setBoardLocked(true); },
-         {0, 0}, {60, 30}, 4, {}, {0, 0}},
+            {"beginEdit", "endEdit(changed)", "sceneDidChange"}, {25, 20}},
+        {"a click on a selected image is an edit that changed nothing", selectFirst, {0, 0}, {0, 0}, 0,
+            {"beginEdit", "endEdit(unchanged)"}, {0, 0}},
+        {"a drag on a locked board pans and edits nothing",
+            [](Scene&, BoardView& v) { v.setBoardLocked(true); }, {0, 0}, {60, 30}, 4, {}, {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +159,8 @@ TEST_F(BoardViewHostTest, AMarqueeReportsTheSelectionAndNoEdit)
 // The in-place note edit is one bracket from opening to commit; only a change is reported as one.
 TEST_F(BoardViewHostTest, CommittingANoteClosesItsOneEdit)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::optional<QString> typed;
         Calls expected;
@@ -160,11 +168,12 @@ TEST_F(BoardViewHostTest, CommittingANoteClosesItsOneEdit)
     };
     const Case cases[] = {
         {"new text", QStringLiteral("after"),
-         {"beginEdit", "selectionDidChange", "endEdit(changed)", "sceneDidChange"}, QStringLiteral("after")},
+            {"beginEdit", "selectionDidChange", "endEdit(changed)", "sceneDidChange"},
+            QStringLiteral("after")},
         {"opened and closed", std::nullopt, {"beginEdit", "selectionDidChange", "endEdit(unchanged)"},
-         QStringLiteral("before")},
+            QStringLiteral("before")},
         {"the same text typed again", QStringLiteral("before"),
-         {"beginEdit", "selectionDidChange", "endEdit(unchanged)"}, QStringLiteral("before")},
+            {"beginEdit", "selectionDidChange", "endEdit(unchanged)"}, QStringLiteral("before")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,7 +13,8 @@ using namespace mosaro;
 namespace {
 
 // Writes down the board operations and the commands the toolbar runs, in one list.
-class RecordingOwner : public BottomControlsHost, public CommandSink {
+class RecordingOwner : public BottomControlsHost, public CommandSink
+{
 public:
     std::vector<std::string> calls;
 
@@ -31,7 +32,8 @@ public:
 TEST(BottomControlsPress, EachButtonRunsItsOperationOnce)
 {
     SettingsStore::shared().usePrivateStore();
-    struct Case {
+    struct Case
+    {
         HoverButton* (BottomControls::*button)() const;
         const char* expected;
     };
