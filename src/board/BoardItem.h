@@ -143,6 +143,14 @@ public:
 
     const std::optional<QByteArray>& originalData() const { return m_originalData; }
     void setOriginalData(std::optional<QByteArray> data);
+    // The value of a stored image string that is not base64, kept so that saving writes it back
+    // unchanged; such an item has no picture and draws as the placeholder card.
+    const std::optional<QByteArray>& damagedImageString() const { return m_damagedImageString; }
+    void setDamagedImageString(std::optional<QByteArray> text)
+    {
+        written();
+        m_damagedImageString = std::move(text);
+    }
     const std::optional<QString>& originalUTI() const { return m_originalUTI; }
     void setOriginalUTI(std::optional<QString> uti)
     {
@@ -401,6 +409,7 @@ private:
     std::shared_ptr<PictureIdentity> m_picture;
     std::optional<QByteArray> m_originalData;
     std::optional<QString> m_originalUTI;
+    std::optional<QByteArray> m_damagedImageString;
     std::optional<QString> m_sourcePath;
     QRectF m_crop{0, 0, 1, 1};
     double m_contentZoom = 1;

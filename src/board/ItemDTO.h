@@ -43,6 +43,10 @@ struct ItemDTO {
     std::optional<QString> sourcePath;
     std::optional<QString> imageUTI;
     std::optional<QByteArray> imageData;
+    // An "imageData" string that is not base64, as its value stood (UTF-8). It stands in for
+    // `imageData`, which is then absent, and is written back under the same key, so a damaged
+    // string costs only its own item's picture and survives a save unchanged.
+    std::optional<QByteArray> imageDataText;
     std::optional<QString> text;
     std::optional<double> fontSize;
     std::optional<int64_t> noteAlignment;

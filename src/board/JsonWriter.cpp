@@ -121,6 +121,12 @@ void JsonWriter::valueUtf8(std::string_view text)
     writeEscaped(text);
 }
 
+void JsonWriter::keptStringValue(std::string_view utf8)
+{
+    separate();
+    writeEscaped(utf8);
+}
+
 void JsonWriter::base64Value(const QByteArray& bytes)
 {
     separate();

@@ -38,6 +38,9 @@ public:
     void value(bool flag);
     void value(const QString& text);
     void valueUtf8(std::string_view text);
+    // A string read from a document and kept for writing back (an image string that is not
+    // base64): as long as it was, since its reader takes image strings of any length.
+    void keptStringValue(std::string_view utf8);
     // Bytes as a base64 string, coded straight into the output buffer, or for large arrays by
     // the parallel writer when one is set.
     void base64Value(const QByteArray& bytes);

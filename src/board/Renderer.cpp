@@ -176,9 +176,11 @@ QColor selectionColor()
 void drawItem(BoardItem& item, QPainter& painter, bool drawSelection, double zoom, std::optional<int> displayPixelLimit,
               bool imagePending, bool smoothReduction)
 {
-    // An item holding file bytes that this build cannot decode has no picture to draw, and would
-    // be invisible; it shows as the placeholder card instead, so it can still be found and moved.
-    const bool undecodable = !item.image() && !item.animation() && item.originalData();
+    // An item holding file bytes that this build cannot decode, or a damaged image string, has no
+    // picture to draw and would be invisible; it shows as the placeholder card instead, so it can
+    // still be found and moved.
+    const bool undecodable
+        = !item.image() && !item.animation() && (item.originalData() || item.damagedImageString());
     drawCard(item, painter, drawSelection, zoom, [&](const QRectF& card) {
         if (imagePending || undecodable)
             painter.fillRect(card, placeholderColor());

@@ -101,6 +101,10 @@ void writeItem(JsonWriter& w, const ItemDTO& item, bool withID)
     writeOptional(w, "sourcePath", item.sourcePath, text);
     writeOptional(w, "imageUTI", item.imageUTI, text);
     writeOptional(w, "imageData", item.imageData, [&w](const QByteArray& bytes) { w.base64Value(bytes); });
+    if (!item.imageData && item.imageDataText) {
+        w.key("imageData");
+        w.keptStringValue(std::string_view(item.imageDataText->constData(), size_t(item.imageDataText->size())));
+    }
     writeOptional(w, "text", item.text, text);
     writeOptional(w, "fontSize", item.fontSize, number);
     writeOptional(w, "noteAlignment", item.noteAlignment, integer);
@@ -187,7 +191,7 @@ public:
     }
 
     // Image strings the file reader decoded ahead; the JSON holds references to them.
-    std::vector<std::optional<QByteArray>>* images = nullptr;
+    std::vector<std::optional<SceneFileInput::ImageString>>* images = nullptr;
     // Whether the value being read may be such a reference: it belongs to a key written exactly
     // "imageData", which is what the file reader looks for.
     bool mayBeReference = false;
@@ -381,41 +385,73 @@ public:
         return true;
     }
 
-    // Base64 bytes, decoded straight from the input: the token's extent comes from the parser's
-    // index, so the text is read once, by the decoder. A file never escapes anything in it; the
-    // clipboard's "\/" and any other escape go through a small unescaping copy.
-    bool base64(od::value& v, QByteArray& out, std::string_view key)
+    // An "imageData" value: null, or base64 bytes decoded straight from the input (the token's
+    // extent comes from the parser's index, so the text is read once, by the decoder). A file
+    // never escapes anything in it; the clipboard's "\/" and any other escape go through a small
+    // unescaping copy. A string that is not base64 is kept as its value stood.
+    bool imageData(od::value& v, ItemDTO& out, std::string_view key)
     {
+        out.imageData.reset();
+        out.imageDataText.reset();
+        bool null = false;
+        if (!isNull(v, null, key))
+            return false;
+        if (null)
+            return true;
+        od::json_type type = od::json_type::null;
+        if (!check(v.type().get(type), key))
+            return false;
+        if (type != od::json_type::string)
+            return check(simdjson::INCORRECT_TYPE, key);
         // The token runs from the opening quote to the next structural character, so it may end
         // in white space after the closing quote.
         std::string_view token = v.raw_json_token();
-        od::raw_json_string raw;
-        if (!check(v.get_raw_json_string().get(raw), key))
-            return false;
         while (!token.empty() && (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' || token.back() == '\t'))
             token.remove_suffix(1);
         if (token.size() < 2 || token.front() != '"' || token.back() != '"')
             return fail(QStringLiteral("imageData: malformed string"));
         const std::string_view text = token.substr(1, token.size() - 2);
+        // Passes the string, leaving the parser after it; the value was taken from `text`.
+        auto pass = [&] {
+            od::raw_json_string raw;
+            return check(v.get_raw_json_string().get(raw), key);
+        };
+
         const std::optional<size_t> index = mayBeReference ? SceneFileInput::imageIndex(text) : std::nullopt;
         if (index && images) {
             // Each reference appears once; a used one is left empty.
+            if (!pass())
+                return false;
             if (*index >= images->size() || !(*images)[*index])
-                return fail(QStringLiteral("imageData: not valid base64"));
-            out = std::move(*(*images)[*index]);
+                return fail(QStringLiteral("imageData: not a string of the file"));
+            SceneFileInput::ImageString& string = *(*images)[*index];
+            (string.base64 ? out.imageData : out.imageDataText) = std::move(string.bytes);
             (*images)[*index].reset();
             return true;
         }
+        const bool escaped = text.find('\\') != std::string_view::npos;
         std::optional<QByteArray> bytes = Base64::decode(text);
-        if (!bytes && text.find('\\') != std::string_view::npos) {
+        if (!bytes && escaped) {
             std::string plain;
-            if (!unescape(text.data(), plain))
-                return fail(QStringLiteral("imageData: bad escape"));
-            bytes = Base64::decode(plain);
+            if (unescape(text.data(), plain))
+                bytes = Base64::decode(plain);
         }
-        if (!bytes)
-            return fail(QStringLiteral("imageData: not valid base64"));
-        out = std::move(*bytes);
+        if (bytes) {
+            if (!pass())
+                return false;
+            out.imageData = std::move(*bytes);
+        } else if (!escaped) {
+            if (!pass())
+                return false;
+            out.imageDataText = QByteArray(text.data(), qsizetype(text.size()));
+        } else {
+            // The parser's own unescaping, which refuses what is not JSON.
+            std::string_view value;
+            if (!check(v.get_string().get(value), key))
+                return false;
+            out.imageDataText = QByteArray(value.data(), qsizetype(value.size()));
+            return true;
+        }
         // The parser only moves forward, so text it has passed is never read again: giving it back
         // keeps a read at about the document's size, input and decoded bytes together.
         if (m_ownsInput && ptrdiff_t(text.size()) >= releaseSize)
@@ -661,7 +697,7 @@ bool Decoder::item(od::value& v, ItemDTO& out, size_t index)
         else if (k == "imageUTI")
             ok = optional(fv, out.imageUTI, k, &Decoder::text);
         else if (k == "imageData")
-            ok = optional(fv, out.imageData, k, &Decoder::base64);
+            ok = imageData(fv, out, k);
         else if (k == "text")
             ok = optional(fv, out.text, k, &Decoder::text);
         else if (k == "fontSize")
@@ -833,7 +869,7 @@ private:
 // Parses a buffer that has simdjson's padding after `length`; `readRoot` reads the root value.
 template <class T, class ReadRoot>
 Result<T> parse(const char* data, size_t length, size_t capacity, ReadRoot readRoot,
-    std::vector<std::optional<QByteArray>>* images = nullptr)
+    std::vector<std::optional<SceneFileInput::ImageString>>* images = nullptr)
 {
     if (length == 0)
         return Error::notASceneError(QStringLiteral("the file is empty"));

@@ -75,6 +75,7 @@ ItemDTO record(const BoardItem& item, size_t index, std::vector<UncodedPicture>*
         }
     } else {
         r.imageUTI = item.originalUTI();
+        r.imageDataText = item.damagedImageString();
     }
 
     r.kind = rawValue(item.kind());
@@ -181,6 +182,7 @@ BoardItemPtr itemFromRecord(const ItemDTO& r)
     item->setSourcePath(r.sourcePath);
     item->setOriginalUTI(r.imageUTI);
 
+    item->setDamagedImageString(r.imageData ? std::nullopt : r.imageDataText);
     if (r.imageData) {
         // Bytes that do not decode here (a format this build cannot read) are kept all the same,
         // so saving the board again writes them back unchanged instead of destroying them.

@@ -117,7 +117,39 @@ struct PendingImage
     QByteArray bytes;
     char* out = nullptr;
     std::atomic<bool> invalid{false};
+    // Where its text lies in the file: a string that is not valid base64 is read again as text.
+    off_t start = 0;
+    size_t length = 0;
+    // A string taken out of the JSON because it starts with the reference mark: `bytes` holds
+    // its text as the file has it, escapes and all when `escaped`.
+    bool taken = false;
+    bool escaped = false;
 };
+
+// The value of a JSON string's text (without its quotes), as the parser would give it.
+std::optional<QByteArray> unescaped(const QByteArray& text)
+{
+    simdjson::padded_string quoted(size_t(text.size()) + 2);
+    quoted.data()[0] = '"';
+    std::memcpy(quoted.data() + 1, text.constData(), size_t(text.size()));
+    quoted.data()[text.size() + 1] = '"';
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document document;
+    std::string_view value;
+    if (parser.iterate(quoted).get(document) != simdjson::SUCCESS
+        || document.get_string().get(value) != simdjson::SUCCESS)
+        return std::nullopt;
+    return QByteArray(value.data(), qsizetype(value.size()));
+}
+
+// What the parser demands of the text of a string with no escapes: UTF-8, no control characters.
+bool isPlainStringText(const QByteArray& text)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(text.constData());
+    if (std::any_of(data, data + text.size(), [](unsigned char c) { return c < 0x20; }))
+        return false;
+    return simdjson::validate_utf8(text.constData(), size_t(text.size()));
+}
 
 // Copies the JSON outside image strings, passing image strings to the decoding threads.
 class Scanner
@@ -265,26 +297,44 @@ private:
                 return refuse(QStringLiteral("the file changed while it was read"));
             }
             m_json.back() = '"';
-            if (length > 0 && m_json[at + 1] == SceneFileInput::imageMark)
-                m_json[at + 1] = '!';
+            if (length > 0 && m_json[at + 1] == SceneFileInput::imageMark) {
+                // Never base64, and it would read as a reference: taken out as a kept text.
+                PendingImage& image = m_images.emplace_back();
+                image.bytes = QByteArray(m_json.data() + at + 1, qsizetype(length));
+                image.invalid = true;
+                image.taken = true;
+                image.escaped = m_imageEscaped;
+                m_json.resize(at);
+                appendReference(m_images.size() - 1);
+            }
             return true;
         }
-        const size_t index = m_images.size();
         PendingImage& image = m_images.emplace_back();
+        image.start = m_imageStart;
+        image.length = length;
+        appendReference(m_images.size() - 1);
+        decode(image, m_imageStart, length);
+        return true;
+    }
+
+    void appendReference(size_t index)
+    {
         char reference[24] = {SceneFileInput::imageMark};
         const auto written = std::to_chars(reference + 1, reference + sizeof reference, index);
         m_json.push_back('"');
         m_json.insert(m_json.end(), reference, written.ptr);
         m_json.push_back('"');
-        decode(image, m_imageStart, length);
-        return true;
     }
 
     void decode(PendingImage& image, off_t start, size_t length)
     {
         char tail[2];
-        if (length % 4 != 0 || !readAt(m_fd, tail, 2, start + off_t(length) - 2)) {
+        if (length % 4 != 0) {
             image.invalid = true;
+            return;
+        }
+        if (!readAt(m_fd, tail, 2, start + off_t(length) - 2)) {
+            m_fileChanged = true;
             return;
         }
         const size_t padding = tail[1] != '=' ? 0 : tail[0] == '=' ? 2 : 1;
@@ -408,9 +458,27 @@ Result<SceneFileInput> SceneFileInput::read(const QString& path, const Tuning& t
     input.length = input.json.size();
     input.json.resize(input.length + simdjson::SIMDJSON_PADDING, '\0');
     input.images.reserve(images.size());
-    for (PendingImage& image : images)
-        input.images.push_back(
-            image.invalid ? std::nullopt : std::optional<QByteArray>(std::move(image.bytes)));
+    for (PendingImage& image : images) {
+        if (!image.invalid) {
+            input.images.push_back(SceneFileInput::ImageString{std::move(image.bytes), true});
+            continue;
+        }
+        // Not base64: the string's value is kept, so only its own item loses its picture.
+        std::optional<QByteArray> text;
+        if (image.taken) {
+            text = image.escaped ? unescaped(image.bytes) : std::optional(std::move(image.bytes));
+        } else {
+            image.bytes = QByteArray();
+            text = QByteArray(qsizetype(image.length), Qt::Uninitialized);
+            // Text that reads as base64 now was something else while it was decoded.
+            if (!readAt(fd, text->data(), image.length, image.start)
+                || Base64::decode(std::string_view(text->constData(), size_t(text->size()))))
+                return Error::notASceneError(QStringLiteral("the file changed while it was read"));
+        }
+        if (!text || (!image.escaped && !isPlainStringText(*text)))
+            return Error::notASceneError(QStringLiteral("it is not JSON (imageData: a malformed string)"));
+        input.images.push_back(SceneFileInput::ImageString{std::move(*text), false});
+    }
     return input;
 }
 

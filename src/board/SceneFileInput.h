@@ -32,15 +32,22 @@ struct SceneFileTuning
 struct SceneFileInput
 {
     // Starts a reference in place of an image string: "#" and the index into `images`. Base64
-    // never holds "#"; an image string of the file that starts with one is kept in the JSON
-    // with its first character changed to another that base64 never holds, so it still fails.
+    // never holds "#"; an image string of the file that starts with one, whatever its length, is
+    // taken out as a kept text, so every such string the parser sees is a reference.
     static constexpr char imageMark = '#';
+
+    // An image string taken out of the JSON: its decoded bytes, or, when it is not valid base64,
+    // its value as it stood (UTF-8), which the document keeps for writing back.
+    struct ImageString
+    {
+        QByteArray bytes;
+        bool base64 = true;
+    };
 
     // The JSON, followed by the zero padding the parser reads past its end.
     std::vector<char> json;
     size_t length = 0;
-    // Decoded image strings; nothing where a string is not valid base64.
-    std::vector<std::optional<QByteArray>> images;
+    std::vector<std::optional<ImageString>> images;
 
     // The index a reference token (the string's text, without quotes) stands for. Only the value
     // of a key written exactly "imageData" can be a reference.

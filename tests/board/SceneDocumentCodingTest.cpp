@@ -219,6 +219,12 @@ TEST(SceneDocumentCoding, AcceptsWhatTheRulesAllow)
              EXPECT_EQ(d.items[0].name, "a/b");
              EXPECT_EQ(d.items[0].imageData, QByteArray::fromBase64("///A"));
          }},
+        {"image strings that are not base64 are kept as text",
+         withItem(itemWith("imageData", "Zm9v\nYm\u00e9")),
+         [](const SceneDocument& d) {
+             EXPECT_FALSE(d.items[0].imageData);
+             EXPECT_EQ(d.items[0].imageDataText, QByteArray("Zm9v\nYm\xc3\xa9"));
+         }},
         {"lower-case focus id", json(rootWith("focusCurrentID", "0f8fad5b-d9cb-469f-a165-70867728950e")),
          [](const SceneDocument& d) { EXPECT_EQ(d.focusCurrentID, QUuid("{0f8fad5b-d9cb-469f-a165-70867728950e}")); }},
         {"malformed item id only loses the id", withItem(itemWith("id", "not-a-uuid")),
@@ -268,9 +274,8 @@ TEST(SceneDocumentCoding, RefusesWhatTheRulesForbid)
         {"integer too large", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[],"viewMode":18446744073709551615})", "viewMode"},
         {"string in a number array", withItem(itemWith("crop", QJsonArray{0, "0", 1, 1})), "crop"},
         {"point not an array", withItem(itemWith("strokes", QJsonArray{QJsonArray{1, 2}})), "strokes"},
-        {"base64 with a line break", withItem(itemWith("imageData", "Zm9v\nYmFy")), "imageData"},
-        {"base64 without padding", withItem(itemWith("imageData", "Zg")), "imageData"},
-        {"base64 with a bad escape", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[{"kind":"image","cx":0,"cy":0,"w":1,"h":1,"rotation":0,"opacity":1,"grayscale":false,"bilinear":false,"name":"","crop":[],"imageData":"Zm9\u00e9"}]})", "imageData"},
+        {"image string with a bad escape", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[{"kind":"image","cx":0,"cy":0,"w":1,"h":1,"rotation":0,"opacity":1,"grayscale":false,"bilinear":false,"name":"","crop":[],"imageData":"Zm9\q"}]})", "imageData"},
+        {"image string of another type", withItem(itemWith("imageData", 5)), "imageData"},
         {"focus id not a UUID", json(rootWith("focusCurrentID", "{0F8FAD5B-D9CB-469F-A165-70867728950E}")), "focusCurrentID"},
         {"number out of range", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":1e400,"cy":0,"zoom":1},"items":[]})", "camera"},
         {"NaN literal", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":NaN,"cy":0,"zoom":1},"items":[]})", ""},

@@ -99,7 +99,9 @@ TEST(SceneDocumentFile, ImagesOfEverySizeWriteAndReadBackExactly)
     EXPECT_EQ(*back, d);
 }
 
-TEST(SceneDocumentFile, DamagedLargeImageStringsAreRefused)
+// A large image string that is not base64, wherever its fault lies among the pieces the threads
+// decode, is kept as its text; one that is not even a JSON string refuses the file.
+TEST(SceneDocumentFile, DamagedLargeImageStringsAreKeptOrRefused)
 {
     const QByteArray good = Base64::encode(noise((5 << 20) + 1, 9)); // two pieces, "==" at the end
     auto damaged = [&](qsizetype at, char c) {
@@ -111,26 +113,35 @@ TEST(SceneDocumentFile, DamagedLargeImageStringsAreRefused)
     {
         const char* name;
         QByteArray file;
+        std::optional<QByteArray> kept; // nothing: refused
     };
     const Case cases[] = {
-        {"bad character in the first piece", documentText(damaged(100, '*'))},
-        {"bad character in the last piece", documentText(damaged(good.size() - 10, '.'))},
-        {"padding ends the first piece", documentText(damaged((4 << 20) - 1, '='))},
-        {"length not a multiple of four", documentText(good.left(good.size() - 3))},
-        {"line break inside", documentText(damaged(70000, '\n'))},
-        {"cut off inside the string", documentText(good).left(600000)},
-        // Would take the bytes of the large string under the unknown key if it were read as a
-        // reference of the reader's own.
+        {"bad character in the first piece", documentText(damaged(100, '*')), damaged(100, '*')},
+        {"bad character in the last piece", documentText(damaged(good.size() - 10, '.')),
+            damaged(good.size() - 10, '.')},
+        {"padding ends the first piece", documentText(damaged((4 << 20) - 1, '=')), damaged((4 << 20) - 1, '=')},
+        {"length not a multiple of four", documentText(good.left(good.size() - 3)), good.left(good.size() - 3)},
+        {"line break inside", documentText(damaged(70000, '\n')), std::nullopt},
+        {"cut off inside the string", documentText(good).left(600000), std::nullopt},
+        // Must not take the bytes of the large string under the unknown key, which the reader
+        // refers to by a text of this form.
         {"short string that looks like a reference",
-            "{\"extra\":{\"imageData\":\"" + good + "\"}," + documentText("#0").mid(1)},
+            "{\"extra\":{\"imageData\":\"" + good + "\"}," + documentText("#0").mid(1), QByteArray("#0")},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const QString path = dir.filePath("damaged.mosaro");
         writeBytes(path, c.file);
         const auto result = SceneDocumentCoding::readFile(path);
-        ASSERT_FALSE(result.ok()) << c.name;
-        EXPECT_EQ(result.error().code, Error::notAScene) << c.name;
+        if (!c.kept) {
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error().code, Error::notAScene);
+            continue;
+        }
+        ASSERT_TRUE(result.ok()) << result.error().detail.toStdString();
+        EXPECT_FALSE(result->items.at(0).imageData);
+        EXPECT_TRUE(result->items.at(0).imageDataText == c.kept);
     }
 
     // The undamaged control reads.

@@ -545,6 +545,35 @@ TEST_F(DocumentsTest, CopyInOneWindowPasteInAnother)
     EXPECT_TRUE(b->isDirty());
 }
 
+// A copy carries what the item could not show: bytes that do not decode and an image string that
+// is not base64 ("/" is escaped on the clipboard), and the pasted items write them back unchanged.
+TEST_F(DocumentsTest, CopiedItemsKeepBytesAndStringsTheyCannotShow)
+{
+    auto undecodable = BoardItem::make(ItemKind::image);
+    undecodable->setOriginalData(QByteArray("not an image at all"));
+    undecodable->setOriginalUTI(QStringLiteral("public.heic"));
+    auto damaged = BoardItem::make(ItemKind::image);
+    const QByteArray text = "!!!not/base64 \"quoted\"";
+    damaged->setDamagedImageString(text);
+
+    const auto records = ItemClipboard::encodedRecords({undecodable, damaged});
+    ASSERT_TRUE(records);
+    const auto pasteboard = Pasteboard::withContents({{QString::fromLatin1(ItemClipboard::itemType), *records}});
+    const auto pasted = ItemClipboard::read(*pasteboard, Scene::defaultBackground);
+    ASSERT_TRUE(pasted);
+    ASSERT_EQ(pasted->size(), 2u);
+    EXPECT_EQ((*pasted)[0]->originalData(), undecodable->originalData());
+    EXPECT_EQ((*pasted)[0]->originalUTI(), undecodable->originalUTI());
+    EXPECT_FALSE((*pasted)[1]->originalData());
+    EXPECT_EQ((*pasted)[1]->damagedImageString(), text);
+
+    Scene scene;
+    scene.items = *pasted;
+    const auto document = SceneDocumentCoding::decode(*SceneDocumentCoding::encode(scene.document()));
+    ASSERT_TRUE(document.ok());
+    EXPECT_EQ(document->items[1].imageDataText, text);
+}
+
 TEST_F(DocumentsTest, PasteOrder)
 {
     const QByteArray pngBytes = fixtures::encode(fixtures::solid({7, 5}, Qt::blue), "png");
