@@ -27,7 +27,8 @@ namespace {
 constexpr int frameCount = 600;
 constexpr QSize framePixels(320, 240);
 
-struct Window {
+struct Window
+{
     std::unique_ptr<BoardController> controller;
     BoardItemPtr gif;
 };
@@ -88,7 +89,8 @@ void BM_FocusPlaybackTick(benchmark::State& state)
         tick(w);
     state.counters["strip_open"] = bar->isShowingStrip() && w.controller->playbackBarIsVisible();
     state.counters["cached_thumbnails"] = double(w.gif->animation()->cachedThumbnailCount());
-    state.counters["ticks_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["ticks_per_s"]
+        = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FocusPlaybackTick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -99,9 +101,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::printf("Focus playback tick: a %d-frame GIF of %dx%d pixels in a 1280x800 window; strip closed (0, the "
-                "reference) and open (1); a 60 Hz display allows 16.7 ms per frame; %u cores\n",
-                frameCount, framePixels.width(), framePixels.height(), std::thread::hardware_concurrency());
+    std::printf(
+        "Focus playback tick: a %d-frame GIF of %dx%d pixels in a 1280x800 window; strip closed (0, the "
+        "reference) and open (1); a 60 Hz display allows 16.7 ms per frame; %u cores\n",
+        frameCount, framePixels.width(), framePixels.height(), std::thread::hardware_concurrency());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

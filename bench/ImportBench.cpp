@@ -29,7 +29,8 @@ constexpr int photoCount = 50;
 
 // Photograph-like 6000 x 4000 JPEGs: gradients with noise, so the encoder cannot cheat. Each
 // file differs, so no cache can serve one photo for another.
-struct PhotoFolder {
+struct PhotoFolder
+{
     QTemporaryDir dir;
     QList<QUrl> urls;
 
@@ -76,7 +77,8 @@ void importFiftyPhotos(benchmark::State& state)
             if (limit && item->croppedImage(*limit))
                 ++drawable;
         }
-        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        totalMs
+            += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (drawable != photoCount)
             state.SkipWithError("not every photo had a picture to draw");
         state.PauseTiming();

@@ -29,7 +29,7 @@ QByteArray photoBytes(QSize size, int seed)
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x)
             row[x] = qRgb((x * 255 / size.width() + seed * 37) & 255, (y * 255 / size.height()) & 255,
-                          ((x ^ y) & 8) ? 200 : 60);
+                ((x ^ y) & 8) ? 200 : 60);
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -116,7 +116,9 @@ void BM_Export10Items(benchmark::State& state)
         bytes = data ? data->size() : 0;
     }
     state.counters["bytes"] = double(bytes);
-    state.SetLabel(QStringLiteral("ms to render 10 items at scale 2 (4000x1200 px) and encode %1").arg(ExportFormats::title(format)).toStdString());
+    state.SetLabel(QStringLiteral("ms to render 10 items at scale 2 (4000x1200 px) and encode %1")
+                       .arg(ExportFormats::title(format))
+                       .toStdString());
 }
 BENCHMARK(BM_Export10Items)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -125,7 +127,8 @@ void BM_Frame50Notes(benchmark::State& state)
     std::vector<BoardItemPtr> notes;
     for (int i = 0; i < 50; ++i) {
         auto note = BoardItem::make(ItemKind::note);
-        note->setText(QStringLiteral("Note %1: a few lines of reference text that wrap inside the card.").arg(i));
+        note->setText(
+            QStringLiteral("Note %1: a few lines of reference text that wrap inside the card.").arg(i));
         note->setSize(QSizeF(240, 90));
         note->setCenter(QPointF((i % 8 + 0.5) * 240, (i / 8 + 0.5) * 90));
         notes.push_back(note);

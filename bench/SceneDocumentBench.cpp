@@ -115,7 +115,8 @@ Scene makeScene()
     return scene;
 }
 
-struct Fixture {
+struct Fixture
+{
     QTemporaryDir dir;
     QString path;
     Scene scene;

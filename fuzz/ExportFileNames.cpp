@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString path = QString::fromUtf8(split < 0 ? QByteArray() : input.mid(split + 1));
 
     const QString stem = BoardExport::sanitizedStem(name);
-    if (stem.isEmpty() || stem.startsWith(u'.') || stem.contains(u'/') || stem.contains(QChar(0)) || stem.size() > BoardExport::maxStemLength)
+    if (stem.isEmpty() || stem.startsWith(u'.') || stem.contains(u'/') || stem.contains(QChar(0))
+        || stem.size() > BoardExport::maxStemLength)
         std::abort();
 
     const QString ext = BoardExport::preferredExtension(input, std::nullopt, path);
@@ -31,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QSet<QString> used;
     for (int round = 0; round < 3; ++round) {
         const QString file = BoardExport::uniqueFileName(stem, ext, folder, used);
-        if (file.toUtf8().size() > BoardExport::maxFileNameBytes || file.contains(u'/') || file.startsWith(u'.'))
+        if (file.toUtf8().size() > BoardExport::maxFileNameBytes || file.contains(u'/')
+            || file.startsWith(u'.'))
             std::abort();
     }
     if (used.size() != 3)

@@ -12,7 +12,10 @@ namespace mosaro {
 // times faster than QByteArray's coder; scene documents carry hundreds of megabytes of it.
 namespace Base64 {
 
-constexpr size_t encodedLength(size_t byteCount) { return (byteCount + 2) / 3 * 4; }
+constexpr size_t encodedLength(size_t byteCount)
+{
+    return (byteCount + 2) / 3 * 4;
+}
 
 // Writes exactly encodedLength(size) characters to out.
 void encode(const char* data, size_t size, char* out);

@@ -47,7 +47,7 @@ Result<QSize> pixelSize(const QRectF& bounds, double scale);
 // fill colour when there is one (transparent otherwise). Pictures are drawn at full resolution,
 // decoded for the export alone. Codes 3, 4 and 5.
 Result<ImageRef> render(const std::vector<BoardItemPtr>& items, const QRectF& bounds,
-                        const std::optional<RGBA>& background, double scale = 1);
+    const std::optional<RGBA>& background, double scale = 1);
 // The bitmap's left-right mirror image. Codes 6 and 7.
 Result<ImageRef> mirroredHorizontally(const ImageRef& image);
 // PNG bytes, or JPEG bytes at quality 0.9 over no alpha; nothing when encoding fails.
@@ -56,7 +56,8 @@ std::optional<QByteArray> encodedData(const ImageRef& image, ExportImageFormat f
 std::optional<Error> write(const ImageRef& image, const QString& path, ExportImageFormat format);
 
 // An item's picture as a file: its bytes and the extension they go with.
-struct ItemFile {
+struct ItemFile
+{
     QByteArray data;
     QString fileExtension;
 };
@@ -65,13 +66,14 @@ std::optional<ItemFile> originalData(const BoardItem& item);
 // The lower-case extension for file bytes: the type sniffed from the bytes, else that of the
 // type identifier, else a plain extension of the source path, else "png". A type's extension is
 // the source path's own when that names the same type, else the type's preferred one.
-QString preferredExtension(const QByteArray& bytes, const std::optional<QString>& uti,
-                           const std::optional<QString>& sourcePath);
+QString preferredExtension(
+    const QByteArray& bytes, const std::optional<QString>& uti, const std::optional<QString>& sourcePath);
 // A file-name stem safe for the file system, from an item's name.
 QString sanitizedStem(const QString& name);
 // The first free name stem.ext, "stem (2).ext", ... that is neither in `used` (ignoring case)
 // nor a file in the folder, shortened to fit the file-name limit; it is added to `used`.
-QString uniqueFileName(const QString& stem, const QString& extension, const QString& folder, QSet<QString>& used);
+QString uniqueFileName(
+    const QString& stem, const QString& extension, const QString& folder, QSet<QString>& used);
 
 } // namespace BoardExport
 } // namespace mosaro

@@ -36,7 +36,8 @@ std::optional<BoardExportScope> fromRaw(long long raw)
 }
 QString title(BoardExportScope scope)
 {
-    return scope == BoardExportScope::entireBoard ? QStringLiteral("Entire Board") : QStringLiteral("Current View");
+    return scope == BoardExportScope::entireBoard ? QStringLiteral("Entire Board")
+                                                  : QStringLiteral("Current View");
 }
 } // namespace ExportScopes
 

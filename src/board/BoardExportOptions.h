@@ -22,22 +22,23 @@ QString fileExtension(ExportImageFormat format);
 } // namespace ExportFormats
 
 namespace ExportScopes {
-inline constexpr std::array<BoardExportScope, 2> allCases{BoardExportScope::entireBoard, BoardExportScope::currentView};
+inline constexpr std::array<BoardExportScope, 2> allCases{
+    BoardExportScope::entireBoard, BoardExportScope::currentView};
 std::optional<BoardExportScope> fromRaw(long long raw);
 QString title(BoardExportScope scope);
 } // namespace ExportScopes
 
 namespace ExportBackgrounds {
-inline constexpr std::array<BoardExportBackground, 4> allCases{
-    BoardExportBackground::board, BoardExportBackground::transparent, BoardExportBackground::white,
-    BoardExportBackground::black};
+inline constexpr std::array<BoardExportBackground, 4> allCases{BoardExportBackground::board,
+    BoardExportBackground::transparent, BoardExportBackground::white, BoardExportBackground::black};
 std::optional<BoardExportBackground> fromRaw(long long raw);
 QString title(BoardExportBackground background);
 // The fill of an export, or none for a transparent PNG (JPEG has no alpha: it gets the board colour).
 std::optional<RGBA> color(BoardExportBackground background, RGBA board, ExportImageFormat format);
 } // namespace ExportBackgrounds
 
-struct BoardExportOptions {
+struct BoardExportOptions
+{
     ExportImageFormat format = ExportImageFormat::jpeg;
     BoardExportScope scope = BoardExportScope::entireBoard;
     double scale = 1;

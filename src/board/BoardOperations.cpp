@@ -24,7 +24,7 @@ std::vector<BoardItemPtr> selectedImages(const Scene& scene)
 QString deletionMessage(const std::vector<BoardItemPtr>& deleted)
 {
     const bool allImages = std::all_of(deleted.begin(), deleted.end(),
-                                       [](const BoardItemPtr& item) { return item->kind() == ItemKind::image; });
+        [](const BoardItemPtr& item) { return item->kind() == ItemKind::image; });
     QString noun = allImages ? QStringLiteral("image") : QStringLiteral("item");
     if (deleted.size() != 1)
         noun += QLatin1Char('s');

@@ -9,7 +9,8 @@ namespace mosaro {
 // A failure the user may be shown: the domain it comes from, a code within the domain and a
 // readable description for an alert. `detail` says what exactly was wrong, for logs and tests.
 // The program's own failures use the domain "Mosaro".
-struct Error {
+struct Error
+{
     static inline const QString mosaroDomain = QStringLiteral("Mosaro");
 
     // Codes of the "Mosaro" domain; 3 to 8 belong to the board export.
@@ -39,7 +40,7 @@ struct Error {
     static Error unwritableNumberError(QString detail = {})
     {
         return mosaro(unwritableNumber, QStringLiteral("The board holds a number that cannot be saved."),
-                      std::move(detail));
+            std::move(detail));
     }
 
     // A text longer than a scene document may hold was met while writing.
@@ -51,17 +52,26 @@ struct Error {
     }
 
     // A file-system failure, passed on with the system's own description.
-    static Error fileError(int code, QString message) { return Error{QStringLiteral("File"), code, std::move(message), {}}; }
+    static Error fileError(int code, QString message)
+    {
+        return Error{QStringLiteral("File"), code, std::move(message), {}};
+    }
 
     friend bool operator==(const Error&, const Error&) = default;
 };
 
 // A value or the error that prevented it.
-template <class T>
-class Result {
+template <class T> class Result
+{
 public:
-    Result(T value) : m_state(std::move(value)) {}
-    Result(Error error) : m_state(std::move(error)) {}
+    Result(T value)
+        : m_state(std::move(value))
+    {
+    }
+    Result(Error error)
+        : m_state(std::move(error))
+    {
+    }
 
     bool ok() const { return m_state.index() == 0; }
     explicit operator bool() const { return ok(); }

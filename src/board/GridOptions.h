@@ -11,7 +11,8 @@ QString rawValue(GridStyle style);
 std::optional<GridStyle> gridStyleFromRaw(const QString& raw);
 
 // The grid display and snapping of one window; not saved with the board and not part of undo.
-struct GridOptions {
+struct GridOptions
+{
     bool visible = true;
     GridStyle style = GridStyle::lines;
     bool snap = false;

@@ -16,7 +16,7 @@ ImageRef grayscale(const ImageRef& image)
     // the premultiplied luma, so it never exceeds the alpha.
     constexpr quint32 wr = 13933; // 0.2126 × 65536
     constexpr quint32 wg = 46871; // 0.7152 × 65536
-    constexpr quint32 wb = 4732;  // 0.0722 × 65536
+    constexpr quint32 wb = 4732; // 0.0722 × 65536
     const int width = pixels.width();
     for (int y = 0; y < pixels.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(pixels.scanLine(y));

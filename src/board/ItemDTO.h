@@ -14,7 +14,8 @@ namespace mosaro {
 // One item record of a scene document or of the item clipboard, as the JSON holds it: the eleven
 // required fields always, the others only when they apply. Values are unchecked here; the scene's
 // reader clamps them. Arrays keep whatever length they were given, for the reader to judge.
-struct ItemDTO {
+struct ItemDTO
+{
     using Numbers = std::vector<double>;
     using StrokeList = std::vector<std::vector<Numbers>>;
 

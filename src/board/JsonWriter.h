@@ -17,7 +17,8 @@ class ParallelBase64Writer;
 // form that reads back to the same double. A number JSON cannot hold (infinite, NaN) is never
 // written, not even as null: the writer fails, and stays failed, instead. So does a text longer
 // than the limit it was given, which keeps it from writing what its reader would refuse.
-class JsonWriter {
+class JsonWriter
+{
 public:
     // The clipboard's coder escapes "/" as "\/"; files keep it plain. Readers accept both.
     enum class Slashes { plain, escaped };

@@ -29,7 +29,9 @@ bool familyInstalled(const QString& family)
 double measure(const NoteText& text, const std::optional<QFont>& baseFont)
 {
     if (text.isEmpty()) {
-        const QFont f = baseFont ? *baseFont : NoteTextLayout::withBoardSize(QFontDatabase::systemFont(QFontDatabase::GeneralFont), 16);
+        const QFont f = baseFont
+            ? *baseFont
+            : NoteTextLayout::withBoardSize(QFontDatabase::systemFont(QFontDatabase::GeneralFont), 16);
         return NoteTextLayout::lineHeight(f);
     }
     const double line = NoteTextLayout::lineHeight(text.attributes.font);
@@ -156,7 +158,8 @@ QSizeF fittedSize(const NoteText& text, double fixedWidth, double scale, const s
     width = std::max(width, 2 * scale + 2 * pad);
     width = std::max(width, minWidth * scale);
     const double lineHeight = measure(text, baseFont);
-    const double h = text.isEmpty() ? 2 * pad : NoteTextLayout(text, std::max(1.0, width - 2 * pad)).height() + 2 * pad;
+    const double h
+        = text.isEmpty() ? 2 * pad : NoteTextLayout(text, std::max(1.0, width - 2 * pad)).height() + 2 * pad;
     return QSizeF(width, std::max(h, 2 * pad + lineHeight));
 }
 

@@ -59,7 +59,7 @@ NoteText attributedText(const BoardItem& item);
 // The card size a text needs when wrapped at a fixed width: at least 40 × scale wide and at
 // least one line plus the margins high.
 QSizeF fittedSize(const NoteText& text, double fixedWidth, double scale = 1,
-                  const std::optional<QFont>& baseFont = std::nullopt);
+    const std::optional<QFont>& baseFont = std::nullopt);
 QSizeF fittedSize(const QString& text, double fontSize, double width);
 // The card height a plain text needs at a width, without the one-line minimum.
 double fittedHeight(const QString& text, double fontSize, double width);

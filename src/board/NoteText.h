@@ -9,7 +9,8 @@ namespace mosaro {
 
 // The paragraph metrics of note text, in board points. `alignment` is the stored raw alignment
 // value of a note (0 left, 1 right, 2 centre, 3 justified, 4 natural).
-struct NoteParagraphStyle {
+struct NoteParagraphStyle
+{
     qint64 alignment = 0;
     double lineSpacing = 0;
     double paragraphSpacing = 0;
@@ -22,7 +23,8 @@ struct NoteParagraphStyle {
 };
 
 // The look of note text: font, colour and paragraph style. A note has one style throughout.
-struct NoteTextAttributes {
+struct NoteTextAttributes
+{
     QFont font;
     RGBA foreground = RGBA::white;
     NoteParagraphStyle paragraph;
@@ -32,7 +34,8 @@ struct NoteTextAttributes {
 
 // Styled note text: the characters and the one style they are set in. This is what the
 // renderer draws, what the note sizing measures and what the in-place editor shows.
-struct NoteText {
+struct NoteText
+{
     QString string;
     NoteTextAttributes attributes;
 

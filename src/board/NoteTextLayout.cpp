@@ -119,7 +119,8 @@ NoteTextLayout::NoteTextLayout(const NoteText& text, double width)
     const QFont font = referenceFont(text.attributes.font);
     const QTextOption option = textOption(style, m_scale);
     const double k = 1 / m_scale;
-    const double layoutWidth = std::isfinite(width) ? std::clamp(width * k, 1e-3, unlimitedWidth) : unlimitedWidth;
+    const double layoutWidth
+        = std::isfinite(width) ? std::clamp(width * k, 1e-3, unlimitedWidth) : unlimitedWidth;
     // A tail indent above 0 is measured from the leading edge, one at or below 0 from the trailing.
     auto available = [&](double indent) {
         const double tail = style.tailIndent * k;
@@ -173,7 +174,8 @@ void NoteTextLayout::configure(QTextDocument& document, const NoteText& text, do
     format.setFont(font);
     format.setForeground(text.attributes.foreground.color());
     cursor.mergeCharFormat(format);
-    const double layoutWidth = std::isfinite(width) ? std::clamp(width / scale, 1e-3, unlimitedWidth) : unlimitedWidth;
+    const double layoutWidth
+        = std::isfinite(width) ? std::clamp(width / scale, 1e-3, unlimitedWidth) : unlimitedWidth;
     document.setTextWidth(layoutWidth);
 }
 

@@ -22,7 +22,8 @@ namespace mosaro {
 // the smallest) would be off by up to a pixel per line and would not scale linearly. The text is
 // therefore laid out with design metrics at a fixed reference pixel size and every length is
 // scaled by size ÷ reference, which is exact in board points and independent of any zoom.
-class NoteTextLayout {
+class NoteTextLayout
+{
 public:
     // The width used for "unlimited": large enough for any note, small enough for Qt's
     // fixed-point layout arithmetic at the reference size.
@@ -67,7 +68,8 @@ public:
     static void configure(QTextDocument& document, const NoteText& text, double width);
 
 private:
-    struct Paragraph {
+    struct Paragraph
+    {
         std::unique_ptr<QTextLayout> layout;
     };
     std::vector<Paragraph> m_paragraphs;

@@ -9,7 +9,8 @@ class Scene;
 // What the playback engine needs of the one that owns it (the board controller of a window):
 // the scene whose items it finds by id on every tick, and two reports. The engine keeps no items
 // of its own, so undo, deletion and opening a document never leave it holding stale ones.
-class PlaybackEngineOwner {
+class PlaybackEngineOwner
+{
 public:
     virtual ~PlaybackEngineOwner() = default;
 

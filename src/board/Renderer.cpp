@@ -20,14 +20,16 @@ namespace {
 
 constexpr double degreesPerRadian = 180.0 / std::numbers::pi;
 
-struct PrescaleKey {
+struct PrescaleKey
+{
     const Image* image;
     int width;
     int height;
     bool operator==(const PrescaleKey&) const = default;
 };
 
-struct PrescaleKeyHash {
+struct PrescaleKeyHash
+{
     size_t operator()(const PrescaleKey& k) const
     {
         return std::hash<const void*>()(k.image) ^ (size_t(k.width) * 0x9E3779B1u) ^ (size_t(k.height) << 20);
@@ -35,7 +37,8 @@ struct PrescaleKeyHash {
 };
 
 // The source is held weakly: a freed picture whose address is reused must not hit its entry.
-struct PrescaleEntry {
+struct PrescaleEntry
+{
     std::weak_ptr<const Image> source;
     QImage image;
 };
@@ -77,12 +80,13 @@ void drawNote(const BoardItem& item, QPainter& painter, const QRectF& card)
 }
 
 void drawPicture(const BoardItem& item, QPainter& painter, const QRectF& card, const ImageRef& picture,
-                 bool smoothReduction, bool cachePrescaled)
+    bool smoothReduction, bool cachePrescaled)
 {
     const double z = std::max(0.05, item.contentZoom());
-    const QSizeF drawn(card.width() * item.contentScale().width() * z, card.height() * item.contentScale().height() * z);
-    const QRectF target(item.contentOffset().x() - drawn.width() / 2, item.contentOffset().y() - drawn.height() / 2,
-                        drawn.width(), drawn.height());
+    const QSizeF drawn(
+        card.width() * item.contentScale().width() * z, card.height() * item.contentScale().height() * z);
+    const QRectF target(item.contentOffset().x() - drawn.width() / 2,
+        item.contentOffset().y() - drawn.height() / 2, drawn.width(), drawn.height());
 
     painter.save();
     // Clipping costs a path clip on a turned card; an untouched picture needs none.
@@ -92,15 +96,15 @@ void drawPicture(const BoardItem& item, QPainter& painter, const QRectF& card, c
     painter.rotate(item.rotation() * degreesPerRadian);
 
     const QTransform device = painter.deviceTransform();
-    const Interpolation interpolation =
-        imageInterpolation(device, picture->size(), drawn, item.bilinear(), smoothReduction);
+    const Interpolation interpolation
+        = imageInterpolation(device, picture->size(), drawn, item.bilinear(), smoothReduction);
     if (item.flipX())
         painter.scale(-1, 1);
 
     QImage pixels;
     if (interpolation == Interpolation::high) {
         const QSizeF deviceSize(std::hypot(device.m11(), device.m12()) * std::abs(drawn.width()),
-                                std::hypot(device.m21(), device.m22()) * std::abs(drawn.height()));
+            std::hypot(device.m21(), device.m22()) * std::abs(drawn.height()));
         pixels = prescaled(picture, deviceSize, cachePrescaled);
     } else {
         pixels = picture->pixels();
@@ -117,7 +121,8 @@ void drawPicture(const BoardItem& item, QPainter& painter, const QRectF& card, c
     painter.restore();
 }
 
-void drawCard(BoardItem& item, QPainter& painter, bool drawSelection, double zoom, const std::function<void(const QRectF&)>& drawImageItem)
+void drawCard(BoardItem& item, QPainter& painter, bool drawSelection, double zoom,
+    const std::function<void(const QRectF&)>& drawImageItem)
 {
     // A full save and restore copies the painter's whole state (pen, brush, font, clip) and costs
     // more than a far-away card itself on a board of thousands; a card changes only its transform,
@@ -173,8 +178,8 @@ QColor selectionColor()
     return Appearance::color(Appearance::NamedColor::controlAccent);
 }
 
-void drawItem(BoardItem& item, QPainter& painter, bool drawSelection, double zoom, std::optional<int> displayPixelLimit,
-              bool imagePending, bool smoothReduction)
+void drawItem(BoardItem& item, QPainter& painter, bool drawSelection, double zoom,
+    std::optional<int> displayPixelLimit, bool imagePending, bool smoothReduction)
 {
     // An item holding file bytes that this build cannot decode, or a damaged image string, has no
     // picture to draw and would be invisible; it shows as the placeholder card instead, so it can
@@ -205,19 +210,22 @@ void drawImage(BoardItem& item, QPainter& painter, std::optional<int> maxPixel, 
     drawPicture(item, painter, cardRect(item), picture, smoothReduction, true);
 }
 
-Interpolation imageInterpolation(const QTransform& transform, QSize source, QSizeF size, bool bilinear,
-                                 bool smoothReduction)
+Interpolation imageInterpolation(
+    const QTransform& transform, QSize source, QSizeF size, bool bilinear, bool smoothReduction)
 {
     if (!smoothReduction || bilinear)
         return bilinear ? Interpolation::high : Interpolation::none;
-    const double deviceWidth = std::hypot(transform.m11(), transform.m12()) * std::abs(size.width()) + 0.000001;
-    const double deviceHeight = std::hypot(transform.m21(), transform.m22()) * std::abs(size.height()) + 0.000001;
+    const double deviceWidth
+        = std::hypot(transform.m11(), transform.m12()) * std::abs(size.width()) + 0.000001;
+    const double deviceHeight
+        = std::hypot(transform.m21(), transform.m22()) * std::abs(size.height()) + 0.000001;
     if (source.width() > deviceWidth || source.height() > deviceHeight)
         return Interpolation::high;
     return Interpolation::none;
 }
 
-Interpolation imageInterpolation(const QPainter& painter, QSize source, QSizeF size, bool bilinear, bool smoothReduction)
+Interpolation imageInterpolation(
+    const QPainter& painter, QSize source, QSizeF size, bool bilinear, bool smoothReduction)
 {
     return imageInterpolation(painter.deviceTransform(), source, size, bilinear, smoothReduction);
 }
@@ -233,7 +241,8 @@ std::optional<QSize> prescaledSize(QSize source, QSizeF deviceSize)
     // whole range of zooms.
     const int halvings = int(std::floor(std::log2(ratio)));
     const double divisor = std::ldexp(1.0, halvings);
-    return QSize(std::max(1, int(std::ceil(source.width() / divisor))), std::max(1, int(std::ceil(source.height() / divisor))));
+    return QSize(std::max(1, int(std::ceil(source.width() / divisor))),
+        std::max(1, int(std::ceil(source.height() / divisor))));
 }
 
 QImage prescaled(const ImageRef& picture, QSizeF deviceSize, bool cache)
@@ -245,7 +254,8 @@ QImage prescaled(const ImageRef& picture, QSizeF deviceSize, bool cache)
         return picture->pixels();
     const PrescaleKey key{picture.get(), size->width(), size->height()};
     if (cache) {
-        if (std::optional<PrescaleEntry> entry = prescaleCache().object(key); entry && entry->source.lock() == picture)
+        if (std::optional<PrescaleEntry> entry = prescaleCache().object(key);
+            entry && entry->source.lock() == picture)
             return entry->image;
     }
     const QImage pixels = picture->pixels();

@@ -34,8 +34,8 @@ inline constexpr double tinyNoteFillAlpha = 0.25;
 // a placeholder card; a note's text; with `drawSelection` an outline 1.5 view points wide at
 // `zoom` view points per board point. `smoothReduction` lets reduced pictures be smoothed.
 void drawItem(BoardItem& item, QPainter& painter, bool drawSelection = false, double zoom = 1,
-              std::optional<int> displayPixelLimit = std::nullopt, bool imagePending = false,
-              bool smoothReduction = false);
+    std::optional<int> displayPixelLimit = std::nullopt, bool imagePending = false,
+    bool smoothReduction = false);
 
 // The same with the picture supplied by the caller instead of the item's display tier; the
 // export draws full-resolution pictures it made for itself this way, leaving no cache behind.
@@ -47,10 +47,10 @@ void drawImage(BoardItem& item, QPainter& painter, std::optional<int> maxPixel, 
 // The interpolation for drawing a picture of `source` pixels at `size` user-space units under
 // `transform`: high when `bilinear`; else, with `smoothReduction`, high when the picture is
 // reduced on either axis; otherwise none.
-Interpolation imageInterpolation(const QTransform& transform, QSize source, QSizeF size, bool bilinear,
-                                 bool smoothReduction);
-Interpolation imageInterpolation(const QPainter& painter, QSize source, QSizeF size, bool bilinear,
-                                 bool smoothReduction);
+Interpolation imageInterpolation(
+    const QTransform& transform, QSize source, QSizeF size, bool bilinear, bool smoothReduction);
+Interpolation imageInterpolation(
+    const QPainter& painter, QSize source, QSizeF size, bool bilinear, bool smoothReduction);
 
 // Qt's smooth image transform is bilinear, which aliases when a picture is reduced more than
 // twofold. For a smoothed draw of `source` pixels that would be reduced more than that, this is

@@ -19,7 +19,8 @@ namespace mosaro {
 using ItemIDSet = QSet<ItemID>;
 
 // A picture of a scene document's item record whose PNG bytes are still to be coded.
-struct UncodedPicture {
+struct UncodedPicture
+{
     size_t item = 0;
     ImageRef image;
 };
@@ -27,7 +28,8 @@ struct UncodedPicture {
 // One board: its items in stacking order (the last is drawn on top and hit first), the selection,
 // the camera, the background, the window's grid options, the document it belongs to and the board
 // flip. Selection ids whose items are gone are tolerated and skipped.
-class Scene {
+class Scene
+{
 public:
     Scene() = default;
 

@@ -15,7 +15,8 @@ namespace mosaro {
 // The root record of a scene document: the format tag, the board colour and camera, the items in
 // stacking order (bottom first), and what the window adds when it saves (its mode and the image its
 // Focus view showed) and the board flip.
-struct SceneDocument {
+struct SceneDocument
+{
     static constexpr const char* formatTag = "mosaro";
 
     QString format = QString::fromLatin1(formatTag);

@@ -103,7 +103,8 @@ void writeItem(JsonWriter& w, const ItemDTO& item, bool withID)
     writeOptional(w, "imageData", item.imageData, [&w](const QByteArray& bytes) { w.base64Value(bytes); });
     if (!item.imageData && item.imageDataText) {
         w.key("imageData");
-        w.keptStringValue(std::string_view(item.imageDataText->constData(), size_t(item.imageDataText->size())));
+        w.keptStringValue(
+            std::string_view(item.imageDataText->constData(), size_t(item.imageDataText->size())));
     }
     writeOptional(w, "text", item.text, text);
     writeOptional(w, "fontSize", item.fontSize, number);
@@ -152,7 +153,8 @@ void writeDocument(JsonWriter& w, const SceneDocument& document)
     }
     w.endArray();
     writeOptional(w, "viewMode", document.viewMode, [&w](int64_t n) { w.value(n); });
-    writeOptional(w, "focusCurrentID", document.focusCurrentID, [&w](const QUuid& id) { w.value(uuidText(id)); });
+    writeOptional(
+        w, "focusCurrentID", document.focusCurrentID, [&w](const QUuid& id) { w.value(uuidText(id)); });
     writeOptional(w, "boardFlipped", document.boardFlipped, [&w](bool b) { w.value(b); });
     writeOptional(w, "flipCenterX", document.flipCenterX, [&w](double n) { w.value(n); });
     w.endObject();
@@ -182,11 +184,14 @@ namespace od = simdjson::ondemand;
 
 // Reads records out of one on-demand document. Every reader returns false on the first fault and
 // leaves the reason in `detail`; the parse is abandoned then, so no partial result escapes.
-class Decoder {
+class Decoder
+{
 public:
     // `ownsInput`: the buffer is the reader's own, so passed parts may be given back.
     Decoder(const char* begin, size_t length, bool ownsInput)
-        : m_begin(begin), m_end(begin + length), m_ownsInput(ownsInput)
+        : m_begin(begin)
+        , m_end(begin + length)
+        , m_ownsInput(ownsInput)
     {
     }
 
@@ -215,8 +220,9 @@ public:
         case simdjson::INCORRECT_TYPE:
         case simdjson::NUMBER_ERROR:
         case simdjson::NUMBER_OUT_OF_RANGE:
-            return fail(key.startsWith(QLatin1String("item ")) ? key + QStringLiteral(" has the wrong type")
-                                                               : QStringLiteral("key \"%1\" has the wrong type").arg(key));
+            return fail(key.startsWith(QLatin1String("item "))
+                    ? key + QStringLiteral(" has the wrong type")
+                    : QStringLiteral("key \"%1\" has the wrong type").arg(key));
         case simdjson::DEPTH_ERROR:
             return fail(QStringLiteral("it is nested too deeply"));
         case simdjson::EMPTY:
@@ -227,7 +233,8 @@ public:
         case simdjson::INSUFFICIENT_PADDING:
             return fail(QStringLiteral("it ends early at byte %1").arg(qulonglong(m_end - m_begin)));
         default:
-            return fail(QStringLiteral("it is not JSON (%1: %2)").arg(key, QString::fromLatin1(simdjson::error_message(code))));
+            return fail(QStringLiteral("it is not JSON (%1: %2)")
+                            .arg(key, QString::fromLatin1(simdjson::error_message(code))));
         }
     }
 
@@ -250,7 +257,8 @@ public:
             out = n.get_int64();
             return true;
         case od::number_type::unsigned_integer:
-            return fail(QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral(": integer too large"));
+            return fail(
+                QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral(": integer too large"));
         case od::number_type::floating_point_number: {
             // A number with a fraction is refused; an integral one written as 2.0 or 1e3 is not.
             const double d = n.get_double();
@@ -258,7 +266,8 @@ public:
                 out = int64_t(d);
                 return true;
             }
-            return fail(QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral(": not an integer"));
+            return fail(
+                QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral(": not an integer"));
         }
         }
         return fail(QStringLiteral("unknown number type"));
@@ -273,11 +282,13 @@ public:
     bool utf8(od::value& v, std::string_view& out, std::string_view key)
     {
         if (tooLongToUnescape(v))
-            return fail(QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral(": text too long"));
+            return fail(
+                QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral(": text too long"));
         if (!check(v.get_string().get(out), key))
             return false;
         if (qsizetype(out.size()) > maxTextBytes)
-            return fail(QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral(": text too long"));
+            return fail(
+                QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral(": text too long"));
         return true;
     }
 
@@ -314,7 +325,8 @@ public:
             return false;
         const auto id = parseUUID(s);
         if (!id)
-            return fail(QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral(": not a UUID"));
+            return fail(
+                QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral(": not a UUID"));
         out = *id;
         return true;
     }
@@ -370,7 +382,11 @@ public:
             if (!check(std::move(f).get(field), key) || !check(field.unescaped_key().get(k), key))
                 return false;
             od::value fv = field.value();
-            double* slot = k == "r" ? &out.r : k == "g" ? &out.g : k == "b" ? &out.b : k == "a" ? &out.a : nullptr;
+            double* slot = k == "r" ? &out.r
+                : k == "g"          ? &out.g
+                : k == "b"          ? &out.b
+                : k == "a"          ? &out.a
+                                    : nullptr;
             if (!slot) {
                 if (!skip(fv, 1))
                     return false;
@@ -381,7 +397,8 @@ public:
             seen |= k == "r" ? 1u : k == "g" ? 2u : k == "b" ? 4u : 8u;
         }
         if (seen != 15)
-            return fail(QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral(": colour lacks a component"));
+            return fail(QString::fromUtf8(key.data(), qsizetype(key.size()))
+                + QStringLiteral(": colour lacks a component"));
         return true;
     }
 
@@ -406,7 +423,8 @@ public:
         // The token runs from the opening quote to the next structural character, so it may end
         // in white space after the closing quote.
         std::string_view token = v.raw_json_token();
-        while (!token.empty() && (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' || token.back() == '\t'))
+        while (!token.empty()
+            && (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' || token.back() == '\t'))
             token.remove_suffix(1);
         if (token.size() < 2 || token.front() != '"' || token.back() != '"')
             return fail(QStringLiteral("imageData: malformed string"));
@@ -622,8 +640,17 @@ enum ItemKey : uint64_t {
 };
 
 constexpr std::pair<ItemKey, const char*> requiredItemKeys[] = {
-    {kKind, "kind"}, {kCx, "cx"}, {kCy, "cy"}, {kW, "w"}, {kH, "h"}, {kRotation, "rotation"},
-    {kOpacity, "opacity"}, {kGrayscale, "grayscale"}, {kBilinear, "bilinear"}, {kName, "name"}, {kCrop, "crop"},
+    {kKind, "kind"},
+    {kCx, "cx"},
+    {kCy, "cy"},
+    {kW, "w"},
+    {kH, "h"},
+    {kRotation, "rotation"},
+    {kOpacity, "opacity"},
+    {kGrayscale, "grayscale"},
+    {kBilinear, "bilinear"},
+    {kName, "name"},
+    {kCrop, "crop"},
 };
 
 bool Decoder::item(od::value& v, ItemDTO& out, size_t index)
@@ -735,7 +762,8 @@ bool Decoder::item(od::value& v, ItemDTO& out, size_t index)
             // Where the fault is: "key "w" of item 3 has the wrong type".
             const QString item = QString::fromStdString(where);
             if (detail.contains(QLatin1String(" has the wrong type")))
-                detail.replace(QLatin1String(" has the wrong type"), QStringLiteral(" of %1 has the wrong type").arg(item));
+                detail.replace(QLatin1String(" has the wrong type"),
+                    QStringLiteral(" of %1 has the wrong type").arg(item));
             else if (!detail.startsWith(item))
                 detail = item + QStringLiteral(": ") + detail;
             return false;
@@ -743,7 +771,8 @@ bool Decoder::item(od::value& v, ItemDTO& out, size_t index)
     }
     for (const auto& [bit, name] : requiredItemKeys)
         if (!(seen & bit))
-            return fail(QString::fromStdString(where) + QStringLiteral(": missing key \"%1\"").arg(QLatin1String(name)));
+            return fail(QString::fromStdString(where)
+                + QStringLiteral(": missing key \"%1\"").arg(QLatin1String(name)));
     return true;
 }
 
@@ -837,7 +866,8 @@ bool Decoder::document(od::value& v, SceneDocument& out)
 
 // A zero-padded input buffer for the parser. Large ones are aligned for transparent huge pages,
 // which cuts the page faults of filling hundreds of megabytes by a factor of 512.
-class InputBuffer {
+class InputBuffer
+{
 public:
     explicit InputBuffer(size_t size)
     {
@@ -893,8 +923,7 @@ Result<T> parse(const char* data, size_t length, size_t capacity, ReadRoot readR
     return out;
 }
 
-template <class T, class ReadRoot>
-Result<T> parseCopy(QByteArrayView json, ReadRoot readRoot)
+template <class T, class ReadRoot> Result<T> parseCopy(QByteArrayView json, ReadRoot readRoot)
 {
     if (size_t(json.size()) > simdjson::SIMDJSON_MAXSIZE_BYTES)
         return Error::notASceneError(QStringLiteral("document too large"));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "board/ItemDTO.h"
 #include "board/Error.h"
+#include "board/ItemDTO.h"
 #include "board/SceneDocument.h"
 
 #include <QByteArray>
@@ -21,9 +21,10 @@ struct SceneFileTuning;
 // leaves the old file untouched; its large image strings are coded and written on every core).
 // Reading parses with simdjson's on-demand parser and decodes the base64 image bytes straight out
 // of the input, so no copy of the embedded strings is made; a file is read without a copy of its
-// size, its large image strings decoded on every core while it is read. No pixels are decoded. Decoding is strict about presence and JSON types and ignores unknown keys;
-// ranges are the scene reader's concern. Every failure to read gives the one error "This is not a
-// Mosaro scene." (domain "Mosaro", code 1), with what was wrong in its detail.
+// size, its large image strings decoded on every core while it is read. No pixels are decoded. Decoding is
+// strict about presence and JSON types and ignores unknown keys; ranges are the scene reader's concern. Every
+// failure to read gives the one error "This is not a Mosaro scene." (domain "Mosaro", code 1), with what was
+// wrong in its detail.
 namespace SceneDocumentCoding {
 
 // A text field longer than this (in UTF-8 bytes) refuses the document: no name, path, type or note

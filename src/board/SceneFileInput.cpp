@@ -404,8 +404,8 @@ Result<SceneFileInput> SceneFileInput::read(const QString& path, const Tuning& t
 {
     // Opened without waiting and checked on the open descriptor: a path checked first and opened
     // after could be swapped for a FIFO (which blocks the open for good) or a device in between.
-    const int opened =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int opened
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (opened < 0)
         return Error::fileError(int(QFileDevice::OpenError), QString::fromLocal8Bit(std::strerror(errno)));
     QFile file;
@@ -413,7 +413,9 @@ Result<SceneFileInput> SceneFileInput::read(const QString& path, const Tuning& t
         ::close(opened);
         return Error::fileError(int(file.error()), file.errorString());
     }
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::fstat(opened, &status) != 0 || !S_ISREG(status.st_mode))
         return Error::fileError(int(QFileDevice::OpenError), QStringLiteral("Not a regular file"));
     const int fd = file.handle();

@@ -12,7 +12,8 @@ namespace mosaro {
 // Focus view itself. Applying never puts the snapshot's own copies into a scene, so a snapshot can
 // be applied any number of times. Snapshots share the copies of items that did not change between
 // them, so a step of the history costs what the edit changed, not the whole board.
-struct SceneSnapshot {
+struct SceneSnapshot
+{
     std::vector<BoardItemPtr> items;
     ItemIDSet selection;
     Camera camera;
@@ -25,8 +26,8 @@ struct SceneSnapshot {
 
     SceneSnapshot() = default;
     SceneSnapshot(const Scene& scene, std::optional<ItemID> focusCurrentID = std::nullopt,
-                  std::vector<ItemID> focusGridOrder = {}, ItemIDSet focusGridSelection = {},
-                  std::optional<ItemID> focusGridSelectionAnchor = std::nullopt, bool focusGridMultiSelect = false);
+        std::vector<ItemID> focusGridOrder = {}, ItemIDSet focusGridSelection = {},
+        std::optional<ItemID> focusGridSelectionAnchor = std::nullopt, bool focusGridMultiSelect = false);
 
     void apply(Scene& scene) const;
 };

@@ -7,7 +7,9 @@
 
 namespace mosaro {
 
-AddImagesButton::AddImagesButton(QWidget* parent) : View(parent), m_symbol(ToolbarIcons::image("photo.badge.plus"))
+AddImagesButton::AddImagesButton(QWidget* parent)
+    : View(parent)
+    , m_symbol(ToolbarIcons::image("photo.badge.plus"))
 {
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Add images"));
@@ -18,8 +20,8 @@ void AddImagesButton::applyAppearance(bool hovered)
 {
     m_hovered = hovered;
     setBackgroundColor(QColor::fromRgbF(1, 1, 1, hovered ? 0.1 : 0.05));
-    setBorder(borderWidth, hovered ? Appearance::color(Appearance::NamedColor::controlAccent)
-                                   : QColor::fromRgbF(1, 1, 1, 0.14));
+    setBorder(borderWidth,
+        hovered ? Appearance::color(Appearance::NamedColor::controlAccent) : QColor::fromRgbF(1, 1, 1, 0.14));
 }
 
 void AddImagesButton::layout()

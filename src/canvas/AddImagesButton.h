@@ -10,7 +10,8 @@ namespace mosaro {
 // The round "add images" button the board canvas shows in its lower-left corner while the board is
 // empty: a photo-with-plus symbol in a faint disc whose border lights up in the accent colour while
 // the pointer is over it, enabled or not. Its press runs the action the canvas gives it.
-class AddImagesButton : public View {
+class AddImagesButton : public View
+{
     Q_OBJECT
 public:
     static constexpr double symbolPointSize = 22;

@@ -5,18 +5,18 @@
 #include "canvas/BoardViewGeometry.h"
 #include "canvas/BoardViewHost.h"
 #include "canvas/DrawDetailState.h"
-#include "canvas/Interaction.h"
-#include "canvas/PendingSelection.h"
-#include "canvas/SelectionFrame.h"
-#include "canvas/SnapIndex.h"
 #include "canvas/DrawnAccessibilityElement.h"
 #include "canvas/FrameResizeGeometry.h"
 #include "canvas/HoverControlGeometry.h"
+#include "canvas/Interaction.h"
 #include "canvas/ItemControl.h"
 #include "canvas/NoteFormatAction.h"
 #include "canvas/NoteWidthDrag.h"
-#include "platform/View.h"
+#include "canvas/PendingSelection.h"
+#include "canvas/SelectionFrame.h"
+#include "canvas/SnapIndex.h"
 #include "platform/ActivationClickFilter.h"
+#include "platform/View.h"
 
 #include <QCursor>
 #include <QMimeData>
@@ -43,7 +43,8 @@ class Pasteboard;
 // items in stacking order at the image detail each needs, marquee and overlays) and maps between
 // its view points and board points through the scene's camera and board flip. It keeps the
 // transient state of the canvas; the scene is shared with the window's controller and Focus view.
-class BoardView : public View {
+class BoardView : public View
+{
     Q_OBJECT
 public:
     explicit BoardView(std::shared_ptr<Scene> scene);
@@ -68,13 +69,16 @@ public:
     // Coordinates, read from the scene's camera and flip at the moment of the call.
     BoardViewGeometry boardGeometry() const { return BoardViewGeometry::of(*scene, bounds().size()); }
     QPointF boardPoint(QPointF view) const { return boardGeometry().boardPoint(view); }
-    QPointF boardPointIgnoringFlip(QPointF view) const { return boardGeometry().boardPointIgnoringFlip(view); }
+    QPointF boardPointIgnoringFlip(QPointF view) const
+    {
+        return boardGeometry().boardPointIgnoringFlip(view);
+    }
     QPointF viewPoint(QPointF board) const { return boardGeometry().viewPoint(board); }
     QRectF viewRect(const QRectF& board) const { return boardGeometry().viewRect(board); }
     // Moves the camera centre (never the zoom) so the board point lies under the view point.
     void setCameraCenter(QPointF keeping, QPointF at, std::optional<double> zoom = std::nullopt);
-    QPointF noteCenterKeepingVisible(QPointF center, QSizeF size,
-                                     double padding = BoardViewGeometry::notePadding) const;
+    QPointF noteCenterKeepingVisible(
+        QPointF center, QSizeF size, double padding = BoardViewGeometry::notePadding) const;
     static QPointF cameraCenterPinned(QPointF center, double zoom, QSizeF oldSize, QSizeF newSize)
     {
         return BoardViewGeometry::cameraCenterPinned(center, zoom, oldSize, newSize);
@@ -128,7 +132,8 @@ public:
     HoverControlGeometry::ControlMetrics controlMetrics(const BoardItem& item) const;
     std::optional<QRectF> moveControlRect(const BoardItem& item) const;
     HoverControlGeometry::ControlRects controlRects(const BoardItem& item) const;
-    struct ControlHit {
+    struct ControlHit
+    {
         ItemControl control;
         ItemID itemID;
     };
@@ -295,7 +300,7 @@ public:
     static constexpr double handleHitRadius = 8;
     static constexpr double controlZoomSlop = 2;
     static constexpr double controlRotateSlop = 3;
-    static constexpr double zoomDragRate = 0.004;    // per view point of horizontal travel
+    static constexpr double zoomDragRate = 0.004; // per view point of horizontal travel
     static constexpr double controlZoomRate = 0.008; // per view point of horizontal travel
     static constexpr double wheelLineRate = 0.06;
     static constexpr double wheelPreciseRate = 0.012;
@@ -330,12 +335,14 @@ public:
     std::vector<int> handleIndices(const SelectionFrame& frame) const;
     QPointF handleViewPoint(const SelectionFrame& frame, int index) const;
     bool selectionLineContains(QPointF viewPoint) const;
-    struct RotationZone {
+    struct RotationZone
+    {
         QPointF point; // view point
         double radius; // view points
     };
     std::array<RotationZone, 6> rotationHandlePoints(const SelectionFrame& frame) const;
-    struct GreenHandle {
+    struct GreenHandle
+    {
         QPointF point; // view point
         std::vector<BoardItemPtr> items;
     };
@@ -349,15 +356,15 @@ public:
     // Scales every recorded item that still exists by the factors of a handle drag; notes keep
     // their font size and take the height their text needs.
     void applyScale(int handle, QPointF anchor, double rotation, QPointF startBoard,
-                    const QHash<ItemID, ScaleOriginal>& items, QPointF current, bool keepAspect);
+        const QHash<ItemID, ScaleOriginal>& items, QPointF current, bool keepAspect);
 
     // ---- Presses on the hover controls (BoardViewControls.cpp) and in frame-resize mode ----
     // A press on an enabled control of the owner image or on its control bar; true when taken.
     bool pressHoverControl(const PointerEvent& event, QPointF viewPoint, QPointF boardPoint);
     // Starts what a press on a control does: a zoom, turn or content pan to drag, or at once a
     // flip or a reset as one undo step.
-    void beginControl(ItemControl control, const BoardItemPtr& item, const PointerEvent& event, QPointF viewPoint,
-                      QPointF boardPoint);
+    void beginControl(ItemControl control, const BoardItemPtr& item, const PointerEvent& event,
+        QPointF viewPoint, QPointF boardPoint);
     // Frame-resize mode (BoardViewFrameResize.cpp): a press while the mode is on (a handle starts
     // a frame scale, anything else leaves the mode), and each drag of a frame scale.
     void pressInFrameResize(const PointerEvent& event, QPointF viewPoint, QPointF boardPoint);

@@ -1,7 +1,7 @@
 #include "canvas/BoardView.h"
 
-#include "board/Scene.h"
 #include "board/BoardOperations.h"
+#include "board/Scene.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>

@@ -23,8 +23,8 @@ bool BoardView::pressHoverControl(const PointerEvent& event, QPointF p, QPointF 
     return true;
 }
 
-void BoardView::beginControl(ItemControl control, const BoardItemPtr& item, const PointerEvent&, QPointF p,
-                             QPointF b)
+void BoardView::beginControl(
+    ItemControl control, const BoardItemPtr& item, const PointerEvent&, QPointF p, QPointF b)
 {
     switch (control) {
     case ItemControl::move:

@@ -33,7 +33,8 @@ void BoardView::beginFrameResize()
 
 BoardItemPtr BoardView::frameResizeItem() const
 {
-    if (!m_frameResizeItemID || scene->selection.size() != 1 || !scene->selection.contains(*m_frameResizeItemID))
+    if (!m_frameResizeItemID || scene->selection.size() != 1
+        || !scene->selection.contains(*m_frameResizeItemID))
         return nullptr;
     return scene->item(*m_frameResizeItemID);
 }
@@ -135,12 +136,8 @@ void BoardView::pressInFrameResize(const PointerEvent&, QPointF p, QPointF b)
     // The first changing drag of a run opens the one undo group the whole run shares.
     if (!m_frameResizePending)
         openUndoGroup();
-    m_interaction = Interactions::FrameScale{*handle,
-                                             FrameResizeGeometry::anchor(*item, *handle),
-                                             item->cardRotation(),
-                                             b,
-                                             FrameResizeOriginal::of(*item),
-                                             AppSettings::shared().keepAspectRatio()};
+    m_interaction = Interactions::FrameScale{*handle, FrameResizeGeometry::anchor(*item, *handle),
+        item->cardRotation(), b, FrameResizeOriginal::of(*item), AppSettings::shared().keepAspectRatio()};
     setCursor(cursorForHandle(*handle));
 }
 
@@ -148,7 +145,8 @@ void BoardView::dragFrameScale(Interactions::FrameScale& state, QPointF b, Modif
 {
     m_didChange = true;
     const bool keep = AppSettings::shared().keepAspectRatio() != flags.testFlag(ModifierFlag::shift);
-    const auto factors = HandleScaling::factors(state.handle, state.anchor, state.rotation, state.startBoard, b, keep);
+    const auto factors
+        = HandleScaling::factors(state.handle, state.anchor, state.rotation, state.startBoard, b, keep);
     if (factors)
         if (const BoardItemPtr item = scene->item(state.original.itemID))
             FrameResizeGeometry::applyDrag(*item, state.original, state.anchor, state.rotation, *factors);

@@ -33,7 +33,8 @@ QRectF BoardViewGeometry::viewRect(const QRectF& board) const
 {
     const QPointF a = viewPoint(QPointF(board.left(), board.top()));
     const QPointF b = viewPoint(QPointF(board.right(), board.bottom()));
-    return QRectF(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(a.x() - b.x()), std::abs(a.y() - b.y()));
+    return QRectF(
+        std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(a.x() - b.x()), std::abs(a.y() - b.y()));
 }
 
 QPointF BoardViewGeometry::cameraCenterKeeping(QPointF board, QPointF view, std::optional<double> zoom) const
@@ -63,8 +64,8 @@ QRectF BoardViewGeometry::visibleRect() const
     const double w = boundsSize.width();
     const double h = boundsSize.height();
     const double m = visibleMargin;
-    const QPointF corners[4] = {boardPoint({-m, -m}), boardPoint({w + m, -m}), boardPoint({w + m, h + m}),
-                                boardPoint({-m, h + m})};
+    const QPointF corners[4] = {
+        boardPoint({-m, -m}), boardPoint({w + m, -m}), boardPoint({w + m, h + m}), boardPoint({-m, h + m})};
     double minX = corners[0].x(), maxX = minX, minY = corners[0].y(), maxY = minY;
     for (const QPointF& c : corners) {
         minX = std::min(minX, c.x());
@@ -102,7 +103,7 @@ QPointF BoardViewGeometry::cameraCenterPinned(QPointF center, double zoom, QSize
     if (!(zoom > 0))
         return center;
     return QPointF(center.x() + (newSize.width() - oldSize.width()) / (2 * zoom),
-                   center.y() + (newSize.height() - oldSize.height()) / (2 * zoom));
+        center.y() + (newSize.height() - oldSize.height()) / (2 * zoom));
 }
 
 } // namespace mosaro

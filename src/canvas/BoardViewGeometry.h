@@ -16,7 +16,8 @@ class Scene;
 // moment: the camera, the board flip and the size of the view's bounds. The canvas builds one from
 // its scene for every conversion, so no state can go stale; the pure rules of resizing, culling and
 // keeping detail live here too, where tests reach them without a window.
-struct BoardViewGeometry {
+struct BoardViewGeometry
+{
     QSizeF boundsSize;
     Camera camera;
     bool boardFlipped = false;

@@ -71,7 +71,8 @@ void BoardView::dragRotateCards(const Interactions::RotateCards& state, QPointF 
         // The first card lands on a multiple of the step; the others turn by the same amount.
         double r0 = 0;
         if (!selected.empty())
-            if (const auto first = state.items.constFind(selected.front()->id()); first != state.items.constEnd())
+            if (const auto first = state.items.constFind(selected.front()->id());
+                first != state.items.constEnd())
                 r0 = first->cardRotation;
         d = *state.snap * EdgeSnapping::roundHalfAway((r0 + d) / *state.snap) - r0;
     }
@@ -90,7 +91,8 @@ void BoardView::startScale(int handle, const SelectionFrame& frame, QPointF b, b
     QHash<ItemID, ScaleOriginal> items;
     for (const BoardItemPtr& item : scene->sortedSelection())
         items.insert(item->id(), ScaleOriginal{item->center(), item->size(), item->fontSize()});
-    m_interaction = Interactions::Scale{handle, frame.toBoard(frame.anchorLocal(handle)), frame.rotation, b, items, aspect};
+    m_interaction = Interactions::Scale{
+        handle, frame.toBoard(frame.anchorLocal(handle)), frame.rotation, b, items, aspect};
 }
 
 void BoardView::dragScale(const Interactions::Scale& state, QPointF b, ModifierFlags flags)
@@ -102,7 +104,7 @@ void BoardView::dragScale(const Interactions::Scale& state, QPointF b, ModifierF
 }
 
 void BoardView::applyScale(int handle, QPointF anchor, double rotation, QPointF startBoard,
-                           const QHash<ItemID, ScaleOriginal>& items, QPointF current, bool keepAspect)
+    const QHash<ItemID, ScaleOriginal>& items, QPointF current, bool keepAspect)
 {
     const auto f = HandleScaling::factors(handle, anchor, rotation, startBoard, current, keepAspect);
     if (!f)
@@ -121,10 +123,10 @@ void BoardView::applyScale(int handle, QPointF anchor, double rotation, QPointF 
             const bool widthHandle = SelectionFrame::isCorner(handle) || SelectionFrame::isSide(handle);
             const double width
                 = widthHandle ? std::max(size.width(), NoteStyle::minWidth * s) : original.size.width();
-            const QSizeF fitted = NoteStyle::fittedSize(NoteStyle::attributedText(*item), width, s,
-                                                        NoteStyle::font(item->fontSize()));
-            const double height = std::max(
-                {fitted.height(), NoteStyle::minHeight * s, 2 * NoteStyle::margin * s + 4 * s});
+            const QSizeF fitted = NoteStyle::fittedSize(
+                NoteStyle::attributedText(*item), width, s, NoteStyle::font(item->fontSize()));
+            const double height
+                = std::max({fitted.height(), NoteStyle::minHeight * s, 2 * NoteStyle::margin * s + 4 * s});
             size = QSizeF(width, height);
         }
         item->setCenter(center);

@@ -290,8 +290,8 @@ void BoardView::drawControl(QPainter& painter, const BoardItem& item, ItemContro
         const QSizeF size(metrics.horizontalAdvance(label), metrics.height());
         painter.setFont(font);
         painter.setPen(QColor::fromRgbF(1, 1, 1, enabled ? 0.92 : disabledAlpha));
-        painter.drawText(QRectF(rect.center() - QPointF(size.width() / 2, size.height() / 2), size), Qt::AlignCenter,
-                         label);
+        painter.drawText(QRectF(rect.center() - QPointF(size.width() / 2, size.height() / 2), size),
+            Qt::AlignCenter, label);
     }
     if (control == ItemControl::flip && item.flipX()) {
         painter.setPen(Qt::NoPen);
@@ -340,7 +340,8 @@ void BoardView::updateGizmoHover(QPointF p)
     if (onZone)
         tip = QStringLiteral("Double-click to reset rotation");
     else if (!m_boardLocked)
-        if (const auto green = greenHandleInfo(); green && QLineF(green->point, p).length() < greenHandleHitDistance)
+        if (const auto green = greenHandleInfo();
+            green && QLineF(green->point, p).length() < greenHandleHitDistance)
             tip = QStringLiteral("Double-click to reset resize");
     applyTooltip(tip);
 

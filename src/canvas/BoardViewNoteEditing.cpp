@@ -20,8 +20,8 @@ constexpr double geometryEpsilon = 0.001;
 double noteHeight(const BoardItem& note, double width)
 {
     const double scale = NoteStyle::noteScale(note.fontSize());
-    const double h = NoteStyle::fittedSize(NoteStyle::attributedText(note), width, scale,
-                                           NoteStyle::font(note.fontSize()))
+    const double h = NoteStyle::fittedSize(
+        NoteStyle::attributedText(note), width, scale, NoteStyle::font(note.fontSize()))
                          .height();
     return std::max({h, NoteStyle::minHeight * scale, (4 + 2 * NoteStyle::margin) * scale});
 }
@@ -126,7 +126,8 @@ void BoardView::layoutNoteEditor()
     const double degrees = note->cardRotation() * 180 / M_PI;
     m_noteEditor->setDisplayZoom(z);
     m_noteEditor->setFrameCenterRotation(scene->boardFlipped ? -degrees : degrees);
-    m_noteEditor->setFrame(QRectF(c.x() - size.width() / 2, c.y() - size.height() / 2, size.width(), size.height()));
+    m_noteEditor->setFrame(
+        QRectF(c.x() - size.width() / 2, c.y() - size.height() / 2, size.width(), size.height()));
     m_noteEditor->setAlphaValue(note->opacity());
     m_noteEditor->syncTextContainerWidth();
 }
@@ -152,7 +153,7 @@ void BoardView::fitNoteEditorCard()
         return;
     const QSizeF old = note->size();
     const QSizeF fitted = NoteStyle::fittedSize(NoteStyle::attributedText(*note), old.width(),
-                                                NoteStyle::noteScale(note->fontSize()), NoteStyle::font(note->fontSize()));
+        NoteStyle::noteScale(note->fontSize()), NoteStyle::font(note->fontSize()));
     // The card's own top-left corner stays where it is: it grows to the right and downward in
     // its rotated frame.
     const QPointF half((fitted.width() - old.width()) / 2, (fitted.height() - old.height()) / 2);
@@ -224,8 +225,8 @@ void BoardView::commitNoteEditing()
         return;
     const BoardItemPtr note = editedNote();
     const bool hadFocus = m_noteEditor->textHasFocus();
-    const NoteText finalText = NoteStyle::unscaled(NoteStyle::trimmingTrailingNewlines(m_noteEditor->attributedText()),
-                                                   m_noteEditor->zoom());
+    const NoteText finalText = NoteStyle::unscaled(
+        NoteStyle::trimmingTrailingNewlines(m_noteEditor->attributedText()), m_noteEditor->zoom());
 
     if (!note) {
         removeNoteEditor(hadFocus);
@@ -254,7 +255,8 @@ void BoardView::commitNoteEditing()
 
     const bool styleChanged = std::abs(note->fontSize() - m_editingNoteOriginalFontSize) > geometryEpsilon
         || note->noteAlignment() != m_editingNoteOriginalAlignment;
-    const bool geometryChanged = std::abs(note->size().width() - m_editingNoteOriginalSize.width()) > geometryEpsilon
+    const bool geometryChanged
+        = std::abs(note->size().width() - m_editingNoteOriginalSize.width()) > geometryEpsilon
         || std::abs(note->size().height() - m_editingNoteOriginalSize.height()) > geometryEpsilon
         || std::abs(note->center().x() - m_editingNoteOriginalCenter.x()) > geometryEpsilon
         || std::abs(note->center().y() - m_editingNoteOriginalCenter.y()) > geometryEpsilon;
@@ -331,7 +333,8 @@ void BoardView::placeNoteFormatBar()
     if (m_noteFormatBar->isHidden())
         return;
     const QSizeF size = m_noteFormatBar->fittingSize();
-    m_noteFormatBar->setFrame(QRectF((bounds().width() - size.width()) / 2, formatBarTopInset, size.width(), size.height()));
+    m_noteFormatBar->setFrame(
+        QRectF((bounds().width() - size.width()) / 2, formatBarTopInset, size.width(), size.height()));
     m_noteFormatBar->layoutIfNeeded();
 }
 
@@ -364,7 +367,8 @@ bool BoardView::noteEditingPanHit(QPointF view) const
     const auto frame = selectionFrame();
     if (!frame || !selectionGizmoIsUsable(*frame))
         return false;
-    return frame->bandContains(frame->toLocal(boardPoint(view)), noteBandWidth / std::max(scene->camera.zoom, 0.01));
+    return frame->bandContains(
+        frame->toLocal(boardPoint(view)), noteBandWidth / std::max(scene->camera.zoom, 0.01));
 }
 
 bool BoardView::shouldDeferNoteEditorHit(QPointF view) const

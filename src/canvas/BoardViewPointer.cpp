@@ -247,17 +247,17 @@ bool BoardView::pressOnGreenHandle(QPointF p, QPointF b, bool doubleClick)
     }
     openUndoGroup();
     const auto frame = handle->items.size() == 1
-                           ? std::optional(SelectionFrame{handle->items.front()->center(), handle->items.front()->size(),
-                                                          handle->items.front()->cardRotation()})
-                           : selectionFrame();
+        ? std::optional(SelectionFrame{handle->items.front()->center(), handle->items.front()->size(),
+            handle->items.front()->cardRotation()})
+        : selectionFrame();
     if (!frame)
         return true;
     constexpr int bottomRight = 4;
     QHash<ItemID, ScaleOriginal> items;
     for (const BoardItemPtr& image : handle->items)
         items.insert(image->id(), ScaleOriginal{image->center(), image->size(), image->fontSize()});
-    m_interaction = Interactions::Scale{bottomRight, frame->toBoard(frame->anchorLocal(bottomRight)), frame->rotation,
-                                        b, items, AppSettings::shared().keepAspectRatio()};
+    m_interaction = Interactions::Scale{bottomRight, frame->toBoard(frame->anchorLocal(bottomRight)),
+        frame->rotation, b, items, AppSettings::shared().keepAspectRatio()};
     return true;
 }
 
@@ -500,7 +500,7 @@ void BoardView::dragContentPan(const Interactions::ContentPan& state, QPointF b)
 void BoardView::dragZoom(const Interactions::ZoomDrag& state, QPointF p)
 {
     const double zoom = std::clamp(state.startZoom * std::exp(zoomDragRate * (p.x() - state.startView.x())),
-                                   Camera::minZoom, Camera::maxZoom);
+        Camera::minZoom, Camera::maxZoom);
     if (!std::isfinite(zoom))
         return;
     scene->camera.zoom = zoom;
@@ -518,7 +518,8 @@ void BoardView::dragControlZoom(Interactions::ControlZoom& state, QPointF p)
     const double dx = p.x() - state.startView.x();
     if (!state.moved && std::abs(dx) <= controlZoomSlop)
         return;
-    item->setContentZoom(std::clamp(state.startZoom * std::exp(controlZoomRate * dx), contentZoomMin, contentZoomMax));
+    item->setContentZoom(
+        std::clamp(state.startZoom * std::exp(controlZoomRate * dx), contentZoomMin, contentZoomMax));
     item->clampContentOffset();
     item->syncFocusFromBoard();
     m_controlMoved = true;
@@ -527,7 +528,8 @@ void BoardView::dragControlZoom(Interactions::ControlZoom& state, QPointF p)
     update();
 }
 
-void BoardView::dragControlRotate(Interactions::ControlRotate& state, QPointF p, QPointF b, ModifierFlags flags)
+void BoardView::dragControlRotate(
+    Interactions::ControlRotate& state, QPointF p, QPointF b, ModifierFlags flags)
 {
     if (distance(p, state.startView) > controlRotateSlop) {
         m_controlMoved = true;
@@ -606,12 +608,12 @@ void BoardView::finishPointerInteraction(ModifierFlags flags)
             }
         closeUndoGroup(m_didChange && m_didPushUndo);
     } else if (std::holds_alternative<Interactions::Move>(m_interaction)
-               || std::holds_alternative<Interactions::Scale>(m_interaction)
-               || std::holds_alternative<Interactions::Rotate>(m_interaction)
-               || std::holds_alternative<Interactions::RotateCards>(m_interaction)
-               || std::holds_alternative<Interactions::ContentPan>(m_interaction)
-               || std::holds_alternative<Interactions::CardDrag>(m_interaction)
-               || std::holds_alternative<Interactions::NoteWidth>(m_interaction)) {
+        || std::holds_alternative<Interactions::Scale>(m_interaction)
+        || std::holds_alternative<Interactions::Rotate>(m_interaction)
+        || std::holds_alternative<Interactions::RotateCards>(m_interaction)
+        || std::holds_alternative<Interactions::ContentPan>(m_interaction)
+        || std::holds_alternative<Interactions::CardDrag>(m_interaction)
+        || std::holds_alternative<Interactions::NoteWidth>(m_interaction)) {
         closeUndoGroup(m_didChange && m_didPushUndo);
     }
 

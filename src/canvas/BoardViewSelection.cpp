@@ -102,7 +102,8 @@ bool BoardView::selectionLineContains(QPointF v) const
     const auto frame = selectionFrame();
     if (!frame || !selectionGizmoIsUsable(*frame))
         return false;
-    return frame->bandContains(frame->toLocal(boardPoint(v)), outlineBandHalfWidth / zoomFloor(scene->camera.zoom));
+    return frame->bandContains(
+        frame->toLocal(boardPoint(v)), outlineBandHalfWidth / zoomFloor(scene->camera.zoom));
 }
 
 std::array<BoardView::RotationZone, 6> BoardView::rotationHandlePoints(const SelectionFrame& frame) const

@@ -19,7 +19,8 @@ BottomControls::BottomControls()
     , m_optimizeButton(new HoverButton(this))
     , m_lockButton(new HoverButton(this))
 {
-    struct Setup {
+    struct Setup
+    {
         HoverButton* button;
         void (BottomControls::*action)();
         HoverButton::ButtonType type;
@@ -28,13 +29,13 @@ BottomControls::BottomControls()
     };
     const Setup setups[] = {
         {m_flipButton, &BottomControls::flipPressed, HoverButton::ButtonType::onOff, "Flip board",
-         RoundedToolbarIcon::flipCanvas},
+            RoundedToolbarIcon::flipCanvas},
         {m_fitButton, &BottomControls::fitPressed, HoverButton::ButtonType::momentary, "Fit board to window",
-         RoundedToolbarIcon::fitToWindow},
+            RoundedToolbarIcon::fitToWindow},
         {m_optimizeButton, &BottomControls::optimizePressed, HoverButton::ButtonType::momentary, nullptr,
-         RoundedToolbarIcon::optimize},
+            RoundedToolbarIcon::optimize},
         {m_lockButton, &BottomControls::lockPressed, HoverButton::ButtonType::onOff,
-         "Lock board — prevents image editing", RoundedToolbarIcon::unlock},
+            "Lock board — prevents image editing", RoundedToolbarIcon::unlock},
     };
     for (const Setup& s : setups) {
         style(s.button);

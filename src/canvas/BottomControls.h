@@ -12,7 +12,8 @@ class HoverButton;
 // The bottom board toolbar: a rounded dark panel with four buttons that flip the board, fit it to
 // the window, optimize it and lock it. Its look follows the board only through apply(), which
 // the controller calls with the board's state whenever that changes.
-class BottomControls : public View {
+class BottomControls : public View
+{
     Q_OBJECT
 public:
     // The toolbar's size, which the window layout reads.

@@ -6,7 +6,8 @@ namespace mosaro {
 
 // What the bottom board toolbar shows for a board: the on states, glyph and accent of the Flip and
 // Lock buttons, which buttons can be pressed and the toolbar's alpha.
-struct BottomControlsState {
+struct BottomControlsState
+{
     bool flipOn = false;
     bool lockOn = false;
     RoundedToolbarIcon lockGlyph = RoundedToolbarIcon::unlock;

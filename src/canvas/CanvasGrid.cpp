@@ -43,7 +43,7 @@ std::vector<double> linePositions(double min, double max, double step)
 Lines lines(const QRectF& visible, double step)
 {
     Lines out{linePositions(visible.left(), visible.right(), step),
-              linePositions(visible.top(), visible.bottom(), step)};
+        linePositions(visible.top(), visible.bottom(), step)};
     if (out.isEmpty())
         return {};
     return out;

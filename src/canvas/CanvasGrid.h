@@ -28,7 +28,8 @@ double step(double cell, double zoom);
 // list is empty when the range or the step is not finite, and at most maxLinesPerAxis long.
 std::vector<double> linePositions(double min, double max, double step);
 
-struct Lines {
+struct Lines
+{
     std::vector<double> xs;
     std::vector<double> ys;
     bool isEmpty() const { return xs.empty() || ys.empty(); }

@@ -13,7 +13,8 @@ namespace mosaro {
 // releases nothing until resizing has been still for detailSettleDelay. Each end asks for one redraw.
 // The two delayed items are owned here, so they die with the canvas, and a new arming replaces the
 // pending one.
-class DrawDetailState {
+class DrawDetailState
+{
 public:
     static constexpr double zoomRefinementDelay = 0.08;
     static constexpr double detailSettleDelay = 0.15;

@@ -17,10 +17,12 @@ namespace mosaro {
 // Stands for a control that a view only draws (a hover button of the canvas, a tile of the Focus
 // grid), so assistive clients can see it, read it and press it. It keeps the control's rectangle
 // in its view's coordinates and reports it on the screen; it never keeps the view alive.
-class DrawnAccessibilityElement : public QAccessibleInterface, public QAccessibleActionInterface {
+class DrawnAccessibilityElement : public QAccessibleInterface, public QAccessibleActionInterface
+{
 public:
     // Assistive clients may hold the element in the toolkit's registry, which alone may delete it.
-    struct Deleter {
+    struct Deleter
+    {
         void operator()(DrawnAccessibilityElement* element) const;
     };
     using Ptr = std::unique_ptr<DrawnAccessibilityElement, Deleter>;
@@ -56,7 +58,7 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
+    void setText(QAccessible::Text, const QString&) override { }
     QRect rect() const override { return accessibilityFrame(); }
     QAccessible::Role role() const override { return roleValue; }
     QAccessible::State state() const override;
@@ -68,7 +70,10 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    explicit DrawnAccessibilityElement(QWidget* parent) : parentView(parent) {}
+    explicit DrawnAccessibilityElement(QWidget* parent)
+        : parentView(parent)
+    {
+    }
 };
 
 } // namespace mosaro

@@ -27,7 +27,8 @@ double gridAxisOffset(double min, double max, double step)
     return std::abs(c) >= std::abs(a) ? a : c;
 }
 
-struct AxisBest {
+struct AxisBest
+{
     double best;
     double offset = 0;
 
@@ -47,11 +48,11 @@ QPointF gridOffset(const QRectF& bounds, double step)
     if (!(step > 0) || !std::isfinite(step))
         return QPointF(0, 0);
     return QPointF(gridAxisOffset(bounds.left(), bounds.right(), step),
-                   gridAxisOffset(bounds.top(), bounds.bottom(), step));
+        gridAxisOffset(bounds.top(), bounds.bottom(), step));
 }
 
 QPointF snapOffset(const QRectF& rect, double threshold, const std::vector<BoardItemPtr>& candidates,
-                   const ItemIDSet& selection)
+    const ItemIDSet& selection)
 {
     const QRectF r = rect.normalized();
     const QRectF area = r.adjusted(-threshold, -threshold, threshold, threshold);
@@ -63,9 +64,11 @@ QPointF snapOffset(const QRectF& rect, double threshold, const std::vector<Board
         const QRectF b = candidate->bounds();
         if (!touches(b, area))
             continue;
-        for (double d : {b.left() - r.left(), b.right() - r.left(), b.left() - r.right(), b.right() - r.right()})
+        for (double d :
+            {b.left() - r.left(), b.right() - r.left(), b.left() - r.right(), b.right() - r.right()})
             x.consider(d);
-        for (double d : {b.top() - r.top(), b.bottom() - r.top(), b.top() - r.bottom(), b.bottom() - r.bottom()})
+        for (double d :
+            {b.top() - r.top(), b.bottom() - r.top(), b.top() - r.bottom(), b.bottom() - r.bottom()})
             y.consider(d);
     }
     return QPointF(x.best <= threshold ? x.offset : 0, y.best <= threshold ? y.offset : 0);

@@ -32,7 +32,7 @@ QPointF gridOffset(const QRectF& bounds, double step);
 // bounds do not touch `rect` grown by the threshold. On a tie the earlier edge pair and the earlier
 // candidate win; an axis without an edge in reach gives 0.
 QPointF snapOffset(const QRectF& rect, double threshold, const std::vector<BoardItemPtr>& candidates,
-                   const ItemIDSet& selection);
+    const ItemIDSet& selection);
 
 } // namespace EdgeSnapping
 } // namespace mosaro

@@ -37,12 +37,13 @@ ConfirmBarMetrics confirmBar(const QRectF& r, const QRectF& bounds)
     return m;
 }
 
-void applyDrag(BoardItem& item, const FrameResizeOriginal& o, QPointF anchor, double rotation, QPointF factors)
+void applyDrag(
+    BoardItem& item, const FrameResizeOriginal& o, QPointF anchor, double rotation, QPointF factors)
 {
     const QPointF c1 = HandleScaling::scaledCenter(o.center, anchor, rotation, factors);
     const QSizeF s1 = HandleScaling::scaledSize(o.size, factors);
     item.setContentScale(QSizeF(o.contentScale.width() * o.size.width() / s1.width(),
-                                o.contentScale.height() * o.size.height() / s1.height()));
+        o.contentScale.height() * o.size.height() / s1.height()));
     item.setContentOffset(o.contentOffset + HandleScaling::rotated(o.center - c1, -rotation));
     item.setCenter(c1);
     item.setSize(s1);

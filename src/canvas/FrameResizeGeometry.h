@@ -9,7 +9,8 @@ namespace mosaro {
 class BoardItem;
 
 // The confirm bar of a frame resize and its two buttons, in view points.
-struct ConfirmBarMetrics {
+struct ConfirmBarMetrics
+{
     QRectF bar;
     QRectF apply;
     QRectF cancel;
@@ -38,8 +39,8 @@ QPointF anchor(const BoardItem& item, int handle);
 ConfirmBarMetrics confirmBar(const QRectF& cardViewBox, const QRectF& bounds);
 // One drag event: the card from `original` scaled by the factors about the anchor in the card's
 // axes, with the content scale and offset moved so the picture stays where it was.
-void applyDrag(BoardItem& item, const FrameResizeOriginal& original, QPointF anchor, double rotation,
-               QPointF factors);
+void applyDrag(
+    BoardItem& item, const FrameResizeOriginal& original, QPointF anchor, double rotation, QPointF factors);
 
 } // namespace FrameResizeGeometry
 

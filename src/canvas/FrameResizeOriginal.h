@@ -11,7 +11,8 @@ class Scene;
 
 // One image's frame and Focus-view state, taken before a frame resize changes it, so a cancel can
 // put every one of these fields back.
-struct FrameResizeOriginal {
+struct FrameResizeOriginal
+{
     ItemID itemID;
     QPointF center;
     QSizeF size;

@@ -68,7 +68,7 @@ void Glyph::draw(QPainter& painter, const QRectF& target, const QColor& tint) co
     const QTransform& t = painter.worldTransform();
     const double scale = std::sqrt(std::abs(t.determinant())) * painter.device()->devicePixelRatioF();
     const QSize pixels(std::max(1, int(std::ceil(target.width() * scale))),
-                       std::max(1, int(std::ceil(target.height() * scale))));
+        std::max(1, int(std::ceil(target.height() * scale))));
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, render(pixels, tint));

@@ -23,7 +23,8 @@ using GlyphRef = std::shared_ptr<const Glyph>;
 // whatever tint its button asks for at any size. The artwork is our own SVG; the nominal size is
 // the size in points a button draws it at unless told otherwise. Object identity is what caches
 // hand out, so one name gives one glyph for the life of the process. Main thread only.
-class Glyph {
+class Glyph
+{
 public:
     // A glyph from SVG bytes, or none when they are not readable SVG.
     static GlyphRef fromSVG(const QByteArray& svg, QSizeF nominalSize, const QString& name);

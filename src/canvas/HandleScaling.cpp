@@ -49,8 +49,8 @@ QPointF rotated(QPointF v, double angle)
     return {v.x() * c - v.y() * s, v.x() * s + v.y() * c};
 }
 
-std::optional<QPointF> factors(int handle, QPointF anchor, double rotation, QPointF start, QPointF current,
-                               bool keepAspect)
+std::optional<QPointF> factors(
+    int handle, QPointF anchor, double rotation, QPointF start, QPointF current, bool keepAspect)
 {
     const QPointF s = rotated(start - anchor, -rotation);
     const QPointF c = rotated(current - anchor, -rotation);
@@ -101,7 +101,7 @@ QPointF scaledCenter(QPointF center, QPointF anchor, double rotation, QPointF f)
 QSizeF scaledSize(QSizeF size, QPointF f)
 {
     return {std::max(std::abs(f.x()) * size.width(), minimumSide),
-            std::max(std::abs(f.y()) * size.height(), minimumSide)};
+        std::max(std::abs(f.y()) * size.height(), minimumSide)};
 }
 
 } // namespace mosaro::HandleScaling

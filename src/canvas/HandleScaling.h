@@ -26,8 +26,8 @@ QPointF rotated(QPointF v, double angle);
 // The factors (fx, fy) for handle `handle` with the anchor, the frame's rotation, the press and the
 // current board points; none when the press lies on the anchor line of an axis it scales. Negative
 // factors mean the pointer crossed the anchor.
-std::optional<QPointF> factors(int handle, QPointF anchor, double rotation, QPointF start, QPointF current,
-                               bool keepAspect);
+std::optional<QPointF> factors(
+    int handle, QPointF anchor, double rotation, QPointF start, QPointF current, bool keepAspect);
 // Where a recorded centre goes for these factors about the anchor in the rotated axes.
 QPointF scaledCenter(QPointF center, QPointF anchor, double rotation, QPointF factors);
 // The factors' magnitudes times the recorded size, at least minimumSide per side.

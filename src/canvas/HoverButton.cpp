@@ -14,9 +14,13 @@ namespace mosaro {
 namespace {
 
 // Tells assistive clients that a hover button is a push button they can press.
-class HoverButtonAccessible : public QAccessibleWidget {
+class HoverButtonAccessible : public QAccessibleWidget
+{
 public:
-    explicit HoverButtonAccessible(HoverButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+    explicit HoverButtonAccessible(HoverButton* button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
 
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override
@@ -54,9 +58,13 @@ void installAccessibleFactory()
 
 } // namespace
 
-HoverButton::HoverButton(QWidget* parent) : HoverButton(QRectF(), parent) {}
+HoverButton::HoverButton(QWidget* parent)
+    : HoverButton(QRectF(), parent)
+{
+}
 
-HoverButton::HoverButton(const QRectF& frame, QWidget* parent) : View(frame, parent)
+HoverButton::HoverButton(const QRectF& frame, QWidget* parent)
+    : View(frame, parent)
 {
     installAccessibleFactory();
     setFocusPolicy(Qt::NoFocus);
@@ -190,7 +198,7 @@ void HoverButton::draw(QPainter& painter, const QRectF& dirtyRect)
         const double fit = std::min({1.0, area.width() / size.width(), area.height() / size.height()});
         size *= fit;
         const QRectF target(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2,
-                            size.width(), size.height());
+            size.width(), size.height());
         m_image->draw(painter, target, tint);
     } else if (!m_title.isEmpty()) {
         painter.setPen(tint);

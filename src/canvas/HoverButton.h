@@ -15,7 +15,8 @@ namespace mosaro {
 // while the "showTooltips" setting is on but always reads back and always labels the button for
 // assistive clients. Owners give it its glyph, title, type, tint and action. It never takes the
 // keyboard focus.
-class HoverButton : public View {
+class HoverButton : public View
+{
     Q_OBJECT
 public:
     enum class ButtonType { momentary, onOff };
@@ -49,7 +50,10 @@ public:
     bool state() const { return m_state; }
     void setState(bool on);
     void setAction(std::function<void()> action) { m_action = std::move(action); }
-    bool isHighlightedForTesting() const { return backgroundColor().isValid() && backgroundColor().alpha() > 0; }
+    bool isHighlightedForTesting() const
+    {
+        return backgroundColor().isValid() && backgroundColor().alpha() > 0;
+    }
 
     // As a click would: toggles an on/off button and runs the action, when enabled.
     void performClick();

@@ -59,7 +59,7 @@ std::optional<QRectF> moveControlRect(const QRectF& cardViewRect, const QRectF& 
     if (shown.isEmpty()) {
         // An off-screen card still gets its button, at the edge nearest to it.
         center = QPointF(std::min(std::max(cardViewRect.center().x(), visible.left()), visible.right()),
-                         std::min(std::max(cardViewRect.center().y(), visible.top()), visible.bottom()));
+            std::min(std::max(cardViewRect.center().y(), visible.top()), visible.bottom()));
         tested = cardViewRect;
     } else {
         center = shown.center();

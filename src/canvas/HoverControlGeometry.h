@@ -28,7 +28,8 @@ inline constexpr double moveButtonSide = 30;
 inline constexpr double moveMinimumWidth = 90;
 inline constexpr double moveMinimumHeight = 75;
 
-struct ControlMetrics {
+struct ControlMetrics
+{
     QRectF bar;
     // The side of a bar button.
     double button = 0;

@@ -36,7 +36,8 @@ QPolygonF outlineOf(const QRectF& frame, double degrees, double grow)
 
 } // namespace
 
-NoteEditorView::NoteEditorView(const BoardItem& item, double zoom, QWidget* parent) : QGraphicsView(parent)
+NoteEditorView::NoteEditorView(const BoardItem& item, double zoom, QWidget* parent)
+    : QGraphicsView(parent)
 {
     m_zoom = std::max(zoom, 0.01);
     m_displayZoom = m_zoom;
@@ -188,8 +189,8 @@ void NoteEditorView::applyWholeNoteStyle(qint64 alignment)
     QTextDocument* document = m_textView->document();
     const QFont reference = NoteTextLayout::referenceFont(m_noteFont);
     m_quiet = true;
-    QTextOption option = NoteTextLayout::textOption(NoteStyle::paragraphStyle(alignment),
-                                                    NoteTextLayout::layoutScale(m_noteFont));
+    QTextOption option = NoteTextLayout::textOption(
+        NoteStyle::paragraphStyle(alignment), NoteTextLayout::layoutScale(m_noteFont));
     document->setDefaultTextOption(option);
     document->setDefaultFont(reference);
     QTextCharFormat typing;
@@ -324,8 +325,8 @@ void NoteEditorView::updateTextInsets()
     m_insets = QMarginsF(h, v, h, h);
     const double k = textScale();
     m_quiet = true;
-    m_textView->setTextInsets(
-        QMargins(int(std::lround(h / k)), int(std::lround(v / k)), int(std::lround(h / k)), int(std::lround(h / k))));
+    m_textView->setTextInsets(QMargins(
+        int(std::lround(h / k)), int(std::lround(v / k)), int(std::lround(h / k)), int(std::lround(h / k))));
     m_quiet = false;
 }
 

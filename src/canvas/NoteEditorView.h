@@ -28,7 +28,8 @@ class NoteTextView;
 // which only a graphics scene gives a text editor: the editor is a transparent graphics view
 // spanning the canvas, its scene holds the text view in a proxy, and its mask is the card, so the
 // canvas keeps every press that lands elsewhere.
-class NoteEditorView : public QGraphicsView {
+class NoteEditorView : public QGraphicsView
+{
     Q_OBJECT
 public:
     // For a note item shown at a board zoom (at least 0.01).

@@ -6,7 +6,8 @@ namespace mosaro {
 
 // One choice made in the note format bar: a font size in board points, or a text alignment as the
 // raw value a note stores (0 left, 1 right, 2 centre, 3 justified).
-struct NoteFormatAction {
+struct NoteFormatAction
+{
     enum class Kind { fontSize, alignment };
 
     Kind kind = Kind::fontSize;

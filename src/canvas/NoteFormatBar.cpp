@@ -60,8 +60,8 @@ QString NoteFormatBar::sizeText(double size)
 std::vector<double> NoteFormatBar::menuSizes(double displayed)
 {
     std::vector<double> sizes(NoteStyle::fontSizes.begin(), NoteStyle::fontSizes.end());
-    const bool matched = std::any_of(sizes.begin(), sizes.end(),
-                                     [displayed](double s) { return std::abs(s - displayed) <= sizeMatch; });
+    const bool matched = std::any_of(
+        sizes.begin(), sizes.end(), [displayed](double s) { return std::abs(s - displayed) <= sizeMatch; });
     if (!matched) {
         sizes.push_back(displayed);
         std::sort(sizes.begin(), sizes.end());
@@ -69,7 +69,8 @@ std::vector<double> NoteFormatBar::menuSizes(double displayed)
     return sizes;
 }
 
-NoteFormatBar::NoteFormatBar(QWidget* parent) : View(parent)
+NoteFormatBar::NoteFormatBar(QWidget* parent)
+    : View(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setBackgroundColor(QColor::fromRgbF(0.12, 0.12, 0.12, 0.94));
@@ -195,7 +196,8 @@ void NoteFormatBar::anchor(const MenuPtr& menu, NoteFormatButton* button)
     // The alignment rows carry their symbols as icons, in the menu's own text colour.
     const QColor ink = qmenu->palette().color(QPalette::WindowText);
     const auto actions = qmenu->actions();
-    if (menu->items().size() == alignmentRows().size() && actions.size() == qsizetype(alignmentRows().size())) {
+    if (menu->items().size() == alignmentRows().size()
+        && actions.size() == qsizetype(alignmentRows().size())) {
         for (size_t i = 0; i < alignmentRows().size(); ++i) {
             const QString symbol = QString::fromLatin1(alignmentRows()[i].symbol);
             if (!symbolExists(symbol) || button != m_alignmentControl)

@@ -17,7 +17,8 @@ class NoteFormatButton;
 // note being edited and offers both in pop-up menus. It never changes a note: each choice goes out
 // as one NoteFormatAction, and the bar shows new values only when its owner calls update(note)
 // again, so it always shows what the note holds.
-class NoteFormatBar : public View {
+class NoteFormatBar : public View
+{
     Q_OBJECT
 public:
     static constexpr double spacing = 4;
@@ -29,7 +30,8 @@ public:
     // The gap between a button and the menu it opens.
     static constexpr double menuGap = 4;
 
-    struct AlignmentRow {
+    struct AlignmentRow
+    {
         const char* title;
         qint64 alignment;
         const char* symbol;

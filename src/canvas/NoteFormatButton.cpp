@@ -8,7 +8,9 @@
 
 namespace mosaro {
 
-NoteFormatButton::NoteFormatButton(QWidget* parent) : HoverButton(parent), m_titleFont(Fonts::system(13, QFont::Medium))
+NoteFormatButton::NoteFormatButton(QWidget* parent)
+    : HoverButton(parent)
+    , m_titleFont(Fonts::system(13, QFont::Medium))
 {
     setContentTintColor(Qt::white);
 }
@@ -53,8 +55,8 @@ void NoteFormatButton::draw(QPainter& painter, const QRectF& dirtyRect)
     if (titleWidth > 0) {
         painter.setPen(tint);
         painter.setFont(m_titleFont);
-        painter.drawText(QRectF(x, area.top(), titleWidth + 1, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         title());
+        painter.drawText(
+            QRectF(x, area.top(), titleWidth + 1, area.height()), Qt::AlignLeft | Qt::AlignVCenter, title());
     }
 }
 

@@ -8,7 +8,8 @@ namespace mosaro {
 
 // A button of the note format bar: a hover button that shows a glyph and a title side by side
 // (the alignment symbol followed by "▾") in its own font, and knows the width it needs.
-class NoteFormatButton : public HoverButton {
+class NoteFormatButton : public HoverButton
+{
     Q_OBJECT
 public:
     static constexpr double height = 24;

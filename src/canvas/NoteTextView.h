@@ -12,7 +12,8 @@ namespace mosaro {
 // typing. Everything pasted or dropped into it arrives as plain text, so a note keeps its one
 // style. Wheel turns and secondary presses are left to the canvas behind it. The text never grows
 // past what a board can save: typing stops at the limit and a paste is cut to fit.
-class NoteTextView : public QTextEdit {
+class NoteTextView : public QTextEdit
+{
     Q_OBJECT
 public:
     explicit NoteTextView(QWidget* parent = nullptr);

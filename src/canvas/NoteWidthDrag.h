@@ -10,7 +10,8 @@ namespace mosaro {
 // The press on a side handle of the note being edited: what a drag of it needs to widen or narrow
 // the note about its opposite edge. `side` is the handle index, 3 for the right handle and 7 for
 // the left one.
-struct NoteWidthDrag {
+struct NoteWidthDrag
+{
     ItemID itemID;
     QPointF startBoard;
     QSizeF startSize;

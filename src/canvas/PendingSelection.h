@@ -6,7 +6,8 @@ namespace mosaro {
 
 // A selection change that a press with Shift, Command or Control defers to the release: the item
 // is added, or removed, only when the press turns out to be a click.
-struct PendingSelection {
+struct PendingSelection
+{
     enum class Kind { none, add, deselect };
     Kind kind = Kind::none;
     ItemID id;

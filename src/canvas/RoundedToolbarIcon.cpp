@@ -8,10 +8,11 @@ namespace mosaro {
 
 namespace {
 
-constexpr std::array<const char*, 9> rawValues = {"zoom",   "rotate",     "reset",       "optimize",     "lock",
-                                                  "unlock", "flip-image", "flip-canvas", "fit-to-window"};
+constexpr std::array<const char*, 9> rawValues
+    = {"zoom", "rotate", "reset", "optimize", "lock", "unlock", "flip-image", "flip-canvas", "fit-to-window"};
 
-struct CacheEntry {
+struct CacheEntry
+{
     bool loaded = false;
     GlyphRef glyph;
 };

@@ -11,7 +11,8 @@ namespace mosaro {
 // turn with the frame and keep the board's orientation (y down, so negative y is the top edge).
 // The eight handles are numbered clockwise from the top-left corner: 0 top-left, 1 top,
 // 2 top-right, 3 right, 4 bottom-right, 5 bottom, 6 bottom-left, 7 left.
-struct SelectionFrame {
+struct SelectionFrame
+{
     QPointF center;
     QSizeF size;
     double rotation = 0;

@@ -8,7 +8,8 @@ namespace mosaro {
 
 // One square cell of board space in the move-snapping index: column x and row y of a cell of
 // SnapIndex::cellSize board points.
-struct SnapCell {
+struct SnapCell
+{
     std::int64_t x = 0;
     std::int64_t y = 0;
 

@@ -19,7 +19,8 @@ constexpr double cellNumberLimit = 4611686018427387904.0;
 
 bool finite(const QRectF& r)
 {
-    return std::isfinite(r.left()) && std::isfinite(r.right()) && std::isfinite(r.top()) && std::isfinite(r.bottom());
+    return std::isfinite(r.left()) && std::isfinite(r.right()) && std::isfinite(r.top())
+        && std::isfinite(r.bottom());
 }
 
 double cellNumber(double v)
@@ -108,7 +109,7 @@ std::vector<BoardItemPtr> SnapIndex::candidates(const QRectF& area) const
             if (span.holds(it.key()))
                 inside.push_back(it.key());
         std::sort(inside.begin(), inside.end(),
-                  [](const SnapCell& a, const SnapCell& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+            [](const SnapCell& a, const SnapCell& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
         for (const SnapCell& c : inside)
             take(m_buckets.value(c));
     }

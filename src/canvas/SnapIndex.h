@@ -12,7 +12,8 @@ namespace mosaro {
 // The unselected items of a large board filed by the 256-point cells their bounds touch, so the
 // edge snapping of a move looks only at items near the moving selection. Built once per move
 // gesture; the items it holds do not move while the gesture runs.
-class SnapIndex {
+class SnapIndex
+{
 public:
     static constexpr double cellSize = 256;
     // Boards with more items than this snap through an index; smaller ones test every item.

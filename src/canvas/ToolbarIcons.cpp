@@ -17,7 +17,8 @@ QHash<QString, GlyphRef>& cache()
 int s_lookups = 0;
 
 // The circle is also built in, so the fallback exists even when the resources are broken.
-const char* builtInCircle = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" viewBox="0 0 20 20">
+const char* builtInCircle
+    = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" viewBox="0 0 20 20">
 <circle cx="10" cy="10" r="7.5" fill="none" stroke="#000" stroke-width="1.6"/></svg>)";
 
 GlyphRef lookUp(const QString& name)

@@ -19,7 +19,8 @@ void keepLeftOnly(QMouseEvent* event)
 
 } // namespace
 
-BottomBarView::BottomBarView(QWidget* parent) : View(parent)
+BottomBarView::BottomBarView(QWidget* parent)
+    : View(parent)
 {
     setBackgroundColor(QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.94f));
     setCornerRadius(7);

@@ -7,7 +7,8 @@ namespace mosaro {
 // The rounded backdrop of the Focus view's button bars and of the grid toolbar. Left clicks,
 // drags and wheel turns on it stop here, so the view or grid beneath never pans, scrolls or zooms
 // through a bar; the other buttons pass on (the context menu still opens).
-class BottomBarView : public View {
+class BottomBarView : public View
+{
     Q_OBJECT
 public:
     explicit BottomBarView(QWidget* parent = nullptr);

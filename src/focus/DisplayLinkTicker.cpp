@@ -7,8 +7,8 @@ namespace mosaro {
 
 DisplayLinkTicker::DisplayLinkTicker()
     : clock([] {
-          return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-      })
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    })
 {
     m_timer.setInterval(intervalMs);
     m_timer.setTimerType(Qt::PreciseTimer);

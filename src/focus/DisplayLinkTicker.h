@@ -9,7 +9,8 @@ namespace mosaro {
 // tick hands over the seconds since the previous one, never negative and never above 0.05, so the
 // first tick after a stall moves little. It runs only between start() and stop(); the clock is the
 // media clock unless a test sets another.
-class DisplayLinkTicker {
+class DisplayLinkTicker
+{
 public:
     DisplayLinkTicker();
     ~DisplayLinkTicker();

@@ -13,7 +13,10 @@ bool shiftHeld(const PointerEvent& event)
 
 } // namespace
 
-DragButton::DragButton(QWidget* parent) : HoverButton(parent) {}
+DragButton::DragButton(QWidget* parent)
+    : HoverButton(parent)
+{
+}
 
 void DragButton::mouseDown(const PointerEvent& event)
 {

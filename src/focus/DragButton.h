@@ -11,7 +11,8 @@ namespace mosaro {
 // A toolbar button that is clicked or dragged: a press that travels more than 2 points becomes a
 // drag reported continuously, a press released without such a move is a click, and every release
 // ends the press. It keeps the state of the current press; points are window points.
-class DragButton : public HoverButton {
+class DragButton : public HoverButton
+{
     Q_OBJECT
 public:
     explicit DragButton(QWidget* parent = nullptr);
@@ -25,11 +26,15 @@ public:
     // At every release.
     std::function<void()> onEnd;
 
-    struct Idle {};
-    struct Pressed {
+    struct Idle
+    {
+    };
+    struct Pressed
+    {
         QPointF start;
     };
-    struct Dragging {
+    struct Dragging
+    {
         QPointF start;
     };
     using DragState = std::variant<Idle, Pressed, Dragging>;

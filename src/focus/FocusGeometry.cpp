@@ -63,7 +63,8 @@ double FocusGeometry::fitScale(std::optional<QSizeF> source, const QRectF& rect)
 {
     if (!source)
         return 1;
-    return std::min(rect.width() / std::max(1.0, source->width()), rect.height() / std::max(1.0, source->height()));
+    return std::min(
+        rect.width() / std::max(1.0, source->width()), rect.height() / std::max(1.0, source->height()));
 }
 
 QPointF FocusGeometry::displayVector(QPointF local, double scale) const
@@ -125,7 +126,7 @@ QPointF FocusGeometry::clampedPan() const
     const QSizeF limits = panLimits();
     const QPointF c = pan + shift;
     const QPointF clamped(std::clamp(c.x(), -limits.width(), limits.width()),
-                          std::clamp(c.y(), -limits.height(), limits.height()));
+        std::clamp(c.y(), -limits.height(), limits.height()));
     const QPointF result = clamped - shift;
     return finite(result) ? result : pan;
 }

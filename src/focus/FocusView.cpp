@@ -50,7 +50,8 @@ void setHiddenIfChanged(View* view, bool hidden)
 
 } // namespace
 
-FocusView::FocusView(std::shared_ptr<Scene> scene) : scene(std::move(scene))
+FocusView::FocusView(std::shared_ptr<Scene> scene)
+    : scene(std::move(scene))
 {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
@@ -76,8 +77,8 @@ void FocusView::build()
     m_resetImageButton = new HoverButton();
     m_zoomButton = new DragButton();
     for (HoverButton* button : {m_previousButton, m_nextButton, m_gridButton, m_flipButton,
-                                static_cast<HoverButton*>(m_rotateButton), m_resetImageButton,
-                                static_cast<HoverButton*>(m_zoomButton)})
+             static_cast<HoverButton*>(m_rotateButton), m_resetImageButton,
+             static_cast<HoverButton*>(m_zoomButton)})
         styleBarButton(button, 0.95);
 
     QPointer<FocusView> self(this);
@@ -179,7 +180,8 @@ void FocusView::build()
     m_gridMultiButton = new HoverButton();
     m_gridAllButton = new HoverButton();
     m_gridDeleteButton = new HoverButton();
-    struct Tool {
+    struct Tool
+    {
         HoverButton* button;
         const char* symbol;
         const char* tip;
@@ -216,10 +218,10 @@ void FocusView::build()
     m_gridHeader->setBackgroundColor(QColor::fromRgbF(0.07f, 0.07f, 0.07f, 1));
 
     // Back to front: the bar buttons are siblings drawn above their bars.
-    for (View* view : std::initializer_list<View*>{
-             m_gridScroll, m_gridHeader, m_gridToolbar, m_bottomBar, m_topBar, m_previousButton, m_nextButton,
-             m_gridButton, m_flipButton, m_rotateButton, m_resetImageButton, m_zoomButton, m_indexLabel,
-             m_zoomStatusLabel, m_gridSelectionLabel, m_flipBadge})
+    for (View* view :
+        std::initializer_list<View*>{m_gridScroll, m_gridHeader, m_gridToolbar, m_bottomBar, m_topBar,
+            m_previousButton, m_nextButton, m_gridButton, m_flipButton, m_rotateButton, m_resetImageButton,
+            m_zoomButton, m_indexLabel, m_zoomStatusLabel, m_gridSelectionLabel, m_flipBadge})
         addSubview(view);
     m_flipBadge->setHidden(true);
     applyBarVisibility();
@@ -244,7 +246,8 @@ void FocusView::layout()
     const double H = bounds().height();
     const double barY = H - 36 - 30;
 
-    m_bottomBar->setFrame(QRectF((W - bottomBarSize.width()) / 2, barY, bottomBarSize.width(), bottomBarSize.height()));
+    m_bottomBar->setFrame(
+        QRectF((W - bottomBarSize.width()) / 2, barY, bottomBarSize.width(), bottomBarSize.height()));
     m_topBar->setFrame(QRectF((W - topBarSize.width()) / 2, 12, topBarSize.width(), topBarSize.height()));
 
     const QSizeF side(barButtonSide, barButtonSide);
@@ -357,8 +360,8 @@ void FocusView::applyBarVisibility()
     setHiddenIfChanged(m_zoomStatusLabel, m_clickThrough || isGridVisible());
 
     const bool top = !m_clickThrough && m_pointerBarVisible && !isGridVisible() && !m_filmstripShowing;
-    for (View* view : std::initializer_list<View*>{m_topBar, m_flipButton, m_rotateButton, m_resetImageButton,
-                                                   m_zoomButton})
+    for (View* view : std::initializer_list<View*>{
+             m_topBar, m_flipButton, m_rotateButton, m_resetImageButton, m_zoomButton})
         setHiddenIfChanged(view, !top);
 
     const BoardItemPtr current = currentItem();

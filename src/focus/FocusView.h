@@ -2,9 +2,9 @@
 
 #include "board/Scene.h"
 #include "focus/FocusGeometry.h"
+#include "platform/ActivationClickFilter.h"
 #include "platform/DelayedWork.h"
 #include "platform/View.h"
-#include "platform/ActivationClickFilter.h"
 
 #include <QMimeData>
 #include <QPointer>
@@ -36,7 +36,8 @@ using MenuPtr = std::shared_ptr<Menu>;
 // which image is current, the user's grid order of the images, the drag gesture under way and the
 // held gesture keys. The scene is shared with the window's canvas; the host that shows the view is
 // told what happened and carries out the edits.
-class FocusView : public View {
+class FocusView : public View
+{
     Q_OBJECT
 public:
     explicit FocusView(std::shared_ptr<Scene> scene);
@@ -102,7 +103,8 @@ public:
     bool currentGridMultiSelect() const { return m_gridMultiSelect; }
     ItemIDSet gridSelectionForTesting() const { return m_gridSelection; }
     std::vector<BoardItemPtr> gridSelectedItems() const;
-    void restoreGridSelection(const ItemIDSet& selection, const std::optional<ItemID>& anchor, bool multiSelect);
+    void restoreGridSelection(
+        const ItemIDSet& selection, const std::optional<ItemID>& anchor, bool multiSelect);
     void selectAllGridImages();
     void clearGridSelection();
     void deleteGridSelection();
@@ -225,7 +227,8 @@ public:
     QSizeF drawnImageExtentForTesting();
     bool resetImageEnabledForTesting() const;
     double resetImageAlphaForTesting() const;
-    QString gestureCursorKindForTesting(QPointF point, std::optional<ModifierFlags> modifiers = std::nullopt) const;
+    QString gestureCursorKindForTesting(
+        QPointF point, std::optional<ModifierFlags> modifiers = std::nullopt) const;
     bool gestureHeldForTesting(const QString& gestureID) const;
     bool flipBadgeIsVisibleForTesting() const;
     QSet<QString> heldGestureBindingsForTesting() const { return m_heldGestureBindings; }
@@ -252,17 +255,22 @@ protected:
 
 private:
     enum class DisplayMode { image, grid };
-    struct NoGesture {};
-    struct PanGesture {
+    struct NoGesture
+    {
+    };
+    struct PanGesture
+    {
         QPointF start;
         QPointF startPan;
     };
-    struct ZoomGesture {
+    struct ZoomGesture
+    {
         QPointF start;
         double startZoom;
         QPointF fitAnchor;
     };
-    struct RotateGesture {
+    struct RotateGesture
+    {
         double startAngle;
         double startRotation;
     };

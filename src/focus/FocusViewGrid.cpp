@@ -56,8 +56,8 @@ void FocusView::toggleGrid()
     }
     m_gridButton->setState(opening);
     m_gridButton->setContentTintColor(opening ? accent() : whiteAt(0.88));
-    m_gridButton->setImage(ToolbarIcons::image(opening ? QStringLiteral("square.grid.3x3.fill")
-                                                       : QStringLiteral("square.grid.3x3")));
+    m_gridButton->setImage(ToolbarIcons::image(
+        opening ? QStringLiteral("square.grid.3x3.fill") : QStringLiteral("square.grid.3x3")));
     m_gridScroll->setHidden(!opening);
     positionIndexLabel();
     m_gridSelection = opening ? onlyCurrent(m_currentID) : ItemIDSet{};
@@ -124,7 +124,8 @@ void FocusView::reloadGrid(bool resetScroll, bool invalidatePreviews, bool scrol
         w = std::max(1.0, w - m_gridScroll->scrollerWidth()); // room for the scroller of a grid that scrolls
     const bool widthChanged = std::abs(m_gridView->bounds().width() - w) > 0.5;
     if (widthChanged)
-        m_gridView->setFrame(QRectF(0, m_gridView->frame().y(), w, std::max(1.0, m_gridView->frame().height())));
+        m_gridView->setFrame(
+            QRectF(0, m_gridView->frame().y(), w, std::max(1.0, m_gridView->frame().height())));
 
     m_gridView->updateCurrent(m_currentID);
     const ItemIDSet present(order.begin(), order.end());
@@ -200,7 +201,8 @@ void FocusView::focusGridTileForDrag(const ItemID& id)
         return;
     if (m_currentID != id) {
         const auto nav = navigationItems();
-        const auto it = std::find_if(nav.begin(), nav.end(), [&id](const BoardItemPtr& item) { return item->id() == id; });
+        const auto it = std::find_if(
+            nav.begin(), nav.end(), [&id](const BoardItemPtr& item) { return item->id() == id; });
         if (it != nav.end())
             selectIndex(int(it - nav.begin()), false, true, false);
     }
@@ -389,7 +391,8 @@ void FocusView::clearGridSelection()
     publishGridSelection();
 }
 
-void FocusView::restoreGridSelection(const ItemIDSet& selection, const std::optional<ItemID>& anchor, bool multiSelect)
+void FocusView::restoreGridSelection(
+    const ItemIDSet& selection, const std::optional<ItemID>& anchor, bool multiSelect)
 {
     if (!isGridVisible())
         return;
@@ -417,8 +420,8 @@ void FocusView::refreshGridSelectionButtons()
     const bool multi = m_gridMultiSelect;
     if (m_gridMultiButton->state() != multi || !m_gridMultiButton->image()) {
         m_gridMultiButton->setState(multi);
-        m_gridMultiButton->setImage(ToolbarIcons::image(multi ? QStringLiteral("checkmark.circle.fill")
-                                                              : QStringLiteral("checkmark.circle")));
+        m_gridMultiButton->setImage(ToolbarIcons::image(
+            multi ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("checkmark.circle")));
         m_gridMultiButton->setContentTintColor(multi ? accent() : whiteAt(0.92));
     }
     const bool allSelected = !m_gridOrder.empty() && m_gridSelection.size() == qsizetype(m_gridOrder.size());
@@ -426,8 +429,8 @@ void FocusView::refreshGridSelectionButtons()
     if (m_gridAllButton->isEnabled() != allEnabled || m_gridAllButton->state() != allSelected) {
         m_gridAllButton->setEnabled(allEnabled);
         m_gridAllButton->setState(allSelected);
-        m_gridAllButton->setImage(ToolbarIcons::image(allSelected ? QStringLiteral("checkmark.square.fill")
-                                                                  : QStringLiteral("checkmark.square")));
+        m_gridAllButton->setImage(ToolbarIcons::image(
+            allSelected ? QStringLiteral("checkmark.square.fill") : QStringLiteral("checkmark.square")));
         m_gridAllButton->setContentTintColor(allSelected ? accent() : whiteAt(0.92));
     }
     const bool deletable = !m_gridSelection.isEmpty() && !(m_host && m_host->boardLocked());
@@ -450,8 +453,8 @@ void FocusView::updateGridSelectionLabel()
     if (isGridVisible())
         positionGridStatusLabels();
     else
-        m_gridSelectionLabel->setFrame(QRectF(14, bounds().height() - 22,
-                                              std::max(60.0, m_gridSelectionLabel->fittingSize().width()), 16));
+        m_gridSelectionLabel->setFrame(QRectF(
+            14, bounds().height() - 22, std::max(60.0, m_gridSelectionLabel->fittingSize().width()), 16));
 }
 
 // MARK: deletion
@@ -475,7 +478,8 @@ void FocusView::gridDelete()
         if (ids.size() > 1)
             m_gridMultiSelect = false;
         if (next && scene)
-            if (const BoardItemPtr item = scene->item(*next); item && item->kind() == ItemKind::image && item->image())
+            if (const BoardItemPtr item = scene->item(*next);
+                item && item->kind() == ItemKind::image && item->image())
                 setCurrentID(next);
         m_gridSelection = onlyCurrent(m_currentID);
         m_gridSelectionAnchor = m_currentID;

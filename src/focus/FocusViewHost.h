@@ -16,7 +16,8 @@ struct KeyEvent;
 // What the Focus view and its grid need of the one that shows them (the board controller of a
 // window): a few answers about the window, the edits it carries out for the view, and the facts
 // the view reports so the host can decide what else to refresh.
-class FocusViewHost {
+class FocusViewHost
+{
 public:
     virtual ~FocusViewHost() = default;
 

@@ -207,7 +207,8 @@ void FocusView::keyUp(const KeyEvent& event)
 
 void FocusView::flagsChanged(const KeyEvent& event)
 {
-    const QPointF pointer = window() ? pointFromWidget(QPointF(mapFromGlobal(QCursor::pos()))) : QPointF(0, 0);
+    const QPointF pointer
+        = window() ? pointFromWidget(QPointF(mapFromGlobal(QCursor::pos()))) : QPointF(0, 0);
     applyGestureCursor(pointer, event.modifierFlags);
     View::flagsChanged(event);
 }

@@ -42,7 +42,8 @@ std::vector<BoardItemPtr> FocusView::navigationItems() const
     for (const ItemID& id : m_gridOrder) {
         if (listed.contains(id))
             continue;
-        const auto found = std::find_if(all.begin(), all.end(), [&id](const BoardItemPtr& item) { return item->id() == id; });
+        const auto found = std::find_if(
+            all.begin(), all.end(), [&id](const BoardItemPtr& item) { return item->id() == id; });
         if (found == all.end())
             continue;
         ordered.push_back(*found);
@@ -95,7 +96,8 @@ void FocusView::firstVisit(BoardItem& item)
 void FocusView::select(const ItemID& id, bool animatedScroll, bool comfortScroll, bool scroll)
 {
     const auto items = navigationItems();
-    const auto found = std::find_if(items.begin(), items.end(), [&id](const BoardItemPtr& item) { return item->id() == id; });
+    const auto found = std::find_if(
+        items.begin(), items.end(), [&id](const BoardItemPtr& item) { return item->id() == id; });
     if (found != items.end())
         selectIndex(int(found - items.begin()), animatedScroll, comfortScroll, scroll);
 }
@@ -131,7 +133,9 @@ void FocusView::reload(std::optional<ItemID> selecting)
 {
     const auto all = images();
     const auto contains = [&all](const std::optional<ItemID>& id) {
-        return id && std::any_of(all.begin(), all.end(), [&id](const BoardItemPtr& item) { return item->id() == *id; });
+        return id && std::any_of(all.begin(), all.end(), [&id](const BoardItemPtr& item) {
+            return item->id() == *id;
+        });
     };
     if (contains(selecting))
         setCurrentID(selecting);
@@ -154,8 +158,8 @@ void FocusView::refreshFromScene()
 {
     if (m_currentID) {
         const auto all = images();
-        const bool stillImage = std::any_of(all.begin(), all.end(),
-                                            [this](const BoardItemPtr& item) { return item->id() == *m_currentID; });
+        const bool stillImage = std::any_of(
+            all.begin(), all.end(), [this](const BoardItemPtr& item) { return item->id() == *m_currentID; });
         if (!stillImage) {
             reload(m_currentID);
             return;
@@ -186,9 +190,11 @@ void FocusView::refreshLabels()
     const BoardItemPtr item = currentItem();
     bool flipped = false;
     if (item) {
-        const auto found = std::find_if(nav.begin(), nav.end(), [&item](const BoardItemPtr& it) { return it->id() == item->id(); });
+        const auto found = std::find_if(
+            nav.begin(), nav.end(), [&item](const BoardItemPtr& it) { return it->id() == item->id(); });
         const int position = found == nav.end() ? 1 : int(found - nav.begin()) + 1;
-        m_indexLabel->setText(QString::number(position) + QStringLiteral(" / ") + QString::number(nav.size()));
+        m_indexLabel->setText(
+            QString::number(position) + QStringLiteral(" / ") + QString::number(nav.size()));
         m_zoomStatusLabel->setText(QString::number(std::llround(item->focusZoom() * 100)) + QLatin1Char('%'));
         flipped = item->focusFlipX();
     } else {
@@ -212,7 +218,8 @@ void FocusView::restoreGridOrder(const std::vector<ItemID>& order)
 {
     const auto all = images();
     const bool bringsBackAnImage = std::any_of(order.begin(), order.end(), [&](const ItemID& id) {
-        const bool isImage = std::any_of(all.begin(), all.end(), [&id](const BoardItemPtr& item) { return item->id() == id; });
+        const bool isImage = std::any_of(
+            all.begin(), all.end(), [&id](const BoardItemPtr& item) { return item->id() == id; });
         return isImage && std::find(m_gridOrder.begin(), m_gridOrder.end(), id) == m_gridOrder.end();
     });
     if (bringsBackAnImage)
@@ -225,7 +232,8 @@ void FocusView::stepImage(int delta)
     const BoardItemPtr item = currentItem();
     if (!item || nav.empty())
         return;
-    const auto found = std::find_if(nav.begin(), nav.end(), [&item](const BoardItemPtr& it) { return it->id() == item->id(); });
+    const auto found = std::find_if(
+        nav.begin(), nav.end(), [&item](const BoardItemPtr& it) { return it->id() == item->id(); });
     if (found == nav.end())
         return;
     const int n = int(nav.size());

@@ -15,7 +15,8 @@
 
 namespace mosaro {
 
-FrameStripView::FrameStripView(QWidget* parent) : View(parent)
+FrameStripView::FrameStripView(QWidget* parent)
+    : View(parent)
 {
     setFocusPolicy(Qt::NoFocus);
 }

@@ -19,7 +19,8 @@ namespace mosaro {
 // and asks the animation for the thumbnails of, only the cells that are dirty and in view, and an
 // animation of any length stays within the widest size a widget can have (its cells move closer
 // together when they would not fit).
-class FrameStripView : public View {
+class FrameStripView : public View
+{
     Q_OBJECT
 public:
     explicit FrameStripView(QWidget* parent = nullptr);

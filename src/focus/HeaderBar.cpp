@@ -65,7 +65,8 @@ void HeaderBar::apply(const HeaderBarState& state)
 
     m_pinButton->setState(state.alwaysOnTop);
     m_pinButton->setTitle(QString());
-    m_pinButton->setImage(ToolbarIcons::image(state.alwaysOnTop ? QStringLiteral("pin.fill") : QStringLiteral("pin")));
+    m_pinButton->setImage(
+        ToolbarIcons::image(state.alwaysOnTop ? QStringLiteral("pin.fill") : QStringLiteral("pin")));
 
     m_titleLabel->setText(state.title());
     setNeedsLayout();

@@ -16,7 +16,8 @@ class SegmentedControl;
 // The window's header: the always-on-top pin, the document title and the Board/Focus switch,
 // docked along the top of the content or, in full screen, floating as a small pill that holds only
 // the switch. It shows the state its host pushes in and sends back a mode change and the pin toggle.
-class HeaderBar : public View {
+class HeaderBar : public View
+{
     Q_OBJECT
 public:
     HeaderBar(HeaderBarHost* host, CommandSink* commands);

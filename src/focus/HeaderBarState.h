@@ -8,7 +8,8 @@ namespace mosaro {
 
 // What the window's header shows for a board window: which side of the Board/Focus switch is on,
 // the pin's state, and the document whose name makes the title with its edited mark.
-struct HeaderBarState {
+struct HeaderBarState
+{
     bool focusMode = false;
     bool alwaysOnTop = false;
     std::optional<QUrl> fileURL;

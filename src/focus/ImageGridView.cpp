@@ -21,7 +21,8 @@ namespace mosaro {
 namespace {
 
 // The floating copy of the dragged tile; the pointer passes through it.
-class DragGhostView : public View {
+class DragGhostView : public View
+{
 public:
     DragGhostView()
     {
@@ -39,13 +40,15 @@ protected:
         const double s = std::min(area.width() / image->width(), area.height() / image->height());
         const QSizeF size(image->width() * s, image->height() * s);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size), image->pixels());
+        painter.drawImage(
+            QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size), image->pixels());
     }
 };
 
 } // namespace
 
-ImageGridView::ImageGridView(QWidget* parent) : View(parent)
+ImageGridView::ImageGridView(QWidget* parent)
+    : View(parent)
 {
     installAccessibility();
     setFocusPolicy(Qt::NoFocus);
@@ -107,9 +110,9 @@ void ImageGridView::reload()
     for (size_t i = 0; i < items.size(); ++i) {
         const int column = int(i) % m.columns;
         const int row = int(i) / m.columns;
-        m_cells.push_back(Cell{QRectF(padding + column * (m.tileWidth + m.spacing), topInset + row * (m.tileHeight + gap),
-                                      m.tileWidth, m.tileHeight),
-                               items[i]});
+        m_cells.push_back(Cell{QRectF(padding + column * (m.tileWidth + m.spacing),
+                                   topInset + row * (m.tileHeight + gap), m.tileWidth, m.tileHeight),
+            items[i]});
     }
     if (ScrollView* scroll = enclosingScrollView())
         scroll->tile();
@@ -215,21 +218,23 @@ void ImageGridView::scrollToCurrent(bool animated, bool comfort)
 
 std::optional<ItemID> ImageGridView::itemID(const ItemID& from, int rowOffset) const
 {
-    const auto it = std::find_if(items.begin(), items.end(), [&from](const BoardItemPtr& item) { return item->id() == from; });
+    const auto it = std::find_if(
+        items.begin(), items.end(), [&from](const BoardItemPtr& item) { return item->id() == from; });
     if (it == items.end() || rowOffset == 0)
         return std::nullopt;
-    const auto index = GridNavigator::verticalTargetIndex(int(it - items.begin()), int(items.size()),
-                                                          std::max(m_columns, 1), rowOffset);
+    const auto index = GridNavigator::verticalTargetIndex(
+        int(it - items.begin()), int(items.size()), std::max(m_columns, 1), rowOffset);
     return index ? std::optional<ItemID>(items[size_t(*index)]->id()) : std::nullopt;
 }
 
 std::optional<ItemID> ImageGridView::itemIDHorizontally(const ItemID& from, int columnOffset) const
 {
-    const auto it = std::find_if(items.begin(), items.end(), [&from](const BoardItemPtr& item) { return item->id() == from; });
+    const auto it = std::find_if(
+        items.begin(), items.end(), [&from](const BoardItemPtr& item) { return item->id() == from; });
     if (it == items.end() || columnOffset == 0)
         return std::nullopt;
-    const auto index = GridNavigator::horizontalTargetIndex(int(it - items.begin()), int(items.size()),
-                                                            std::max(m_columns, 1), columnOffset);
+    const auto index = GridNavigator::horizontalTargetIndex(
+        int(it - items.begin()), int(items.size()), std::max(m_columns, 1), columnOffset);
     return index ? std::optional<ItemID>(items[size_t(*index)]->id()) : std::nullopt;
 }
 
@@ -238,7 +243,8 @@ std::optional<ItemID> ImageGridView::itemIDHorizontally(const ItemID& from, int 
 void ImageGridView::ensureThumbnailSpace(QSizeF box)
 {
     const double scale = backingScale();
-    if (std::abs(scale - m_thumbnailBackingScale) <= 0.01 && std::abs(box.width() - m_thumbnailBoxSize.width()) <= 0.5
+    if (std::abs(scale - m_thumbnailBackingScale) <= 0.01
+        && std::abs(box.width() - m_thumbnailBoxSize.width()) <= 0.5
         && std::abs(box.height() - m_thumbnailBoxSize.height()) <= 0.5)
         return;
     m_thumbnailBackingScale = std::max(1.0, scale);
@@ -250,7 +256,8 @@ ImageRef ImageGridView::cacheThumbnail(ImageRef image, const ItemID& id, qint64 
 {
     if (m_thumbnailCache.contains(id)) {
         m_thumbnailBytes -= m_thumbnailCost.value(id);
-        m_thumbnailOrder.erase(std::remove(m_thumbnailOrder.begin(), m_thumbnailOrder.end(), id), m_thumbnailOrder.end());
+        m_thumbnailOrder.erase(
+            std::remove(m_thumbnailOrder.begin(), m_thumbnailOrder.end(), id), m_thumbnailOrder.end());
     }
     m_thumbnailCache.insert(id, image);
     m_thumbnailCost.insert(id, cost);
@@ -275,9 +282,10 @@ ImageRef ImageGridView::thumbnail(BoardItem& item, QSizeF box, double urgency)
     if (!(box.width() > 0) || !(box.height() > 0))
         return nullptr;
     const double pixelScale = std::max(m_thumbnailBackingScale, 1.0);
-    const int target = std::min(thumbnailPixelCap, int(std::lround(std::max(box.width(), box.height()) * pixelScale)));
-    const double fit = std::min(box.width() / std::max(item.size().width(), 1.0),
-                                box.height() / std::max(item.size().height(), 1.0));
+    const int target
+        = std::min(thumbnailPixelCap, int(std::lround(std::max(box.width(), box.height()) * pixelScale)));
+    const double fit = std::min(
+        box.width() / std::max(item.size().width(), 1.0), box.height() / std::max(item.size().height(), 1.0));
     const int limit = std::min(item.displayPixelLimit(fit * pixelScale), thumbnailSourceLimit);
     // Large pictures are decoded at the tile's size on the decoding queue, never here; the tile
     // shows a placeholder until its picture is published and the tile is drawn again.
@@ -320,7 +328,8 @@ ImageRef ImageGridView::thumbnail(BoardItem& item, QSizeF box, double urgency)
         const double k = std::min(1.0, thumbnailPixelCap / std::max(pixelScale * tw, pixelScale * th));
         tw *= k;
         th *= k;
-        const QSize pixelSize(std::max(1, int(std::lround(pixelScale * tw))), std::max(1, int(std::lround(pixelScale * th))));
+        const QSize pixelSize(
+            std::max(1, int(std::lround(pixelScale * tw))), std::max(1, int(std::lround(pixelScale * th))));
         const QImage pixels = source->pixels();
         if (pixels.isNull()) {
             item.releaseDisplayImages();
@@ -351,8 +360,10 @@ void ImageGridView::draw(QPainter& painter, const QRectF& dirtyRect)
         const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
         painter.setFont(font);
         painter.setPen(Appearance::color(Appearance::NamedColor::secondaryLabel));
-        painter.drawText(QRectF(QPointF((bounds().width() - size.width()) / 2, (bounds().height() - size.height()) / 2), size),
-                         Qt::AlignCenter, text);
+        painter.drawText(
+            QRectF(QPointF((bounds().width() - size.width()) / 2, (bounds().height() - size.height()) / 2),
+                size),
+            Qt::AlignCenter, text);
         return;
     }
     std::optional<ItemID> dragged;
@@ -376,13 +387,15 @@ void ImageGridView::draw(QPainter& painter, const QRectF& dirtyRect)
         // Tiles nearest the middle of what is drawn are decoded first.
         const QPointF offset = r.center() - paintArea.center();
         const double urgency = QPointF::dotProduct(offset, offset);
-        if (const ImageRef image = thumbnail(*cell.item, r.size(), urgency); image && !image->size().isEmpty()) {
+        if (const ImageRef image = thumbnail(*cell.item, r.size(), urgency);
+            image && !image->size().isEmpty()) {
             const double s = std::min(r.width() / image->width(), r.height() / image->height());
             const QSizeF size(image->width() * s, image->height() * s);
             painter.save();
             painter.setClipPath(path);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRectF(r.center() - QPointF(size.width() / 2, size.height() / 2), size), image->pixels());
+            painter.drawImage(
+                QRectF(r.center() - QPointF(size.width() / 2, size.height() / 2), size), image->pixels());
             painter.restore();
         } else {
             painter.fillPath(path, QColor::fromRgbF(1, 1, 1, 0.06f));
@@ -610,7 +623,8 @@ bool ImageGridView::tickAutoscroll(double dt)
     if (maxOffset <= 0.5)
         return false;
     const double depth = GridAutoscroll::depth(convertFromWindow(*m_lastDragWindowPoint).y(), visible);
-    if (depth == 0 || (depth < 0 && visible.top() <= 0.01) || (depth > 0 && visible.top() >= maxOffset - 0.01)) {
+    if (depth == 0 || (depth < 0 && visible.top() <= 0.01)
+        || (depth > 0 && visible.top() >= maxOffset - 0.01)) {
         m_autoscrollHeldSince.reset();
         m_autoscrollRemainder = 0;
         return false;

@@ -23,7 +23,8 @@ class ScrollView;
 // badged. It keeps its tiles' layout, a bounded cache of tile thumbnails, and the pointer state of
 // a click or of a drag that reorders tiles (with a floating ghost, an insertion caret and edge
 // autoscroll), and it eases animated scrolls. The Focus view fills it and hears its callbacks.
-class ImageGridView : public View {
+class ImageGridView : public View
+{
     Q_OBJECT
 public:
     explicit ImageGridView(QWidget* parent = nullptr);
@@ -39,26 +40,32 @@ public:
     static constexpr qint64 thumbnailByteLimit = 100'663'296;
     static constexpr int thumbnailPixelCap = 1024;
 
-    struct Metrics {
+    struct Metrics
+    {
         int columns = 1;
         double tileWidth = 0;
         double spacing = 0;
         double tileHeight = 0;
         double contentHeight = 0;
     };
-    struct Cell {
+    struct Cell
+    {
         QRectF rect;
         BoardItemPtr item;
     };
-    struct Pressed {
+    struct Pressed
+    {
         ItemID id;
         QPointF start;
     };
-    struct Dragging {
+    struct Dragging
+    {
         ItemID id;
         std::optional<int> target;
     };
-    struct Idle {};
+    struct Idle
+    {
+    };
     using DragState = std::variant<Idle, Pressed, Dragging>;
 
     std::vector<BoardItemPtr> items;
@@ -151,7 +158,8 @@ private:
     ImageRef m_ghostImage;
     View* m_dragCaret = nullptr;
     DragState m_dragState = Idle{};
-    struct MiddleDrag {
+    struct MiddleDrag
+    {
         QPointF point;
         double origin;
     };

@@ -10,9 +10,13 @@ namespace mosaro {
 namespace {
 
 // The grid as assistive clients see it: its child widgets followed by one element per tile.
-class ImageGridAccessible : public QAccessibleWidget {
+class ImageGridAccessible : public QAccessibleWidget
+{
 public:
-    explicit ImageGridAccessible(ImageGridView* view) : QAccessibleWidget(view, QAccessible::List) {}
+    explicit ImageGridAccessible(ImageGridView* view)
+        : QAccessibleWidget(view, QAccessible::List)
+    {
+    }
 
     int childCount() const override { return QAccessibleWidget::childCount() + int(tiles().size()); }
 

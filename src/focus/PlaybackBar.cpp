@@ -1,9 +1,9 @@
 #include "focus/PlaybackBar.h"
 
 #include "board/AnimatedImage.h"
+#include "board/PlaybackEngine.h"
 #include "canvas/HoverButton.h"
 #include "canvas/ToolbarIcons.h"
-#include "board/PlaybackEngine.h"
 #include "focus/FrameStripView.h"
 #include "focus/PlaybackBarHost.h"
 #include "focus/ScrollView.h"
@@ -25,7 +25,8 @@ QColor whiteAt(double alpha)
 }
 
 // The rounded backdrop behind the open strip; the pointer passes through it to the strip.
-class BarChrome : public View {
+class BarChrome : public View
+{
 public:
     BarChrome()
     {
@@ -51,7 +52,8 @@ PlaybackBar::PlaybackBar(PlaybackBarHost* host, const PlaybackEngine* engine)
     m_strip = new FrameStripView();
     m_stripBackdrop = new BarChrome();
 
-    for (HoverButton* button : {m_speedButton, m_previousButton, m_playButton, m_nextButton, m_timelineButton}) {
+    for (HoverButton* button :
+        {m_speedButton, m_previousButton, m_playButton, m_nextButton, m_timelineButton}) {
         button->setTitle(QString());
         button->setContentTintColor(whiteAt(0.95));
     }
@@ -94,7 +96,7 @@ PlaybackBar::PlaybackBar(PlaybackBarHost* host, const PlaybackEngine* engine)
     m_stripBackdrop->setHidden(true);
 
     for (View* view : std::initializer_list<View*>{m_stripBackdrop, m_scroll, m_speedButton, m_previousButton,
-                                                   m_playButton, m_nextButton, m_timelineButton})
+             m_playButton, m_nextButton, m_timelineButton})
         addSubview(view);
     refresh();
 }
@@ -121,7 +123,8 @@ double PlaybackBar::preferredWidth() const
 {
     if (!m_stripVisible)
         return barWidth;
-    const double limit = maxStripWidthInWindow < maxStripWidth ? std::max(1.0, maxStripWidthInWindow) : maxStripWidth;
+    const double limit
+        = maxStripWidthInWindow < maxStripWidth ? std::max(1.0, maxStripWidthInWindow) : maxStripWidth;
     const double content = std::max(1.0, m_strip->preferredWidth());
     return std::min(limit, content) + barWidth + gap;
 }
@@ -158,15 +161,16 @@ void PlaybackBar::refresh()
     bool playing = false;
     for (const BoardItemPtr& item : m_items)
         playing = playing || m_engine->isPlaying(item);
-    m_playButton->setImage(ToolbarIcons::image(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill")));
+    m_playButton->setImage(
+        ToolbarIcons::image(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill")));
     m_playButton->setToolTip(playing ? QStringLiteral("Pause Playback") : QStringLiteral("Play Playback"));
 
     m_speedButton->setTitle(speedText(m_items.empty() ? 1.0 : m_items.front()->playbackSpeed()));
     m_speedButton->setToolTip(QStringLiteral("Playback Speed \u2014 click cycles, Shift-click reverses"));
 
     m_timelineButton->setState(m_stripVisible);
-    m_timelineButton->setContentTintColor(m_stripVisible ? Appearance::color(Appearance::NamedColor::controlAccent)
-                                                         : whiteAt(0.9));
+    m_timelineButton->setContentTintColor(
+        m_stripVisible ? Appearance::color(Appearance::NamedColor::controlAccent) : whiteAt(0.9));
     m_strip->currentFrame = m_primary ? m_primary->frameIndex() : 0;
     m_strip->refresh();
 }

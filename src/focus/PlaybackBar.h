@@ -21,7 +21,8 @@ class ScrollView;
 // the playback items it acts for and whether the strip is open; playback itself is the host's,
 // which fills the bar, refreshes it and places it. The bar reads the engine only to show whether
 // its items play.
-class PlaybackBar : public View {
+class PlaybackBar : public View
+{
     Q_OBJECT
 public:
     // Without an engine the bar keeps what it shows on refresh; without a host it sends nothing.
@@ -65,7 +66,8 @@ public:
     HoverButton* timelineButton() const { return m_timelineButton; }
     FrameStripView* strip() const { return m_strip; }
 
-    struct LayoutInfo {
+    struct LayoutInfo
+    {
         std::optional<QRectF> strip;
         QRectF column;
         bool controlsOnTop = false;

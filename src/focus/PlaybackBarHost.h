@@ -7,7 +7,8 @@ namespace mosaro {
 // What the playback bar asks of the one that fills it (the board controller of a window): its
 // buttons and strip act on the playback items the host chose, and it reports when its own width
 // changed so the host can place it again.
-class PlaybackBarHost {
+class PlaybackBarHost
+{
 public:
     virtual ~PlaybackBarHost() = default;
 

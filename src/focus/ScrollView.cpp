@@ -8,7 +8,9 @@
 
 namespace mosaro {
 
-ScrollView::ScrollView(Qt::Orientation orientation, QWidget* parent) : View(parent), m_orientation(orientation)
+ScrollView::ScrollView(Qt::Orientation orientation, QWidget* parent)
+    : View(parent)
+    , m_orientation(orientation)
 {
     m_scroller = new QScrollBar(orientation, this);
     m_scroller->setFocusPolicy(Qt::NoFocus);
@@ -44,7 +46,8 @@ double ScrollView::scrollerWidth() const
 QRectF ScrollView::visibleRect() const
 {
     const QSizeF size = bounds().size();
-    return m_orientation == Qt::Horizontal ? QRectF(QPointF(m_offset, 0), size) : QRectF(QPointF(0, m_offset), size);
+    return m_orientation == Qt::Horizontal ? QRectF(QPointF(m_offset, 0), size)
+                                           : QRectF(QPointF(0, m_offset), size);
 }
 
 double ScrollView::maxOffset() const
@@ -59,7 +62,8 @@ void ScrollView::setOffset(double offset)
 {
     m_offset = std::clamp(offset, 0.0, maxOffset());
     if (m_document)
-        m_document->setFrameOrigin(m_orientation == Qt::Horizontal ? QPointF(-m_offset, 0) : QPointF(0, -m_offset));
+        m_document->setFrameOrigin(
+            m_orientation == Qt::Horizontal ? QPointF(-m_offset, 0) : QPointF(0, -m_offset));
     const QSignalBlocker blocker(m_scroller);
     m_scroller->setValue(int(std::lround(m_offset)));
 }
@@ -87,11 +91,11 @@ void ScrollView::tile()
     if (show) {
         const double thickness = horizontal ? 12 : scrollerWidth();
         if (horizontal)
-            m_scroller->setGeometry(0, int(std::lround(b.height() - thickness)), int(std::lround(b.width())),
-                                    int(thickness));
+            m_scroller->setGeometry(
+                0, int(std::lround(b.height() - thickness)), int(std::lround(b.width())), int(thickness));
         else
-            m_scroller->setGeometry(int(std::lround(b.width() - thickness)), 0, int(thickness),
-                                    int(std::lround(b.height())));
+            m_scroller->setGeometry(
+                int(std::lround(b.width() - thickness)), 0, int(thickness), int(std::lround(b.height())));
         m_scroller->setRange(0, int(std::lround(maxOffset())));
         m_scroller->setPageStep(std::max(1, int(horizontal ? b.width() : b.height())));
     }
@@ -102,7 +106,8 @@ void ScrollView::scrollWheel(const ScrollEvent& event)
 {
     // A sideways view takes whichever axis the wheel turns most; positive deltas move back.
     const bool horizontal = m_orientation == Qt::Horizontal;
-    const double delta = horizontal && std::abs(event.deltaX) > std::abs(event.deltaY) ? event.deltaX : event.deltaY;
+    const double delta
+        = horizontal && std::abs(event.deltaX) > std::abs(event.deltaY) ? event.deltaX : event.deltaY;
     setOffset(m_offset - (event.hasPreciseDeltas ? delta : delta * lineStep));
 }
 

@@ -11,7 +11,8 @@ namespace mosaro {
 // A scroll view along one axis around one document view (the frame strip sideways, the image
 // grid downward): it clips the document, keeps the offset along its axis, turns wheel turns into
 // scrolling and shows a scroller along its far edge, always or only while the document overflows.
-class ScrollView : public View {
+class ScrollView : public View
+{
     Q_OBJECT
 public:
     explicit ScrollView(Qt::Orientation orientation, QWidget* parent = nullptr);

@@ -10,7 +10,9 @@
 namespace mosaro {
 
 SegmentedControl::SegmentedControl(int segmentCount, QWidget* parent)
-    : View(parent), m_images(size_t(std::max(1, segmentCount))), m_tips(size_t(std::max(1, segmentCount)))
+    : View(parent)
+    , m_images(size_t(std::max(1, segmentCount)))
+    , m_tips(size_t(std::max(1, segmentCount)))
 {
     setFocusPolicy(Qt::NoFocus);
 }

@@ -11,7 +11,8 @@ namespace mosaro {
 // A row of segments of which exactly one is selected, each showing a glyph with a tooltip (the
 // header's Board/Focus switch). A click on another segment selects it and runs the action; the
 // owner may put the selection back when it refuses the change. It never takes the keyboard focus.
-class SegmentedControl : public View {
+class SegmentedControl : public View
+{
     Q_OBJECT
 public:
     explicit SegmentedControl(int segmentCount, QWidget* parent = nullptr);

@@ -1,11 +1,11 @@
 #include "interaction_checks/InteractionContext.h"
 
+#include "board/BoardOperations.h"
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
 #include "platform/Pasteboard.h"
 #include "selfcheck/UITest.h"
 #include "shell/BoardController.h"
-#include "board/BoardOperations.h"
 
 #include <algorithm>
 #include <climits>

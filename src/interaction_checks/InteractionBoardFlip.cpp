@@ -4,9 +4,9 @@
 #include "canvas/BoardView.h"
 #include "selfcheck/UITestFiles.h"
 #include "selfcheck/UITestLookups.h"
-#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
+#include "stores/AppSettings.h"
 
 #include <cmath>
 

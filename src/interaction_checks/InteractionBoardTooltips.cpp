@@ -5,9 +5,9 @@
 #include "canvas/ItemControl.h"
 #include "canvas/SelectionFrame.h"
 #include "focus/FocusView.h"
-#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
+#include "stores/AppSettings.h"
 
 #include <cmath>
 

@@ -4,10 +4,10 @@
 #include "platform/Menu.h"
 #include "selfcheck/UITestLookups.h"
 #include "shell/BoardController.h"
-#include "stores/Commands.h"
-#include "stores/GestureStore.h"
 #include "shell/MosaroWindow.h"
 #include "shell/ShortcutEditorController.h"
+#include "stores/Commands.h"
+#include "stores/GestureStore.h"
 #include "stores/ShortcutStore.h"
 
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "focus/FocusGeometry.h"
 #include "focus/FocusView.h"
 #include "platform/Image.h"
-#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
+#include "stores/AppSettings.h"
 #include "stores/GestureStore.h"
 #include "stores/ShortcutStore.h"
 

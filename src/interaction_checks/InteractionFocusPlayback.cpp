@@ -8,8 +8,8 @@
 #include "selfcheck/UITestFiles.h"
 #include "selfcheck/UITestLookups.h"
 #include "shell/BoardController.h"
-#include "stores/Commands.h"
 #include "shell/MosaroWindow.h"
+#include "stores/Commands.h"
 
 #include <cmath>
 

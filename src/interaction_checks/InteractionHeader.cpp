@@ -27,11 +27,16 @@ void windowHeader(InteractionContext& context)
     controller.setFullScreenPresentationForTesting(true);
     const QRectF pill = header->frame();
 
-    context.check([&] { return header->isFloatingForTesting(); }, QStringLiteral("fullscreen uses the compact header"));
-    context.check([&] { return header->pinIsHiddenForTesting(); }, QStringLiteral("fullscreen hides the always-on-top pin"));
-    context.check([&] { return header->titleIsHiddenForTesting(); }, QStringLiteral("fullscreen hides the header title"));
-    context.check([&] { return !header->modeControl()->isHidden(); }, QStringLiteral("fullscreen keeps the mode switch"));
-    context.check([&] { return pill.width() <= 100 && pill.height() <= 40; }, QStringLiteral("fullscreen header is a small pill"));
+    context.check(
+        [&] { return header->isFloatingForTesting(); }, QStringLiteral("fullscreen uses the compact header"));
+    context.check([&] { return header->pinIsHiddenForTesting(); },
+        QStringLiteral("fullscreen hides the always-on-top pin"));
+    context.check([&] { return header->titleIsHiddenForTesting(); },
+        QStringLiteral("fullscreen hides the header title"));
+    context.check([&] { return !header->modeControl()->isHidden(); },
+        QStringLiteral("fullscreen keeps the mode switch"));
+    context.check([&] { return pill.width() <= 100 && pill.height() <= 40; },
+        QStringLiteral("fullscreen header is a small pill"));
     // Frames are y-up: the top edge is the maximum y.
     context.check(
         [&] {
@@ -50,7 +55,9 @@ void windowHeader(InteractionContext& context)
 
     context.check([&] { return !header->isFloatingForTesting(); }, QStringLiteral("windowed header returns"));
     context.check(
-        [&] { return std::abs(board->frame().height() - (contentBounds.height() - HeaderBar::height)) < 0.5; },
+        [&] {
+            return std::abs(board->frame().height() - (contentBounds.height() - HeaderBar::height)) < 0.5;
+        },
         QStringLiteral("windowed content leaves the header strip"));
     context.check([&] { return !header->pinIsHiddenForTesting() && !header->titleIsHiddenForTesting(); },
         QStringLiteral("windowed header restores pin and title"));

@@ -5,8 +5,8 @@
 #include "selfcheck/UITestLookups.h"
 #include "shell/AboutTitleField.h"
 #include "shell/BoardController.h"
-#include "stores/Commands.h"
 #include "shell/ShortcutEditorController.h"
+#include "stores/Commands.h"
 
 #include <QCoreApplication>
 #include <QLabel>

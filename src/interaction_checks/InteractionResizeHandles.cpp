@@ -3,8 +3,8 @@
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
 #include "canvas/SelectionFrame.h"
-#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
+#include "stores/AppSettings.h"
 
 #include <QLineF>
 #include <cmath>

@@ -7,9 +7,9 @@
 #include "selfcheck/RunLoop.h"
 #include "selfcheck/UITestLookups.h"
 #include "shell/BoardController.h"
-#include "stores/GestureStore.h"
 #include "shell/MosaroWindow.h"
 #include "shell/ShortcutEditorController.h"
+#include "stores/GestureStore.h"
 #include "stores/ShortcutStore.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,8 @@ namespace mosaro {
 
 // Keeps the click that activated a window from forming a double click with the click after it.
 // One per view that tells double clicks apart (the board canvas and the Focus view).
-class ActivationClickFilter {
+class ActivationClickFilter
+{
 public:
     // Time added to the system's double-click interval within which a double click counts as
     // formed with the activating click.

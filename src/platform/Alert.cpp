@@ -51,9 +51,9 @@ int Alert::run(QWidget* parent) const
 
     QMessageBox box(parent);
     box.setIcon(style == Style::informational ? QMessageBox::Information
-                    : style == Style::critical  ? QMessageBox::Critical
-                    : style == Style::plain     ? QMessageBox::NoIcon
-                                                : QMessageBox::Warning);
+            : style == Style::critical        ? QMessageBox::Critical
+            : style == Style::plain           ? QMessageBox::NoIcon
+                                              : QMessageBox::Warning);
     // Messages carry file names and text from servers: shown as written, never as markup or links.
     box.setTextFormat(Qt::PlainText);
     box.setText(message);

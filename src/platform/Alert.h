@@ -12,7 +12,8 @@ namespace mosaro {
 // firstButton for the first, firstButton + 1 for the second, and so on, as the program's
 // logic counts them. Escape, and closing the alert without a button, answer with its dismissing
 // button.
-struct Alert {
+struct Alert
+{
     // plain shows no icon and leaves no room for one.
     enum class Style { informational, warning, critical, plain };
     static constexpr int firstButton = 1000;

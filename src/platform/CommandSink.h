@@ -7,7 +7,8 @@ namespace mosaro {
 // What a toolbar or bar button needs to run a command by its id without knowing who carries it
 // out: the window's controller implements it, and the views that hold one never see the
 // controller itself.
-class CommandSink {
+class CommandSink
+{
 public:
     virtual ~CommandSink() = default;
 

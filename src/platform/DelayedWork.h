@@ -7,7 +7,8 @@ namespace mosaro {
 
 // One piece of work to run once after a delay on the main thread, which can be cancelled or
 // rescheduled before it runs; scheduling again replaces the pending work.
-class DelayedWork {
+class DelayedWork
+{
 public:
     DelayedWork();
 

@@ -46,8 +46,10 @@ PointerEventType typeFor(MouseButton button, int phase) // phase 0 down, 1 drag,
 {
     static constexpr PointerEventType table[3][3] = {
         {PointerEventType::leftMouseDown, PointerEventType::leftMouseDragged, PointerEventType::leftMouseUp},
-        {PointerEventType::rightMouseDown, PointerEventType::rightMouseDragged, PointerEventType::rightMouseUp},
-        {PointerEventType::otherMouseDown, PointerEventType::otherMouseDragged, PointerEventType::otherMouseUp},
+        {PointerEventType::rightMouseDown, PointerEventType::rightMouseDragged,
+            PointerEventType::rightMouseUp},
+        {PointerEventType::otherMouseDown, PointerEventType::otherMouseDragged,
+            PointerEventType::otherMouseUp},
     };
     const int row = button == MouseButton::left ? 0 : button == MouseButton::right ? 1 : 2;
     return table[row][phase];

@@ -15,21 +15,24 @@ namespace mosaro {
 // unless a test installed an answer.
 namespace FilePanel {
 
-struct OpenRequest {
+struct OpenRequest
+{
     QString title;
     QStringList nameFilters; // "Images (*.png *.jpg)", ...
     // Folders can be chosen beside files.
     bool allowsFolders = false;
 };
 
-struct FolderRequest {
+struct FolderRequest
+{
     QString title;
-    QString prompt;  // the accept button's title
+    QString prompt; // the accept button's title
     QString message; // shown above the folder list
     QString directory; // where the panel opens; empty leaves the toolkit's choice
 };
 
-struct SaveRequest {
+struct SaveRequest
+{
     QString title;
     QString proposedName; // with its extension
     QString nameFilter;

@@ -41,7 +41,8 @@ int recordGrabError(Display*, XErrorEvent* event)
 } // namespace
 
 GlobalHotKey::GlobalHotKey(const X11HotKey& key, std::function<void()> onPress)
-    : m_key(key), m_onPress(std::move(onPress))
+    : m_key(key)
+    , m_onPress(std::move(onPress))
 {
 }
 
@@ -91,7 +92,8 @@ bool GlobalHotKey::grab()
     auto previous = XSetErrorHandler(recordGrabError);
     const Window root = DefaultRootWindow(display);
     for (unsigned int locks : lockMasks)
-        XGrabKey(display, int(m_keycode), m_key.modifierMask | locks, root, True, GrabModeAsync, GrabModeAsync);
+        XGrabKey(
+            display, int(m_keycode), m_key.modifierMask | locks, root, True, GrabModeAsync, GrabModeAsync);
     XSync(display, False);
     XSetErrorHandler(previous);
     m_grabbed = true;

@@ -11,7 +11,8 @@ namespace mosaro {
 // One system-wide hot key, grabbed on the X11 root window for as long as the object lives; its
 // presses reach the handler through the application's native event filter. Elsewhere (another
 // window system, the offscreen platform) a key cannot be registered.
-class GlobalHotKey : public QAbstractNativeEventFilter {
+class GlobalHotKey : public QAbstractNativeEventFilter
+{
 public:
     ~GlobalHotKey() override;
     GlobalHotKey(const GlobalHotKey&) = delete;

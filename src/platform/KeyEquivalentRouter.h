@@ -14,7 +14,8 @@ namespace mosaro {
 // whose item is missing or disabled, goes on to the focused view. Dialogs keep their keys, and so
 // does a window that sets the dynamic property `ownsKeyEquivalentsProperty` on its top-level
 // widget.
-class KeyEquivalentRouter : public QObject {
+class KeyEquivalentRouter : public QObject
+{
     Q_OBJECT
 public:
     static constexpr const char* ownsKeyEquivalentsProperty = "mosaroOwnsKeyEquivalents";
@@ -30,7 +31,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit KeyEquivalentRouter(QObject* parent) : QObject(parent) { }
+    explicit KeyEquivalentRouter(QObject* parent)
+        : QObject(parent)
+    {
+    }
 };
 
 } // namespace mosaro

@@ -7,7 +7,10 @@
 
 namespace mosaro {
 
-Label::Label(QWidget* parent) : View(parent) {}
+Label::Label(QWidget* parent)
+    : View(parent)
+{
+}
 
 void Label::setText(const QString& text)
 {

@@ -9,7 +9,8 @@ namespace mosaro {
 
 // A one-line text label that draws itself, so its alpha and colour are ours: the text, its font
 // and colour, and a size that fits the text.
-class Label : public View {
+class Label : public View
+{
     Q_OBJECT
 public:
     explicit Label(QWidget* parent = nullptr);

@@ -8,7 +8,8 @@ namespace mosaro {
 
 // One step of a pinch: the magnification is the change of scale this step adds (0.1 is 10 %
 // larger, negative is smaller).
-struct MagnifyEvent {
+struct MagnifyEvent
+{
     QPointF locationInWindow;
     QPointF location;
     double magnification = 0;

@@ -53,9 +53,15 @@ void release(void* data, size_t size)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 #else
-void preferHugePages(void*, size_t) {}
-void release(void*, size_t) {}
-void populateForWriting(void*, size_t) {}
+void preferHugePages(void*, size_t)
+{
+}
+void release(void*, size_t)
+{
+}
+void populateForWriting(void*, size_t)
+{
+}
 #endif
 
 } // namespace mosaro::MemoryHints

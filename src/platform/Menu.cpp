@@ -77,7 +77,8 @@ void Menu::update()
 
 namespace {
 
-struct Found {
+struct Found
+{
     Menu* menu = nullptr;
     MenuItemPtr item;
 };

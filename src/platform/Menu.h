@@ -6,9 +6,13 @@ namespace mosaro {
 
 // A menu of our own: a title and its items in order. Validation asks each item's target whether
 // the item is available; key equivalents are looked up through the whole tree.
-class Menu {
+class Menu
+{
 public:
-    explicit Menu(QString title = {}) : m_title(std::move(title)) { }
+    explicit Menu(QString title = {})
+        : m_title(std::move(title))
+    {
+    }
     static MenuPtr make(QString title = {}) { return std::make_shared<Menu>(std::move(title)); }
 
     const QString& title() const { return m_title; }

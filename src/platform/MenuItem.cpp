@@ -6,7 +6,10 @@
 
 namespace mosaro {
 
-MenuItem::MenuItem(QString title) : m_title(std::move(title)) { }
+MenuItem::MenuItem(QString title)
+    : m_title(std::move(title))
+{
+}
 
 MenuItemPtr MenuItem::separator()
 {

@@ -22,7 +22,8 @@ using MenuPtr = std::shared_ptr<Menu>;
 // One entry of a menu of our own: its title, the command id it carries, its key equivalent, the
 // object it targets (held weakly), its action, its enabled and check state and its submenu. The
 // Qt actions that show it are kept up to date when its state changes.
-class MenuItem {
+class MenuItem
+{
 public:
     using Action = std::function<void(MenuItem&)>;
 

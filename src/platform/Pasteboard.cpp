@@ -251,8 +251,8 @@ bool Pasteboard::acceptsDragTypes(const QMimeData* data)
 {
     if (!data)
         return false;
-    return data->hasUrls() || data->hasText() || data->hasImage() || data->hasFormat(QString::fromLatin1(pngType))
-        || data->hasFormat(QString::fromLatin1(tiffType));
+    return data->hasUrls() || data->hasText() || data->hasImage()
+        || data->hasFormat(QString::fromLatin1(pngType)) || data->hasFormat(QString::fromLatin1(tiffType));
 }
 
 } // namespace mosaro

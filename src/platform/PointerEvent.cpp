@@ -23,7 +23,7 @@ bool PointerEvent::isDrag() const
 }
 
 PointerEvent PointerEvent::make(PointerEventType type, const View& view, QPointF location, int clickCount,
-                                ModifierFlags modifiers, double timestamp, double pressure)
+    ModifierFlags modifiers, double timestamp, double pressure)
 {
     PointerEvent event;
     event.type = type;

@@ -27,7 +27,10 @@ QLineEdit* nameField(QFileDialog* dialog)
 
 } // namespace
 
-SavePanel::SavePanel(QWidget* parent) : m_parent(parent) {}
+SavePanel::SavePanel(QWidget* parent)
+    : m_parent(parent)
+{
+}
 
 SavePanel::~SavePanel()
 {

@@ -15,7 +15,8 @@ namespace mosaro {
 // A save panel with an accessory view below its controls, whose name field and file type the
 // accessory can change while the panel runs. Runs modally; in the check modes it answers at once
 // as if cancelled, unless a test installed an answer.
-class SavePanel : public QObject {
+class SavePanel : public QObject
+{
     Q_OBJECT
 public:
     explicit SavePanel(QWidget* parent = nullptr);

@@ -208,7 +208,8 @@ std::optional<QImage> read(const QByteArray& data, QSize target)
 
     uint32_t profileLength = 0;
     void* profile = nullptr;
-    if (TIFFGetField(tiff.get(), TIFFTAG_ICCPROFILE, &profileLength, &profile) && profile && profileLength > 0) {
+    if (TIFFGetField(tiff.get(), TIFFTAG_ICCPROFILE, &profileLength, &profile) && profile
+        && profileLength > 0) {
         const QColorSpace space = QColorSpace::fromIccProfile(
             QByteArray(static_cast<const char*>(profile), qsizetype(profileLength)));
         if (space.isValid())

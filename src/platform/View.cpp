@@ -16,9 +16,14 @@
 
 namespace mosaro {
 
-View::View(QWidget* parent) : View(QRectF(), parent) {}
+View::View(QWidget* parent)
+    : View(QRectF(), parent)
+{
+}
 
-View::View(const QRectF& frame, QWidget* parent) : QWidget(parent), m_frame(frame)
+View::View(const QRectF& frame, QWidget* parent)
+    : QWidget(parent)
+    , m_frame(frame)
 {
     setMouseTracking(true);
     // A child starts shown, as a new view does; the toolkit would otherwise keep it hidden.

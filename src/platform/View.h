@@ -17,7 +17,8 @@ namespace mosaro {
 // convention (y up unless the parent is flipped), hidden is the view's own flag and alpha a
 // double it paints with. Layout is explicit: layout() runs when the frame changes size and on
 // request, never through QLayout. Pointer input arrives translated into our event records.
-class View : public QWidget {
+class View : public QWidget
+{
     Q_OBJECT
 public:
     explicit View(QWidget* parent = nullptr);
@@ -59,7 +60,7 @@ public:
     QColor backgroundColor() const { return m_backgroundColor; }
 
     // Explicit layout of the subviews; runs synchronously when the frame changes size.
-    virtual void layout() {}
+    virtual void layout() { }
     void setNeedsLayout();
     // Runs a requested layout now, here and in every subview.
     void layoutIfNeeded();
@@ -81,20 +82,20 @@ public:
 
     // Responder methods; the toolkit's handlers only translate and call them, the check modes
     // call them directly.
-    virtual void mouseDown(const PointerEvent&) {}
-    virtual void mouseDragged(const PointerEvent&) {}
-    virtual void mouseUp(const PointerEvent&) {}
-    virtual void rightMouseDown(const PointerEvent&) {}
-    virtual void rightMouseDragged(const PointerEvent&) {}
-    virtual void rightMouseUp(const PointerEvent&) {}
-    virtual void otherMouseDown(const PointerEvent&) {}
-    virtual void otherMouseDragged(const PointerEvent&) {}
-    virtual void otherMouseUp(const PointerEvent&) {}
-    virtual void mouseMoved(const PointerEvent&) {}
-    virtual void mouseEntered(const PointerEvent&) {}
-    virtual void mouseExited(const PointerEvent&) {}
-    virtual void scrollWheel(const ScrollEvent&) {}
-    virtual void magnify(const MagnifyEvent&) {}
+    virtual void mouseDown(const PointerEvent&) { }
+    virtual void mouseDragged(const PointerEvent&) { }
+    virtual void mouseUp(const PointerEvent&) { }
+    virtual void rightMouseDown(const PointerEvent&) { }
+    virtual void rightMouseDragged(const PointerEvent&) { }
+    virtual void rightMouseUp(const PointerEvent&) { }
+    virtual void otherMouseDown(const PointerEvent&) { }
+    virtual void otherMouseDragged(const PointerEvent&) { }
+    virtual void otherMouseUp(const PointerEvent&) { }
+    virtual void mouseMoved(const PointerEvent&) { }
+    virtual void mouseEntered(const PointerEvent&) { }
+    virtual void mouseExited(const PointerEvent&) { }
+    virtual void scrollWheel(const ScrollEvent&) { }
+    virtual void magnify(const MagnifyEvent&) { }
 
     // Key responders. A view that does not take a key calls the base version, which passes the
     // key on to the parent widget.

@@ -62,7 +62,7 @@ void cameraPinningAndNotePresets(SelfTestContext& context)
 
     const std::vector<double> presets(NoteStyle::fontSizes.begin(), NoteStyle::fontSizes.end());
     log.check(!presets.empty() && presets.back() == 256,
-              QStringLiteral("font size presets reach 256 pt for zoomed-out boards"));
+        QStringLiteral("font size presets reach 256 pt for zoomed-out boards"));
     std::vector<double> sorted = presets;
     std::sort(sorted.begin(), sorted.end());
     log.check(sorted == presets, QStringLiteral("font size presets stay in ascending order"));

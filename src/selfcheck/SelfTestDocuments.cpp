@@ -31,9 +31,9 @@ void checkReferenceDocument(SelfTestContext& context)
     log.check(loaded.size() == scene.items.size(), QStringLiteral("document round trip item count"));
     // A loaded scene that lost items has failed the count already; the other two then fail too.
     log.check(loaded.size() >= 2 && scene.items.size() >= 2 && loaded[1]->crop() == scene.items[1]->crop(),
-              QStringLiteral("document round trip crop"));
+        QStringLiteral("document round trip crop"));
     log.check(!loaded.empty() && loaded.front()->image() != nullptr,
-              QStringLiteral("document round trip image decode"));
+        QStringLiteral("document round trip image decode"));
 
     const QString path = QStringLiteral("/tmp/mosaro_selftest.mosaro");
     if (!SafeFileWrite::replaceFile(path, trip.json)) {
@@ -78,7 +78,7 @@ void checkNoteDocument(SelfTestContext& context, const BoardItemPtr& n)
     log.check(near(r.fontSize(), 18), QStringLiteral("note round trip keeps font size"));
     log.check(r.noteAlignment() == n->noteAlignment(), QStringLiteral("note round trip keeps alignment"));
     log.check(near(r.size().width(), n->size().width()) && near(r.size().height(), n->size().height()),
-              QStringLiteral("note round trip keeps the committed card size"));
+        QStringLiteral("note round trip keeps the committed card size"));
     log.check(r.text() == n->text(), QStringLiteral("note round trip keeps the compact style"));
     log.check(r.hitTest(r.center(), 0), QStringLiteral("restored note is hittable"));
 }
@@ -109,7 +109,7 @@ void checkDocuments(SelfTestContext& context)
     log.check(n->copy()->text() == n->text(), QStringLiteral("copy keeps note text"));
     log.check(n->copy()->noteAlignment() == n->noteAlignment(), QStringLiteral("copy keeps note alignment"));
     log.check(bool(BoardExport::render({n}, n->bounds(), RGBA(0, 0, 0, 1), 1)),
-              QStringLiteral("note card renders for export"));
+        QStringLiteral("note card renders for export"));
 
     // The Focus view mirrors an image point about the item's own flip axis.
     auto flipScene = std::make_shared<Scene>();
@@ -119,7 +119,8 @@ void checkDocuments(SelfTestContext& context)
     const double w = source ? source->width() : 0;
     const double a = w * f->focusFlipAxis() * 0.5 * 0.5;
     const QPointF p = view.displayVector(QPointF(10, 4), 0.5, *f);
-    log.check(near(p.x(), 2 * a - 5) && near(p.y(), 2), QStringLiteral("Focus zoom anchor mirrors around the flip axis"));
+    log.check(near(p.x(), 2 * a - 5) && near(p.y(), 2),
+        QStringLiteral("Focus zoom anchor mirrors around the flip axis"));
 }
 
 } // namespace mosaro::SelfTestGroups

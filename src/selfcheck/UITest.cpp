@@ -17,8 +17,8 @@
 #include "selfcheck/UITestLookups.h"
 #include "selfcheck/UITestNotes.h"
 #include "shell/BoardController.h"
-#include "stores/GestureStore.h"
 #include "shell/MosaroWindow.h"
+#include "stores/GestureStore.h"
 #include "stores/ShortcutStore.h"
 
 #include <QColor>
@@ -216,8 +216,9 @@ int run()
     log.print(QStringLiteral("ITEMS %1 SELECTED %2").arg(scene.items.size()).arg(scene.selection.size()));
 
     const bool passed = capture.width() >= minimumWidth && capture.height() >= minimumHeight
-        && statistics.distinctColors >= minimumDistinctColors && statistics.nonBackground >= minimumNonBackground
-        && interactionFailures.isEmpty() && noteFailures.isEmpty();
+        && statistics.distinctColors >= minimumDistinctColors
+        && statistics.nonBackground >= minimumNonBackground && interactionFailures.isEmpty()
+        && noteFailures.isEmpty();
     if (!interactionFailures.isEmpty())
         log.print(QStringLiteral("INTERACTION FAILURES: ") + interactionFailures.join(QStringLiteral(", ")));
     if (!noteFailures.isEmpty())

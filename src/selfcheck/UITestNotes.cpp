@@ -13,8 +13,8 @@
 #include "selfcheck/UITestInput.h"
 #include "selfcheck/UITestLookups.h"
 #include "shell/BoardController.h"
-#include "stores/Commands.h"
 #include "shell/MosaroWindow.h"
+#include "stores/Commands.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

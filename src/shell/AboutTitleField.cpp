@@ -5,7 +5,8 @@
 
 namespace mosaro {
 
-AboutTitleField::AboutTitleField(const QString& text, QWidget* parent) : QLabel(text, parent)
+AboutTitleField::AboutTitleField(const QString& text, QWidget* parent)
+    : QLabel(text, parent)
 {
     setTextInteractionFlags(Qt::NoTextInteraction);
     setCursor(Qt::PointingHandCursor);

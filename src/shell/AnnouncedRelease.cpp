@@ -30,7 +30,8 @@ bool isLoopback(const QString& host)
     return !address.isNull() && address.isLoopback();
 }
 
-struct Answer {
+struct Answer
+{
     int status = 0;
     QByteArray body;
 };
@@ -45,7 +46,8 @@ void get(QNetworkAccessManager* network, const QUrl& url, std::function<void(Res
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(AnnouncedRelease::timeoutMilliseconds);
     QNetworkReply* reply = network->get(request);
 
@@ -53,7 +55,8 @@ void get(QNetworkAccessManager* network, const QUrl& url, std::function<void(Res
     auto refusal = std::make_shared<std::optional<Error>>();
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, refusal, url](const QUrl& target) {
         // Never from HTTPS to anything less, and never away from what may be asked at all.
-        const bool downgrade = url.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
+        const bool downgrade
+            = url.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
         if (downgrade || !AnnouncedRelease::isAllowedURL(target)) {
             *refusal = failure(AnnouncedRelease::insecureAddress, target.toString());
             reply->abort();
@@ -148,9 +151,9 @@ Result<AnnouncedRelease> AnnouncedRelease::fromDownloadPage(const QString& html,
     if (at < 0)
         return failure(cannotParseResponse, QStringLiteral("no version in the artefact pattern"));
     // The pattern's own text is matched literally, whatever characters it holds.
-    const QRegularExpression link(QStringLiteral("href=\"downloads/") + QRegularExpression::escape(artefact.left(at))
-                                  + QStringLiteral("([0-9]+(?:\\.[0-9]+){0,2})")
-                                  + QRegularExpression::escape(artefact.mid(at + placeholder.size())) + QStringLiteral("\""));
+    const QRegularExpression link(QStringLiteral("href=\"downloads/")
+        + QRegularExpression::escape(artefact.left(at)) + QStringLiteral("([0-9]+(?:\\.[0-9]+){0,2})")
+        + QRegularExpression::escape(artefact.mid(at + placeholder.size())) + QStringLiteral("\""));
     const QRegularExpressionMatch match = link.match(html);
     if (!match.hasMatch())
         return failure(cannotParseResponse, QStringLiteral("no download link"));
@@ -192,7 +195,8 @@ Result<bool> AnnouncedRelease::isNewer(const QString& installed) const
     return *mine < *theirs;
 }
 
-void AnnouncedRelease::fetch(const QUrl& site, QObject* context, std::function<void(Result<AnnouncedRelease>)> done)
+void AnnouncedRelease::fetch(
+    const QUrl& site, QObject* context, std::function<void(Result<AnnouncedRelease>)> done)
 {
     // One manager per check: nothing is cached or kept between checks.
     auto* network = new QNetworkAccessManager();

@@ -16,7 +16,8 @@ namespace mosaro {
 // manifest's path and the download's file name are settings of the build (BuildSettings). Requests go over
 // HTTPS only (plain HTTP only to this machine, for tests), never follow a redirect to a less safe
 // address, and stop reading a body past a fixed size before anything parses it.
-struct AnnouncedRelease {
+struct AnnouncedRelease
+{
     QString version;
     std::optional<QString> notes;
 
@@ -25,7 +26,13 @@ struct AnnouncedRelease {
     static constexpr qint64 maxBodySize = 2 * 1024 * 1024;
 
     // Error codes of the update check's own failures.
-    enum ErrorCode { badServerResponse = 1, cannotParseResponse = 2, insecureAddress = 3, tooLarge = 4, network = 5 };
+    enum ErrorCode {
+        badServerResponse = 1,
+        cannotParseResponse = 2,
+        insecureAddress = 3,
+        tooLarge = 4,
+        network = 5
+    };
 
     // The site's home page for a host, and its download page.
     static QUrl siteURL(const QString& host);

@@ -14,7 +14,8 @@ class BoardController;
 // Keeps the board windows of the running application: opens the first one, routes files opened
 // from the desktop or the command line, and runs the quit sequence, which asks every edited
 // window in turn before anything is dropped. A controller is released once its window closed.
-class AppDelegate : public QObject {
+class AppDelegate : public QObject
+{
     Q_OBJECT
 public:
     AppDelegate();

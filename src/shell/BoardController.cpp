@@ -10,11 +10,11 @@
 #include "platform/Fonts.h"
 #include "platform/GlobalHotKey.h"
 #include "shell/AppDelegate.h"
-#include "stores/AppSettings.h"
 #include "shell/BoardWindowSize.h"
 #include "shell/MosaroWindow.h"
 #include "shell/PassthroughLabel.h"
 #include "shell/PassthroughView.h"
+#include "stores/AppSettings.h"
 
 #include <QCursor>
 #include <QFileInfo>
@@ -42,11 +42,12 @@ double usableOpacity(double stored)
 
 } // namespace
 
-BoardController::BoardController() : m_scene(std::make_shared<Scene>())
+BoardController::BoardController()
+    : m_scene(std::make_shared<Scene>())
 {
     QSizeF contentSize = defaultContentSize;
-    if (const auto stored = BoardWindowSize::stored();
-        stored && stored->width() >= minimumRestorableSize.width()
+    if (const auto stored = BoardWindowSize::stored(); stored
+        && stored->width() >= minimumRestorableSize.width()
         && stored->height() >= minimumRestorableSize.height()) {
         contentSize = *stored;
         // A size stored on a larger screen, or a damaged one, would put the window partly off
@@ -278,7 +279,7 @@ void BoardController::layoutContent()
     if (m_isFullScreenPresentation) {
         const QSizeF size = HeaderBar::floatingSize;
         m_header->setFrame(QRectF(std::max(0.0, W - size.width() - HeaderBar::floatingMargin),
-                                  H - size.height() - HeaderBar::floatingMargin, size.width(), size.height()));
+            H - size.height() - HeaderBar::floatingMargin, size.width(), size.height()));
     } else {
         m_header->setFrame(QRectF(0, H - HeaderBar::height, W, HeaderBar::height));
     }
@@ -332,10 +333,12 @@ void BoardController::layoutPlaybackBar()
     const QRectF F = host->frame();
     const double minY = F.y();
     const double maxY = F.y() + F.height();
-    m_playbackBar->maxStripWidthInWindow = std::max(1.0, F.width() - 16 - PlaybackBar::barWidth - PlaybackBar::gap);
+    m_playbackBar->maxStripWidthInWindow
+        = std::max(1.0, F.width() - 16 - PlaybackBar::barWidth - PlaybackBar::gap);
     const double width = m_playbackBar->preferredWidth();
     const double height = PlaybackBar::expandedHeight;
-    const double y = std::min(std::max(F.center().y() - height / 2, minY + 8), std::max(maxY - height - 8, minY + 8));
+    const double y
+        = std::min(std::max(F.center().y() - height / 2, minY + 8), std::max(maxY - height - 8, minY + 8));
     m_playbackBar->setFrame(QRectF(F.x() + 8, y, width, height));
 
     if (isFocus(m_mode)) {
@@ -426,8 +429,8 @@ void BoardController::updateStatus()
     m_statusLabel->sizeToFit();
 
     const auto count = m_scene->items.size();
-    m_itemCountLabel->setText(QString::number(count) + QStringLiteral(" item")
-                              + (count == 1 ? QString() : QStringLiteral("s")));
+    m_itemCountLabel->setText(
+        QString::number(count) + QStringLiteral(" item") + (count == 1 ? QString() : QStringLiteral("s")));
     m_itemCountLabel->sizeToFit();
 
     layoutOverlays();
@@ -439,8 +442,8 @@ void BoardController::updateStatus()
 void BoardController::refreshBottomBar()
 {
     if (m_bottomBar)
-        m_bottomBar->apply(BottomControlsState::of(m_scene && m_scene->boardFlipped, m_boardLocked,
-                                                   m_scene && !m_scene->items.empty()));
+        m_bottomBar->apply(BottomControlsState::of(
+            m_scene && m_scene->boardFlipped, m_boardLocked, m_scene && !m_scene->items.empty()));
 }
 
 void BoardController::updateTitle()

@@ -16,10 +16,10 @@
 #include "platform/Menu.h"
 #include "platform/MenuTarget.h"
 #include "platform/WindowDelegate.h"
-#include "stores/AppViewMode.h"
 #include "shell/CommandContext.h"
 #include "shell/CommandMenus.h"
 #include "shell/UndoHistory.h"
+#include "stores/AppViewMode.h"
 
 #include <functional>
 #include <vector>
@@ -65,7 +65,8 @@ class BoardController : public QObject,
                         public BottomControlsHost,
                         public FocusViewHost,
                         public PlaybackBarHost,
-                        public HeaderBarHost {
+                        public HeaderBarHost
+{
     Q_OBJECT
 public:
     // Builds, shows and focuses a new board window with an empty board.
@@ -275,7 +276,10 @@ public:
     // A drop on the canvas or the Focus view; true when it added something.
     bool acceptDrop(const Pasteboard& pasteboard, QPointF boardPoint) override;
     std::shared_ptr<Pasteboard> pasteboard() const;
-    void setPasteboardForTesting(std::shared_ptr<Pasteboard> pasteboard) { m_pasteboard = std::move(pasteboard); }
+    void setPasteboardForTesting(std::shared_ptr<Pasteboard> pasteboard)
+    {
+        m_pasteboard = std::move(pasteboard);
+    }
     // Runs "save", "saveAs", "open", "loadImages", "copy" and "paste"; false for any other id.
     bool runDocumentCommand(const QString& id);
     // ---- Undo history (BoardControllerUndo.cpp) ----
@@ -378,7 +382,10 @@ public:
     // Runs "addNote"; false for any other id.
     bool runNoteCommand(const QString& id);
     // The pointer's place on the screen when set, for the checks; the real pointer otherwise.
-    void setPointerScreenLocationForTesting(std::optional<QPointF> location) { m_pointerScreenLocationForTesting = location; }
+    void setPointerScreenLocationForTesting(std::optional<QPointF> location)
+    {
+        m_pointerScreenLocationForTesting = location;
+    }
 
     // ---- Playback control (BoardControllerPlayback.cpp) ----
     // Next or previous speed preset with a toast; cyclePlaybackSpeed is the silent one.

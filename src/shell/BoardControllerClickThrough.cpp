@@ -80,7 +80,8 @@ void BoardController::enterClickThrough()
         m_board->setCursor(Qt::ArrowCursor);
     }
     updateHeaderVisibility();
-    for (View* view : std::initializer_list<View*>{m_bottomBar, m_playbackBar, m_statusLabel, m_itemCountLabel})
+    for (View* view :
+        std::initializer_list<View*>{m_bottomBar, m_playbackBar, m_statusLabel, m_itemCountLabel})
         if (view)
             view->setHidden(true);
     if (m_focusView)
@@ -89,7 +90,8 @@ void BoardController::enterClickThrough()
 
     if (!m_statusItem) {
         m_statusItem = std::make_unique<QSystemTrayIcon>(pointerSymbol());
-        m_statusItem->setToolTip(QStringLiteral("Board is ignoring the mouse \u2014 choose Exit Click-Through to interact"));
+        m_statusItem->setToolTip(
+            QStringLiteral("Board is ignoring the mouse \u2014 choose Exit Click-Through to interact"));
         auto* menu = new QMenu();
         QObject::connect(m_statusItem.get(), &QObject::destroyed, menu, &QObject::deleteLater);
         menu->addAction(QStringLiteral("Click-Through On"))->setEnabled(false);
@@ -106,10 +108,11 @@ void BoardController::enterClickThrough()
         });
         m_statusItem->setContextMenu(menu);
         // A click on the item opens the same menu; some trays only report the click.
-        connect(m_statusItem.get(), &QSystemTrayIcon::activated, menu, [menu](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger)
-                menu->popup(QCursor::pos());
-        });
+        connect(m_statusItem.get(), &QSystemTrayIcon::activated, menu,
+            [menu](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger)
+                    menu->popup(QCursor::pos());
+            });
         m_statusItem->show();
     }
     registerExitHotKey();

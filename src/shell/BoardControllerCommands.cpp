@@ -6,10 +6,10 @@
 #include "platform/KeyCodes.h"
 #include "platform/KeyEvent.h"
 #include "shell/AppDelegate.h"
-#include "stores/AppSettings.h"
 #include "shell/CommandAvailability.h"
-#include "stores/Commands.h"
 #include "shell/MosaroWindow.h"
+#include "stores/AppSettings.h"
+#include "stores/Commands.h"
 #include "stores/ShortcutStore.h"
 
 #include <algorithm>
@@ -108,7 +108,7 @@ bool BoardController::dispatch(const QString& id)
         }
         viewStateDidChange();
     } else if (runItemOperation(id) || runPlaybackCommand(id) || runDocumentCommand(id)
-               || runWindowCommand(id) || runNoteCommand(id)) {
+        || runWindowCommand(id) || runNoteCommand(id)) {
         // Their rows live beside their operations.
     } else {
         // The operations of the remaining ids (click-through, settings and About)

@@ -6,9 +6,9 @@
 #include "platform/Alert.h"
 #include "platform/FilePanel.h"
 #include "platform/SavePanel.h"
-#include "stores/AppSettings.h"
 #include "shell/BoardExportOptionsView.h"
 #include "shell/MosaroWindow.h"
+#include "stores/AppSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,7 +30,8 @@ bool isImageItem(const BoardItemPtr& item)
     return item->kind() == ItemKind::image;
 }
 
-std::vector<BoardItemPtr> itemsWhere(const std::vector<BoardItemPtr>& items, bool (*keep)(const BoardItemPtr&))
+std::vector<BoardItemPtr> itemsWhere(
+    const std::vector<BoardItemPtr>& items, bool (*keep)(const BoardItemPtr&))
 {
     std::vector<BoardItemPtr> kept;
     std::copy_if(items.begin(), items.end(), std::back_inserter(kept), keep);
@@ -67,7 +68,8 @@ QString counted(qsizetype count, const QString& noun)
 bool BoardController::confirmReplacing(const QString& path)
 {
     Alert replace;
-    replace.message = QStringLiteral("“%1” already exists. Do you want to replace it?").arg(QFileInfo(path).fileName());
+    replace.message
+        = QStringLiteral("“%1” already exists. Do you want to replace it?").arg(QFileInfo(path).fileName());
     replace.informativeText = QStringLiteral("Replacing it will overwrite its current contents.");
     replace.buttons = {QStringLiteral("Replace"), QStringLiteral("Cancel")};
     replace.defaultButton = 1;
@@ -135,7 +137,8 @@ void BoardController::exportBoardAsImage()
     panel.setNameFilter(nameFilter(remembered));
     panel.setDefaultSuffix(ExportFormats::fileExtension(remembered));
     const QString base = m_fileURL ? withoutExtension(m_fileURL->fileName()) : QStringLiteral("Untitled");
-    panel.setNameFieldStringValue(base + QStringLiteral(" Board.") + ExportFormats::fileExtension(remembered));
+    panel.setNameFieldStringValue(
+        base + QStringLiteral(" Board.") + ExportFormats::fileExtension(remembered));
 
     QPointer<SavePanel> weakPanel(&panel);
     optionsView->onFormatChange = [weakPanel](ExportImageFormat format) {
@@ -235,8 +238,8 @@ void BoardController::exportImages()
 
     FilePanel::FolderRequest request;
     request.prompt = QStringLiteral("Export");
-    request.message = QStringLiteral("Choose a folder for ") + counted(qsizetype(items.size()), QStringLiteral("image"))
-        + QLatin1Char('.');
+    request.message = QStringLiteral("Choose a folder for ")
+        + counted(qsizetype(items.size()), QStringLiteral("image")) + QLatin1Char('.');
     request.directory = exportStartFolder();
     const std::optional<QUrl> folderURL = FilePanel::runChooseFolder(request, m_window.get());
     if (!folderURL || !folderURL->isLocalFile())
@@ -253,7 +256,8 @@ void BoardController::exportImages()
             failures.append(item->name().isEmpty() ? QStringLiteral("An image") : item->name());
             continue;
         }
-        const QString stem = BoardExport::sanitizedStem(item->name().isEmpty() ? QStringLiteral("Image") : item->name());
+        const QString stem
+            = BoardExport::sanitizedStem(item->name().isEmpty() ? QStringLiteral("Image") : item->name());
         const QString name = BoardExport::uniqueFileName(stem, file->fileExtension, folder, used);
         QSaveFile out(QDir(folder).filePath(name));
         if (!out.open(QIODevice::WriteOnly) || out.write(file->data) != file->data.size() || !out.commit()) {
@@ -271,8 +275,8 @@ void BoardController::exportImages()
     alert.style = Alert::Style::warning;
     if (exported > 0) {
         alert.message = QStringLiteral("Some images were not exported");
-        alert.informativeText = QStringLiteral("Exported ") + QString::number(exported) + QStringLiteral(".\n")
-            + failureSummary(failures);
+        alert.informativeText = QStringLiteral("Exported ") + QString::number(exported)
+            + QStringLiteral(".\n") + failureSummary(failures);
     } else {
         alert.message = QStringLiteral("Export failed");
         alert.informativeText = failureSummary(failures);

@@ -18,8 +18,8 @@ QPointF BoardController::visibleBoardCenter() const
     return geometry.boardPoint(geometry.viewCenter());
 }
 
-bool BoardController::addImage(const std::optional<ImageCodec::LoadedImage>& file, const QString& path,
-                               QPointF center)
+bool BoardController::addImage(
+    const std::optional<ImageCodec::LoadedImage>& file, const QString& path, QPointF center)
 {
     if (!file)
         return false;

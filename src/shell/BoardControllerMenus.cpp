@@ -6,9 +6,9 @@
 #include "platform/CheckMode.h"
 #include "platform/KeyEquivalentRouter.h"
 #include "platform/MenuRenderer.h"
+#include "shell/AppDelegate.h"
 #include "shell/CommandAvailability.h"
 #include "shell/CommandMenus.h"
-#include "shell/AppDelegate.h"
 #include "shell/MosaroWindow.h"
 
 #include <QApplication>
@@ -162,7 +162,7 @@ MenuPtr BoardController::boardContextMenu()
     });
     const auto active = activeItems();
     const auto images = std::count_if(active.begin(), active.end(),
-                                      [](const BoardItemPtr& item) { return item->kind() == ItemKind::image; });
+        [](const BoardItemPtr& item) { return item->kind() == ItemKind::image; });
     showInFocus->setEnabled(images == 1);
     menu->addItem(showInFocus);
     return menu;

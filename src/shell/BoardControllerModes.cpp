@@ -142,7 +142,7 @@ std::vector<BoardItemPtr> BoardController::playbackItems() const
     if (selection.empty())
         return {};
     const bool allAnimated = std::all_of(selection.begin(), selection.end(),
-                                         [](const BoardItemPtr& item) { return item->supportsPlayback(); });
+        [](const BoardItemPtr& item) { return item->supportsPlayback(); });
     return allAnimated ? selection : std::vector<BoardItemPtr>{};
 }
 

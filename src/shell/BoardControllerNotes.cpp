@@ -25,8 +25,8 @@ void BoardController::addNote(QPointF point)
     auto note = BoardItem::make(ItemKind::note);
     const double fontSize = NoteStyle::newNoteFontSize(m_scene->camera.zoom);
     note->setFontSize(fontSize);
-    const QSizeF size
-        = NoteStyle::fittedSize(QString(), fontSize, NoteStyle::noteScale(fontSize) * NoteStyle::defaultWidth);
+    const QSizeF size = NoteStyle::fittedSize(
+        QString(), fontSize, NoteStyle::noteScale(fontSize) * NoteStyle::defaultWidth);
     note->setSize(size);
     note->setCenter(m_board->noteCenterKeepingVisible(point, size));
     note->setName(QStringLiteral("Note"));

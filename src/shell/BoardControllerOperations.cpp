@@ -1,14 +1,14 @@
 #include "shell/BoardController.h"
 
+#include "board/BoardOperations.h"
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
 #include "canvas/BottomControls.h"
 #include "focus/FocusView.h"
 #include "focus/HeaderBar.h"
-#include "stores/AppSettings.h"
-#include "board/BoardOperations.h"
 #include "shell/ItemArrangement.h"
 #include "shell/MosaroWindow.h"
+#include "stores/AppSettings.h"
 
 #include <algorithm>
 

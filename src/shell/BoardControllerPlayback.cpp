@@ -1,12 +1,12 @@
 #include "shell/BoardController.h"
 
 #include "board/AnimatedImage.h"
+#include "board/BoardOperations.h"
 #include "board/ImageCodec.h"
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
 #include "focus/FocusView.h"
 #include "focus/PlaybackBar.h"
-#include "board/BoardOperations.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -86,7 +86,8 @@ void BoardController::cyclePlaybackSpeed(bool backwards)
     const auto items = playbackItems();
     if (items.empty())
         return;
-    const double speed = BoardOperations::cycledSpeed(PlaybackBar::speedPresets, items.front()->playbackSpeed(), backwards);
+    const double speed
+        = BoardOperations::cycledSpeed(PlaybackBar::speedPresets, items.front()->playbackSpeed(), backwards);
     m_playbackEngine.setSpeed(speed, items);
 }
 
@@ -130,7 +131,8 @@ namespace {
 
 // The frame a playback command copies or extracts: the first playback item's current frame at
 // full size, with its PNG bytes.
-struct CurrentFrame {
+struct CurrentFrame
+{
     BoardItemPtr source;
     ImageRef image;
     QByteArray png;
@@ -176,7 +178,8 @@ void BoardController::extractCurrentFrame()
     item->setOriginalData(frame->png);
     item->setOriginalUTI(QStringLiteral("public.png"));
     const QString& name = frame->source->name();
-    item->setName((name.isEmpty() ? QStringLiteral("Frame") : name) + QLatin1Char(' ') + QString::number(frame->number));
+    item->setName((name.isEmpty() ? QStringLiteral("Frame") : name) + QLatin1Char(' ')
+        + QString::number(frame->number));
     item->setSize(QSizeF(std::max(1, frame->image->width()), std::max(1, frame->image->height())));
     item->setCenter(frame->source->center() + QPointF(extractedFrameOffset, extractedFrameOffset));
     item->setBilinear(frame->source->bilinear());
@@ -193,7 +196,7 @@ void BoardController::autoplayAnimated(const std::vector<BoardItemPtr>& items)
 {
     std::vector<BoardItemPtr> playable;
     std::copy_if(items.begin(), items.end(), std::back_inserter(playable),
-                 [](const BoardItemPtr& item) { return item && item->supportsPlayback(); });
+        [](const BoardItemPtr& item) { return item && item->supportsPlayback(); });
     if (playable.empty() || m_boardLocked)
         return;
     m_playbackEngine.play(playable);
@@ -216,8 +219,8 @@ void BoardController::playbackDidAdvance(const BoardItemPtr& item)
     if (!m_playbackBar || m_playbackBar->isHidden())
         return;
     const auto items = playbackItems();
-    const auto found = std::find_if(items.begin(), items.end(),
-                                    [&item](const BoardItemPtr& it) { return it->id() == item->id(); });
+    const auto found = std::find_if(
+        items.begin(), items.end(), [&item](const BoardItemPtr& it) { return it->id() == item->id(); });
     if (found == items.end())
         return;
     m_playbackBar->refresh();

@@ -11,8 +11,8 @@ SceneSnapshot BoardController::sceneSnapshot() const
     if (!m_focusView)
         return SceneSnapshot(*m_scene);
     return SceneSnapshot(*m_scene, m_focusView->currentID(), m_focusView->currentGridOrder(),
-                         m_focusView->currentGridSelection(), m_focusView->currentGridSelectionAnchor(),
-                         m_focusView->currentGridMultiSelect());
+        m_focusView->currentGridSelection(), m_focusView->currentGridSelectionAnchor(),
+        m_focusView->currentGridMultiSelect());
 }
 
 void BoardController::beginUndo()
@@ -71,8 +71,8 @@ HistoryEntry BoardController::applyHistory(const HistoryEntry& entry)
     if (entry.isGridOrder()) {
         // A grid order is how the Focus view is arranged, not board content: the edited mark
         // stays as it is.
-        auto inverse
-            = HistoryEntry::gridOrder(m_focusView ? m_focusView->currentGridOrder() : HistoryEntry::GridOrder{});
+        auto inverse = HistoryEntry::gridOrder(
+            m_focusView ? m_focusView->currentGridOrder() : HistoryEntry::GridOrder{});
         if (m_focusView)
             m_focusView->applyGridOrder(entry.order());
         return inverse;
@@ -101,7 +101,7 @@ HistoryEntry BoardController::applyHistory(const HistoryEntry& entry)
         m_focusView->refreshFromScene();
         if (m_focusView->isGridVisible())
             m_focusView->restoreGridSelection(snapshot.focusGridSelection, snapshot.focusGridSelectionAnchor,
-                                              snapshot.focusGridMultiSelect);
+                snapshot.focusGridMultiSelect);
     }
     return inverse;
 }

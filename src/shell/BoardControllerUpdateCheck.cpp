@@ -2,9 +2,9 @@
 
 #include "platform/Alert.h"
 #include "platform/Workspace.h"
-#include "stores/BuildSettings.h"
 #include "shell/AnnouncedRelease.h"
 #include "shell/MosaroWindow.h"
+#include "stores/BuildSettings.h"
 
 namespace mosaro {
 

@@ -8,10 +8,10 @@
 #include "platform/Fonts.h"
 #include "platform/Workspace.h"
 #include "shell/AboutTitleField.h"
-#include "stores/BuildSettings.h"
 #include "shell/MosaroWindow.h"
 #include "shell/SettingsWindowController.h"
 #include "shell/ShortcutEditorController.h"
+#include "stores/BuildSettings.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -145,8 +145,8 @@ void BoardController::showAbout()
         bringToFront(m_aboutWindow);
         return;
     }
-    auto* window = new QWidget(m_window.get(), Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                                                    | Qt::CustomizeWindowHint);
+    auto* window = new QWidget(m_window.get(),
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     window->setWindowTitle(QStringLiteral("About Mosaro"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setFixedWidth(aboutContentWidth);
@@ -165,9 +165,10 @@ void BoardController::showAbout()
     };
 
     auto* description = aboutLabel(
-        QStringLiteral("Mosaro is a reference board for artists. It collects images and notes, arranges "
-                       "them and transforms them on an unbounded canvas. Flip, rotate or zoom the view to see "
-                       "your collection in a new way."),
+        QStringLiteral(
+            "Mosaro is a reference board for artists. It collects images and notes, arranges "
+            "them and transforms them on an unbounded canvas. Flip, rotate or zoom the view to see "
+            "your collection in a new way."),
         12, 0.55);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignHCenter);

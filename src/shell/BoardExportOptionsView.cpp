@@ -36,17 +36,17 @@ BoardExportOptionsView::BoardExportOptionsView(int selectionCount, ExportImageFo
 
     m_scalePopup = new QComboBox(this);
     for (int factor = 1; factor <= maxScale; ++factor)
-        m_scalePopup->addItem(QString::number(factor) + QStringLiteral("\u00D7 (") + QString::number(factor * 100)
-                              + QStringLiteral("%)"));
+        m_scalePopup->addItem(QString::number(factor) + QStringLiteral("\u00D7 (")
+            + QString::number(factor * 100) + QStringLiteral("%)"));
 
     m_backgroundPopup = new QComboBox(this);
     for (auto background : ExportBackgrounds::allCases)
         m_backgroundPopup->addItem(ExportBackgrounds::title(background));
 
-    m_selectionCheckbox = new QCheckBox(selectionCount >= 1 ? QStringLiteral("Selection only (")
-                                                                  + QString::number(selectionCount) + QLatin1Char(')')
-                                                            : QStringLiteral("Selection only (no selection)"),
-                                        this);
+    m_selectionCheckbox = new QCheckBox(selectionCount >= 1
+            ? QStringLiteral("Selection only (") + QString::number(selectionCount) + QLatin1Char(')')
+            : QStringLiteral("Selection only (no selection)"),
+        this);
     m_selectionCheckbox->setEnabled(selectionCount > 0);
 
     for (QComboBox* popup : {m_formatPopup, m_scopePopup, m_scalePopup, m_backgroundPopup})
@@ -79,9 +79,11 @@ BoardExportOptions BoardExportOptionsView::options() const
 {
     BoardExportOptions options;
     options.format = m_formatPopup->currentIndex() == 1 ? ExportImageFormat::jpeg : ExportImageFormat::png;
-    options.scope = m_scopePopup->currentIndex() == 1 ? BoardExportScope::currentView : BoardExportScope::entireBoard;
+    options.scope
+        = m_scopePopup->currentIndex() == 1 ? BoardExportScope::currentView : BoardExportScope::entireBoard;
     options.scale = std::clamp(m_scalePopup->currentIndex(), 0, maxScale - 1) + 1;
-    options.background = ExportBackgrounds::fromRaw(m_backgroundPopup->currentIndex()).value_or(BoardExportBackground::board);
+    options.background = ExportBackgrounds::fromRaw(m_backgroundPopup->currentIndex())
+                             .value_or(BoardExportBackground::board);
     options.selectionOnly = m_selectionCheckbox->isChecked() && m_selectionCheckbox->isEnabled();
     return options;
 }
@@ -89,7 +91,8 @@ BoardExportOptions BoardExportOptionsView::options() const
 void BoardExportOptionsView::controlChanged(QObject* sender)
 {
     const BoardExportOptions now = options();
-    const bool clash = now.format == ExportImageFormat::jpeg && now.background == BoardExportBackground::transparent;
+    const bool clash
+        = now.format == ExportImageFormat::jpeg && now.background == BoardExportBackground::transparent;
     // JPEG has no alpha: whichever of the two was chosen last wins and the other gives way.
     if (clash && sender == m_formatPopup)
         m_backgroundPopup->setCurrentIndex(int(BoardExportBackground::board));

@@ -14,7 +14,8 @@ namespace mosaro {
 // the selection goes out. It keeps JPEG and a transparent background from being chosen together
 // and tells its owner the chosen format after every change, so the panel can follow with its file
 // type and name.
-class BoardExportOptionsView : public QWidget {
+class BoardExportOptionsView : public QWidget
+{
     Q_OBJECT
 public:
     // `selectionCount` is the number of selected exportable items; `format` is shown first.

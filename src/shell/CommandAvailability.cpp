@@ -24,19 +24,17 @@ bool oneOf(const QString& id, std::initializer_list<const char*> ids)
 
 const QSet<QString>& lockedBoardUnavailable()
 {
-    static const QSet<QString> ids{"copy", "paste", "delete", "selectAll", "flipH", "optimize", "optimizeBoard",
-                                   "optimizeSelected", "loadImages", "imageZoomIn", "imageZoomOut",
-                                   "imageRotateLeft45", "imageRotateRight45", "resetImage", "resizeFrame",
-                                   "extractFrame"};
+    static const QSet<QString> ids{"copy", "paste", "delete", "selectAll", "flipH", "optimize",
+        "optimizeBoard", "optimizeSelected", "loadImages", "imageZoomIn", "imageZoomOut", "imageRotateLeft45",
+        "imageRotateRight45", "resetImage", "resizeFrame", "extractFrame"};
     return ids;
 }
 
 const QSet<QString>& lockedBoardRefused()
 {
-    static const QSet<QString> ids{"copy", "paste", "delete", "selectAll", "flipH", "optimize", "optimizeBoard",
-                                   "optimizeSelected", "loadImages", "imageZoomIn", "imageZoomOut",
-                                   "imageRotateLeft45", "imageRotateRight45", "resetImage", "extractFrame",
-                                   "addNote"};
+    static const QSet<QString> ids{"copy", "paste", "delete", "selectAll", "flipH", "optimize",
+        "optimizeBoard", "optimizeSelected", "loadImages", "imageZoomIn", "imageZoomOut", "imageRotateLeft45",
+        "imageRotateRight45", "resetImage", "extractFrame", "addNote"};
     return ids;
 }
 
@@ -80,8 +78,9 @@ bool isEnabled(const QString& id, const CommandContext& c)
         return focus ? c.focusGridVisible && c.focusGridHasSelection : c.selectedItemCount > 0;
     if (oneOf(id, {"copy", "delete"}))
         return c.activeItemCount > 0;
-    if (oneOf(id, {"flipH", "imageZoomIn", "imageZoomOut", "imageRotateLeft45", "imageRotateRight45",
-                   "optimizeSelected"}))
+    if (oneOf(id,
+            {"flipH", "imageZoomIn", "imageZoomOut", "imageRotateLeft45", "imageRotateRight45",
+                "optimizeSelected"}))
         return c.activeImageCount > 0;
     if (id == "resetImage")
         return c.activeImageTransformed;
@@ -91,8 +90,9 @@ bool isEnabled(const QString& id, const CommandContext& c)
         return !focus && c.selectedItemCount == 1 && c.activeImageCount == 1;
     if (oneOf(id, {"optimize", "grayscaleImages"}))
         return c.hasImages;
-    if (oneOf(id, {"togglePlayback", "playbackNextFrame", "playbackPrevFrame", "playbackSpeedUp",
-                   "playbackSpeedDown", "copyFrame", "extractFrame"}))
+    if (oneOf(id,
+            {"togglePlayback", "playbackNextFrame", "playbackPrevFrame", "playbackSpeedUp",
+                "playbackSpeedDown", "copyFrame", "extractFrame"}))
         return c.playbackItemCount > 0;
     return true;
 }

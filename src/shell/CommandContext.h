@@ -7,7 +7,8 @@ namespace mosaro {
 
 // What decides whether a command is available and whether its menu item shows a check mark: the
 // window's situation at one moment, gathered by the board controller.
-struct CommandContext {
+struct CommandContext
+{
     AppViewMode mode = AppViewMode::board;
     bool boardLocked = false;
     bool clickThrough = false;

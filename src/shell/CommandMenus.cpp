@@ -130,7 +130,8 @@ void submenuItems(const QString& category, Menu& menu, const CommandMenuHost& ho
     }
 }
 
-void addCategorySubmenu(const QString& title, const QString& category, Menu& menu, const CommandMenuHost& host)
+void addCategorySubmenu(
+    const QString& title, const QString& category, Menu& menu, const CommandMenuHost& host)
 {
     auto submenu = Menu::make(title);
     submenu->setAutoenablesItems(menu.autoenablesItems());

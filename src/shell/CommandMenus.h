@@ -9,7 +9,8 @@ namespace mosaro {
 
 // What the command items of a menu serve: the object they target, the action every command item
 // runs (it reads the item's command id), and the answers for availability and check marks.
-struct CommandMenuHost {
+struct CommandMenuHost
+{
     QObject* target = nullptr;
     MenuItem::Action menuAction;
     std::function<bool(const QString&)> isEnabled;
@@ -43,7 +44,8 @@ MenuPtr mainMenu(const CommandMenuHost& host, MenuPtr* helpMenu = nullptr);
 // Context menus: items without key equivalents whose state is set as they are built.
 void addCommand(const QString& id, Menu& menu, const CommandMenuHost& host);
 void submenuItems(const QString& category, Menu& menu, const CommandMenuHost& host);
-void addCategorySubmenu(const QString& title, const QString& category, Menu& menu, const CommandMenuHost& host);
+void addCategorySubmenu(
+    const QString& title, const QString& category, Menu& menu, const CommandMenuHost& host);
 
 } // namespace CommandMenus
 

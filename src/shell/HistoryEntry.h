@@ -10,7 +10,8 @@ namespace mosaro {
 // One undo step of a board window: the whole board as it was before an edit, or the Focus grid's
 // order of image ids as it was before a drag reorder (an empty order means the scene's own order).
 // Applying a step yields its inverse, which goes onto the other list.
-class HistoryEntry {
+class HistoryEntry
+{
 public:
     using GridOrder = std::vector<ItemID>;
 
@@ -24,8 +25,14 @@ public:
     const GridOrder& order() const { return std::get<GridOrder>(m_payload); }
 
 private:
-    explicit HistoryEntry(SceneSnapshot snapshot) : m_payload(std::move(snapshot)) { }
-    explicit HistoryEntry(GridOrder order) : m_payload(std::move(order)) { }
+    explicit HistoryEntry(SceneSnapshot snapshot)
+        : m_payload(std::move(snapshot))
+    {
+    }
+    explicit HistoryEntry(GridOrder order)
+        : m_payload(std::move(order))
+    {
+    }
 
     std::variant<SceneSnapshot, GridOrder> m_payload;
 };

@@ -60,8 +60,8 @@ std::optional<std::vector<BoardItemPtr>> read(const Pasteboard& pasteboard, cons
 
 QString copiedMessage(const std::vector<BoardItemPtr>& items)
 {
-    const bool allImages = std::all_of(items.begin(), items.end(),
-                                       [](const BoardItemPtr& item) { return item->kind() == ItemKind::image; });
+    const bool allImages = std::all_of(
+        items.begin(), items.end(), [](const BoardItemPtr& item) { return item->kind() == ItemKind::image; });
     const int count = int(items.size());
     QString noun = allImages ? QStringLiteral("image") : QStringLiteral("item");
     if (count != 1)

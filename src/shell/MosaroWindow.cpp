@@ -4,7 +4,10 @@
 
 namespace mosaro {
 
-MosaroWindow::MosaroWindow(QSizeF contentSize) : Window(contentSize) {}
+MosaroWindow::MosaroWindow(QSizeF contentSize)
+    : Window(contentSize)
+{
+}
 
 void MosaroWindow::sendPress(bool leftButton, bool windowWasKey)
 {

@@ -7,7 +7,8 @@ namespace mosaro {
 // The board window. Notes whether the last left press arrived while the window was not key (so
 // the views can keep that activating click out of a double click), and leaves full screen on an
 // Escape that nothing else took.
-class MosaroWindow : public Window {
+class MosaroWindow : public Window
+{
     Q_OBJECT
 public:
     explicit MosaroWindow(QSizeF contentSize);

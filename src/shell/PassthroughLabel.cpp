@@ -2,9 +2,13 @@
 
 namespace mosaro {
 
-PassthroughLabel::PassthroughLabel(QWidget* parent) : PassthroughLabel(QRectF(), parent) {}
+PassthroughLabel::PassthroughLabel(QWidget* parent)
+    : PassthroughLabel(QRectF(), parent)
+{
+}
 
-PassthroughLabel::PassthroughLabel(const QRectF& frame, QWidget* parent) : Label(parent)
+PassthroughLabel::PassthroughLabel(const QRectF& frame, QWidget* parent)
+    : Label(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFrame(frame);

@@ -6,7 +6,8 @@ namespace mosaro {
 
 // A text label that the pointer passes through to the views below (the status, item-count and
 // toast labels over the board).
-class PassthroughLabel : public Label {
+class PassthroughLabel : public Label
+{
     Q_OBJECT
 public:
     explicit PassthroughLabel(QWidget* parent = nullptr);

@@ -2,9 +2,13 @@
 
 namespace mosaro {
 
-PassthroughView::PassthroughView(QWidget* parent) : PassthroughView(QRectF(), parent) {}
+PassthroughView::PassthroughView(QWidget* parent)
+    : PassthroughView(QRectF(), parent)
+{
+}
 
-PassthroughView::PassthroughView(const QRectF& frame, QWidget* parent) : View(frame, parent)
+PassthroughView::PassthroughView(const QRectF& frame, QWidget* parent)
+    : View(frame, parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

@@ -5,7 +5,8 @@
 namespace mosaro {
 
 // A plain view that the pointer passes through to the views below (the toast plate).
-class PassthroughView : public View {
+class PassthroughView : public View
+{
     Q_OBJECT
 public:
     explicit PassthroughView(QWidget* parent = nullptr);

@@ -16,7 +16,8 @@ namespace mosaro {
 namespace PasteboardReading {
 
 // What a drop or a paste can do to the board.
-struct Actions {
+struct Actions
+{
     // Imports files and folders; `notifyFailures` says whether unreadable files are reported.
     // False when the URLs named nothing that could be imported (no image file, no scene).
     std::function<bool(const QList<QUrl>& urls, bool notifyFailures)> load;

@@ -2,8 +2,8 @@
 
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
-#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
+#include "stores/AppSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,8 +52,8 @@ FlipPivot pivotAt(int index)
 } // namespace
 
 SettingsWindowController::SettingsWindowController(BoardController* owner, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      controller(owner)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    , controller(owner)
 {
     setWindowTitle(QStringLiteral("Settings"));
     setProperty(BoardController::ownerBoardControllerProperty, QVariant::fromValue<QObject*>(owner));
@@ -61,7 +61,8 @@ SettingsWindowController::SettingsWindowController(BoardController* owner, QWidg
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     m_opacitySlider = new QSlider(Qt::Horizontal);
-    m_opacitySlider->setRange(int(std::lround(minimumOpacity * sliderSteps)), int(std::lround(maximumOpacity * sliderSteps)));
+    m_opacitySlider->setRange(
+        int(std::lround(minimumOpacity * sliderSteps)), int(std::lround(maximumOpacity * sliderSteps)));
     m_opacitySlider->setFixedWidth(sliderWidth);
     m_opacitySlider->setToolTip(QStringLiteral("Overall opacity of the Mosaro window."));
 
@@ -72,9 +73,11 @@ SettingsWindowController::SettingsWindowController(BoardController* owner, QWidg
         "Anchor used by the Focus image flip: the cursor when it is over the image, or the image center."));
 
     m_keepAspectCheck = new QCheckBox(QStringLiteral("Keep aspect ratio when resizing"));
-    m_keepAspectCheck->setToolTip(QStringLiteral("Keep the image's aspect ratio when resizing. Hold Shift to invert."));
+    m_keepAspectCheck->setToolTip(
+        QStringLiteral("Keep the image's aspect ratio when resizing. Hold Shift to invert."));
     m_tooltipsCheck = new QCheckBox(QStringLiteral("Show tooltips"));
-    m_tooltipsCheck->setToolTip(QStringLiteral("Show explanations when hovering controls and toolbar icons."));
+    m_tooltipsCheck->setToolTip(
+        QStringLiteral("Show explanations when hovering controls and toolbar icons."));
 
     m_resetButton = new QPushButton(QStringLiteral("Reset to Defaults"));
     m_resetButton->setToolTip(QStringLiteral("Restore all Mosaro settings to their defaults."));

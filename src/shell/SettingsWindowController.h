@@ -15,7 +15,8 @@ class BoardController;
 // The "Settings" window of one board window: window opacity, the two flip pivots, keeping the
 // aspect ratio and tooltips. Every change is stored at once and applied to the board window that
 // owns it; it also restores the defaults and opens the shortcut editor.
-class SettingsWindowController : public QWidget {
+class SettingsWindowController : public QWidget
+{
     Q_OBJECT
 public:
     explicit SettingsWindowController(BoardController* controller, QWidget* parent = nullptr);

@@ -32,7 +32,8 @@ QString idleSetTitle()
 
 const QStringList& ShortcutEditorController::menuCategoryOrder()
 {
-    static const QStringList order{"App", "File", "Edit", "Images", "Board", "Playback", "Window", modifierKeysCategory};
+    static const QStringList order{
+        "App", "File", "Edit", "Images", "Board", "Playback", "Window", modifierKeysCategory};
     return order;
 }
 
@@ -57,7 +58,8 @@ std::vector<ShortcutEditorController::ShortcutRow> ShortcutEditorController::row
 }
 
 ShortcutEditorController::ShortcutEditorController(BoardController* owner, QWidget* parent)
-    : QWidget(parent, Qt::Window), controller(owner)
+    : QWidget(parent, Qt::Window)
+    , controller(owner)
 {
     setWindowTitle(QStringLiteral("Keyboard Shortcuts"));
     setProperty(BoardController::ownerBoardControllerProperty, QVariant::fromValue<QObject*>(owner));
@@ -179,9 +181,9 @@ void ShortcutEditorController::armRecording()
     m_recordingIsGesture = std::holds_alternative<GestureSpec>(list[size_t(row)]);
     m_setButton->setText(QStringLiteral("Press keys\u2026"));
     setStatus(m_recordingIsGesture
-                  ? QStringLiteral("Press a key or modifier. Esc cancels; Return, Tab and arrows are reserved; "
-                                   "Clear disables the gesture.")
-                  : QStringLiteral("Press a key combination. Esc cancels; Clear removes the shortcut."));
+            ? QStringLiteral("Press a key or modifier. Esc cancels; Return, Tab and arrows are reserved; "
+                             "Clear disables the gesture.")
+            : QStringLiteral("Press a key combination. Esc cancels; Clear removes the shortcut."));
     qApp->installEventFilter(this);
     m_monitorInstalled = true;
 }

@@ -22,7 +22,8 @@ class BoardController;
 // with their bindings. The user records a new combination or key for the selected row, clears it
 // or restores every default; each change is stored at once and the menus are rebuilt. While it
 // records, an application-wide filter reads the key presses and modifier changes first.
-class ShortcutEditorController : public QWidget {
+class ShortcutEditorController : public QWidget
+{
     Q_OBJECT
 public:
     explicit ShortcutEditorController(BoardController* controller, QWidget* parent = nullptr);

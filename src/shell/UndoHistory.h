@@ -10,7 +10,8 @@ namespace mosaro {
 // Keeps the undo and redo lists of one board window. Recording a step is the only way the undo
 // list grows; it drops the oldest step beyond the limit and empties the redo list, so the two
 // lists together never hold more than the limit.
-class UndoHistory {
+class UndoHistory
+{
 public:
     static constexpr int historyLimit = 60;
 

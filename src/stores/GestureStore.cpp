@@ -1,8 +1,8 @@
 #include "stores/GestureStore.h"
 
-#include "stores/StoredOverrides.h"
 #include "stores/Commands.h"
 #include "stores/ShortcutStore.h"
+#include "stores/StoredOverrides.h"
 
 #include <algorithm>
 
@@ -25,7 +25,6 @@ void storeOverrides(std::map<QString, QString> map)
 {
     overrides().store(std::move(map));
 }
-
 
 } // namespace
 

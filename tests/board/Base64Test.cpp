@@ -33,7 +33,8 @@ TEST(Base64, MatchesTheReferenceCoderBothWays)
 
 TEST(Base64, DecodingIsStrict)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string_view text;
         std::optional<QByteArray> expected;

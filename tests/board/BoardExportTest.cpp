@@ -1,5 +1,5 @@
-#include "board/AnimatedImage.h"
 #include "board/BoardExport.h"
+#include "board/AnimatedImage.h"
 #include "board/ImageCodec.h"
 #include "platform/GifWriter.h"
 #include "platform/Image.h"
@@ -17,11 +17,12 @@ TEST(BoardExport, PixelSizeAndBudget)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case {
+    struct Case
+    {
         QRectF bounds;
         double scale;
-        QSize size;       // expected when accepted
-        QString message;  // expected part of the message when refused
+        QSize size; // expected when accepted
+        QString message; // expected part of the message when refused
     };
     const Case cases[] = {
         {{0, 0, 1000, 500}, 2, {2000, 1000}, {}},
@@ -32,7 +33,8 @@ TEST(BoardExport, PixelSizeAndBudget)
         {{0, 0, 10000, 10000}, 1, {10000, 10000}, {}},
         {{0, 0, 20000, 5000}, 1, {20000, 5000}, {}},
         {{0, 0, 700, 730}, 2, {1400, 1460}, {}},
-        {{0, 0, 10001, 10}, 2, {}, "The export would be 20002 × 20 pixels. Reduce the scale or choose a smaller area."},
+        {{0, 0, 10001, 10}, 2, {},
+            "The export would be 20002 × 20 pixels. Reduce the scale or choose a smaller area."},
         {{0, 0, 15000, 15000}, 1, {}, "15000 × 15000"},
         {{0, 0, 20000, 5001}, 1, {}, "20000 × 5001"},
         {{0, 0, 20000, 20000}, 2, {}, "40000 × 40000"},
@@ -111,7 +113,7 @@ TEST(BoardExport, UniqueFileNamesInARealFolder)
     // Long non-ASCII stems are cut between characters to fit the 255-byte limit, and the file
     // system accepts the result, also with a number added.
     const QString accented = QString::fromUtf8("e\xCC\x81").repeated(120); // e + combining acute
-    const QString wide = QString::fromUtf8("\xE5\x86\x99").repeated(120);   // 3 bytes each
+    const QString wide = QString::fromUtf8("\xE5\x86\x99").repeated(120); // 3 bytes each
     const QString faces = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(60); // 4 bytes each
     for (const QString& stem : {accented, wide, faces}) {
         QSet<QString> names;
@@ -131,7 +133,8 @@ TEST(BoardExport, UniqueFileNamesInARealFolder)
     }
     // ASCII stems of up to 120 characters are never shortened.
     QSet<QString> ascii;
-    EXPECT_EQ(BoardExport::uniqueFileName(QString(120, u'a'), "png", folder, ascii), QString(120, u'a') + ".png");
+    EXPECT_EQ(
+        BoardExport::uniqueFileName(QString(120, u'a'), "png", folder, ascii), QString(120, u'a') + ".png");
 }
 
 TEST(BoardExport, FileNamesStayWithinTheByteLimitWhateverTheStem)
@@ -152,7 +155,8 @@ TEST(BoardExport, FileNamesStayWithinTheByteLimitWhateverTheStem)
         for (const char* ext : {"p", "png", "jpeg", "abcdefghijklmnop"}) {
             QSet<QString> used;
             for (int round = 0; round < 3; ++round) {
-                const QString name = BoardExport::uniqueFileName(stem, QString::fromLatin1(ext), folder, used);
+                const QString name
+                    = BoardExport::uniqueFileName(stem, QString::fromLatin1(ext), folder, used);
                 ASSERT_LE(name.toUtf8().size(), BoardExport::maxFileNameBytes) << sample << " " << ext;
             }
         }
@@ -202,8 +206,10 @@ TEST(BoardExport, RenderSizeBackgroundAndBudget)
     EXPECT_EQ(pixels.pixel(100, 100), qRgb(255, 0, 0)) << "the item at board (50, 50) lands at 2 × that";
 
     // A transparent PNG keeps the empty board clear; the same choice for JPEG fills the board colour.
-    const auto png = ExportBackgrounds::color(BoardExportBackground::transparent, board, ExportImageFormat::png);
-    const auto jpeg = ExportBackgrounds::color(BoardExportBackground::transparent, board, ExportImageFormat::jpeg);
+    const auto png
+        = ExportBackgrounds::color(BoardExportBackground::transparent, board, ExportImageFormat::png);
+    const auto jpeg
+        = ExportBackgrounds::color(BoardExportBackground::transparent, board, ExportImageFormat::jpeg);
     const Result<ImageRef> clear = BoardExport::render(items, bounds, png);
     ASSERT_TRUE(clear.ok());
     EXPECT_EQ(qAlpha((*clear)->pixels().pixel(0, 0)), 0);
@@ -213,7 +219,8 @@ TEST(BoardExport, RenderSizeBackgroundAndBudget)
     EXPECT_EQ((*filled)->pixels().pixel(0, 0), board.color().rgba());
 
     // Over budget: refused before a bitmap is made (40000 × 40000 would take 6 GB).
-    const Result<ImageRef> huge = BoardExport::render({}, QRectF(0, 0, BoardExport::maxSide, BoardExport::maxSide), std::nullopt, 2);
+    const Result<ImageRef> huge
+        = BoardExport::render({}, QRectF(0, 0, BoardExport::maxSide, BoardExport::maxSide), std::nullopt, 2);
     ASSERT_FALSE(huge.ok());
     EXPECT_EQ(huge.error().code, 3);
     const Result<ImageRef> tiny = BoardExport::render({}, QRectF(3, 3, 0, 0), std::nullopt);
@@ -287,17 +294,19 @@ TEST(BoardExport, MirrorEncodeAndWrite)
         const QByteArray written = file.readAll();
         EXPECT_TRUE(ImageCodec::decode(written)) << ExportFormats::title(format).toStdString();
         EXPECT_EQ(BoardExport::preferredExtension(written, std::nullopt, std::nullopt),
-                  format == ExportImageFormat::png ? "png" : "jpeg");
+            format == ExportImageFormat::png ? "png" : "jpeg");
     }
 
     // Nothing to encode is code 8 and writes nothing; a folder that is not there is the file
     // system's own error.
-    const std::optional<Error> unencoded = BoardExport::write(nullptr, dir.filePath("none.png"), ExportImageFormat::png);
+    const std::optional<Error> unencoded
+        = BoardExport::write(nullptr, dir.filePath("none.png"), ExportImageFormat::png);
     ASSERT_TRUE(unencoded);
     EXPECT_EQ(unencoded->code, 8);
     EXPECT_EQ(unencoded->message, "Could not encode the image as PNG.");
     EXPECT_FALSE(QFile::exists(dir.filePath("none.png")));
-    const std::optional<Error> missing = BoardExport::write(picture, dir.filePath("no/such/folder/x.png"), ExportImageFormat::png);
+    const std::optional<Error> missing
+        = BoardExport::write(picture, dir.filePath("no/such/folder/x.png"), ExportImageFormat::png);
     ASSERT_TRUE(missing);
     EXPECT_NE(missing->domain, "Mosaro");
     EXPECT_FALSE(missing->message.isEmpty());
@@ -315,7 +324,8 @@ TEST(BoardExport, ItemFilesAndExtensions)
         ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
         ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(&buffer, "JPEG"));
     }
-    struct Case {
+    struct Case
+    {
         QByteArray bytes;
         std::optional<QString> uti;
         std::optional<QString> sourcePath;

@@ -1,8 +1,8 @@
 #include "board/BoardItem.h"
 #include "board/Geometry.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 using namespace mosaro;
@@ -38,7 +38,8 @@ TEST(BoardItem, NewItemDefaultsAndIdentity)
     EXPECT_FALSE(a->id().isNull());
 }
 
-struct BoundsCase {
+struct BoundsCase
+{
     const char* name;
     QPointF center;
     QSizeF size;
@@ -62,8 +63,8 @@ TEST(BoardItem, BoundsOfTurnedCards)
         item->setCenter(c.center);
         item->setSize(c.size);
         item->setCardRotation(c.cardRotation);
-        expectRectNear(item->bounds(), c.expected.x(), c.expected.y(), c.expected.width(), c.expected.height(),
-                       1e-9);
+        expectRectNear(
+            item->bounds(), c.expected.x(), c.expected.y(), c.expected.width(), c.expected.height(), 1e-9);
     }
 }
 
@@ -96,7 +97,8 @@ TEST(BoardItem, BoundsCacheFollowsGeometryWrites)
     expectRectNear(item->bounds(), 25, 35, 10, 10);
 }
 
-struct HitCase {
+struct HitCase
+{
     const char* name;
     double cardRotation;
     QPointF point;
@@ -132,7 +134,8 @@ TEST(BoardItem, NaNRotationStillGoesThroughTheTransform)
     EXPECT_TRUE(std::isnan(item->bounds().width()));
 }
 
-struct ClampCase {
+struct ClampCase
+{
     const char* name;
     QSizeF size;
     double zoom;

@@ -2,8 +2,8 @@
 
 #include "board/Scene.h"
 
-#include <gtest/gtest.h>
 #include <array>
+#include <gtest/gtest.h>
 
 using namespace mosaro;
 
@@ -20,7 +20,8 @@ TEST(BoardOperations, DeletionMessages)
 {
     const auto image = ItemKind::image;
     const auto note = ItemKind::note;
-    struct Case {
+    struct Case
+    {
         std::vector<ItemKind> kinds;
         const char* expected;
     };
@@ -40,7 +41,8 @@ TEST(BoardOperations, DeletionMessages)
 
 TEST(BoardOperations, ContentZoomStaysWithinLimits)
 {
-    struct Case {
+    struct Case
+    {
         double zoom;
         double factor;
         double expected;
@@ -53,7 +55,8 @@ TEST(BoardOperations, ContentZoomStaysWithinLimits)
         {1, 0.8, 0.8},
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(BoardOperations::zoomedContent(c.zoom, c.factor), c.expected) << c.zoom << " × " << c.factor;
+        EXPECT_DOUBLE_EQ(BoardOperations::zoomedContent(c.zoom, c.factor), c.expected)
+            << c.zoom << " × " << c.factor;
 }
 
 TEST(BoardOperations, OpacityStepsLandOnHundredthsAndComeBack)
@@ -80,7 +83,8 @@ TEST(BoardOperations, OpacityStepsLandOnHundredthsAndComeBack)
 
 TEST(BoardOperations, OptimizeArrangesTheSelectionOnlyForSomeOfSeveralImages)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int images;
         int selectedImages;
@@ -111,7 +115,8 @@ TEST(BoardOperations, OptimizeArrangesTheSelectionOnlyForSomeOfSeveralImages)
 
 TEST(BoardOperations, FitZoom)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QRectF content;
         std::optional<double> expected;
@@ -131,21 +136,18 @@ TEST(BoardOperations, FitZoom)
 TEST(BoardOperations, SpeedPresetsCycle)
 {
     constexpr std::array<double, 5> presets{0.25, 0.5, 1, 2, 4};
-    struct Case {
+    struct Case
+    {
         double speed;
         bool backwards;
         double expected;
     };
     const Case cases[] = {
-        {1, false, 2},
-        {2, false, 4},
-        {4, false, 0.25},
-        {0.25, true, 4},
-        {0.5, true, 0.25},
-        {0.3, false, 0.5},     // not a preset: counts as the nearest, 0.25
-        {3, false, 4},         // as far from 2 as from 4: the lower index, 2, wins
-        {1.0005, false, 2},    // within 0.001 of a preset
-        {0.1, true, 4},        // below every preset: counts as 0.25
+        {1, false, 2}, {2, false, 4}, {4, false, 0.25}, {0.25, true, 4}, {0.5, true, 0.25},
+        {0.3, false, 0.5}, // not a preset: counts as the nearest, 0.25
+        {3, false, 4}, // as far from 2 as from 4: the lower index, 2, wins
+        {1.0005, false, 2}, // within 0.001 of a preset
+        {0.1, true, 4}, // below every preset: counts as 0.25
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(BoardOperations::cycledSpeed(presets, c.speed, c.backwards), c.expected)

@@ -130,7 +130,8 @@ TEST(DamagedImageString, OnlyItsItemLosesThePictureAndSavingWritesItBack)
             ASSERT_FALSE(SceneDocumentCoding::writeFile(scene.document(), saved));
             const QByteArray written = readBytes(saved);
             if (!c.text.contains('\\')) {
-                EXPECT_TRUE(written.contains("\"imageData\":\"" + c.text + "\"")) << "kept string not written as read";
+                EXPECT_TRUE(written.contains("\"imageData\":\"" + c.text + "\""))
+                    << "kept string not written as read";
             }
             const Result<SceneDocument> again = reader.read(saved);
             ASSERT_TRUE(again.ok()) << again.error().detail.toStdString();

@@ -30,7 +30,7 @@ TEST(JsonWriter, NumbersRoundTripExactlyInAnyLocale)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const double values[] = {0.0, -0.0, 100.0, 0.1, 1.0 / 3.0, -2.5e-7, 1e300, 5e-324, 123456789.125,
-                             std::numeric_limits<double>::max(), 9007199254740993.0};
+        std::numeric_limits<double>::max(), 9007199254740993.0};
     for (double v : values) {
         const auto [text, ok] = written([v](JsonWriter& w) { w.value(v); });
         ASSERT_TRUE(ok);
@@ -49,7 +49,7 @@ TEST(JsonWriter, NumbersRoundTripExactlyInAnyLocale)
 TEST(JsonWriter, RefusesNonFiniteNumbersAndNeverWritesNull)
 {
     for (double v : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                     std::numeric_limits<double>::quiet_NaN()}) {
+             std::numeric_limits<double>::quiet_NaN()}) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -72,9 +72,11 @@ TEST(JsonWriter, EscapesStringsAndSlashesOnlyWhenAsked)
     const QString text = QString::fromUtf8("a/b \"q\" \\ \n\t\r\b\f \x01 \x1f é ✓");
     const auto [plain, ok1] = written([&](JsonWriter& w) { w.value(text); });
     ASSERT_TRUE(ok1);
-    EXPECT_EQ(plain, QByteArray("\"a/b \\\"q\\\" \\\\ \\n\\t\\r\\b\\f \\u0001 \\u001f ") + QString::fromUtf8("é ✓\"").toUtf8());
-    const auto [escaped, ok2] = written([&](JsonWriter& w) { w.value(QStringLiteral("a/b")); },
-                                       JsonWriter::Slashes::escaped);
+    EXPECT_EQ(plain,
+        QByteArray("\"a/b \\\"q\\\" \\\\ \\n\\t\\r\\b\\f \\u0001 \\u001f ")
+            + QString::fromUtf8("é ✓\"").toUtf8());
+    const auto [escaped, ok2]
+        = written([&](JsonWriter& w) { w.value(QStringLiteral("a/b")); }, JsonWriter::Slashes::escaped);
     ASSERT_TRUE(ok2);
     EXPECT_EQ(escaped, "\"a\\/b\"");
 
@@ -82,7 +84,8 @@ TEST(JsonWriter, EscapesStringsAndSlashesOnlyWhenAsked)
     const QByteArray ones(3000, char(0xFF));
     const auto [b64plain, ok3] = written([&](JsonWriter& w) { w.base64Value(ones); });
     EXPECT_EQ(b64plain, "\"" + ones.toBase64() + "\"");
-    const auto [b64escaped, ok4] = written([&](JsonWriter& w) { w.base64Value(ones); }, JsonWriter::Slashes::escaped);
+    const auto [b64escaped, ok4]
+        = written([&](JsonWriter& w) { w.base64Value(ones); }, JsonWriter::Slashes::escaped);
     EXPECT_EQ(b64escaped, "\"" + ones.toBase64().replace("/", "\\/") + "\"");
 }
 

@@ -1,5 +1,5 @@
-#include "board/BoardItem.h"
 #include "board/NoteStyle.h"
+#include "board/BoardItem.h"
 #include "board/NoteTextLayout.h"
 
 #include <QFontDatabase>
@@ -19,14 +19,22 @@ NoteText noteText(const QString& string, double size, qint64 alignment = 0)
 
 TEST(NoteStyle, ScaleAndNewNoteFontSize)
 {
-    struct Case {
+    struct Case
+    {
         double input;
         double scale;
         double newFontSize; // for the input taken as a zoom
     };
     const Case cases[] = {
-        {32, 2, 0.5}, {0.1, 0.01, 160}, {16, 1, 1}, {2, 0.125, 8}, {0.005, 0.01, 1600}, {100, 6.25, 0.25},
-        {0.01, 0.01, 1600}, {0, 0.01, 1600}, {-3, 0.01, 1600},
+        {32, 2, 0.5},
+        {0.1, 0.01, 160},
+        {16, 1, 1},
+        {2, 0.125, 8},
+        {0.005, 0.01, 1600},
+        {100, 6.25, 0.25},
+        {0.01, 0.01, 1600},
+        {0, 0.01, 1600},
+        {-3, 0.01, 1600},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(NoteStyle::noteScale(c.input), c.scale) << c.input;
@@ -70,8 +78,13 @@ TEST(NoteStyle, AttributesOfANote)
     EXPECT_DOUBLE_EQ(NoteStyle::paragraphStyle(0, 20).defaultTabInterval, 40);
 
     const std::pair<qint64, Qt::Alignment> alignments[] = {
-        {0, Qt::AlignLeft}, {1, Qt::AlignRight}, {2, Qt::AlignHCenter}, {3, Qt::AlignJustify},
-        {4, Qt::AlignLeading}, {99, Qt::AlignLeft}, {-1, Qt::AlignLeft},
+        {0, Qt::AlignLeft},
+        {1, Qt::AlignRight},
+        {2, Qt::AlignHCenter},
+        {3, Qt::AlignJustify},
+        {4, Qt::AlignLeading},
+        {99, Qt::AlignLeft},
+        {-1, Qt::AlignLeft},
     };
     for (const auto& [raw, expected] : alignments)
         EXPECT_EQ(NoteStyle::textAlignment(raw), expected) << raw;
@@ -126,7 +139,12 @@ TEST(NoteStyle, SizesScaleLinearlyWithTheFont)
 TEST(NoteStyle, TrimmingTrailingNewlines)
 {
     const std::pair<QString, QString> cases[] = {
-        {"abc\r\n\n", "abc"}, {"\n\r\n", ""}, {"abc", "abc"}, {"a\nb", "a\nb"}, {"", ""}, {"a \n", "a "},
+        {"abc\r\n\n", "abc"},
+        {"\n\r\n", ""},
+        {"abc", "abc"},
+        {"a\nb", "a\nb"},
+        {"", ""},
+        {"a \n", "a "},
     };
     for (const auto& [input, expected] : cases) {
         const NoteText trimmed = NoteStyle::trimmingTrailingNewlines(noteText(input, 20));

@@ -1,5 +1,5 @@
-#include "board/NoteStyle.h"
 #include "board/NoteTextLayout.h"
+#include "board/NoteStyle.h"
 
 #include <QImage>
 #include <QPainter>
@@ -38,13 +38,15 @@ std::pair<int, int> inkColumns(const QImage& image)
 TEST(NoteTextLayout, LinesAndParagraphs)
 {
     const double line = NoteTextLayout::lineHeight(NoteStyle::font(16));
-    struct Case {
+    struct Case
+    {
         const char* text;
         int lines;
     };
     // Line feeds, carriage returns and their pair end a paragraph; a trailing break adds the
     // empty line the editor shows; an empty text is one empty line.
-    const Case cases[] = {{"", 1}, {"one", 1}, {"a\nb", 2}, {"a\r\nb", 2}, {"a\rb\nc", 3}, {"a\n", 2}, {"\n\n", 3}};
+    const Case cases[]
+        = {{"", 1}, {"one", 1}, {"a\nb", 2}, {"a\r\nb", 2}, {"a\rb\nc", 3}, {"a\n", 2}, {"\n\n", 3}};
     for (const Case& c : cases) {
         const NoteTextLayout layout(noteText(c.text, 16), 1000);
         EXPECT_EQ(layout.lineCount(), c.lines) << c.text;
@@ -101,7 +103,8 @@ TEST(NoteTextLayout, AnEditorDocumentBreaksLinesAlike)
 {
     // The editor's document, set up by the layout, wraps into the same lines and the same height
     // (scaled back to board points) for short, wrapped and multi-paragraph texts.
-    const QString texts[] = {"Short", QString("A long line of note text. ").repeated(14), "One\nTwo\nThree\n\nFive"};
+    const QString texts[]
+        = {"Short", QString("A long line of note text. ").repeated(14), "One\nTwo\nThree\n\nFive"};
     for (const QString& string : texts) {
         for (double size : {16.0, 21.3}) {
             const NoteText text = noteText(string, size);

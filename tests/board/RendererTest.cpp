@@ -1,5 +1,5 @@
-#include "board/BoardItem.h"
 #include "board/Renderer.h"
+#include "board/BoardItem.h"
 #include "platform/Image.h"
 
 #include <QDir>
@@ -38,7 +38,8 @@ BoardItemPtr quadrantItem()
     return item;
 }
 
-QImage draw(BoardItem& item, double scale = 1, bool selection = false, bool pending = false, QSize canvas = {60, 60})
+QImage draw(
+    BoardItem& item, double scale = 1, bool selection = false, bool pending = false, QSize canvas = {60, 60})
 {
     QImage image(canvas * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -67,39 +68,53 @@ std::string hex(QRgb c)
 TEST(Renderer, PictureTransformsOnAnAsymmetricFixture)
 {
     constexpr double quarter = std::numbers::pi / 2;
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(BoardItem&)> setup;
         // Probes: board point and expected colour; 0 means fully transparent.
         std::vector<std::pair<QPoint, QRgb>> probes;
     };
     const std::vector<Case> cases = {
-        {"untouched", [](BoardItem&) {}, {{{20, 25}, red}, {{40, 25}, green}, {{20, 35}, blue}, {{40, 35}, yellow}, {{5, 30}, 0}, {{30, 15}, 0}}},
-        {"flipped", [](BoardItem& i) { i.setFlipX(true); }, {{{20, 25}, green}, {{40, 25}, red}, {{20, 35}, yellow}, {{40, 35}, blue}}},
+        {"untouched", [](BoardItem&) {},
+            {{{20, 25}, red}, {{40, 25}, green}, {{20, 35}, blue}, {{40, 35}, yellow}, {{5, 30}, 0},
+                {{30, 15}, 0}}},
+        {"flipped", [](BoardItem& i) { i.setFlipX(true); },
+            {{{20, 25}, green}, {{40, 25}, red}, {{20, 35}, yellow}, {{40, 35}, blue}}},
         {"cropped to the right half", [](BoardItem& i) { i.setCrop(QRectF(0.5, 0, 0.5, 1)); },
-         {{{20, 25}, green}, {{40, 25}, green}, {{20, 35}, yellow}, {{40, 35}, yellow}}},
+            {{{20, 25}, green}, {{40, 25}, green}, {{20, 35}, yellow}, {{40, 35}, yellow}}},
         {"cropped to the bottom-left quarter", [](BoardItem& i) { i.setCrop(QRectF(0, 0.5, 0.5, 0.5)); },
-         {{{20, 25}, blue}, {{40, 35}, blue}}},
+            {{{20, 25}, blue}, {{40, 35}, blue}}},
         {"picture turned half round", [](BoardItem& i) { i.setRotation(2 * quarter); },
-         {{{20, 25}, yellow}, {{40, 25}, blue}, {{20, 35}, green}, {{40, 35}, red}}},
+            {{{20, 25}, yellow}, {{40, 25}, blue}, {{20, 35}, green}, {{40, 35}, red}}},
         // Turned a quarter inside the unturned card: the picture stands 20 wide and 40 tall,
         // clipped by the card, leaving the card's sides empty.
         {"picture turned a quarter", [](BoardItem& i) { i.setRotation(quarter); },
-         {{{13, 30}, 0}, {{47, 30}, 0}, {{25, 22}, blue}, {{35, 22}, red}, {{30, 15}, 0}}},
+            {{{13, 30}, 0}, {{47, 30}, 0}, {{25, 22}, blue}, {{35, 22}, red}, {{30, 15}, 0}}},
         {"card turned a quarter", [](BoardItem& i) { i.setCardRotation(quarter); },
-         {{{35, 20}, red}, {{35, 40}, green}, {{25, 20}, blue}, {{25, 40}, yellow}, {{15, 30}, 0}}},
+            {{{35, 20}, red}, {{35, 40}, green}, {{25, 20}, blue}, {{25, 40}, yellow}, {{15, 30}, 0}}},
         // Zoomed twice about the centre: the middle of the picture fills the card, nothing spills.
         {"content zoomed", [](BoardItem& i) { i.setContentZoom(2); },
-         {{{15, 22}, red}, {{45, 38}, yellow}, {{5, 30}, 0}, {{30, 18}, 0}}},
+            {{{15, 22}, red}, {{45, 38}, yellow}, {{5, 30}, 0}, {{30, 18}, 0}}},
         // The offset moves the picture right, so the left quadrant colours cover the card's centre.
-        {"content offset", [](BoardItem& i) { i.setContentZoom(2); i.setContentOffset(QPointF(20, 0)); },
-         {{{40, 25}, red}, {{40, 35}, blue}}},
+        {"content offset",
+            [](BoardItem& i) {
+                i.setContentZoom(2);
+                i.setContentOffset(QPointF(20, 0));
+            },
+            {{{40, 25}, red}, {{40, 35}, blue}}},
         // With the flip on, the offset moves the picture the mirrored way.
-        {"flipped offset", [](BoardItem& i) { i.setContentZoom(2); i.setFlipX(true); i.setContentOffset(QPointF(20, 0)); },
-         {{{20, 25}, red}, {{20, 35}, blue}}},
+        {"flipped offset",
+            [](BoardItem& i) {
+                i.setContentZoom(2);
+                i.setFlipX(true);
+                i.setContentOffset(QPointF(20, 0));
+            },
+            {{{20, 25}, red}, {{20, 35}, blue}}},
         {"half opacity", [](BoardItem& i) { i.setOpacity(0.5); }, {{{20, 25}, qRgba(255, 0, 0, 128)}}},
         {"grayscale", [](BoardItem& i) { i.setGrayscale(true); },
-         {{{20, 25}, qRgb(54, 54, 54)}, {{40, 25}, qRgb(182, 182, 182)}, {{20, 35}, qRgb(18, 18, 18)}, {{40, 35}, qRgb(237, 237, 237)}}},
+            {{{20, 25}, qRgb(54, 54, 54)}, {{40, 25}, qRgb(182, 182, 182)}, {{20, 35}, qRgb(18, 18, 18)},
+                {{40, 35}, qRgb(237, 237, 237)}}},
     };
     for (const Case& c : cases) {
         const auto item = quadrantItem();
@@ -130,9 +145,11 @@ TEST(Renderer, PlaceholderNotesAndSelection)
     note->setCenter(QPointF(20, 20));
     const QImage selected = draw(*note, 4, true, true, QSize(40, 40));
     const int left = 4 * 10;
-    EXPECT_TRUE(near(selected.pixel(left - 1, 80), Renderer::selectionColor().rgba(), 40)) << hex(selected.pixel(left - 1, 80));
+    EXPECT_TRUE(near(selected.pixel(left - 1, 80), Renderer::selectionColor().rgba(), 40))
+        << hex(selected.pixel(left - 1, 80));
     EXPECT_EQ(qAlpha(selected.pixel(left - 3, 80)), 0);
-    EXPECT_EQ(qAlpha(selected.pixel(left + 2, 80)), 0) << "an empty note draws nothing inside, pending or not";
+    EXPECT_EQ(qAlpha(selected.pixel(left + 2, 80)), 0)
+        << "an empty note draws nothing inside, pending or not";
 
     // Opacity applies to the outline too.
     note->setOpacity(0.5);
@@ -201,7 +218,8 @@ TEST(Renderer, InterpolationRule)
 {
     const QTransform identity;
     const QTransform turned = QTransform().rotate(30).scale(0.1, 0.1);
-    struct Case {
+    struct Case
+    {
         QTransform transform;
         QSizeF size;
         bool bilinear;
@@ -219,13 +237,15 @@ TEST(Renderer, InterpolationRule)
         {QTransform().scale(-2, 2), {2000, 1500}, false, true, Renderer::Interpolation::none},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Renderer::imageInterpolation(c.transform, QSize(4000, 3000), c.size, c.bilinear, c.smooth), c.expected)
+        EXPECT_EQ(Renderer::imageInterpolation(c.transform, QSize(4000, 3000), c.size, c.bilinear, c.smooth),
+            c.expected)
             << c.size.width() << " " << c.bilinear << " " << c.smooth;
 }
 
 TEST(Renderer, PrescalingKeepsLargeReductionsSmooth)
 {
-    struct Case {
+    struct Case
+    {
         QSize source;
         QSizeF device;
         std::optional<QSize> expected;
@@ -239,7 +259,8 @@ TEST(Renderer, PrescalingKeepsLargeReductionsSmooth)
         {{1000, 1000}, {0, 0}, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Renderer::prescaledSize(c.source, c.device), c.expected) << c.source.width() << " " << c.device.width();
+        EXPECT_EQ(Renderer::prescaledSize(c.source, c.device), c.expected)
+            << c.source.width() << " " << c.device.width();
 
     // A one-pixel checkerboard reduced twentyfold must come out an even grey, not a moiré.
     QImage checker(1000, 1000, QImage::Format_ARGB32_Premultiplied);
@@ -281,7 +302,10 @@ TEST(Renderer, WritesAFixtureSheetForPeople)
     add("grey", {360, 40}, [](BoardItem& i) { i.setGrayscale(true); });
     add("card turned", {60, 110}, [&](BoardItem& i) { i.setCardRotation(eighth); });
     add("picture turned", {160, 110}, [&](BoardItem& i) { i.setRotation(eighth); });
-    add("zoomed and moved", {260, 110}, [](BoardItem& i) { i.setContentZoom(1.6); i.setContentOffset(QPointF(12, 4)); });
+    add("zoomed and moved", {260, 110}, [](BoardItem& i) {
+        i.setContentZoom(1.6);
+        i.setContentOffset(QPointF(12, 4));
+    });
     add("half opacity", {360, 110}, [](BoardItem& i) { i.setOpacity(0.5); });
 
     auto note = BoardItem::make(ItemKind::note);

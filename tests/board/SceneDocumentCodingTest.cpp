@@ -11,9 +11,9 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/resource.h>
 
 using namespace mosaro;
 
@@ -22,8 +22,17 @@ namespace {
 QJsonObject requiredItem()
 {
     return QJsonObject{
-        {"kind", "image"}, {"cx", 1.5}, {"cy", -2}, {"w", 100}, {"h", 50}, {"rotation", 0.25}, {"opacity", 0.5},
-        {"grayscale", false}, {"bilinear", true}, {"name", "a.png"}, {"crop", QJsonArray{0, 0, 1, 1}},
+        {"kind", "image"},
+        {"cx", 1.5},
+        {"cy", -2},
+        {"w", 100},
+        {"h", 50},
+        {"rotation", 0.25},
+        {"opacity", 0.5},
+        {"grayscale", false},
+        {"bilinear", true},
+        {"name", "a.png"},
+        {"crop", QJsonArray{0, 0, 1, 1}},
     };
 }
 
@@ -149,8 +158,10 @@ TEST(SceneDocumentCoding, FullDocumentRoundTripsEveryField)
     // The file form leaves "/" plain, writes UUIDs in upper case and the item ids under "id".
     EXPECT_TRUE(bytes->contains("\"sourcePath\":\"/home/me/pictures/photo.jpg\""));
     EXPECT_FALSE(bytes->contains("\\/"));
-    EXPECT_TRUE(bytes->contains("\"focusCurrentID\":\"" + original.focusCurrentID->toString(QUuid::WithoutBraces).toUpper().toLatin1() + "\""));
-    EXPECT_TRUE(bytes->contains("\"id\":\"" + original.items[0].id->toString(QUuid::WithoutBraces).toUpper().toLatin1() + "\""));
+    EXPECT_TRUE(bytes->contains("\"focusCurrentID\":\""
+        + original.focusCurrentID->toString(QUuid::WithoutBraces).toUpper().toLatin1() + "\""));
+    EXPECT_TRUE(bytes->contains(
+        "\"id\":\"" + original.items[0].id->toString(QUuid::WithoutBraces).toUpper().toLatin1() + "\""));
     EXPECT_TRUE(bytes->contains("\"imageData\":\"////2AABIGJpbmFyeQ==\""));
 }
 
@@ -167,68 +178,75 @@ TEST(SceneDocumentCoding, WritesOptionalKeysOnlyWhenTheyHaveAValue)
     EXPECT_EQ(root.keys(), (QStringList{"background", "camera", "format", "items"}));
     const QJsonObject written = root["items"].toArray()[0].toObject();
     EXPECT_EQ(written.size(), 11);
-    for (const char* key : {"kind", "cx", "cy", "w", "h", "rotation", "opacity", "grayscale", "bilinear", "name", "crop"})
+    for (const char* key :
+        {"kind", "cx", "cy", "w", "h", "rotation", "opacity", "grayscale", "bilinear", "name", "crop"})
         EXPECT_TRUE(written.contains(QLatin1String(key))) << key;
     EXPECT_FALSE(bytes->contains("null"));
 }
 
 TEST(SceneDocumentCoding, AcceptsWhatTheRulesAllow)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray json;
         std::function<void(const SceneDocument&)> check;
     };
     const Case cases[] = {
         {"minimal root", json(minimalRoot()),
-         [](const SceneDocument& d) {
-             EXPECT_EQ(d.format, "mosaro");
-             EXPECT_EQ(d.background, RGBA::black);
-             EXPECT_EQ(d.camera, (CameraDTO{0, 0, 1}));
-             EXPECT_TRUE(d.items.empty());
-             EXPECT_FALSE(d.viewMode || d.focusCurrentID || d.boardFlipped || d.flipCenterX);
-         }},
+            [](const SceneDocument& d) {
+                EXPECT_EQ(d.format, "mosaro");
+                EXPECT_EQ(d.background, RGBA::black);
+                EXPECT_EQ(d.camera, (CameraDTO{0, 0, 1}));
+                EXPECT_TRUE(d.items.empty());
+                EXPECT_FALSE(d.viewMode || d.focusCurrentID || d.boardFlipped || d.flipCenterX);
+            }},
         {"only the required item keys", withItem(requiredItem()),
-         [](const SceneDocument& d) {
-             ASSERT_EQ(d.items.size(), 1u);
-             const ItemDTO& i = d.items[0];
-             EXPECT_EQ(i.kind, "image");
-             EXPECT_EQ(i.cy, -2.0);
-             EXPECT_EQ(i.crop, (std::vector<double>{0, 0, 1, 1}));
-             EXPECT_FALSE(i.cardRotation || i.imageData || i.strokes || i.id);
-         }},
-        {"integer for a number", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":100,"cy":-3,"zoom":2},"items":[]})",
-         [](const SceneDocument& d) { EXPECT_EQ(d.camera, (CameraDTO{100.0, -3.0, 2.0})); }},
+            [](const SceneDocument& d) {
+                ASSERT_EQ(d.items.size(), 1u);
+                const ItemDTO& i = d.items[0];
+                EXPECT_EQ(i.kind, "image");
+                EXPECT_EQ(i.cy, -2.0);
+                EXPECT_EQ(i.crop, (std::vector<double>{0, 0, 1, 1}));
+                EXPECT_FALSE(i.cardRotation || i.imageData || i.strokes || i.id);
+            }},
+        {"integer for a number",
+            R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":100,"cy":-3,"zoom":2},"items":[]})",
+            [](const SceneDocument& d) {
+                EXPECT_EQ(d.camera, (CameraDTO{100.0, -3.0, 2.0}));
+            }},
         {"crop of three numbers", withItem(itemWith("crop", QJsonArray{0.5, 0.5, 0.5})),
-         [](const SceneDocument& d) { EXPECT_EQ(d.items[0].crop.size(), 3u); }},
+            [](const SceneDocument& d) { EXPECT_EQ(d.items[0].crop.size(), 3u); }},
         {"unknown keys everywhere",
-         R"({"format":"other","future":{"deep":[1,{"x":null}]},"background":{"r":0,"g":0,"b":0,"a":1,"space":"p3"},"camera":{"cx":0,"cy":0,"zoom":1,"tilt":5},"items":[{"kind":"sticker","cx":0,"cy":0,"w":1,"h":1,"rotation":0,"opacity":1,"grayscale":false,"bilinear":false,"name":"","crop":[],"glow":[true,false,"x"]}]})",
-         [](const SceneDocument& d) {
-             EXPECT_EQ(d.format, "other"); // the tag is opening's concern
-             EXPECT_EQ(d.items[0].kind, "sticker");
-         }},
+            R"({"format":"other","future":{"deep":[1,{"x":null}]},"background":{"r":0,"g":0,"b":0,"a":1,"space":"p3"},"camera":{"cx":0,"cy":0,"zoom":1,"tilt":5},"items":[{"kind":"sticker","cx":0,"cy":0,"w":1,"h":1,"rotation":0,"opacity":1,"grayscale":false,"bilinear":false,"name":"","crop":[],"glow":[true,false,"x"]}]})",
+            [](const SceneDocument& d) {
+                EXPECT_EQ(d.format, "other"); // the tag is opening's concern
+                EXPECT_EQ(d.items[0].kind, "sticker");
+            }},
         {"null optionals are absent", withItem(itemWith("cardRotation", QJsonValue::Null)),
-         [](const SceneDocument& d) { EXPECT_FALSE(d.items[0].cardRotation); }},
+            [](const SceneDocument& d) { EXPECT_FALSE(d.items[0].cardRotation); }},
         {"null optional root keys", json(rootWith("viewMode", QJsonValue::Null)),
-         [](const SceneDocument& d) { EXPECT_FALSE(d.viewMode); }},
+            [](const SceneDocument& d) { EXPECT_FALSE(d.viewMode); }},
         {"integral number in an integer field", withItem(itemWith("noteAlignment", 2.0)),
-         [](const SceneDocument& d) { EXPECT_EQ(d.items[0].noteAlignment, 2); }},
+            [](const SceneDocument& d) { EXPECT_EQ(d.items[0].noteAlignment, 2); }},
         {"escaped slashes and unicode in base64",
-         R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[{"kind":"image","cx":0,"cy":0,"w":1,"h":1,"rotation":0,"opacity":1,"grayscale":false,"bilinear":false,"name":"a\/b","crop":[],"imageData":"\/\/\/\u0041"}]})",
-         [](const SceneDocument& d) {
-             EXPECT_EQ(d.items[0].name, "a/b");
-             EXPECT_EQ(d.items[0].imageData, QByteArray::fromBase64("///A"));
-         }},
+            R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[{"kind":"image","cx":0,"cy":0,"w":1,"h":1,"rotation":0,"opacity":1,"grayscale":false,"bilinear":false,"name":"a\/b","crop":[],"imageData":"\/\/\/\u0041"}]})",
+            [](const SceneDocument& d) {
+                EXPECT_EQ(d.items[0].name, "a/b");
+                EXPECT_EQ(d.items[0].imageData, QByteArray::fromBase64("///A"));
+            }},
         {"image strings that are not base64 are kept as text",
-         withItem(itemWith("imageData", "Zm9v\nYm\u00e9")),
-         [](const SceneDocument& d) {
-             EXPECT_FALSE(d.items[0].imageData);
-             EXPECT_EQ(d.items[0].imageDataText, QByteArray("Zm9v\nYm\xc3\xa9"));
-         }},
+            withItem(itemWith("imageData", "Zm9v\nYm\u00e9")),
+            [](const SceneDocument& d) {
+                EXPECT_FALSE(d.items[0].imageData);
+                EXPECT_EQ(d.items[0].imageDataText, QByteArray("Zm9v\nYm\xc3\xa9"));
+            }},
         {"lower-case focus id", json(rootWith("focusCurrentID", "0f8fad5b-d9cb-469f-a165-70867728950e")),
-         [](const SceneDocument& d) { EXPECT_EQ(d.focusCurrentID, QUuid("{0f8fad5b-d9cb-469f-a165-70867728950e}")); }},
+            [](const SceneDocument& d) {
+                EXPECT_EQ(d.focusCurrentID, QUuid("{0f8fad5b-d9cb-469f-a165-70867728950e}"));
+            }},
         {"malformed item id only loses the id", withItem(itemWith("id", "not-a-uuid")),
-         [](const SceneDocument& d) { EXPECT_FALSE(d.items[0].id); }},
+            [](const SceneDocument& d) { EXPECT_FALSE(d.items[0].id); }},
         {"surrounding white space", "  \n" + json(minimalRoot()) + "\n\t ", [](const SceneDocument&) {}},
     };
     for (const auto& c : cases) {
@@ -242,7 +260,8 @@ TEST(SceneDocumentCoding, AcceptsWhatTheRulesAllow)
 // Every refusal is the one "not a scene" error; the detail names the fault.
 TEST(SceneDocumentCoding, RefusesWhatTheRulesForbid)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray json;
         const char* detail;
@@ -259,8 +278,10 @@ TEST(SceneDocumentCoding, RefusesWhatTheRulesForbid)
         {"root without format", json(rootWithout("format")), "missing key \"format\""},
         {"root without camera", json(rootWithout("camera")), "missing key \"camera\""},
         {"null background", json(rootWith("background", QJsonValue::Null)), "background"},
-        {"colour without alpha", json(rootWith("background", QJsonObject{{"r", 0}, {"g", 0}, {"b", 0}})), "colour lacks"},
-        {"camera without zoom", json(rootWith("camera", QJsonObject{{"cx", 0}, {"cy", 0}})), "camera: missing"},
+        {"colour without alpha", json(rootWith("background", QJsonObject{{"r", 0}, {"g", 0}, {"b", 0}})),
+            "colour lacks"},
+        {"camera without zoom", json(rootWith("camera", QJsonObject{{"cx", 0}, {"cy", 0}})),
+            "camera: missing"},
         {"items not an array", json(rootWith("items", QJsonObject{})), "items"},
         {"item not an object", json(minimalRoot(QJsonArray{1})), "item 0 has the wrong type"},
         {"item without crop", withItem(itemWithout("crop")), "missing key \"crop\""},
@@ -269,21 +290,42 @@ TEST(SceneDocumentCoding, RefusesWhatTheRulesForbid)
         {"string for a number", withItem(itemWith("w", "100")), "key \"w\" of item 0 has the wrong type"},
         {"number for a flag", withItem(itemWith("grayscale", 1)), "grayscale"},
         {"flag for a text", withItem(itemWith("name", true)), "name"},
-        {"fraction in an integer field", withItem(itemWith("noteAlignment", 2.5)), "noteAlignment: not an integer"},
+        {"fraction in an integer field", withItem(itemWith("noteAlignment", 2.5)),
+            "noteAlignment: not an integer"},
         {"fraction in the view mode", json(rootWith("viewMode", 1.5)), "viewMode"},
-        {"integer too large", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[],"viewMode":18446744073709551615})", "viewMode"},
+        {"integer too large",
+            R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[],"viewMode":18446744073709551615})",
+            "viewMode"},
         {"string in a number array", withItem(itemWith("crop", QJsonArray{0, "0", 1, 1})), "crop"},
         {"point not an array", withItem(itemWith("strokes", QJsonArray{QJsonArray{1, 2}})), "strokes"},
-        {"image string with a bad escape", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[{"kind":"image","cx":0,"cy":0,"w":1,"h":1,"rotation":0,"opacity":1,"grayscale":false,"bilinear":false,"name":"","crop":[],"imageData":"Zm9\q"}]})", "imageData"},
+        {"image string with a bad escape",
+            R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[{"kind":"image","cx":0,"cy":0,"w":1,"h":1,"rotation":0,"opacity":1,"grayscale":false,"bilinear":false,"name":"","crop":[],"imageData":"Zm9\q"}]})",
+            "imageData"},
         {"image string of another type", withItem(itemWith("imageData", 5)), "imageData"},
-        {"focus id not a UUID", json(rootWith("focusCurrentID", "{0F8FAD5B-D9CB-469F-A165-70867728950E}")), "focusCurrentID"},
-        {"number out of range", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":1e400,"cy":0,"zoom":1},"items":[]})", "camera"},
-        {"NaN literal", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":NaN,"cy":0,"zoom":1},"items":[]})", ""},
-        {"Infinity literal", R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":Infinity},"items":[]})", ""},
-        {"bad literal in an unknown key", R"({"format":"mosaro","x":nul,"background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[]})", ""},
-        {"bad number in an unknown key", R"({"format":"mosaro","x":[01],"background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[]})", ""},
-        {"deep nesting in an unknown key", "{\"x\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + "," + valid.mid(1), "nested too deeply"},
-        {"invalid UTF-8", "{\"format\":\"mos\xff\xfe\",\"background\":{\"r\":0,\"g\":0,\"b\":0,\"a\":1},\"camera\":{\"cx\":0,\"cy\":0,\"zoom\":1},\"items\":[]}", ""},
+        {"focus id not a UUID", json(rootWith("focusCurrentID", "{0F8FAD5B-D9CB-469F-A165-70867728950E}")),
+            "focusCurrentID"},
+        {"number out of range",
+            R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":1e400,"cy":0,"zoom":1},"items":[]})",
+            "camera"},
+        {"NaN literal",
+            R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":NaN,"cy":0,"zoom":1},"items":[]})",
+            ""},
+        {"Infinity literal",
+            R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":Infinity},"items":[]})",
+            ""},
+        {"bad literal in an unknown key",
+            R"({"format":"mosaro","x":nul,"background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[]})",
+            ""},
+        {"bad number in an unknown key",
+            R"({"format":"mosaro","x":[01],"background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},"items":[]})",
+            ""},
+        {"deep nesting in an unknown key",
+            "{\"x\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + "," + valid.mid(1),
+            "nested too deeply"},
+        {"invalid UTF-8",
+            "{\"format\":\"mos\xff\xfe\",\"background\":{\"r\":0,\"g\":0,\"b\":0,\"a\":1},\"camera\":{\"cx\":"
+            "0,\"cy\":0,\"zoom\":1},\"items\":[]}",
+            ""},
         {"unterminated string", "{\"format\":\"mosaro", ""},
     };
     for (const auto& c : cases) {
@@ -293,18 +335,21 @@ TEST(SceneDocumentCoding, RefusesWhatTheRulesForbid)
         EXPECT_EQ(result.error().domain, "Mosaro");
         EXPECT_EQ(result.error().code, 1);
         EXPECT_EQ(result.error().message, "This is not a Mosaro scene.");
-        EXPECT_TRUE(result.error().detail.contains(QLatin1String(c.detail))) << result.error().detail.toStdString();
+        EXPECT_TRUE(result.error().detail.contains(QLatin1String(c.detail)))
+            << result.error().detail.toStdString();
     }
 }
 
 TEST(SceneDocumentCoding, RefusesATextLongerThanTheLimit)
 {
-    const QByteArray head = R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},)";
-    const QByteArray item = R"({"kind":"image","cx":0,"cy":0,"w":1,"h":1,"rotation":0,"opacity":1,"grayscale":false,"bilinear":false,"crop":[],"name":")";
+    const QByteArray head
+        = R"({"format":"mosaro","background":{"r":0,"g":0,"b":0,"a":1},"camera":{"cx":0,"cy":0,"zoom":1},)";
+    const QByteArray item
+        = R"({"kind":"image","cx":0,"cy":0,"w":1,"h":1,"rotation":0,"opacity":1,"grayscale":false,"bilinear":false,"crop":[],"name":")";
     const QByteArray tooLong(SceneDocumentCoding::maxTextBytes + 1, 'n');
     const QByteArray fits(SceneDocumentCoding::maxTextBytes, 'n');
     for (const QByteArray& document : {head + R"("items":[)" + item + tooLong + R"("}]})",
-                                       head + R"("comment":")" + tooLong + R"(","items":[]})"}) {
+             head + R"("comment":")" + tooLong + R"(","items":[]})"}) {
         const auto result = SceneDocumentCoding::decode(document);
         ASSERT_FALSE(result.ok());
         EXPECT_TRUE(result.error().detail.contains("text too long")) << result.error().detail.toStdString();

@@ -74,7 +74,8 @@ void expectSameFields(const BoardItem& a, const BoardItem& b)
     }
 }
 
-struct FixtureBoard {
+struct FixtureBoard
+{
     Scene scene;
     BoardItemPtr jpeg, pasted, gif, note;
 
@@ -177,7 +178,8 @@ TEST(SceneDocumentConversion, FixtureBoardRoundTripsThroughAFile)
             // A picture without file bytes comes back as a PNG of itself.
             EXPECT_EQ(after.originalUTI(), "public.png");
             ASSERT_TRUE(after.originalData());
-            EXPECT_EQ(Image::fromData(*after.originalData(), QSize(8, 6))->pixels().pixelColor(2, 2), QColor(10, 20, 30));
+            EXPECT_EQ(Image::fromData(*after.originalData(), QSize(8, 6))->pixels().pixelColor(2, 2),
+                QColor(10, 20, 30));
             EXPECT_EQ(after.image()->size(), QSize(8, 6));
             continue;
         }
@@ -270,117 +272,190 @@ BoardItemPtr loadOne(const ItemDTO& r)
 // What the reader does with every value it clamps, defaults or drops.
 TEST(SceneDocumentConversion, ReaderClampsAndDefaults)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(ItemDTO&)> edit;
         std::function<void(const BoardItem&)> check;
     };
     const QByteArray gif12 = gifBytes(12);
     const Case cases[] = {
-        {"card at least 1 x 1", [](ItemDTO& r) { r.w = -10; r.h = 0.5; },
-         [](const BoardItem& i) { EXPECT_EQ(i.size(), QSizeF(1, 1)); }},
-        {"opacity above 1", [](ItemDTO& r) { r.opacity = 3; }, [](const BoardItem& i) { EXPECT_EQ(i.opacity(), 1); }},
-        {"opacity below 0", [](ItemDTO& r) { r.opacity = -2; }, [](const BoardItem& i) { EXPECT_EQ(i.opacity(), 0); }},
-        {"crop pulled inside", [](ItemDTO& r) { r.crop = {-0.5, 0.5, 2, 0.001}; },
-         [](const BoardItem& i) { EXPECT_EQ(i.crop(), QRectF(0, 0.5, 1, 0.01)); }},
-        {"crop at the far edge", [](ItemDTO& r) { r.crop = {0.995, 0, 0.5, 1}; },
-         [](const BoardItem& i) {
-             EXPECT_DOUBLE_EQ(i.crop().x(), 0.99);
-             EXPECT_NEAR(i.crop().width(), 0.01, 1e-12);
-             EXPECT_EQ(i.crop().height(), 1);
-         }},
-        {"crop of three numbers", [](ItemDTO& r) { r.crop = {0.5, 0.5, 0.5}; },
-         [](const BoardItem& i) { EXPECT_EQ(i.crop(), QRectF(0, 0, 1, 1)); }},
-        {"content zoom", [](ItemDTO& r) { r.contentZoom = 20; }, [](const BoardItem& i) { EXPECT_EQ(i.contentZoom(), 8); }},
-        {"content scale floor", [](ItemDTO& r) { r.contentScale = std::vector<double>{0, 3}; },
-         [](const BoardItem& i) { EXPECT_EQ(i.contentScale(), QSizeF(0.001, 3)); }},
+        {"card at least 1 x 1",
+            [](ItemDTO& r) {
+                r.w = -10;
+                r.h = 0.5;
+            },
+            [](const BoardItem& i) { EXPECT_EQ(i.size(), QSizeF(1, 1)); }},
+        {"opacity above 1", [](ItemDTO& r) { r.opacity = 3; },
+            [](const BoardItem& i) { EXPECT_EQ(i.opacity(), 1); }},
+        {"opacity below 0", [](ItemDTO& r) { r.opacity = -2; },
+            [](const BoardItem& i) { EXPECT_EQ(i.opacity(), 0); }},
+        {"crop pulled inside",
+            [](ItemDTO& r) {
+                r.crop = {-0.5, 0.5, 2, 0.001};
+            },
+            [](const BoardItem& i) { EXPECT_EQ(i.crop(), QRectF(0, 0.5, 1, 0.01)); }},
+        {"crop at the far edge",
+            [](ItemDTO& r) {
+                r.crop = {0.995, 0, 0.5, 1};
+            },
+            [](const BoardItem& i) {
+                EXPECT_DOUBLE_EQ(i.crop().x(), 0.99);
+                EXPECT_NEAR(i.crop().width(), 0.01, 1e-12);
+                EXPECT_EQ(i.crop().height(), 1);
+            }},
+        {"crop of three numbers",
+            [](ItemDTO& r) {
+                r.crop = {0.5, 0.5, 0.5};
+            },
+            [](const BoardItem& i) { EXPECT_EQ(i.crop(), QRectF(0, 0, 1, 1)); }},
+        {"content zoom", [](ItemDTO& r) { r.contentZoom = 20; },
+            [](const BoardItem& i) { EXPECT_EQ(i.contentZoom(), 8); }},
+        {"content scale floor",
+            [](ItemDTO& r) {
+                r.contentScale = std::vector<double>{0, 3};
+            },
+            [](const BoardItem& i) { EXPECT_EQ(i.contentScale(), QSizeF(0.001, 3)); }},
         {"content scale of one number", [](ItemDTO& r) { r.contentScale = std::vector<double>{2}; },
-         [](const BoardItem& i) { EXPECT_EQ(i.contentScale(), QSizeF(1, 1)); }},
-        {"content offset clamped to the picture", [](ItemDTO& r) { r.contentOffset = std::vector<double>{100, -5}; },
-         [](const BoardItem& i) { EXPECT_EQ(i.contentOffset(), QPointF(0, 0)); }},
+            [](const BoardItem& i) { EXPECT_EQ(i.contentScale(), QSizeF(1, 1)); }},
+        {"content offset clamped to the picture",
+            [](ItemDTO& r) {
+                r.contentOffset = std::vector<double>{100, -5};
+            },
+            [](const BoardItem& i) { EXPECT_EQ(i.contentOffset(), QPointF(0, 0)); }},
         {"content offset kept inside a zoomed picture",
-         [](ItemDTO& r) { r.contentZoom = 2; r.contentOffset = std::vector<double>{30, -500}; },
-         [](const BoardItem& i) { EXPECT_EQ(i.contentOffset(), QPointF(30, -40)); }},
-        {"focus values", [](ItemDTO& r) { r.focusZoom = 0; r.focusFlipAxis = 5; r.focusPan = std::vector<double>{1, 2, 3}; },
-         [](const BoardItem& i) {
-             EXPECT_EQ(i.focusZoom(), 0.1);
-             EXPECT_EQ(i.focusFlipAxis(), 1);
-             EXPECT_EQ(i.focusPan(), QPointF(0, 0));
-         }},
+            [](ItemDTO& r) {
+                r.contentZoom = 2;
+                r.contentOffset = std::vector<double>{30, -500};
+            },
+            [](const BoardItem& i) { EXPECT_EQ(i.contentOffset(), QPointF(30, -40)); }},
+        {"focus values",
+            [](ItemDTO& r) {
+                r.focusZoom = 0;
+                r.focusFlipAxis = 5;
+                r.focusPan = std::vector<double>{1, 2, 3};
+            },
+            [](const BoardItem& i) {
+                EXPECT_EQ(i.focusZoom(), 0.1);
+                EXPECT_EQ(i.focusFlipAxis(), 1);
+                EXPECT_EQ(i.focusPan(), QPointF(0, 0));
+            }},
         {"defaults of absent keys", [](ItemDTO&) {},
-         [](const BoardItem& i) {
-             EXPECT_EQ(i.cardRotation(), 0);
-             EXPECT_FALSE(i.flipX());
-             EXPECT_EQ(i.contentZoom(), 1);
-             EXPECT_EQ(i.focusZoom(), 1);
-             EXPECT_FALSE(i.focusInitialized());
-             EXPECT_EQ(i.fontSize(), 16);
-             EXPECT_EQ(i.noteAlignment(), 0);
-             EXPECT_TRUE(i.strokes().empty());
-             EXPECT_EQ(i.strokeColor(), BoardItem::defaultStrokeColor);
-             EXPECT_EQ(i.strokeWidth(), 3);
-             EXPECT_FALSE(i.image());
-             EXPECT_FALSE(i.originalData());
-         }},
-        {"frame past the end wraps", [&](ItemDTO& r) { r.imageData = gif12; r.playbackFrame = 15; r.playbackSpeed = 10; },
-         [](const BoardItem& i) {
-             EXPECT_EQ(i.frameIndex(), 3);
-             EXPECT_EQ(i.playbackSpeed(), 4);
-         }},
-        {"frame -1 is the last", [&](ItemDTO& r) { r.imageData = gif12; r.playbackFrame = -1; r.playbackSpeed = 0; },
-         [](const BoardItem& i) {
-             EXPECT_EQ(i.frameIndex(), 11);
-             EXPECT_EQ(i.playbackSpeed(), 0.1);
-         }},
-        {"still image ignores playback keys", [](ItemDTO& r) { r.imageData = jpegBytes(); r.playbackFrame = 4; r.playbackSpeed = 3; },
-         [](const BoardItem& i) {
-             EXPECT_FALSE(i.animation());
-             EXPECT_EQ(i.frameIndex(), 0);
-             EXPECT_EQ(i.playbackSpeed(), 1);
-             EXPECT_EQ(i.image()->size(), QSize(40, 30));
-         }},
-        {"note font size ceiling", [](ItemDTO& r) { r.kind = "note"; r.fontSize = 5000; },
-         [](const BoardItem& i) { EXPECT_EQ(i.fontSize(), 1600); }},
-        {"note grows to its minimum at its scale", [](ItemDTO& r) { r.kind = "note"; r.fontSize = 64; r.w = 10; r.h = 10; },
-         [](const BoardItem& i) { EXPECT_EQ(i.size(), QSizeF(160, 128)); }},
-        {"image font size unclamped", [](ItemDTO& r) { r.fontSize = 5000; }, [](const BoardItem& i) { EXPECT_EQ(i.fontSize(), 5000); }},
-        {"turned note keeps its turn", [](ItemDTO& r) { r.kind = "note"; r.cardRotation = 1; r.rotation = 0.5; },
-         [](const BoardItem& i) {
-             EXPECT_EQ(i.kind(), ItemKind::note);
-             EXPECT_EQ(i.cardRotation(), 1);
-             EXPECT_EQ(i.rotation(), 0.5);
-         }},
+            [](const BoardItem& i) {
+                EXPECT_EQ(i.cardRotation(), 0);
+                EXPECT_FALSE(i.flipX());
+                EXPECT_EQ(i.contentZoom(), 1);
+                EXPECT_EQ(i.focusZoom(), 1);
+                EXPECT_FALSE(i.focusInitialized());
+                EXPECT_EQ(i.fontSize(), 16);
+                EXPECT_EQ(i.noteAlignment(), 0);
+                EXPECT_TRUE(i.strokes().empty());
+                EXPECT_EQ(i.strokeColor(), BoardItem::defaultStrokeColor);
+                EXPECT_EQ(i.strokeWidth(), 3);
+                EXPECT_FALSE(i.image());
+                EXPECT_FALSE(i.originalData());
+            }},
+        {"frame past the end wraps",
+            [&](ItemDTO& r) {
+                r.imageData = gif12;
+                r.playbackFrame = 15;
+                r.playbackSpeed = 10;
+            },
+            [](const BoardItem& i) {
+                EXPECT_EQ(i.frameIndex(), 3);
+                EXPECT_EQ(i.playbackSpeed(), 4);
+            }},
+        {"frame -1 is the last",
+            [&](ItemDTO& r) {
+                r.imageData = gif12;
+                r.playbackFrame = -1;
+                r.playbackSpeed = 0;
+            },
+            [](const BoardItem& i) {
+                EXPECT_EQ(i.frameIndex(), 11);
+                EXPECT_EQ(i.playbackSpeed(), 0.1);
+            }},
+        {"still image ignores playback keys",
+            [](ItemDTO& r) {
+                r.imageData = jpegBytes();
+                r.playbackFrame = 4;
+                r.playbackSpeed = 3;
+            },
+            [](const BoardItem& i) {
+                EXPECT_FALSE(i.animation());
+                EXPECT_EQ(i.frameIndex(), 0);
+                EXPECT_EQ(i.playbackSpeed(), 1);
+                EXPECT_EQ(i.image()->size(), QSize(40, 30));
+            }},
+        {"note font size ceiling",
+            [](ItemDTO& r) {
+                r.kind = "note";
+                r.fontSize = 5000;
+            },
+            [](const BoardItem& i) { EXPECT_EQ(i.fontSize(), 1600); }},
+        {"note grows to its minimum at its scale",
+            [](ItemDTO& r) {
+                r.kind = "note";
+                r.fontSize = 64;
+                r.w = 10;
+                r.h = 10;
+            },
+            [](const BoardItem& i) { EXPECT_EQ(i.size(), QSizeF(160, 128)); }},
+        {"image font size unclamped", [](ItemDTO& r) { r.fontSize = 5000; },
+            [](const BoardItem& i) { EXPECT_EQ(i.fontSize(), 5000); }},
+        {"turned note keeps its turn",
+            [](ItemDTO& r) {
+                r.kind = "note";
+                r.cardRotation = 1;
+                r.rotation = 0.5;
+            },
+            [](const BoardItem& i) {
+                EXPECT_EQ(i.kind(), ItemKind::note);
+                EXPECT_EQ(i.cardRotation(), 1);
+                EXPECT_EQ(i.rotation(), 0.5);
+            }},
         {"unknown kind is an image", [](ItemDTO& r) { r.kind = "sticker"; },
-         [](const BoardItem& i) { EXPECT_EQ(i.kind(), ItemKind::image); }},
+            [](const BoardItem& i) { EXPECT_EQ(i.kind(), ItemKind::image); }},
         {"any alignment on any kind", [](ItemDTO& r) { r.noteAlignment = -7; },
-         [](const BoardItem& i) { EXPECT_EQ(i.noteAlignment(), -7); }},
+            [](const BoardItem& i) { EXPECT_EQ(i.noteAlignment(), -7); }},
         {"short strokes and points dropped",
-         [](ItemDTO& r) { r.strokes = ItemDTO::StrokeList{{{0, 0}, {10, 10}}, {{5, 5}}, {{1, 2, 3}, {4}, {6, 7}}}; },
-         [](const BoardItem& i) {
-             EXPECT_EQ(i.strokes(), (std::vector<BoardItem::Stroke>{{QPointF(0, 0), QPointF(10, 10)},
-                                                                    {QPointF(1, 2), QPointF(6, 7)}}));
-         }},
+            [](ItemDTO& r) {
+                r.strokes = ItemDTO::StrokeList{{{0, 0}, {10, 10}}, {{5, 5}}, {{1, 2, 3}, {4}, {6, 7}}};
+            },
+            [](const BoardItem& i) {
+                EXPECT_EQ(i.strokes(),
+                    (std::vector<BoardItem::Stroke>{
+                        {QPointF(0, 0), QPointF(10, 10)}, {QPointF(1, 2), QPointF(6, 7)}}));
+            }},
         {"ordinary values pass, absurd positions and turns are pulled in",
-         [](ItemDTO& r) { r.cx = -1e300; r.cy = 12345.5; r.rotation = 100; r.cardRotation = 1e300; r.strokeWidth = -4; r.strokeColor = RGBA(2, -1, 0, 5); },
-         [](const BoardItem& i) {
-             EXPECT_EQ(i.center().x(), -1e9);
-             EXPECT_EQ(i.center().y(), 12345.5);
-             EXPECT_EQ(i.rotation(), 100);
-             EXPECT_LT(std::abs(i.cardRotation()), 1e3);
-             EXPECT_EQ(i.strokeWidth(), -4);
-             EXPECT_EQ(i.strokeColor(), RGBA(2, -1, 0, 5));
-         }},
-        {"bytes that are no image are kept", [](ItemDTO& r) {
-             r.imageData = QByteArray("not an image, maybe HEIC");
-             r.imageUTI = "public.heic";
-             r.sourcePath = "/p/x.heic";
-         },
-         [](const BoardItem& i) {
-             EXPECT_FALSE(i.image());
-             EXPECT_EQ(i.originalData(), QByteArray("not an image, maybe HEIC"));
-             EXPECT_EQ(i.originalUTI(), "public.heic");
-             EXPECT_EQ(i.sourcePath(), "/p/x.heic");
-         }},
+            [](ItemDTO& r) {
+                r.cx = -1e300;
+                r.cy = 12345.5;
+                r.rotation = 100;
+                r.cardRotation = 1e300;
+                r.strokeWidth = -4;
+                r.strokeColor = RGBA(2, -1, 0, 5);
+            },
+            [](const BoardItem& i) {
+                EXPECT_EQ(i.center().x(), -1e9);
+                EXPECT_EQ(i.center().y(), 12345.5);
+                EXPECT_EQ(i.rotation(), 100);
+                EXPECT_LT(std::abs(i.cardRotation()), 1e3);
+                EXPECT_EQ(i.strokeWidth(), -4);
+                EXPECT_EQ(i.strokeColor(), RGBA(2, -1, 0, 5));
+            }},
+        {"bytes that are no image are kept",
+            [](ItemDTO& r) {
+                r.imageData = QByteArray("not an image, maybe HEIC");
+                r.imageUTI = "public.heic";
+                r.sourcePath = "/p/x.heic";
+            },
+            [](const BoardItem& i) {
+                EXPECT_FALSE(i.image());
+                EXPECT_EQ(i.originalData(), QByteArray("not an image, maybe HEIC"));
+                EXPECT_EQ(i.originalUTI(), "public.heic");
+                EXPECT_EQ(i.sourcePath(), "/p/x.heic");
+            }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,7 +490,10 @@ TEST(SceneDocumentConversion, ReaderClampsTheCameraAndSkipsDrawings)
 TEST(SceneDocumentConversion, UndecodableBytesAreWrittenBackUnchanged)
 {
     ItemDTO r = baseRecord();
-    r.imageData = QByteArray("\x00\x00\x00\x18" "ftypheic" "....", 16);
+    r.imageData = QByteArray("\x00\x00\x00\x18"
+                             "ftypheic"
+                             "....",
+        16);
     r.imageUTI = "public.heic";
     r.sourcePath = "/photos/IMG_0001.HEIC";
     SceneDocument d;
@@ -449,7 +527,8 @@ TEST(SceneDocumentConversion, StoredIDsMapToNewIDsFirstDuplicateWinning)
     const QUuid shared = QUuid::createUuid();
     const QUuid single = QUuid::createUuid();
     SceneDocument d;
-    ItemDTO a = baseRecord(), b = baseRecord(), c = baseRecord(), none = baseRecord(), drawing = baseRecord("drawing");
+    ItemDTO a = baseRecord(), b = baseRecord(), c = baseRecord(), none = baseRecord(),
+            drawing = baseRecord("drawing");
     a.id = shared;
     b.id = shared;
     c.id = single;

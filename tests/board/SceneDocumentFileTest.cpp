@@ -119,8 +119,10 @@ TEST(SceneDocumentFile, DamagedLargeImageStringsAreKeptOrRefused)
         {"bad character in the first piece", documentText(damaged(100, '*')), damaged(100, '*')},
         {"bad character in the last piece", documentText(damaged(good.size() - 10, '.')),
             damaged(good.size() - 10, '.')},
-        {"padding ends the first piece", documentText(damaged((4 << 20) - 1, '=')), damaged((4 << 20) - 1, '=')},
-        {"length not a multiple of four", documentText(good.left(good.size() - 3)), good.left(good.size() - 3)},
+        {"padding ends the first piece", documentText(damaged((4 << 20) - 1, '=')),
+            damaged((4 << 20) - 1, '=')},
+        {"length not a multiple of four", documentText(good.left(good.size() - 3)),
+            good.left(good.size() - 3)},
         {"line break inside", documentText(damaged(70000, '\n')), std::nullopt},
         {"cut off inside the string", documentText(good).left(600000), std::nullopt},
         // Must not take the bytes of the large string under the unknown key, which the reader

@@ -16,7 +16,8 @@ namespace {
 // A picture above the size that is drawn at once, so the canvas must ask for its tiers.
 BoardItemPtr largeImageItem()
 {
-    static const QByteArray png = fixtures::encode(fixtures::solid({2400, 1800}, QColor(40, 120, 200)), "png");
+    static const QByteArray png
+        = fixtures::encode(fixtures::solid({2400, 1800}, QColor(40, 120, 200)), "png");
     auto item = BoardItem::make(ItemKind::image);
     item->setImage(ImageCodec::decode(png));
     item->setOriginalData(png);
@@ -24,7 +25,8 @@ BoardItemPtr largeImageItem()
     return item;
 }
 
-struct Canvas {
+struct Canvas
+{
     std::shared_ptr<Scene> scene = std::make_shared<Scene>();
     BoardView view{scene};
     QImage target{800, 600, QImage::Format_ARGB32_Premultiplied};
@@ -62,7 +64,8 @@ TEST(BoardViewDraw, OffscreenDetailIsKeptNearTheViewAndReleasedFarAway)
 
     // At zoom 0.1 the visible rectangle reaches 4400 board points right of the camera and the keep
     // rectangle 3080 more; the card reaches 1200 right of its centre.
-    struct Step {
+    struct Step
+    {
         const char* name;
         double cameraX;
         bool kept;

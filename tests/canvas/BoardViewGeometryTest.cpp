@@ -1,5 +1,5 @@
-#include "board/Scene.h"
 #include "canvas/BoardViewGeometry.h"
+#include "board/Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,8 @@ TEST(BoardViewGeometry, NoteCenterKeepingVisible)
 
 TEST(BoardViewGeometry, CameraPinningTable)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QPointF center;
         double zoom;
@@ -120,8 +121,8 @@ TEST(BoardViewGeometry, CameraPinningTable)
     auto before = geometry({12, 34}, 1.7, {900, 700});
     auto after = before;
     after.boundsSize = {1300, 500};
-    after.camera.center = BoardViewGeometry::cameraCenterPinned(before.camera.center, 1.7, before.boundsSize,
-                                                                after.boundsSize);
+    after.camera.center = BoardViewGeometry::cameraCenterPinned(
+        before.camera.center, 1.7, before.boundsSize, after.boundsSize);
     expectNear(after.boardPoint({0, 0}), before.boardPoint({0, 0}), 1e-9);
 }
 

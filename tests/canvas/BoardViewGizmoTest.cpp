@@ -2,8 +2,8 @@
 #include "canvas/BoardView.h"
 #include "support/BoardFixtures.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 using namespace mosaro;
@@ -13,7 +13,8 @@ namespace {
 constexpr double pi = std::numbers::pi;
 
 // A canvas of 800 × 600 view points with the camera at the origin, without a window.
-class GizmoTest : public ::testing::Test {
+class GizmoTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -22,7 +23,10 @@ protected:
         view->setFrame(QRectF(0, 0, 800, 600));
         scene->camera = Camera{{0, 0}, 1};
     }
-    BoardItemPtr add(ItemKind kind, QSizeF size, QPointF center) { return fixtures::addItem(*scene, kind, size, center); }
+    BoardItemPtr add(ItemKind kind, QSizeF size, QPointF center)
+    {
+        return fixtures::addItem(*scene, kind, size, center);
+    }
     void select(std::initializer_list<BoardItemPtr> items) { fixtures::selectItems(*scene, items); }
 
     std::shared_ptr<Scene> scene;
@@ -66,7 +70,8 @@ TEST_F(GizmoTest, TheFrameHoldsEveryCardInTheLowestCardsOrientation)
 
 TEST_F(GizmoTest, UsableOnlyWhenBigEnoughOnScreen)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         ItemKind kind;
         QSizeF size;
@@ -95,7 +100,8 @@ TEST_F(GizmoTest, TheOutlineBandIsSixViewPointsWideOnEachSide)
     scene->camera.zoom = 2;
     select({add(ItemKind::image, {100, 100}, {0, 0})});
     // The right edge at board x = 50 is view x = 500; the band reaches 3 board points either side.
-    const struct {
+    const struct
+    {
         double viewX;
         bool on;
     } cases[] = {{500, true}, {494.5, true}, {493.5, false}, {505.5, true}, {506.5, false}, {400, false}};
@@ -153,8 +159,8 @@ TEST_F(GizmoTest, RotationZonesLieOffTheCornersAndTheTopAndBottomOnly)
     select({a});
     EXPECT_EQ(view->rotationHandlePointsForTesting().size(), size_t(6));
     const double d = 18;
-    for (const QPointF corner : {QPointF(-210 - d, -150 - d), QPointF(210 + d, -150 - d), QPointF(-210 - d, 150 + d),
-                                 QPointF(210 + d, 150 + d)})
+    for (const QPointF corner : {QPointF(-210 - d, -150 - d), QPointF(210 + d, -150 - d),
+             QPointF(-210 - d, 150 + d), QPointF(210 + d, 150 + d)})
         EXPECT_TRUE(view->rotationHitForTesting(view->viewPoint(corner))) << corner.x() << ", " << corner.y();
     for (const QPointF side : {QPointF(-210 - d, 0), QPointF(210 + d, 0)})
         EXPECT_FALSE(view->rotationHitForTesting(view->viewPoint(side)));

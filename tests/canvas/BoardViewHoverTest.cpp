@@ -4,8 +4,8 @@
 #include "platform/KeyCodes.h"
 #include "platform/ModifierState.h"
 #include "platform/SettingsStore.h"
-#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
+#include "stores/AppSettings.h"
 #include "stores/GestureStore.h"
 #include "support/BoardFixtures.h"
 
@@ -13,9 +13,9 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QMouseEvent>
-#include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <numbers>
 
 using namespace mosaro;
@@ -24,7 +24,8 @@ namespace {
 
 // A board window with one large image in the middle of its canvas, selected, and a note beside it.
 // Pointer events reach the canvas as the toolkit's own mouse events.
-class HoverTest : public ::testing::Test {
+class HoverTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -49,7 +50,8 @@ protected:
     }
     void move(QPointF p)
     {
-        QMouseEvent event(QEvent::MouseMove, p, board->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent event(
+            QEvent::MouseMove, p, board->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(board, &event);
     }
     void moveOver(ItemControl control)
@@ -75,7 +77,10 @@ protected:
         mouse(QEvent::MouseButtonRelease, *(points.end() - 1), modifiers);
     }
     void click(QPointF p, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { drag({p}, modifiers); }
-    QPointF controlCenter(ItemControl control) { return board->controlRectForTesting(control, *image)->center(); }
+    QPointF controlCenter(ItemControl control)
+    {
+        return board->controlRectForTesting(control, *image)->center();
+    }
     size_t undoSteps() const { return controller->history().undoStack().size(); }
     void leave()
     {
@@ -216,11 +221,13 @@ TEST_F(HoverTest, HeldGestureKeysChooseTheCursor)
     EXPECT_EQ(board->cursor().shape(), Qt::ArrowCursor);
 
     // With Command down a key is a shortcut, never a gesture; unbound keys are passed on.
-    EXPECT_FALSE(board->trackGestureKey(KeyEvent::keyDown(QStringLiteral("z"), KeyCodes::z, ModifierFlag::cmd), true));
+    EXPECT_FALSE(
+        board->trackGestureKey(KeyEvent::keyDown(QStringLiteral("z"), KeyCodes::z, ModifierFlag::cmd), true));
     EXPECT_FALSE(board->trackGestureKey(KeyEvent::keyDown(QStringLiteral("a"), KeyCodes::a), true));
     EXPECT_TRUE(board->heldGestureBindings().isEmpty());
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<const char*> keys;
         ModifierFlags flags;
@@ -238,8 +245,9 @@ TEST_F(HoverTest, HeldGestureKeysChooseTheCursor)
         board->setBoardLocked(c.locked);
         for (const char* key : c.keys)
             board->trackGestureKey(
-                KeyEvent::keyDown(QString::fromLatin1(key) == "space" ? QStringLiteral(" ") : QString::fromLatin1(key),
-                                  QString::fromLatin1(key) == "space" ? KeyCodes::space : KeyCodes::unknown),
+                KeyEvent::keyDown(
+                    QString::fromLatin1(key) == "space" ? QStringLiteral(" ") : QString::fromLatin1(key),
+                    QString::fromLatin1(key) == "space" ? KeyCodes::space : KeyCodes::unknown),
                 true);
         const QCursor cursor = board->cursor();
         switch (c.expected) {
@@ -304,8 +312,9 @@ TEST_F(HoverTest, AccessibleHoverButtons)
     auto elements = board->accessibilityImageControls();
     ASSERT_EQ(elements.size(), size_t(4));
     EXPECT_EQ(canvas->childCount(), base + 4);
-    const QString labels[] = {QStringLiteral("Drag/click to zoom image"), QStringLiteral("Drag/click to rotate image"),
-                              QStringLiteral("Flip image horizontally"), QStringLiteral("Reset image")};
+    const QString labels[]
+        = {QStringLiteral("Drag/click to zoom image"), QStringLiteral("Drag/click to rotate image"),
+            QStringLiteral("Flip image horizontally"), QStringLiteral("Reset image")};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(canvas->child(base + int(i)), elements[i]);
         EXPECT_EQ(elements[i]->text(QAccessible::Name), labels[i]);
@@ -426,7 +435,8 @@ TEST_F(HoverTest, FrameResizeModeEntersOnlyForOneImage)
 
 TEST_F(HoverTest, ClicksOnTheControlsStepThePicture)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         ItemControl control;
         Qt::KeyboardModifiers modifiers;
@@ -519,7 +529,8 @@ TEST_F(HoverTest, FrameResizeRunIsOneStep)
     ASSERT_TRUE(board->frameConfirmBarRectForTesting());
     // The bar sits 14 points under the card, centred on it.
     const QPointF origin = board->viewPoint({0, 0});
-    EXPECT_EQ(*board->frameConfirmBarRectForTesting(), QRectF(origin.x() - 50 - 94, origin.y() + 114, 188, 30));
+    EXPECT_EQ(
+        *board->frameConfirmBarRectForTesting(), QRectF(origin.x() - 50 - 94, origin.y() + 114, 188, 30));
 
     // Shift keeps the proportions for a second drag from the bottom handle.
     const QPointF bottom = board->frameResizeHandlePointForTesting(5, *image).value();
@@ -547,15 +558,17 @@ TEST_F(HoverTest, FrameResizeCancelRestoresEverything)
     const size_t steps = undoSteps();
     const QPointF right = viewOf(image) + QPointF(150, 0);
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void()> leave;
     } cases[] = {
         {"Escape", [&] { board->keyDown(KeyEvent::keyDown(QStringLiteral("\x1b"), KeyCodes::escape)); }},
         {"a press on empty board", [&] { click(QPointF(20, 500)); }},
         {"a press on the confirm bar's background",
-         [&] { click(board->frameConfirmBarRectForTesting()->topLeft() + QPointF(2, 2)); }},
-        {"the Cancel button", [&] { click(board->frameConfirmBarRectForTesting()->topRight() + QPointF(-20, 15)); }},
+            [&] { click(board->frameConfirmBarRectForTesting()->topLeft() + QPointF(2, 2)); }},
+        {"the Cancel button",
+            [&] { click(board->frameConfirmBarRectForTesting()->topRight() + QPointF(-20, 15)); }},
         {"a selection change", [&] { controller->execute(QStringLiteral("selectAll")); }},
     };
     for (const auto& c : cases) {

@@ -4,16 +4,16 @@
 #include "platform/ClickCounter.h"
 #include "platform/ModifierState.h"
 #include "platform/SettingsStore.h"
-#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
+#include "stores/AppSettings.h"
 #include "support/BoardFixtures.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 using namespace mosaro;
@@ -24,7 +24,8 @@ constexpr double pi = std::numbers::pi;
 
 // A board window whose canvas gets real toolkit mouse and wheel events, each a fresh click unless
 // asked to continue a double click.
-class PointerTest : public ::testing::Test {
+class PointerTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -40,7 +41,10 @@ protected:
     Scene& scene() { return *controller->scene(); }
     size_t undoSteps() const { return controller->history().undoStack().size(); }
 
-    BoardItemPtr add(ItemKind kind, QSizeF size, QPointF center) { return fixtures::addItem(scene(), kind, size, center); }
+    BoardItemPtr add(ItemKind kind, QSizeF size, QPointF center)
+    {
+        return fixtures::addItem(scene(), kind, size, center);
+    }
     void select(std::initializer_list<BoardItemPtr> items)
     {
         fixtures::selectItems(scene(), items);
@@ -48,7 +52,7 @@ protected:
     }
 
     void mouse(QEvent::Type type, QPointF viewPoint, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers)
+        Qt::KeyboardModifiers modifiers)
     {
         const QPointF global = view->mapToGlobal(viewPoint);
         QMouseEvent event(type, viewPoint, global, button, buttons, modifiers);
@@ -57,7 +61,7 @@ protected:
     }
     // A new press far in time from the last one, or the second click of a double click.
     void press(QPointF p, Qt::KeyboardModifiers modifiers = {}, bool continuesClick = false,
-               Qt::MouseButton button = Qt::LeftButton)
+        Qt::MouseButton button = Qt::LeftButton)
     {
         clock += continuesClick ? 100 : 5000;
         mouse(QEvent::MouseButtonPress, p, button, button, modifiers);
@@ -84,7 +88,7 @@ protected:
     void wheel(QPointF p, QPoint angleDelta, QPoint pixelDelta = {})
     {
         QWheelEvent event(p, view->mapToGlobal(p), pixelDelta, angleDelta, Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+            Qt::NoScrollPhase, false);
         QApplication::sendEvent(view, &event);
     }
 

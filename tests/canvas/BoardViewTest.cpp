@@ -1,5 +1,5 @@
-#include "canvas/AddImagesButton.h"
 #include "canvas/BoardView.h"
+#include "canvas/AddImagesButton.h"
 
 #include <QImage>
 #include <QTest>

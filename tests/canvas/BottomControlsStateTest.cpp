@@ -6,7 +6,8 @@ using namespace mosaro;
 
 TEST(BottomControlsState, EnabledRules)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool flipped, locked, hasItems;
         bool flipEnabled, fitEnabled, optimizeEnabled, lockEnabled;

@@ -9,18 +9,19 @@ using namespace mosaro;
 
 TEST(CanvasGrid, StepTable)
 {
-    struct Case {
+    struct Case
+    {
         double cell, zoom, expected;
     };
     const Case cases[] = {
-        {100, 1, 50},     // 100 view points is above 96: halved once
-        {100, 0.1, 400},  // 10 and 20 view points are below 24: doubled twice
-        {100, 0.5, 100},  // 50 view points: as is
-        {0.5, 1, 32},     // a cell below 1 starts at 1
+        {100, 1, 50}, // 100 view points is above 96: halved once
+        {100, 0.1, 400}, // 10 and 20 view points are below 24: doubled twice
+        {100, 0.5, 100}, // 50 view points: as is
+        {0.5, 1, 32}, // a cell below 1 starts at 1
         {100, 0.005, 3200}, // a zoom at most 0.01 counts as 0.01
         {100, 0.01, 3200},
         {100, 64, 0.78125},
-        {24, 1, 24},      // the bounds themselves are kept
+        {24, 1, 24}, // the bounds themselves are kept
         {96, 1, 96},
     };
     for (const Case& c : cases) {

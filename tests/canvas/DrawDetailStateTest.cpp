@@ -10,8 +10,7 @@ using namespace mosaro;
 namespace {
 
 // Runs the event loop until the condition holds or the time is up; returns the elapsed ms.
-template <typename F>
-qint64 waitUntil(F condition, int timeoutMs = 2000)
+template <typename F> qint64 waitUntil(F condition, int timeoutMs = 2000)
 {
     QElapsedTimer t;
     t.start();

@@ -1,6 +1,6 @@
+#include "canvas/EdgeSnapping.h"
 #include "board/BoardItem.h"
 #include "canvas/CanvasGrid.h"
-#include "canvas/EdgeSnapping.h"
 #include "canvas/SnapIndex.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +23,13 @@ BoardItemPtr card(const QRectF& r)
 TEST(EdgeSnapping, SnapOffsetTakesTheNearestEdgeWithinTheThreshold)
 {
     const QRectF moving(0, 0, 100, 100);
-    auto right4 = card(QRectF(104, 300, 50, 50));  // left edge 4 right of our right edge, far below
-    auto beside4 = card(QRectF(104, 20, 50, 50));  // the same, level with us
-    auto leftOf3 = card(QRectF(-60, 40, 57, 30));  // right edge 3 left of our left edge
-    auto above2 = card(QRectF(10, -50, 30, 48));   // bottom edge 2 above our top edge
+    auto right4 = card(QRectF(104, 300, 50, 50)); // left edge 4 right of our right edge, far below
+    auto beside4 = card(QRectF(104, 20, 50, 50)); // the same, level with us
+    auto leftOf3 = card(QRectF(-60, 40, 57, 30)); // right edge 3 left of our left edge
+    auto above2 = card(QRectF(10, -50, 30, 48)); // bottom edge 2 above our top edge
     auto farAway = card(QRectF(500, 500, 10, 10));
-    const struct {
+    const struct
+    {
         const char* name;
         std::vector<BoardItemPtr> candidates;
         ItemIDSet selection;
@@ -57,7 +58,8 @@ TEST(EdgeSnapping, SnapOffsetTakesTheNearestEdgeWithinTheThreshold)
 
 TEST(EdgeSnapping, GridOffsetMovesTheNearerEdgeOntoTheGrid)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         QRectF bounds;
         double step;

@@ -1,10 +1,10 @@
+#include "canvas/FrameResizeGeometry.h"
 #include "board/BoardItem.h"
 #include "board/Scene.h"
-#include "canvas/FrameResizeGeometry.h"
 #include "canvas/HandleScaling.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 using namespace mosaro;
@@ -22,9 +22,9 @@ void expectNear(QPointF actual, QPointF expected, const char* what)
 QPointF picturePoint(const BoardItem& item, QPointF unit)
 {
     const QSizeF content(item.size().width() * item.contentScale().width(),
-                         item.size().height() * item.contentScale().height());
+        item.size().height() * item.contentScale().height());
     const QPointF local(unit.x() * content.width() + item.contentOffset().x(),
-                        unit.y() * content.height() + item.contentOffset().y());
+        unit.y() * content.height() + item.contentOffset().y());
     return item.center() + HandleScaling::rotated(local, item.cardRotation());
 }
 
@@ -32,7 +32,8 @@ QPointF picturePoint(const BoardItem& item, QPointF unit)
 
 TEST(HandleScaling, FactorsByHandleKind)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int handle;
         QPointF start;
@@ -70,8 +71,10 @@ TEST(FrameResizeGeometry, HandlePointsAndAnchorsOfATurnedCard)
     item.setSize({100, 50});
     item.setCardRotation(std::numbers::pi / 2);
     expectNear(FrameResizeGeometry::handleBoardPoint(item, 4), {10 - 25, 20 + 50}, "bottom-right");
-    expectNear(FrameResizeGeometry::anchor(item, 4), FrameResizeGeometry::handleBoardPoint(item, 0), "anchor of 4");
-    expectNear(FrameResizeGeometry::anchor(item, 3), FrameResizeGeometry::handleBoardPoint(item, 7), "anchor of 3");
+    expectNear(
+        FrameResizeGeometry::anchor(item, 4), FrameResizeGeometry::handleBoardPoint(item, 0), "anchor of 4");
+    expectNear(
+        FrameResizeGeometry::anchor(item, 3), FrameResizeGeometry::handleBoardPoint(item, 7), "anchor of 3");
 }
 
 TEST(FrameResizeGeometry, DragKeepsThePictureInPlace)
@@ -119,7 +122,8 @@ TEST(FrameResizeGeometry, DragKeepsThePictureInPlace)
 TEST(FrameResizeGeometry, ConfirmBarPlacement)
 {
     const QRectF bounds(0, 0, 800, 600);
-    struct Case {
+    struct Case
+    {
         const char* name;
         QRectF card;
         QRectF bar;
@@ -128,7 +132,8 @@ TEST(FrameResizeGeometry, ConfirmBarPlacement)
         {"above a card near the bottom", QRectF(300, 500, 200, 80), QRectF(306, 456, 188, 30)},
         {"8 from the right edge", QRectF(700, 100, 200, 100), QRectF(604, 214, 188, 30)},
         {"8 from the left edge", QRectF(-300, 100, 200, 100), QRectF(8, 214, 188, 30)},
-        {"a card filling the view: no room below, clamped to the top", QRectF(0, 0, 800, 600), QRectF(306, 8, 188, 30)},
+        {"a card filling the view: no room below, clamped to the top", QRectF(0, 0, 800, 600),
+            QRectF(306, 8, 188, 30)},
     };
     for (const auto& c : cases) {
         const ConfirmBarMetrics m = FrameResizeGeometry::confirmBar(c.card, bounds);
@@ -137,5 +142,6 @@ TEST(FrameResizeGeometry, ConfirmBarPlacement)
         EXPECT_EQ(m.cancel, QRectF(c.bar.left() + 97, c.bar.top() + 5, 86, 20)) << c.name;
     }
     // A canvas narrower than the bar: the far edge wins.
-    EXPECT_EQ(FrameResizeGeometry::confirmBar(QRectF(0, 0, 50, 50), QRectF(0, 0, 100, 300)).bar.left(), 100 - 8 - 188);
+    EXPECT_EQ(FrameResizeGeometry::confirmBar(QRectF(0, 0, 50, 50), QRectF(0, 0, 100, 300)).bar.left(),
+        100 - 8 - 188);
 }

@@ -4,8 +4,8 @@
 #include "platform/ClickCounter.h"
 #include "platform/ModifierState.h"
 #include "platform/SettingsStore.h"
-#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
+#include "stores/AppSettings.h"
 #include "support/BoardFixtures.h"
 #include "support/EventDriver.h"
 

@@ -1,5 +1,5 @@
-#include "canvas/BottomControls.h"
 #include "canvas/HoverButton.h"
+#include "canvas/BottomControls.h"
 #include "platform/SettingsStore.h"
 #include "stores/AppSettings.h"
 
@@ -10,7 +10,8 @@ using namespace mosaro;
 
 namespace {
 
-class HoverButtonTest : public ::testing::Test {
+class HoverButtonTest : public ::testing::Test
+{
 protected:
     void SetUp() override { SettingsStore::shared().usePrivateStore(); }
     void setTooltips(bool on) { AppSettings::shared().setShowTooltips(on); }
@@ -114,7 +115,8 @@ TEST_F(HoverButtonTest, BottomControlsCreationStateAndLayout)
     }
     EXPECT_EQ(bar.flipButton()->toolTip(), "Flip board");
     EXPECT_EQ(bar.fitButton()->toolTip(), "Fit board to window");
-    EXPECT_EQ(bar.optimizeButton()->toolTip(), QString::fromUtf8("Optimize board — repack and fill the window"));
+    EXPECT_EQ(
+        bar.optimizeButton()->toolTip(), QString::fromUtf8("Optimize board — repack and fill the window"));
     EXPECT_EQ(bar.lockButton()->toolTip(), QString::fromUtf8("Lock board — prevents image editing"));
     EXPECT_EQ(bar.flipButton()->buttonType(), HoverButton::ButtonType::onOff);
     EXPECT_EQ(bar.fitButton()->buttonType(), HoverButton::ButtonType::momentary);

@@ -1,5 +1,5 @@
-#include "board/BoardItem.h"
 #include "canvas/HoverControlGeometry.h"
+#include "board/BoardItem.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,8 @@ using namespace mosaro::HoverControlGeometry;
 
 namespace {
 
-struct MetricsCase {
+struct MetricsCase
+{
     const char* name;
     QRectF bounds;
     std::optional<QRectF> overlay;
@@ -21,19 +22,22 @@ struct MetricsCase {
 TEST(HoverControlGeometry, BarPlacementAndSize)
 {
     const MetricsCase cases[] = {
-        {"wide canvas: full buttons, top centre", QRectF(0, 0, 900, 600), std::nullopt, QRectF(390, 12, 120, 36), 26},
-        {"narrow canvas: buttons shrink to 20", QRectF(0, 0, 100, 400), std::nullopt, QRectF(2, 12, 96, 30), 20},
+        {"wide canvas: full buttons, top centre", QRectF(0, 0, 900, 600), std::nullopt,
+            QRectF(390, 12, 120, 36), 26},
+        {"narrow canvas: buttons shrink to 20", QRectF(0, 0, 100, 400), std::nullopt, QRectF(2, 12, 96, 30),
+            20},
         {"136 wide is the last full size", QRectF(0, 0, 136, 400), std::nullopt, QRectF(8, 12, 120, 36), 26},
-        {"overlay elsewhere leaves the bar", QRectF(0, 0, 900, 600), QRectF(8, 200, 300, 100), QRectF(390, 12, 120, 36),
-         26},
+        {"overlay elsewhere leaves the bar", QRectF(0, 0, 900, 600), QRectF(8, 200, 300, 100),
+            QRectF(390, 12, 120, 36), 26},
         // The overlay grown by 4 spans y 6..64; the bar goes 4 below that.
         {"overlay over the top middle pushes it below", QRectF(0, 0, 900, 600), QRectF(300, 10, 300, 50),
-         QRectF(390, 68, 120, 36), 26},
+            QRectF(390, 68, 120, 36), 26},
         // Centre above the overlay's centre but no room above: the second choice, below.
-        {"tall overlay with room below", QRectF(0, 0, 900, 600), QRectF(400, 20, 100, 400), QRectF(390, 428, 120, 36),
-         26},
+        {"tall overlay with room below", QRectF(0, 0, 900, 600), QRectF(400, 20, 100, 400),
+            QRectF(390, 428, 120, 36), 26},
         // Neither above nor below fits and the clamped bar would still cover it: normal place.
-        {"overlay covering everything", QRectF(0, 0, 900, 600), QRectF(0, 0, 900, 600), QRectF(390, 12, 120, 36), 26},
+        {"overlay covering everything", QRectF(0, 0, 900, 600), QRectF(0, 0, 900, 600),
+            QRectF(390, 12, 120, 36), 26},
     };
     for (const auto& c : cases) {
         const ControlMetrics m = controlMetrics(c.bounds, c.overlay);
@@ -65,7 +69,8 @@ TEST(HoverControlGeometry, BarButtonsSitSideBySide)
 TEST(HoverControlGeometry, MoveButtonNeedsRoomOnScreen)
 {
     const QRectF bounds(0, 0, 800, 600);
-    struct Case {
+    struct Case
+    {
         const char* name;
         QRectF card;
         std::optional<QRectF> button;
@@ -100,7 +105,8 @@ TEST(HoverControlGeometry, HitsSkipDisabledControls)
 
 TEST(ItemControl, TableOfControls)
 {
-    struct Case {
+    struct Case
+    {
         ItemControl control;
         int raw;
         const char* tooltip;

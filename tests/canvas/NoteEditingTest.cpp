@@ -14,15 +14,16 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace mosaro;
 
 namespace {
 
 // A canvas without a controller that remembers the presses that reach it.
-class RecordingCanvas : public BoardView {
+class RecordingCanvas : public BoardView
+{
 public:
     using BoardView::BoardView;
     void mouseDown(const PointerEvent& event) override { presses.push_back(event.location); }
@@ -38,7 +39,8 @@ protected:
 };
 
 // An 800 × 600 canvas looking at the board origin, with one note being edited.
-class NoteEditingTest : public ::testing::Test {
+class NoteEditingTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -69,14 +71,16 @@ protected:
 
 QPointF turned(QPointF v, double angle)
 {
-    return QPointF(std::cos(angle) * v.x() - std::sin(angle) * v.y(), std::sin(angle) * v.x() + std::cos(angle) * v.y());
+    return QPointF(
+        std::cos(angle) * v.x() - std::sin(angle) * v.y(), std::sin(angle) * v.x() + std::cos(angle) * v.y());
 }
 
 } // namespace
 
 TEST_F(NoteEditingTest, EditorLiesOnTheCardAtEveryZoomAndRotation)
 {
-    const struct {
+    const struct
+    {
         double zoom;
         double degrees;
         bool flipped;
@@ -128,7 +132,8 @@ TEST_F(NoteEditingTest, InsetsAreTheScaledMarginAndCentreAnEmptyNotesCaret)
 TEST_F(NoteEditingTest, EditorFontSizeIsKeptInRangeWithItsScale)
 {
     edit(QStringLiteral("t"));
-    const struct {
+    const struct
+    {
         double asked, size, scale;
     } cases[] = {{2, 4, 0.25}, {1000, 800, 50}, {24, 24, 1.5}};
     for (const auto& c : cases) {
@@ -213,7 +218,8 @@ TEST_F(NoteEditingTest, TypingAndPasteStopAtTheTextLimit)
 
 TEST_F(NoteEditingTest, SideHandlesSetTheWidthAboutTheOppositeEdge)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         double degrees;
         int side;
@@ -248,9 +254,10 @@ TEST_F(NoteEditingTest, SideHandlesSetTheWidthAboutTheOppositeEdge)
 
         EXPECT_NEAR(note->size().width(), c.width, 1e-9) << c.name;
         EXPECT_NEAR(note->size().height(),
-                    std::max(NoteStyle::fittedSize(NoteStyle::attributedText(*note), c.width, 1, NoteStyle::font(16)).height(),
-                             NoteStyle::minHeight),
-                    1e-9)
+            std::max(NoteStyle::fittedSize(NoteStyle::attributedText(*note), c.width, 1, NoteStyle::font(16))
+                         .height(),
+                NoteStyle::minHeight),
+            1e-9)
             << c.name;
         const QPointF after = fixedCorner(note->center(), note->size());
         EXPECT_NEAR(after.x(), corner.x(), 1e-9) << c.name;
@@ -270,14 +277,21 @@ TEST_F(NoteEditingTest, HandlesAndBandBelongToTheCanvas)
     note->setSize({240, 100});
     note->setCenter({0, 0});
     canvas->layoutNoteEditor();
-    const struct {
+    const struct
+    {
         QPointF point;
         bool resize;
         bool pan;
     } cases[] = {
-        {{531, 300}, true, true},   {{520, 311.9}, true, true}, {{533, 300}, false, true},
-        {{535, 300}, false, false}, {{507, 300}, false, true},  {{505, 300}, false, false},
-        {{400, 237}, false, true},  {{400, 235}, false, false}, {{400, 300}, false, false},
+        {{531, 300}, true, true},
+        {{520, 311.9}, true, true},
+        {{533, 300}, false, true},
+        {{535, 300}, false, false},
+        {{507, 300}, false, true},
+        {{505, 300}, false, false},
+        {{400, 237}, false, true},
+        {{400, 235}, false, false},
+        {{400, 300}, false, false},
         {{269, 300}, true, true},
     };
     for (const auto& c : cases) {
@@ -314,7 +328,8 @@ TEST_F(NoteEditingTest, CommitKeyOutsideACanvasDoesNothing)
     EXPECT_EQ(alone.plainText(), QStringLiteral("alone"));
     // Plain Return is typing, not a commit.
     EXPECT_FALSE(alone.textView()->keyDown(KeyEvent::keyDown(QStringLiteral("\r"), KeyCodes::returnKey)));
-    EXPECT_TRUE(alone.textView()->keyDown(KeyEvent::keyDown(QStringLiteral("\r"), KeyCodes::returnKey, ModifierFlag::cmd)));
+    EXPECT_TRUE(alone.textView()->keyDown(
+        KeyEvent::keyDown(QStringLiteral("\r"), KeyCodes::returnKey, ModifierFlag::cmd)));
 }
 
 TEST_F(NoteEditingTest, EditedNoteIsNotDrawnAndFormatBarSitsAtTheTop)

@@ -1,5 +1,5 @@
-#include "board/BoardItem.h"
 #include "canvas/NoteFormatBar.h"
+#include "board/BoardItem.h"
 #include "canvas/NoteFormatButton.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,8 @@ TEST(NoteFormatBar, SizeButtonShowsTheNotesSizeWholeOrWithOneDecimal)
 {
     NoteFormatBar bar;
     EXPECT_EQ(bar.sizeButton()->title(), QStringLiteral("16 ▾"));
-    const struct {
+    const struct
+    {
         double size;
         const char* title;
     } cases[] = {{24, "24 ▾"}, {24.5, "24.5 ▾"}, {23.996, "24 ▾"}, {24.02, "24.0 ▾"}, {0.25, "0.3 ▾"}};
@@ -57,8 +58,8 @@ TEST(NoteFormatBar, SizeMenuListsThePresetsAndTheNotesOwnSize)
 {
     NoteFormatBar bar;
     bar.update(note(20).get());
-    EXPECT_EQ(titles(bar.sizeMenu()), QStringList({"12", "14", "16", "18", "20", "24", "32", "48", "64", "96", "128",
-                                                   "192", "256"}));
+    EXPECT_EQ(titles(bar.sizeMenu()),
+        QStringList({"12", "14", "16", "18", "20", "24", "32", "48", "64", "96", "128", "192", "256"}));
     EXPECT_EQ(checked(bar.sizeMenu()), QStringList({"20"}));
 
     bar.update(note(16).get());
@@ -70,12 +71,13 @@ TEST(NoteFormatBar, AlignmentShowsItsSymbolAndCheckedRow)
 {
     NoteFormatBar bar;
     EXPECT_EQ(bar.alignmentControl()->image()->name(), QStringLiteral("text.alignleft"));
-    const struct {
+    const struct
+    {
         qint64 alignment;
         const char* symbol;
         const char* row;
     } cases[] = {{3, "text.justify", "Justify"}, {2, "text.aligncenter", "Align Center"},
-                 {1, "text.alignright", "Align Right"}, {0, "text.alignleft", "Align Left"}};
+        {1, "text.alignright", "Align Right"}, {0, "text.alignleft", "Align Left"}};
     for (const auto& c : cases) {
         bar.update(note(16, c.alignment).get());
         EXPECT_EQ(bar.alignmentControl()->image()->name(), QString::fromLatin1(c.symbol));
@@ -119,8 +121,8 @@ TEST(NoteFormatBar, FitsItsTwoButtons)
     EXPECT_GE(bar.sizeButton()->frame().width(), NoteFormatBar::sizeButtonMinimumWidth);
     EXPECT_GE(bar.alignmentControl()->frame().width(), NoteFormatBar::alignmentButtonMinimumWidth);
     EXPECT_EQ(bar.sizeButton()->frame().left(), NoteFormatBar::horizontalInset);
-    EXPECT_NEAR(bar.alignmentControl()->frame().right() + NoteFormatBar::horizontalInset, bar.fittingSize().width(),
-                1e-9);
+    EXPECT_NEAR(bar.alignmentControl()->frame().right() + NoteFormatBar::horizontalInset,
+        bar.fittingSize().width(), 1e-9);
     EXPECT_EQ(bar.sizeButton()->toolTip(), QStringLiteral("Choose font size"));
     EXPECT_EQ(bar.alignmentControl()->toolTip(), QStringLiteral("Text alignment"));
 }

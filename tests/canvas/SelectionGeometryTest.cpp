@@ -1,8 +1,8 @@
 #include "canvas/HandleScaling.h"
 #include "canvas/SelectionFrame.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 using namespace mosaro;
@@ -21,7 +21,8 @@ void expectNear(QPointF actual, QPointF expected, double tolerance = 1e-9)
 
 TEST(SelectionFrame, LocalAndBoardPointsRoundTrip)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         SelectionFrame frame;
         QPointF point;
@@ -44,7 +45,8 @@ TEST(SelectionFrame, LocalAndBoardPointsRoundTrip)
 TEST(SelectionFrame, HandlesRunClockwiseFromTheTopLeftAndAnchorOpposite)
 {
     const SelectionFrame frame{{0, 0}, {100, 50}, 0};
-    const QPointF expected[] = {{-50, -25}, {0, -25}, {50, -25}, {50, 0}, {50, 25}, {0, 25}, {-50, 25}, {-50, 0}};
+    const QPointF expected[]
+        = {{-50, -25}, {0, -25}, {50, -25}, {50, 0}, {50, 25}, {0, 25}, {-50, 25}, {-50, 0}};
     const auto points = frame.handleLocalPoints();
     for (int i = 0; i < SelectionFrame::handleCount; ++i) {
         SCOPED_TRACE(i);
@@ -57,7 +59,8 @@ TEST(SelectionFrame, HandlesRunClockwiseFromTheTopLeftAndAnchorOpposite)
 
 TEST(HandleScaling, PlacementScalesAboutTheAnchorAndKeepsSizesPositive)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         QPointF center;
         QSizeF size;
@@ -68,7 +71,8 @@ TEST(HandleScaling, PlacementScalesAboutTheAnchorAndKeepsSizesPositive)
         QSizeF expectedSize;
     } cases[] = {
         {"right handle doubles the width", {0, 0}, {100, 50}, {-50, 0}, 0, {2, 1}, {50, 0}, {200, 50}},
-        {"keeping aspect grows about the same middle", {0, 0}, {100, 50}, {-50, 0}, 0, {2, 2}, {50, 0}, {200, 100}},
+        {"keeping aspect grows about the same middle", {0, 0}, {100, 50}, {-50, 0}, 0, {2, 2}, {50, 0},
+            {200, 100}},
         {"mirrored through the anchor", {0, 0}, {100, 50}, {-50, 0}, 0, {-1, 1}, {-100, 0}, {100, 50}},
         {"never below four points", {0, 0}, {100, 50}, {-50, 0}, 0, {0.02, 1}, {-49, 0}, {4, 50}},
         {"turned axes", {0, 0}, {100, 50}, {0, -50}, pi / 2, {2, 1}, {0, 50}, {200, 50}},

@@ -1,5 +1,5 @@
-#include "canvas/RoundedToolbarIcon.h"
 #include "canvas/ToolbarIcons.h"
+#include "canvas/RoundedToolbarIcon.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -47,10 +47,9 @@ TEST(RoundedToolbarIcon, EveryGlyphLoadsOnceAsATwentyPointTemplate)
 TEST(ToolbarIcons, KnownSymbolsHaveTheirOwnArtwork)
 {
     for (const char* name : {"photo.badge.plus", "play.fill", "pause.fill", "backward.frame.fill",
-                             "forward.frame.fill", "pin", "pin.fill", "chevron.left", "chevron.right",
-                             "square.grid.3x3", "square.grid.3x3.fill", "square.grid.2x2", "photo",
-                             "checkmark.circle", "checkmark.circle.fill", "text.alignleft",
-                             "arrow.up.and.down.and.arrow.left.and.right", "arrow.clockwise"}) {
+             "forward.frame.fill", "pin", "pin.fill", "chevron.left", "chevron.right", "square.grid.3x3",
+             "square.grid.3x3.fill", "square.grid.2x2", "photo", "checkmark.circle", "checkmark.circle.fill",
+             "text.alignleft", "arrow.up.and.down.and.arrow.left.and.right", "arrow.clockwise"}) {
         const GlyphRef glyph = ToolbarIcons::image(name);
         ASSERT_TRUE(glyph);
         EXPECT_EQ(glyph->name(), name);

@@ -27,7 +27,8 @@ inline BoardItemPtr image(int width = 400, int height = 300, QColor color = QCol
 
 // A board window in Focus mode over images A, B, C and D (stacking order) with a note on top;
 // the settings are a fresh private store and the pointer is inside the window.
-class FocusWindowTest : public ::testing::Test {
+class FocusWindowTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

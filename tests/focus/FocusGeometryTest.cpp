@@ -31,7 +31,8 @@ void expectNear(QPointF actual, QPointF expected, double tolerance = 1e-6)
 
 TEST(FocusGeometry, FitScaleFillsTheImageAreaWithoutACap)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         std::optional<QSizeF> source;
         QSizeF view;
@@ -47,7 +48,7 @@ TEST(FocusGeometry, FitScaleFillsTheImageAreaWithoutACap)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_NEAR(picture(QSizeF(), row.view).fitScale(row.source, picture(QSizeF(), row.view).imageArea()),
-                    row.expected, 1e-9);
+            row.expected, 1e-9);
     }
 }
 
@@ -62,7 +63,8 @@ TEST(FocusGeometry, DrawnPictureAtZoomOneFitsInsideTheImageAreaCentred)
 
 TEST(FocusGeometry, ImagePointsMapToViewPointsAndBack)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         double zoom;
         double rotation;
@@ -115,7 +117,8 @@ TEST(FocusGeometry, MirrorAboutTheAxisAndItsShift)
 
 TEST(FocusGeometry, PanLimitsFollowTheTurnedExtent)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         QSizeF source;
         double zoom;
@@ -127,7 +130,8 @@ TEST(FocusGeometry, PanLimitsFollowTheTurnedExtent)
     const Row rows[] = {
         {"fitted 400 x 300", {400, 300}, 1, 0, {400 + 778.6666666666666 / 2 - 48, 300 + 292 - 48}},
         {"tiny picture stays inside", {10, 10}, 0.1, 0, {400 - 29.2, 300 - 29.2}},
-        {"turned a quarter swaps the axes", {400, 300}, 1, pi / 2, {400 + 292 - 48, 300 + 778.6666666666666 / 2 - 48}},
+        {"turned a quarter swaps the axes", {400, 300}, 1, pi / 2,
+            {400 + 292 - 48, 300 + 778.6666666666666 / 2 - 48}},
         {"no picture: half the view", {0, 0}, 1, 0, {400, 300}},
     };
     for (const Row& row : rows) {
@@ -166,7 +170,8 @@ TEST(FocusGeometry, ClampingLimitsTheDrawnCentreNotTheOrigin)
 
 TEST(FocusGeometry, ZoomAboutAPointKeepsThatImagePointUnderIt)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         double from;
         double requested;
@@ -208,7 +213,8 @@ TEST(FocusGeometry, FlipAxisFollowsThePointerAcrossTheImage)
 {
     const FocusGeometry g = picture();
     const double s = g.displayScale();
-    struct Row {
+    struct Row
+    {
         const char* name;
         QPointF point;
         double expected;

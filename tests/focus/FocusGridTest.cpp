@@ -21,7 +21,8 @@ void press(QWidget* view, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
 
 } // namespace
 
-class FocusGridTest : public FocusWindowTest {
+class FocusGridTest : public FocusWindowTest
+{
 protected:
     void SetUp() override
     {
@@ -257,7 +258,8 @@ TEST_F(FocusGridTest, DraggingATileReordersAndAClickSelects)
     const QRectF first = grid->cells().at(0).rect;
     const QRectF third = grid->cells().at(2).rect;
     grid->mouseDown(PointerEvent::make(PointerEventType::leftMouseDown, *grid, first.center()));
-    grid->mouseDragged(PointerEvent::make(PointerEventType::leftMouseDragged, *grid, first.center() + QPointF(3, 0)));
+    grid->mouseDragged(
+        PointerEvent::make(PointerEventType::leftMouseDragged, *grid, first.center() + QPointF(3, 0)));
     EXPECT_FALSE(grid->ghostIsVisibleForTesting());
     const QPointF drop = third.center() + QPointF(10, 0); // right of the third tile's centre
     grid->mouseDragged(PointerEvent::make(PointerEventType::leftMouseDragged, *grid, drop));
@@ -323,7 +325,8 @@ TEST_F(FocusGridTest, TilesAreAnnouncedAndPressedLikePlainClicks)
     EXPECT_EQ(view->gridView()->accessibilityTiles()[1], tiles[1]); // the same element while the tile exists
 
     view->toggleGridMultiSelect();
-    EXPECT_EQ(view->gridView()->accessibilityTiles()[0]->helpText, "Press to toggle this image in the selection");
+    EXPECT_EQ(
+        view->gridView()->accessibilityTiles()[0]->helpText, "Press to toggle this image in the selection");
     EXPECT_TRUE(tiles[4]->accessibilityPerformPress());
     EXPECT_EQ(current(), images[4]);
     EXPECT_TRUE(view->gridSelectionForTesting().contains(id(4)));

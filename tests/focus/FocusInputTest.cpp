@@ -32,18 +32,20 @@ void keyUp(QWidget* view, Qt::Key key, const QString& text = {})
 void wheel(QWidget* view, QPointF at, QPoint pixelDelta, QPoint angleDelta)
 {
     QWheelEvent event(at, view->mapToGlobal(at), pixelDelta, angleDelta, Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+        Qt::NoScrollPhase, false);
     QApplication::sendEvent(view, &event);
 }
 
-PointerEvent pointer(PointerEventType type, const View& view, QPointF at, int clicks = 1, ModifierFlags flags = {})
+PointerEvent pointer(
+    PointerEventType type, const View& view, QPointF at, int clicks = 1, ModifierFlags flags = {})
 {
     return PointerEvent::make(type, view, at, clicks, flags);
 }
 
 } // namespace
 
-class FocusInputTest : public FocusWindowTest {
+class FocusInputTest : public FocusWindowTest
+{
 protected:
     FocusGeometry geometry() { return view->geometry(*current()); }
     // The image point under a view point now.
@@ -52,7 +54,8 @@ protected:
 
 TEST_F(FocusInputTest, WheelZoomsAboutThePointer)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         QPoint pixel;
         QPoint angle;
@@ -174,7 +177,7 @@ TEST_F(FocusInputTest, RotateDragTurnsAboutTheImageAndShiftSnaps)
     const double free = std::atan2(60.0, 100.0);
     EXPECT_NEAR(current()->focusRotation(), free, 1e-9);
     view->mouseDragged(pointer(PointerEventType::leftMouseDragged, *view, origin + QPointF(100, 60), 1,
-                               ModifierFlags(ModifierFlag::shift)));
+        ModifierFlags(ModifierFlag::shift)));
     EXPECT_NEAR(current()->focusRotation(), std::numbers::pi / 4, 1e-9);
     view->mouseUp(pointer(PointerEventType::leftMouseUp, *view, origin));
     keyUp(view, Qt::Key_R, QStringLiteral("r"));

@@ -12,7 +12,8 @@ using mosaro::FocusFixtures::FocusWindowTest;
 
 namespace {
 
-void press(QWidget* view, Qt::Key key, Qt::KeyboardModifiers modifiers = {}, const QString& text = {}, bool repeat = false)
+void press(QWidget* view, Qt::Key key, Qt::KeyboardModifiers modifiers = {}, const QString& text = {},
+    bool repeat = false)
 {
     QKeyEvent down(QEvent::KeyPress, key, modifiers, text, repeat);
     QApplication::sendEvent(view, &down);
@@ -49,7 +50,8 @@ TEST_F(FocusWindowTest, NavigationPutsTheGridOrderFirstAndSkipsWhatIsGone)
 {
     const ItemID a = images[0]->id(), b = images[1]->id(), c = images[2]->id(), d = images[3]->id();
     const ItemID gone = QUuid::createUuid();
-    struct Row {
+    struct Row
+    {
         const char* name;
         std::vector<ItemID> order;
         std::vector<ItemID> expected;
@@ -70,7 +72,8 @@ TEST_F(FocusWindowTest, NavigationPutsTheGridOrderFirstAndSkipsWhatIsGone)
 TEST_F(FocusWindowTest, RestoringAGridOrderOnlyWhenItBringsBackAnImage)
 {
     const ItemID a = images[0]->id(), b = images[1]->id(), c = images[2]->id();
-    struct Row {
+    struct Row
+    {
         const char* name;
         std::vector<ItemID> present;
         std::vector<ItemID> expected;
@@ -90,13 +93,18 @@ TEST_F(FocusWindowTest, RestoringAGridOrderOnlyWhenItBringsBackAnImage)
 
 TEST_F(FocusWindowTest, ArrowKeysStepWithWrapAndJumpToTheEnds)
 {
-    struct Step {
+    struct Step
+    {
         Qt::Key key;
         int expected;
     };
     const Step steps[] = {
-        {Qt::Key_Left, 3}, {Qt::Key_Left, 2}, {Qt::Key_Right, 3}, {Qt::Key_Right, 0},
-        {Qt::Key_Down, 3}, {Qt::Key_Up, 0},
+        {Qt::Key_Left, 3},
+        {Qt::Key_Left, 2},
+        {Qt::Key_Right, 3},
+        {Qt::Key_Right, 0},
+        {Qt::Key_Down, 3},
+        {Qt::Key_Up, 0},
     };
     for (const Step& step : steps) {
         press(view, step.key);

@@ -22,7 +22,8 @@ std::unique_ptr<FocusView> laidOutView(QSizeF size = {800, 600})
 TEST(FocusViewLayout, PlacesBarsButtonsAndLabelsIn800By600)
 {
     auto view = laidOutView();
-    struct Row {
+    struct Row
+    {
         const char* name;
         QRectF actual;
         QRectF expected;
@@ -63,12 +64,13 @@ TEST(FocusViewLayout, GridToolsAreBuiltWithTheirTooltips)
     EXPECT_EQ(view->gridToolbarButtonCountForTesting(), 5);
     EXPECT_EQ(view->gridToolbarTitlesForTesting(), QStringList(5, QString()));
     EXPECT_EQ(view->gridToolbarTooltipsForTesting(),
-              (QStringList{"Smaller tiles", "Larger tiles", "Select multiple", "Select all", "Delete selected"}));
+        (QStringList{"Smaller tiles", "Larger tiles", "Select multiple", "Select all", "Delete selected"}));
 }
 
 TEST(FocusViewLayout, BarsFollowThePointerClickThroughAndTheFrameStrip)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         bool pointerInside;
         bool clickThrough;
@@ -117,10 +119,9 @@ TEST(FocusViewLayout, WithoutImagesEverythingReadsEmptyAndIsDimmed)
     EXPECT_EQ(view->zoomStatusLabelTextForTesting(), "0%");
     EXPECT_FALSE(view->flipButton()->state());
     EXPECT_FALSE(view->flipBadgeIsVisibleForTesting());
-    for (const View* button : std::initializer_list<const View*>{view->previousButton(), view->nextButton(),
-                                                                 view->gridButton(), view->flipButton(),
-                                                                 view->rotateButton(), view->zoomButton(),
-                                                                 view->resetImageButton()}) {
+    for (const View* button :
+        std::initializer_list<const View*>{view->previousButton(), view->nextButton(), view->gridButton(),
+            view->flipButton(), view->rotateButton(), view->zoomButton(), view->resetImageButton()}) {
         EXPECT_FALSE(button->isEnabled());
         EXPECT_DOUBLE_EQ(button->alphaValue(), FocusView::dimmedAlpha);
     }

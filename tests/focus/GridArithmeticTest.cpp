@@ -9,7 +9,8 @@ using namespace mosaro;
 TEST(GridNavigator, ArrowMovesInARaggedGrid)
 {
     // 10 tiles in rows of 4: 4, 4 and 2.
-    struct Row {
+    struct Row
+    {
         const char* name;
         bool vertical;
         int from;
@@ -63,7 +64,8 @@ TEST(GridAutoscroll, DepthStepAndSpeed)
 
 TEST(ImageGridView, MetricsFollowWidthAndTileScale)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         double width;
         double scale;

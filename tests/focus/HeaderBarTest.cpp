@@ -13,7 +13,8 @@ using namespace mosaro;
 
 namespace {
 
-class HeaderBarTest : public ::testing::Test {
+class HeaderBarTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -41,7 +41,12 @@ BoardItemPtr gifItem(int frames = 10)
 TEST(PlaybackBar, SpeedTextDropsDecimalsOfWholeNumbers)
 {
     const std::pair<double, const char*> rows[] = {
-        {1, "x1"}, {0.25, "x0.25"}, {0.5, "x0.50"}, {4, "x4"}, {1.5, "x1.50"}, {0.9996, "x1"},
+        {1, "x1"},
+        {0.25, "x0.25"},
+        {0.5, "x0.50"},
+        {4, "x4"},
+        {1.5, "x1.50"},
+        {0.9996, "x1"},
     };
     for (const auto& [speed, text] : rows)
         EXPECT_EQ(PlaybackBar::speedText(speed), text) << speed;
@@ -49,15 +54,21 @@ TEST(PlaybackBar, SpeedTextDropsDecimalsOfWholeNumbers)
 
 TEST(FrameStrip, ThumbnailWidthFollowsTheFrameShape)
 {
-    struct Row {
+    struct Row
+    {
         QSize size;
         double width;
     };
     const Row rows[] = {
-        {{100, 100}, 38}, {{25, 100}, 22}, {{400, 100}, 96}, {{300, 200}, 57}, {{300, 0}, 44},
+        {{100, 100}, 38},
+        {{25, 100}, 22},
+        {{400, 100}, 96},
+        {{300, 200}, 57},
+        {{300, 0}, 44},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(FrameStripView::thumbnailWidth(row.size), row.width) << row.size.width() << "x" << row.size.height();
+        EXPECT_EQ(FrameStripView::thumbnailWidth(row.size), row.width)
+            << row.size.width() << "x" << row.size.height();
 
     FrameStripView strip;
     EXPECT_EQ(strip.preferredWidth(), 1);
@@ -160,7 +171,8 @@ TEST(FrameStrip, EveryFrameOfAVeryLongAnimationFitsTheWidgetAndCanBeClicked)
     EXPECT_EQ(scrubbed, (std::vector<qint64>{frames - 1, 0}));
 }
 
-class PlaybackBarWindowTest : public ::testing::Test {
+class PlaybackBarWindowTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

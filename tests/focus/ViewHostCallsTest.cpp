@@ -46,7 +46,8 @@ BoardItemPtr imageItem(QColor color)
     return item;
 }
 
-class RecordingCommands : public CommandSink {
+class RecordingCommands : public CommandSink
+{
 public:
     void execute(const QString& id) override { calls.push_back("execute " + id.toStdString()); }
     bool isEnabled(const QString&) const override { return true; }
@@ -54,7 +55,8 @@ public:
     Calls calls;
 };
 
-class RecordingFocusHost : public FocusViewHost {
+class RecordingFocusHost : public FocusViewHost
+{
 public:
     bool boardLocked() const override { return locked; }
     bool isFullScreenPresentation() const override { return false; }
@@ -98,7 +100,8 @@ public:
 };
 
 // A Focus view on its own over four images, showing the first, with a recording host.
-class FocusHostTest : public ::testing::Test {
+class FocusHostTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -167,7 +170,8 @@ TEST_F(FocusHostTest, DraggingATileRecordsTheOrderBeforeItOnceAndShowsTheNewOrde
     const QRectF second = grid->cells().at(1).rect;
     const QPointF drop = grid->cells().at(3).rect.center() + QPointF(10, 0);
     grid->mouseDown(PointerEvent::make(PointerEventType::leftMouseDown, *grid, second.center()));
-    grid->mouseDragged(PointerEvent::make(PointerEventType::leftMouseDragged, *grid, second.center() + QPointF(3, 0)));
+    grid->mouseDragged(
+        PointerEvent::make(PointerEventType::leftMouseDragged, *grid, second.center() + QPointF(3, 0)));
     grid->mouseDragged(PointerEvent::make(PointerEventType::leftMouseDragged, *grid, drop));
     EXPECT_TRUE(host.recordedOrders.empty()) << "nothing is recorded before the drop";
     grid->mouseUp(PointerEvent::make(PointerEventType::leftMouseUp, *grid, drop));
@@ -183,8 +187,10 @@ TEST_F(FocusHostTest, DraggingATileRecordsTheOrderBeforeItOnceAndShowsTheNewOrde
     host.calls.clear();
     const QRectF last = grid->cells().at(3).rect;
     grid->mouseDown(PointerEvent::make(PointerEventType::leftMouseDown, *grid, last.center()));
-    grid->mouseDragged(PointerEvent::make(PointerEventType::leftMouseDragged, *grid, last.center() + QPointF(3, 0)));
-    grid->mouseDragged(PointerEvent::make(PointerEventType::leftMouseDragged, *grid, last.center() + QPointF(10, 0)));
+    grid->mouseDragged(
+        PointerEvent::make(PointerEventType::leftMouseDragged, *grid, last.center() + QPointF(3, 0)));
+    grid->mouseDragged(
+        PointerEvent::make(PointerEventType::leftMouseDragged, *grid, last.center() + QPointF(10, 0)));
     grid->mouseUp(PointerEvent::make(PointerEventType::leftMouseUp, *grid, last.center() + QPointF(10, 0)));
     EXPECT_EQ(host.recordedOrders.size(), 1u);
     EXPECT_EQ(view->gridOrderForTesting(), ids({0, 2, 3, 1}));
@@ -192,7 +198,8 @@ TEST_F(FocusHostTest, DraggingATileRecordsTheOrderBeforeItOnceAndShowsTheNewOrde
 
 TEST_F(FocusHostTest, DeletingFromTheGridAsksForExactlyTheSelectedItems)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         bool locked;
         std::vector<int> added; // Cmd-clicked after opening, which selects the current first image
@@ -231,8 +238,9 @@ TEST_F(FocusHostTest, ShowInBoardSendsTheCurrentImageOnce)
     host.calls.clear();
     const MenuPtr menu = view->contextMenu();
     // The shared entries come from the host in the menu's order.
-    EXPECT_EQ(host.calls, (Calls{"addCategorySubmenu File", "addCommand copy", "addCommand paste", "addCommand delete",
-                                 "addCommand undo", "addCommand redo"}));
+    EXPECT_EQ(host.calls,
+        (Calls{"addCategorySubmenu File", "addCommand copy", "addCommand paste", "addCommand delete",
+            "addCommand undo", "addCommand redo"}));
     const MenuItemPtr show = menu->itemWithTitle(QStringLiteral("Show in Board"));
     ASSERT_TRUE(show);
     ASSERT_TRUE(show->isEnabled());
@@ -245,7 +253,8 @@ TEST_F(FocusHostTest, ShowInBoardSendsTheCurrentImageOnce)
 
 namespace {
 
-class RecordingPlaybackHost : public PlaybackBarHost {
+class RecordingPlaybackHost : public PlaybackBarHost
+{
 public:
     void togglePlayback() override { calls.push_back("toggle"); }
     void stepPlayback(qint64 delta) override { calls.push_back("step " + std::to_string(delta)); }
@@ -279,7 +288,8 @@ TEST(PlaybackBarHost, ButtonsAndTheStripReportToTheHost)
     const BoardItemPtr gif = animatedItem(5);
     bar.updateItems({gif});
 
-    struct Row {
+    struct Row
+    {
         const char* name;
         std::function<void()> press;
         Calls expected;
@@ -290,12 +300,12 @@ TEST(PlaybackBarHost, ButtonsAndTheStripReportToTheHost)
         {"next frame", [&] { bar.nextButton()->performClick(); }, {"step 1"}},
         {"speed", [&] { bar.speedButton()->performClick(); }, {"speed"}},
         {"shift-speed",
-         [&] {
-             ModifierState::setForTesting(ModifierFlags(ModifierFlag::shift));
-             bar.speedButton()->performClick();
-             ModifierState::setForTesting(std::nullopt);
-         },
-         {"speed back"}},
+            [&] {
+                ModifierState::setForTesting(ModifierFlags(ModifierFlag::shift));
+                bar.speedButton()->performClick();
+                ModifierState::setForTesting(std::nullopt);
+            },
+            {"speed back"}},
         {"frames toggle", [&] { bar.timelineButton()->performClick(); }, {"layout"}},
     };
     for (const Row& row : rows) {
@@ -310,7 +320,8 @@ TEST(PlaybackBarHost, ButtonsAndTheStripReportToTheHost)
     FrameStripView* strip = bar.strip();
     strip->setFrame(QRectF(0, 0, strip->preferredWidth(), PlaybackBar::stripContentHeight));
     host.calls.clear();
-    strip->mouseDown(PointerEvent::make(PointerEventType::leftMouseDown, *strip, strip->cellRect(3).center()));
+    strip->mouseDown(
+        PointerEvent::make(PointerEventType::leftMouseDown, *strip, strip->cellRect(3).center()));
     EXPECT_EQ(host.calls, Calls{"scrub 3"});
 
     // The play button follows the engine it reads.
@@ -324,13 +335,15 @@ TEST(PlaybackBarHost, ButtonsAndTheStripReportToTheHost)
     bar.detach();
     host.calls.clear();
     bar.playButton()->performClick();
-    strip->mouseDown(PointerEvent::make(PointerEventType::leftMouseDown, *strip, strip->cellRect(1).center()));
+    strip->mouseDown(
+        PointerEvent::make(PointerEventType::leftMouseDown, *strip, strip->cellRect(1).center()));
     EXPECT_TRUE(host.calls.empty());
 }
 
 namespace {
 
-class RecordingHeaderHost : public HeaderBarHost {
+class RecordingHeaderHost : public HeaderBarHost
+{
 public:
     void setMode(int raw) override { modes.push_back(raw); }
     std::vector<int> modes;

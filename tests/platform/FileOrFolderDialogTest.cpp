@@ -46,8 +46,8 @@ struct PanelFixture
         auto* model = dialog.findChild<QFileSystemModel*>();
         view->selectionModel()->clear();
         for (const char* name : names)
-            view->selectionModel()->select(model->index(path(name)),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            view->selectionModel()->select(
+                model->index(path(name)), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     QStringList chosen() const

@@ -93,7 +93,8 @@ TEST(ReducedDecode, givesTheColoursOfAWholeDecodeForEveryLayout)
         {"webp", fixtures::encode(halves(size, QImage::Format_ARGB32), "webp", 100)},
         {"tiff rgba", tiff(halves(size, QImage::Format_ARGB32), false)},
         {"tiff rgb lzw", tiff(halves(size, QImage::Format_RGB32), true)},
-        {"tiff grey", tiff(halves(size, QImage::Format_RGB32).convertToFormat(QImage::Format_Grayscale8), true)},
+        {"tiff grey",
+            tiff(halves(size, QImage::Format_RGB32).convertToFormat(QImage::Format_Grayscale8), true)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,7 +10,8 @@ using namespace mosaro;
 namespace {
 
 // Takes arrow keys and passes every other key on.
-class ArrowView : public View {
+class ArrowView : public View
+{
 public:
     QList<KeyEvent> downs, ups;
 
@@ -24,7 +25,8 @@ public:
     void keyUp(const KeyEvent& event) override { ups << event; }
 };
 
-class Parent : public QWidget {
+class Parent : public QWidget
+{
 public:
     QList<int> keys;
 

@@ -12,7 +12,8 @@ using namespace mosaro;
 
 namespace {
 
-class AboutWindowTest : public ::testing::Test {
+class AboutWindowTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -85,5 +86,6 @@ TEST_F(AboutWindowTest, FeedbackOpensTheMailLinkOrExplains)
     controller->sendFeedback();
     ASSERT_EQ(alerts.size(), size_t(1));
     EXPECT_EQ(alerts[0].message, QStringLiteral("Send feedback to ") + BoardController::feedbackAddress());
-    EXPECT_EQ(alerts[0].informativeText, QStringLiteral("You can send a message from your preferred email service."));
+    EXPECT_EQ(alerts[0].informativeText,
+        QStringLiteral("You can send a message from your preferred email service."));
 }

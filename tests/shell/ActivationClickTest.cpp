@@ -1,7 +1,7 @@
 #include "canvas/BoardView.h"
+#include "platform/ActivationClickFilter.h"
 #include "platform/ClickCounter.h"
 #include "platform/SettingsStore.h"
-#include "platform/ActivationClickFilter.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
 
@@ -27,7 +27,8 @@ PointerEvent press(int clicks, double time)
 TEST(ActivationClickFilter, SwallowsOneDoubleClickFormedWithTheActivatingClick)
 {
     const double limit = ClickCounter::doubleClickInterval() + ActivationClickFilter::extraInterval;
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool remembered;
         int clicks;

@@ -1,8 +1,8 @@
+#include "shell/AppDelegate.h"
 #include "board/Scene.h"
 #include "platform/Alert.h"
 #include "platform/SettingsStore.h"
 #include "platform/WindowCascade.h"
-#include "shell/AppDelegate.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
 
@@ -20,7 +20,8 @@ namespace {
 
 // A controller whose unsaved-changes question answers from a script: "save" and "discard" let
 // the close go on, "cancel" stops it. It records how often it was asked.
-class ScriptedController : public BoardController {
+class ScriptedController : public BoardController
+{
 public:
     std::deque<std::string> answers;
     int asked = 0;
@@ -46,7 +47,8 @@ public:
     }
 };
 
-class AppDelegateTest : public ::testing::Test {
+class AppDelegateTest : public ::testing::Test
+{
 protected:
     void SetUp() override { SettingsStore::shared().usePrivateStore(); }
 

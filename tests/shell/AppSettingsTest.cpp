@@ -1,7 +1,7 @@
 #include "support/StoreFixture.h"
 
-#include "stores/AppSettings.h"
 #include "shell/BoardWindowSize.h"
+#include "stores/AppSettings.h"
 #include "stores/GestureStore.h"
 #include "stores/ShortcutStore.h"
 

@@ -20,7 +20,8 @@ using namespace mosaro;
 
 namespace {
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public ::testing::Test
+{
 protected:
     void SetUp() override { SettingsStore::shared().usePrivateStore(); }
 
@@ -73,25 +74,33 @@ TEST_F(CommandsTest, MenuBarShowsEveryMenu)
     for (QAction* a : bar->actions())
         top << a->menu()->title();
     // The application menu shows the application's name.
-    EXPECT_EQ(top, (QStringList{QGuiApplication::applicationDisplayName(), "File", "Edit", "Images", "Board",
-                                "Playback", "Window", "Help"}));
+    EXPECT_EQ(top,
+        (QStringList{QGuiApplication::applicationDisplayName(), "File", "Edit", "Images", "Board", "Playback",
+            "Window", "Help"}));
 
-    struct Expected {
+    struct Expected
+    {
         QString menu;
         QStringList items;
     };
     const Expected menus[] = {
         {QGuiApplication::applicationDisplayName(),
-         {"About Mosaro", "Check for Updates…", "-", "Settings…", "-", "Hide Mosaro", "Quit Mosaro"}},
-        {"File", {"Open…", "Add Images…", "Save", "Save As…", "Export Board…", "Export Images…", "New Window"}},
+            {"About Mosaro", "Check for Updates…", "-", "Settings…", "-", "Hide Mosaro", "Quit Mosaro"}},
+        {"File",
+            {"Open…", "Add Images…", "Save", "Save As…", "Export Board…", "Export Images…", "New Window"}},
         {"Edit", {"Undo", "Redo", "Copy", "Paste", "Delete", "Select All", "Clear Selection"}},
-        {"Images", {"Flip Image", "Rotate Left", "Rotate Right", "Zoom In", "Zoom Out", "Reset Image", "Resize Frame"}},
-        {"Board", {"Optimize", "Grayscale Images", "Flip Board", "Fit Board to Window", "Lock Board", "Add Note", "Grid"}},
+        {"Images",
+            {"Flip Image", "Rotate Left", "Rotate Right", "Zoom In", "Zoom Out", "Reset Image",
+                "Resize Frame"}},
+        {"Board",
+            {"Optimize", "Grayscale Images", "Flip Board", "Fit Board to Window", "Lock Board", "Add Note",
+                "Grid"}},
         {"Playback",
-         {"Toggle Playback", "Next Frame", "Previous Frame", "Playback Speed Up", "Playback Speed Down",
-          "Copy Current Frame", "Extract Current Frame"}},
+            {"Toggle Playback", "Next Frame", "Previous Frame", "Playback Speed Up", "Playback Speed Down",
+                "Copy Current Frame", "Extract Current Frame"}},
         {"Window",
-         {"Always on Top", "Ignore Mouse", "Increase Opacity", "Decrease Opacity", "Toggle Fullscreen", "Grid"}},
+            {"Always on Top", "Ignore Mouse", "Increase Opacity", "Decrease Opacity", "Toggle Fullscreen",
+                "Grid"}},
         {"Help", {"Send Feedback…"}},
     };
     for (const auto& expected : menus) {
@@ -107,7 +116,8 @@ TEST_F(CommandsTest, MenuBarShowsEveryMenu)
     QAction* open = action(topMenu(controller, "File"), "Open…");
     EXPECT_EQ(open->text(), QStringLiteral("Open…\tCtrl+O"));
     EXPECT_EQ(open->data().toString(), "open");
-    EXPECT_EQ(action(topMenu(controller, "Window"), "Ignore Mouse")->text(), QStringLiteral("Ignore Mouse\tMeta+Alt+I"));
+    EXPECT_EQ(action(topMenu(controller, "Window"), "Ignore Mouse")->text(),
+        QStringLiteral("Ignore Mouse\tMeta+Alt+I"));
     EXPECT_EQ(action(topMenu(controller, "Board"), "Optimize")->text(), QStringLiteral("Optimize"));
 }
 

@@ -29,7 +29,8 @@ using namespace mosaro;
 
 namespace {
 
-class DocumentsTest : public ::testing::Test {
+class DocumentsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -41,10 +42,11 @@ protected:
             alerts.append(alert.message);
             return answer;
         });
-        FilePanel::setSaveAnswerForTesting([this](const FilePanel::SaveRequest& request) -> std::optional<QUrl> {
-            proposedNames.append(request.proposedName);
-            return savePath ? std::optional<QUrl>(QUrl::fromLocalFile(*savePath)) : std::nullopt;
-        });
+        FilePanel::setSaveAnswerForTesting(
+            [this](const FilePanel::SaveRequest& request) -> std::optional<QUrl> {
+                proposedNames.append(request.proposedName);
+                return savePath ? std::optional<QUrl>(QUrl::fromLocalFile(*savePath)) : std::nullopt;
+            });
     }
     void TearDown() override
     {
@@ -78,7 +80,8 @@ protected:
     }
     static bool overlap(const BoardItemPtr& a, const BoardItemPtr& b)
     {
-        return a->bounds().intersected(b->bounds()).width() > 0.001 && a->bounds().intersected(b->bounds()).height() > 0.001;
+        return a->bounds().intersected(b->bounds()).width() > 0.001
+            && a->bounds().intersected(b->bounds()).height() > 0.001;
     }
 
     QTemporaryDir dir;
@@ -94,8 +97,8 @@ TEST_F(DocumentsTest, ImportArrangesSelectsAndCountsInOneUndoStep)
 {
     auto c = window();
     const QList<QUrl> urls = {png("a.png", {300, 200}), png("b.png", {120, 400}),
-                              QUrl::fromLocalFile(write("broken.jpg", "not a jpeg at all")), png("c.png", {50, 50}),
-                              QUrl::fromLocalFile(write("notes.txt", "text"))};
+        QUrl::fromLocalFile(write("broken.jpg", "not a jpeg at all")), png("c.png", {50, 50}),
+        QUrl::fromLocalFile(write("notes.txt", "text"))};
     const QPointF centre = c->visibleBoardCenter();
     c->load(urls, true);
 
@@ -463,7 +466,8 @@ TEST_F(DocumentsTest, BadScenesAreRefusedAndTheBoardKept)
 
 TEST_F(DocumentsTest, TheQuestionsOutcomes)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool edited;
         int answer;
@@ -487,7 +491,9 @@ TEST_F(DocumentsTest, TheQuestionsOutcomes)
             c->load({png(QStringLiteral("q%1.png").arg(n++), {3, 3})}, true);
         alerts.clear();
         answer = k.answer;
-        savePath = k.hasPanelAnswer ? std::optional<QString>(dir.filePath(QStringLiteral("q%1.mosaro").arg(n++))) : std::nullopt;
+        savePath = k.hasPanelAnswer
+            ? std::optional<QString>(dir.filePath(QStringLiteral("q%1.mosaro").arg(n++)))
+            : std::nullopt;
         EXPECT_EQ(c->confirmDiscard(), k.proceeds);
         EXPECT_EQ(c->windowShouldClose(), k.proceeds || !k.dirtyAfter);
         EXPECT_EQ(c->isDirty(), k.dirtyAfter);
@@ -558,7 +564,8 @@ TEST_F(DocumentsTest, CopiedItemsKeepBytesAndStringsTheyCannotShow)
 
     const auto records = ItemClipboard::encodedRecords({undecodable, damaged});
     ASSERT_TRUE(records);
-    const auto pasteboard = Pasteboard::withContents({{QString::fromLatin1(ItemClipboard::itemType), *records}});
+    const auto pasteboard
+        = Pasteboard::withContents({{QString::fromLatin1(ItemClipboard::itemType), *records}});
     const auto pasted = ItemClipboard::read(*pasteboard, Scene::defaultBackground);
     ASSERT_TRUE(pasted);
     ASSERT_EQ(pasted->size(), 2u);
@@ -584,7 +591,8 @@ TEST_F(DocumentsTest, PasteOrder)
         note->setSize({40, 20});
         return *ItemClipboard::encodedRecords({note});
     }();
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<Pasteboard::Representation> contents;
         std::optional<QString> firstName;
@@ -595,12 +603,15 @@ TEST_F(DocumentsTest, PasteOrder)
     const QString uris = QString::fromLatin1(Pasteboard::urlListType);
     const QString pngType = QString::fromLatin1(Pasteboard::pngType);
     const Case cases[] = {
-        {"items before URLs and pictures", {{pngType, pngBytes}, {uris, Pasteboard::uriList({file})}, {items, itemRecords}},
-         QString(), ItemKind::note, QString()},
-        {"undecodable items fall through to URLs", {{items, "garbage"}, {uris, Pasteboard::uriList({file})}, {pngType, pngBytes}},
-         QStringLiteral("file.png"), ItemKind::image, QStringLiteral("Loaded 1 image")},
+        {"items before URLs and pictures",
+            {{pngType, pngBytes}, {uris, Pasteboard::uriList({file})}, {items, itemRecords}}, QString(),
+            ItemKind::note, QString()},
+        {"undecodable items fall through to URLs",
+            {{items, "garbage"}, {uris, Pasteboard::uriList({file})}, {pngType, pngBytes}},
+            QStringLiteral("file.png"), ItemKind::image, QStringLiteral("Loaded 1 image")},
         {"pictures last", {{pngType, pngBytes}}, QStringLiteral("Pasted image"), ItemKind::image, QString()},
-        {"nothing", {{QStringLiteral("text/plain"), "hi"}}, std::nullopt, ItemKind::image, QStringLiteral("Nothing to paste")},
+        {"nothing", {{QStringLiteral("text/plain"), "hi"}}, std::nullopt, ItemKind::image,
+            QStringLiteral("Nothing to paste")},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -625,14 +636,16 @@ TEST_F(DocumentsTest, DropOfFilesAndOfAWebImage)
 {
     auto c = window();
     const QUrl text = QUrl::fromLocalFile(write("readme.txt", "text"));
-    auto files = Pasteboard::withContents(
-        {{QString::fromLatin1(Pasteboard::urlListType), Pasteboard::uriList({png("a.png", {4, 4}), png("b.png", {5, 5}), text})}});
+    auto files = Pasteboard::withContents({{QString::fromLatin1(Pasteboard::urlListType),
+        Pasteboard::uriList({png("a.png", {4, 4}), png("b.png", {5, 5}), text})}});
     EXPECT_TRUE(c->acceptDrop(*files, {-500, -500}));
     EXPECT_EQ(c->scene()->items.size(), 2u);
 
     auto web = Pasteboard::withContents(
-        {{QString::fromLatin1(Pasteboard::urlListType), Pasteboard::uriList({QUrl(QStringLiteral("https://example.com/i.png"))})},
-         {QString::fromLatin1(Pasteboard::pngType), fixtures::encode(fixtures::solid({6, 6}, Qt::red), "png")}});
+        {{QString::fromLatin1(Pasteboard::urlListType),
+             Pasteboard::uriList({QUrl(QStringLiteral("https://example.com/i.png"))})},
+            {QString::fromLatin1(Pasteboard::pngType),
+                fixtures::encode(fixtures::solid({6, 6}, Qt::red), "png")}});
     EXPECT_TRUE(c->acceptDrop(*web, {}));
     ASSERT_EQ(c->scene()->items.size(), 3u);
     EXPECT_EQ(c->scene()->items[2]->name(), QStringLiteral("Pasted image"));
@@ -651,7 +664,8 @@ TEST_F(DocumentsTest, CanvasTakesRealDragAndDropEvents)
     QMimeData files;
     files.setUrls({png("dropped.png", {8, 6})});
     const QPointF at(40, 30);
-    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction | Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(
+        at.toPoint(), Qt::MoveAction | Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(canvas, &enter);
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_EQ(enter.dropAction(), Qt::CopyAction);

@@ -6,10 +6,10 @@
 #include "platform/Image.h"
 #include "platform/SavePanel.h"
 #include "platform/SettingsStore.h"
-#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
 #include "shell/BoardExportOptionsView.h"
 #include "shell/MosaroWindow.h"
+#include "stores/AppSettings.h"
 #include "support/ImageFixtures.h"
 
 #include <QCheckBox>
@@ -34,7 +34,8 @@ void choose(QComboBox* popup, int index)
 
 // A board window over a private settings file with answered panels: the save panel runs
 // `onPanel` on the options view and answers `savePath`; the folder panel answers `folder`.
-class ExportTest : public ::testing::Test {
+class ExportTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -56,11 +57,12 @@ protected:
                 return std::nullopt;
             return QUrl::fromLocalFile(dir.filePath(*savePath));
         });
-        FilePanel::setFolderAnswerForTesting([this](const FilePanel::FolderRequest& request) -> std::optional<QUrl> {
-            folderMessages.append(request.message);
-            panelFolders.append(request.directory);
-            return folder ? std::optional<QUrl>(QUrl::fromLocalFile(*folder)) : std::nullopt;
-        });
+        FilePanel::setFolderAnswerForTesting(
+            [this](const FilePanel::FolderRequest& request) -> std::optional<QUrl> {
+                folderMessages.append(request.message);
+                panelFolders.append(request.directory);
+                return folder ? std::optional<QUrl>(QUrl::fromLocalFile(*folder)) : std::nullopt;
+            });
         controller = std::make_unique<BoardController>();
     }
     void TearDown() override
@@ -74,7 +76,7 @@ protected:
     QString toast() const { return controller->toastMessageForTesting(); }
 
     BoardItemPtr image(const QString& name, QColor color, QPointF center, QSize pixels = {40, 20},
-                       const char* format = "png")
+        const char* format = "png")
     {
         auto item = BoardItem::make(ItemKind::image);
         const QImage picture = fixtures::solid(pixels, color);
@@ -145,8 +147,8 @@ TEST(ExportOptionsView, JpegAndTransparentNeverStandTogether)
     view.selectionCheckbox()->setChecked(true);
     EXPECT_TRUE(view.options().selectionOnly);
 
-    const std::vector<ExportImageFormat> expected{ExportImageFormat::png, ExportImageFormat::jpeg,
-                                                  ExportImageFormat::jpeg, ExportImageFormat::jpeg};
+    const std::vector<ExportImageFormat> expected{
+        ExportImageFormat::png, ExportImageFormat::jpeg, ExportImageFormat::jpeg, ExportImageFormat::jpeg};
     EXPECT_EQ(reported, expected);
 }
 
@@ -217,7 +219,8 @@ TEST_F(ExportTest, TypedExtensionFollowsTheChosenFormat)
 TEST_F(ExportTest, AnExtensionAddedAfterThePanelAsksBeforeReplacing)
 {
     image(QStringLiteral("a"), Qt::red, {0, 0});
-    struct Case {
+    struct Case
+    {
         const char* typed;
         ExportImageFormat format;
         const char* written;
@@ -287,7 +290,6 @@ TEST_F(ExportTest, SelectionOnlyAndScaleChooseTheArea)
     EXPECT_EQ(count, 1);
     const QImage written(dir.filePath(QStringLiteral("sel.png")));
     EXPECT_EQ(written.size(), QSize(112, 72));
-
 }
 
 TEST_F(ExportTest, CurrentViewOfAFlippedBoardIsMirroredAsOnScreen)
@@ -359,7 +361,8 @@ TEST_F(ExportTest, ImagesGoOutUnderUniqueNamesWithoutOverwriting)
     EXPECT_TRUE(QFile::exists(QDir(out.path()).filePath(QStringLiteral("cat (3).png"))));
     // The imported bytes go out as they are, under their own type's extension.
     EXPECT_EQ(QDir(out.path()).entryList({QStringLiteral("photo.*")}),
-              QStringList{"photo." + BoardExport::preferredExtension(scene().items[2]->originalData().value(), {}, {})});
+        QStringList{
+            "photo." + BoardExport::preferredExtension(scene().items[2]->originalData().value(), {}, {})});
     EXPECT_NE(QDir(out.path()).entryList({QStringLiteral("photo.*")}).value(0), QStringLiteral("photo.png"));
 
     // The active items alone when some are selected, counted in the singular.

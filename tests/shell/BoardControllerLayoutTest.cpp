@@ -5,12 +5,12 @@
 #include "focus/HeaderBar.h"
 #include "focus/PlaybackBar.h"
 #include "platform/SettingsStore.h"
-#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
 #include "shell/BoardWindowSize.h"
 #include "shell/MosaroWindow.h"
 #include "shell/PassthroughLabel.h"
 #include "shell/PassthroughView.h"
+#include "stores/AppSettings.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,7 +21,8 @@ namespace {
 
 // Every controller test runs against a private settings file, so stored window sizes neither come
 // from nor reach the user's settings.
-class ControllerTest : public ::testing::Test {
+class ControllerTest : public ::testing::Test
+{
 protected:
     void SetUp() override { SettingsStore::shared().usePrivateStore(); }
 
@@ -55,9 +56,9 @@ TEST_F(ControllerTest, NewWindowStartsEmptyAndDocked)
     expectRect(controller.board()->frame(), QRectF(0, 0, 900, 600 - h), "canvas");
     expectRect(controller.focusView()->frame(), QRectF(0, 0, 900, 600 - h), "focus view");
     expectRect(controller.bottomBar()->frame(),
-               QRectF((900 - BottomControls::preferredWidth) / 2, 30, BottomControls::preferredWidth,
-                      BottomControls::height),
-               "bottom toolbar");
+        QRectF((900 - BottomControls::preferredWidth) / 2, 30, BottomControls::preferredWidth,
+            BottomControls::height),
+        "bottom toolbar");
     const QRectF status = controller.statusLabelFrameForTesting();
     const QRectF count = controller.itemCountLabelFrameForTesting();
     EXPECT_EQ(status.topLeft(), QPointF(14, 8));
@@ -82,7 +83,8 @@ TEST_F(ControllerTest, FullScreenFloatsTheHeaderAndGivesTheBoardEverything)
     EXPECT_NEAR(header.y() + header.height(), content.height() - HeaderBar::floatingMargin, 1e-9);
     EXPECT_EQ(controller.board()->frame().height(), content.height());
     EXPECT_EQ(controller.focusView()->frame().height(), content.height());
-    EXPECT_EQ(controller.statusLabelFrameForTesting().topLeft(), QPointF(14, 8)) << "labels stay at the bottom";
+    EXPECT_EQ(controller.statusLabelFrameForTesting().topLeft(), QPointF(14, 8))
+        << "labels stay at the bottom";
 
     controller.setFullScreenPresentationForTesting(false);
     EXPECT_FALSE(controller.header()->isFloatingForTesting());
@@ -106,7 +108,8 @@ TEST_F(ControllerTest, StatusTexts)
 {
     BoardController controller;
     auto& scene = *controller.scene();
-    struct Case {
+    struct Case
+    {
         int items;
         int selected;
         double zoom;
@@ -114,12 +117,10 @@ TEST_F(ControllerTest, StatusTexts)
         const char* count;
     };
     const Case cases[] = {
-        {0, 0, 1.0, "100%", "0 items"},
-        {1, 0, 1.0, "100%", "1 item"},
-        {2, 0, 0.8, "80%", "2 items"},
+        {0, 0, 1.0, "100%", "0 items"}, {1, 0, 1.0, "100%", "1 item"}, {2, 0, 0.8, "80%", "2 items"},
         {3, 3, 1.0, "100% \u00B7 3 selected", "3 items"},
         {3, 1, 0.125, "13% \u00B7 1 selected", "3 items"}, // 12.5 rounds away from zero
-        {1, 0, 0.005, "1%", "1 item"},                   // 0.5 rounds up as well
+        {1, 0, 0.005, "1%", "1 item"}, // 0.5 rounds up as well
     };
     for (const auto& c : cases) {
         scene.items.clear();
@@ -154,8 +155,8 @@ TEST_F(ControllerTest, PlaybackBarCentresOnTheBoardAndPushesTheToolbarUp)
     // The canvas sees the bar in its own flipped coordinates.
     ASSERT_TRUE(controller.board()->hoverOverlayRect().has_value());
     EXPECT_EQ(*controller.board()->hoverOverlayRect(),
-              QRectF(8, canvasHeight - y - PlaybackBar::expandedHeight, PlaybackBar::barWidth,
-                     PlaybackBar::expandedHeight));
+        QRectF(8, canvasHeight - y - PlaybackBar::expandedHeight, PlaybackBar::barWidth,
+            PlaybackBar::expandedHeight));
     EXPECT_EQ(controller.bottomBar()->frame().y(), 30) << "no overlap, no move";
 
     // A narrow, short content area: the toolbar would sit on the bar, so it moves up, but never
@@ -253,7 +254,8 @@ TEST_F(ControllerTest, ClosingStopsThePointerTimerAndStoresTheSize)
 
 TEST_F(ControllerTest, StoredWindowSizeRules)
 {
-    struct Case {
+    struct Case
+    {
         const char* stored; // nullptr: nothing stored
         QSizeF expected;
     };
@@ -303,7 +305,8 @@ TEST_F(ControllerTest, FullScreenDoesNotStoreItsSize)
 
 TEST_F(ControllerTest, ApplySettingsSetsOpacityLevelAndTheFixedBackground)
 {
-    struct Case {
+    struct Case
+    {
         double stored;
         double applied;
     };
@@ -315,7 +318,8 @@ TEST_F(ControllerTest, ApplySettingsSetsOpacityLevelAndTheFixedBackground)
         AppSettings::shared().setAlwaysOnTop(c.stored == 0.5);
         BoardController controller;
         EXPECT_EQ(controller.window()->alphaValue(), c.applied) << c.stored;
-        EXPECT_EQ(controller.window()->level(), c.stored == 0.5 ? Window::Level::floating : Window::Level::normal);
+        EXPECT_EQ(
+            controller.window()->level(), c.stored == 0.5 ? Window::Level::floating : Window::Level::normal);
         EXPECT_EQ(AppSettings::shared().windowOpacity(), c.stored);
     }
     AppSettings::shared().resetToDefaults();

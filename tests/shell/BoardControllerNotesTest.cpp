@@ -10,8 +10,8 @@
 
 #include <QCoreApplication>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace mosaro;
 
@@ -19,7 +19,8 @@ namespace {
 
 // A board window over a private settings file; the pointer is kept off the canvas unless a test
 // puts it there.
-class NotesTest : public ::testing::Test {
+class NotesTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -38,7 +39,8 @@ protected:
         auto note = BoardItem::make(ItemKind::note);
         note->setFontSize(fontSize);
         note->setText(text);
-        note->setSize(NoteStyle::fittedSize(text, fontSize, NoteStyle::noteScale(fontSize) * NoteStyle::defaultWidth));
+        note->setSize(
+            NoteStyle::fittedSize(text, fontSize, NoteStyle::noteScale(fontSize) * NoteStyle::defaultWidth));
         note->setCenter(center);
         scene().items.push_back(note);
         return note;
@@ -90,7 +92,8 @@ TEST_F(NotesTest, AddNoteOpensAnEmptyNoteThatOneUndoRemovesWithItsText)
 
 TEST_F(NotesTest, NewNoteLooksSixteenPointsOnScreenAtEveryZoom)
 {
-    struct Case {
+    struct Case
+    {
         double zoom;
         double fontSize;
         double width;
@@ -216,7 +219,8 @@ TEST_F(NotesTest, OpeningAndClosingANoteChangesNothing)
 
 TEST_F(NotesTest, EachKindOfEditIsOneUndoStep)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(BoardView&)> edit;
     };
@@ -224,7 +228,8 @@ TEST_F(NotesTest, EachKindOfEditIsOneUndoStep)
         {"text", [](BoardView& v) { v.typeNoteTextForTesting(QStringLiteral("changed")); }},
         {"alignment", [](BoardView& v) { v.applyNoteFormatForTesting(NoteFormatAction::align(2)); }},
         {"font size", [](BoardView& v) { v.applyNoteFormatForTesting(NoteFormatAction::size(32)); }},
-        {"trailing newlines only", [](BoardView& v) { v.typeNoteTextForTesting(QStringLiteral("before\n\n")); }},
+        {"trailing newlines only",
+            [](BoardView& v) { v.typeNoteTextForTesting(QStringLiteral("before\n\n")); }},
     };
     for (const Case& c : cases) {
         scene().items.clear();
@@ -272,7 +277,8 @@ TEST_F(NotesTest, FontSizesAreKeptWithinFourAndEightHundred)
         canvas().applyNoteFormatForTesting(NoteFormatAction::size(asked));
         EXPECT_EQ(note->fontSize(), stored) << asked;
         // The editor shows the whole note at the new size.
-        EXPECT_NEAR(NoteStyle::fontSize(canvas().noteEditor()->editorFont()), stored * canvas().noteEditor()->zoom(), 1e-6)
+        EXPECT_NEAR(NoteStyle::fontSize(canvas().noteEditor()->editorFont()),
+            stored * canvas().noteEditor()->zoom(), 1e-6)
             << asked;
     }
 }
@@ -316,11 +322,12 @@ TEST_F(NotesTest, CommitKeysEndTheEditOnTheNextTurnAndReturnTypesALine)
     EXPECT_EQ(canvas().noteEditorTextForTesting(), QStringLiteral("line\ntwo"));
     EXPECT_TRUE(canvas().noteEditingActive());
 
-    const struct {
+    const struct
+    {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
     } commits[] = {{Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_Return, Qt::ControlModifier},
-                   {Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier}};
+        {Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier}};
     for (const auto& commit : commits) {
         select({note});
         controller->editSelectedNote();

@@ -1,22 +1,23 @@
+#include "board/BoardOperations.h"
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
 #include "platform/Image.h"
 #include "platform/SettingsStore.h"
-#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
-#include "board/BoardOperations.h"
 #include "shell/MosaroWindow.h"
+#include "stores/AppSettings.h"
 #include "support/BoardFixtures.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace mosaro;
 
 namespace {
 
 // A board window over a private settings file with a few items on its board.
-class OperationsTest : public ::testing::Test {
+class OperationsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -108,7 +109,8 @@ TEST_F(OperationsTest, PictureZoomRotationAndResetOfSelectedImages)
 TEST_F(OperationsTest, ImageCommandsWithOnlyNotesSelectedRecordNothing)
 {
     select({add(ItemKind::note)});
-    for (const char* id : {"imageZoomIn", "imageZoomOut", "imageRotateLeft45", "imageRotateRight45", "resetImage"})
+    for (const char* id :
+        {"imageZoomIn", "imageZoomOut", "imageRotateLeft45", "imageRotateRight45", "resetImage"})
         controller->execute(QString::fromLatin1(id));
     EXPECT_EQ(undoSteps(), size_t(0));
     EXPECT_FALSE(controller->isDirty());
@@ -146,8 +148,8 @@ TEST_F(OperationsTest, LockClearsTheSelectionAndRefusesEdits)
     EXPECT_TRUE(scene().selection.isEmpty());
 
     select({image});
-    for (const char* id : {"delete", "optimize", "optimizeBoard", "optimizeSelected", "imageZoomIn", "imageZoomOut",
-                           "imageRotateLeft45", "imageRotateRight45", "resetImage", "extractFrame"}) {
+    for (const char* id : {"delete", "optimize", "optimizeBoard", "optimizeSelected", "imageZoomIn",
+             "imageZoomOut", "imageRotateLeft45", "imageRotateRight45", "resetImage", "extractFrame"}) {
         controller->execute(QStringLiteral("clearSelection"));
         select({image});
         controller->execute(QString::fromLatin1(id));
@@ -200,7 +202,8 @@ TEST_F(OperationsTest, FlipPicksItsPivotAndIsNoEdit)
 
 TEST_F(OperationsTest, OptimizeArrangesTheRightImages)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int selected;
         bool arrangesAll;

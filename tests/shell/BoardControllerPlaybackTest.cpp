@@ -20,7 +20,8 @@ using namespace mosaro;
 namespace {
 
 // A board window with one selected animated GIF of ten 6 × 4 frames, each its own colour.
-class PlaybackTest : public ::testing::Test {
+class PlaybackTest : public ::testing::Test
+{
 protected:
     static constexpr int frameCount = 10;
 
@@ -97,7 +98,8 @@ TEST_F(PlaybackTest, PlayingAdvancesFramesOnTheTimer)
 
 TEST_F(PlaybackTest, SpeedPresetsWithAndWithoutToast)
 {
-    struct Case {
+    struct Case
+    {
         double start;
         const char* id;
         double expected;

@@ -20,7 +20,8 @@ constexpr std::uint32_t controlMask = 1 << 2, mod1Mask = 1 << 3, mod4Mask = 1 <<
 
 // A board window whose desktop has the tray and global keys the test chooses; registered keys
 // are recorded instead of grabbed.
-class ClickThroughTest : public ::testing::Test {
+class ClickThroughTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -81,10 +82,11 @@ TEST_F(ClickThroughTest, EnteringHidesTheChromeAndOffersTwoWaysOut)
     EXPECT_EQ(toast(), QStringLiteral("Click-through on \u2014 Meta+Alt+I to exit"));
 
     ASSERT_TRUE(controller->clickThroughStatusItemIsVisibleForTesting());
-    EXPECT_EQ(statusMenuTitles(), (QStringList{"Click-Through On", "-", "Exit Click-Through", "-", "Quit Mosaro"}));
+    EXPECT_EQ(
+        statusMenuTitles(), (QStringList{"Click-Through On", "-", "Exit Click-Through", "-", "Quit Mosaro"}));
     EXPECT_FALSE(statusMenuAction(QStringLiteral("Click-Through On"))->isEnabled());
     EXPECT_EQ(controller->statusItemForTesting()->toolTip(),
-              QStringLiteral("Board is ignoring the mouse \u2014 choose Exit Click-Through to interact"));
+        QStringLiteral("Board is ignoring the mouse \u2014 choose Exit Click-Through to interact"));
 
     // alt+ctrl+i: Alt is Mod1 and the Meta (Super) key stands for ctrl.
     ASSERT_TRUE(controller->hotKeyIsRegisteredForTesting());
@@ -122,7 +124,8 @@ TEST_F(ClickThroughTest, TheStatusItemAndTheHotKeyBothLeave)
 
 TEST_F(ClickThroughTest, EntryNeedsAWayOut)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool tray;
         bool hotKeys;
@@ -130,7 +133,8 @@ TEST_F(ClickThroughTest, EntryNeedsAWayOut)
         bool enters;
         QString toast;
     };
-    const QString unavailable = QStringLiteral("Click-through unavailable \u2014 no tray icon or hot key to exit");
+    const QString unavailable
+        = QStringLiteral("Click-through unavailable \u2014 no tray icon or hot key to exit");
     const Case cases[] = {
         {"tray and hot key", true, true, {}, true,
             QStringLiteral("Click-through on \u2014 Meta+Alt+I to exit")},
@@ -147,7 +151,8 @@ TEST_F(ClickThroughTest, EntryNeedsAWayOut)
         SCOPED_TRACE(c.name);
         ShortcutStore::resetDefaults();
         if (c.binding)
-            ShortcutStore::setCombo(c.binding->isEmpty() ? std::nullopt : c.binding, QStringLiteral("clickThrough"));
+            ShortcutStore::setCombo(
+                c.binding->isEmpty() ? std::nullopt : c.binding, QStringLiteral("clickThrough"));
         useDesktop(c.tray, c.hotKeys);
         controller->enterClickThrough();
         EXPECT_EQ(controller->isClickThrough(), c.enters);

@@ -1,6 +1,6 @@
+#include "shell/CommandMenus.h"
 #include "platform/MenuRenderer.h"
 #include "platform/SettingsStore.h"
-#include "shell/CommandMenus.h"
 #include "stores/ShortcutStore.h"
 
 #include <QAction>
@@ -12,7 +12,8 @@ using namespace mosaro;
 
 namespace {
 
-class CommandMenusTest : public ::testing::Test {
+class CommandMenusTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -59,31 +60,33 @@ TEST_F(CommandMenusTest, MainMenuInLinuxKeyNames)
     ASSERT_TRUE(help);
     EXPECT_EQ(help->title(), "Help");
 
-    struct Expected {
+    struct Expected
+    {
         int index;
         QStringList items;
     };
     const Expected menus[] = {
         {0,
-         {"About Mosaro", "Check for Updates…", "-", "Settings…\tCtrl+,", "-", "Hide Mosaro\tCtrl+H",
-          "Quit Mosaro\tCtrl+Q"}},
+            {"About Mosaro", "Check for Updates…", "-", "Settings…\tCtrl+,", "-", "Hide Mosaro\tCtrl+H",
+                "Quit Mosaro\tCtrl+Q"}},
         {1,
-         {"Open…\tCtrl+O", "Add Images…\tCtrl+Shift+O", "Save\tCtrl+S", "Save As…\tCtrl+Shift+S",
-          "Export Board…\tCtrl+Shift+E", "Export Images…\tCtrl+Alt+E", "New Window\tCtrl+N"}},
+            {"Open…\tCtrl+O", "Add Images…\tCtrl+Shift+O", "Save\tCtrl+S", "Save As…\tCtrl+Shift+S",
+                "Export Board…\tCtrl+Shift+E", "Export Images…\tCtrl+Alt+E", "New Window\tCtrl+N"}},
         {2,
-         {"Undo\tCtrl+Z", "Redo\tCtrl+Shift+Z", "Copy\tCtrl+C", "Paste\tCtrl+V", "Delete\tBackspace",
-          "Select All\tCtrl+A", "Clear Selection\tCtrl+D"}},
-        {3, {"Flip Image\tF", "Rotate Left\t[", "Rotate Right\t]", "Zoom In\t=", "Zoom Out\t-", "Reset Image\t0",
-             "Resize Frame"}},
+            {"Undo\tCtrl+Z", "Redo\tCtrl+Shift+Z", "Copy\tCtrl+C", "Paste\tCtrl+V", "Delete\tBackspace",
+                "Select All\tCtrl+A", "Clear Selection\tCtrl+D"}},
+        {3,
+            {"Flip Image\tF", "Rotate Left\t[", "Rotate Right\t]", "Zoom In\t=", "Zoom Out\t-",
+                "Reset Image\t0", "Resize Frame"}},
         {4,
-         {"Optimize", "Grayscale Images\tCtrl+G", "Flip Board\tCtrl+F", "Fit Board to Window\tCtrl+0",
-          "Lock Board\tCtrl+L", "Add Note", "Grid"}},
+            {"Optimize", "Grayscale Images\tCtrl+G", "Flip Board\tCtrl+F", "Fit Board to Window\tCtrl+0",
+                "Lock Board\tCtrl+L", "Add Note", "Grid"}},
         {5,
-         {"Toggle Playback", "Next Frame", "Previous Frame", "Playback Speed Up", "Playback Speed Down",
-          "Copy Current Frame", "Extract Current Frame"}},
+            {"Toggle Playback", "Next Frame", "Previous Frame", "Playback Speed Up", "Playback Speed Down",
+                "Copy Current Frame", "Extract Current Frame"}},
         {6,
-         {"Always on Top\tCtrl+T", "Ignore Mouse\tMeta+Alt+I", "Increase Opacity\tCtrl+Alt+Up",
-          "Decrease Opacity\tCtrl+Alt+Down", "Toggle Fullscreen\tMeta+Ctrl+F", "Grid"}},
+            {"Always on Top\tCtrl+T", "Ignore Mouse\tMeta+Alt+I", "Increase Opacity\tCtrl+Alt+Up",
+                "Decrease Opacity\tCtrl+Alt+Down", "Toggle Fullscreen\tMeta+Ctrl+F", "Grid"}},
         {7, {"Send Feedback…"}},
     };
     for (const auto& expected : menus)
@@ -108,8 +111,9 @@ TEST_F(CommandMenusTest, RebindingShowsAtOnceAndUnboundShowsNothing)
     const MenuPtr main = CommandMenus::mainMenu(host());
     const MenuPtr board = main->itemWithSubmenuTitled("Board")->submenu();
     EXPECT_EQ(MenuRenderer::keyText(board->itemWithTitle("Fit Board to Window")->keyEquivalent()),
-              QStringLiteral("Ctrl+Shift+F"));
-    EXPECT_TRUE(main->itemWithSubmenuTitled("File")->submenu()->itemWithTitle("Open…")->keyEquivalent().isEmpty());
+        QStringLiteral("Ctrl+Shift+F"));
+    EXPECT_TRUE(
+        main->itemWithSubmenuTitled("File")->submenu()->itemWithTitle("Open…")->keyEquivalent().isEmpty());
     EXPECT_TRUE(main->performKeyEquivalent({"f", ModifierFlag::cmd | ModifierFlag::shift}));
     EXPECT_EQ(ran, QStringList{"fitBoard"});
 }
@@ -130,8 +134,9 @@ TEST_F(CommandMenusTest, ContextItemsCarryStateButNoKeys)
         titles << item->title();
         EXPECT_TRUE(item->keyEquivalent().isEmpty()) << item->title().toStdString();
     }
-    EXPECT_EQ(titles, (QStringList{"Optimize", "Grayscale Images", "Flip Board", "Fit Board to Window", "Lock Board",
-                                   "Add Note", "Grid"}));
+    EXPECT_EQ(titles,
+        (QStringList{"Optimize", "Grayscale Images", "Flip Board", "Fit Board to Window", "Lock Board",
+            "Add Note", "Grid"}));
     const MenuPtr grid = board->items().back()->submenu();
     EXPECT_TRUE(grid->itemWithTitle("Snap to Grid")->isChecked());
     EXPECT_FALSE(grid->itemWithTitle("Show Grid")->isChecked());

@@ -1,5 +1,5 @@
-#include "board/Scene.h"
 #include "shell/ImageImport.h"
+#include "board/Scene.h"
 #include "shell/ItemClipboard.h"
 #include "support/ImageFixtures.h"
 
@@ -48,10 +48,10 @@ TEST(ImageImportTest, FoldersOneLevelDeepFilesByExtension)
     writeFile(root.filePath(QStringLiteral("doc.pdf")), "%PDF");
 
     const QList<QUrl> urls = {QUrl::fromLocalFile(root.filePath(QStringLiteral("folder"))),
-                              QUrl::fromLocalFile(root.filePath(QStringLiteral("loose.gif"))),
-                              QUrl::fromLocalFile(root.filePath(QStringLiteral("doc.pdf"))),
-                              QUrl::fromLocalFile(root.filePath(QStringLiteral("missing.webp"))),
-                              QUrl(QStringLiteral("https://example.com/web.png"))};
+        QUrl::fromLocalFile(root.filePath(QStringLiteral("loose.gif"))),
+        QUrl::fromLocalFile(root.filePath(QStringLiteral("doc.pdf"))),
+        QUrl::fromLocalFile(root.filePath(QStringLiteral("missing.webp"))),
+        QUrl(QStringLiteral("https://example.com/web.png"))};
     const QStringList paths = ImageImport::imagePaths(urls);
     // Folder entries come first (in listing order), then the loose files in the given order; a
     // missing image stays so that its failure is counted.
@@ -88,7 +88,8 @@ TEST(ImageImportTest, ItemsOfFilesAndOfPictures)
     EXPECT_EQ(item->originalData(), loaded->data);
     EXPECT_TRUE(item->bilinear());
 
-    const BoardItemPtr pasted = ImageImport::makeItem(Image::fromPixels(fixtures::solid({4, 9}, Qt::blue)), {1, 2});
+    const BoardItemPtr pasted
+        = ImageImport::makeItem(Image::fromPixels(fixtures::solid({4, 9}, Qt::blue)), {1, 2});
     EXPECT_EQ(pasted->name(), QStringLiteral("Pasted image"));
     EXPECT_EQ(pasted->size(), QSizeF(4, 9));
     EXPECT_FALSE(pasted->originalData().has_value());
@@ -175,13 +176,14 @@ TEST(ItemClipboardTest, CopiedItemsComeBackWithTheirBytesAndNewIds)
 
 TEST(ItemClipboardTest, UndecodableItemDataReadsAsNothing)
 {
-    for (const QByteArray& bytes : {QByteArray("not json"), QByteArray("{\"a\":1}"), QByteArray("[{\"kind\":1}]")}) {
+    for (const QByteArray& bytes :
+        {QByteArray("not json"), QByteArray("{\"a\":1}"), QByteArray("[{\"kind\":1}]")}) {
         auto pb = Pasteboard::withContents({{QStringLiteral("app.mosaro.items"), bytes}});
         EXPECT_FALSE(ItemClipboard::read(*pb, Scene::defaultBackground)) << bytes.constData();
     }
     EXPECT_FALSE(ItemClipboard::read(*Pasteboard::withContents({}), Scene::defaultBackground));
-    const auto empty = ItemClipboard::read(*Pasteboard::withContents({{QStringLiteral("app.mosaro.items"), "[]"}}),
-                                           Scene::defaultBackground);
+    const auto empty = ItemClipboard::read(
+        *Pasteboard::withContents({{QStringLiteral("app.mosaro.items"), "[]"}}), Scene::defaultBackground);
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->empty());
 }

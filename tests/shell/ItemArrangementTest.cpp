@@ -2,8 +2,8 @@
 
 #include "board/Scene.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace mosaro;
 
@@ -65,7 +65,8 @@ TEST(ItemArrangement, SingleItemSitsOnThePoint)
 
 TEST(ItemArrangement, SortsTallestFirstThenWidestAmongNearlyEqualHeights)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<std::tuple<QString, double, double>> items; // name, width, height
         std::vector<QString> expected;
@@ -73,7 +74,8 @@ TEST(ItemArrangement, SortsTallestFirstThenWidestAmongNearlyEqualHeights)
     // A wide canvas and small items keep everything in one row, so the row order is the sort order.
     const Case cases[] = {
         {"tallest first", {{"a", 10, 20}, {"b", 10, 60}, {"c", 10, 40}}, {"b", "c", "a"}},
-        {"heights within 0.5 go widest first", {{"a", 10, 50}, {"b", 30, 50.4}, {"c", 20, 50.2}}, {"b", "c", "a"}},
+        {"heights within 0.5 go widest first", {{"a", 10, 50}, {"b", 30, 50.4}, {"c", 20, 50.2}},
+            {"b", "c", "a"}},
         {"equal items keep their order", {{"a", 10, 10}, {"b", 10, 10}, {"c", 10, 10}}, {"a", "b", "c"}},
         {"0.6 apart is taller", {{"a", 30, 50}, {"b", 10, 50.6}}, {"b", "a"}},
     };
@@ -138,7 +140,8 @@ TEST(ItemArrangement, BlockShapeFollowsTheCanvas)
 
 TEST(ItemArrangement, FitZoomsOutOnlyAndAlwaysCentres)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QRectF rect;
         QSizeF canvas;
@@ -162,7 +165,8 @@ TEST(ItemArrangement, FitZoomsOutOnlyAndAlwaysCentres)
 
 TEST(ItemArrangement, FillZoomsInAndOutWithinLimits)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QRectF rect;
         QSizeF canvas;

@@ -1,11 +1,11 @@
 #include "canvas/BottomControls.h"
 #include "canvas/HoverButton.h"
 #include "platform/SettingsStore.h"
-#include "stores/AppSettings.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
 #include "shell/SettingsWindowController.h"
 #include "shell/ShortcutEditorController.h"
+#include "stores/AppSettings.h"
 #include "stores/ShortcutStore.h"
 
 #include <QCheckBox>
@@ -18,7 +18,8 @@ using namespace mosaro;
 
 namespace {
 
-class SettingsWindowTest : public ::testing::Test {
+class SettingsWindowTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -83,7 +84,8 @@ TEST_F(SettingsWindowTest, TooltipsFollowTheCheckBox)
 {
     const auto buttons = toolbarButtons();
     ASSERT_FALSE(buttons.empty());
-    auto withTip = std::find_if(buttons.begin(), buttons.end(), [](HoverButton* b) { return b->toolTip().has_value(); });
+    auto withTip = std::find_if(
+        buttons.begin(), buttons.end(), [](HoverButton* b) { return b->toolTip().has_value(); });
     ASSERT_NE(withTip, buttons.end());
     EXPECT_FALSE((*withTip)->shownToolTip().isEmpty());
 

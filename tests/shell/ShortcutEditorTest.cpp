@@ -4,8 +4,8 @@
 #include "platform/MenuItem.h"
 #include "platform/SettingsStore.h"
 #include "shell/BoardController.h"
-#include "stores/GestureStore.h"
 #include "shell/ShortcutEditorController.h"
+#include "stores/GestureStore.h"
 #include "stores/ShortcutStore.h"
 
 #include <QTest>
@@ -33,7 +33,8 @@ MenuItemPtr findCommand(const MenuPtr& menu, const QString& id)
     return nullptr;
 }
 
-class ShortcutEditorTest : public ::testing::Test {
+class ShortcutEditorTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -69,7 +70,8 @@ TEST_F(ShortcutEditorTest, ListsEveryCommandByCategoryThenTheGestures)
     EXPECT_EQ(editor->cellTextForTesting(0, 0), QStringLiteral("App \u2014 Settings\u2026"));
     EXPECT_EQ(editor->cellTextForTesting(rowOf("open"), 0), QStringLiteral("File \u2014 Open\u2026"));
     EXPECT_EQ(editor->cellTextForTesting(rowOf("open"), 1), QStringLiteral("Ctrl+O"));
-    EXPECT_EQ(editor->cellTextForTesting(rowOf("gesturePan"), 0), QStringLiteral("Modifier Keys \u2014 Pan board"));
+    EXPECT_EQ(
+        editor->cellTextForTesting(rowOf("gesturePan"), 0), QStringLiteral("Modifier Keys \u2014 Pan board"));
     EXPECT_EQ(editor->cellTextForTesting(rowOf("gesturePanContent"), 1), QStringLiteral("Alt"));
     EXPECT_EQ(status(), QStringLiteral("Select an action, then set a shortcut."));
 }
@@ -80,7 +82,8 @@ TEST_F(ShortcutEditorTest, RefusedCombinationsKeepRecordingUntilEscape)
     EXPECT_EQ(editor->setButtonTitleForTesting(), QStringLiteral("Press keys\u2026"));
     EXPECT_EQ(status(), QStringLiteral("Press a key combination. Esc cancels; Clear removes the shortcut."));
 
-    struct Case {
+    struct Case
+    {
         KeyEvent event;
         QString message;
     };
@@ -136,8 +139,9 @@ TEST_F(ShortcutEditorTest, RealKeyPressesReachTheRecorderFirst)
 TEST_F(ShortcutEditorTest, GestureRowsTakeKeysAndSingleModifiers)
 {
     record(QStringLiteral("gestureZoom"));
-    EXPECT_EQ(status(), QStringLiteral("Press a key or modifier. Esc cancels; Return, Tab and arrows are reserved; "
-                                       "Clear disables the gesture."));
+    EXPECT_EQ(status(),
+        QStringLiteral("Press a key or modifier. Esc cancels; Return, Tab and arrows are reserved; "
+                       "Clear disables the gesture."));
     EXPECT_TRUE(editor->handleRecordedEvent(KeyEvent::keyDown(QStringLiteral("\r"), KeyCodes::returnKey)));
     EXPECT_EQ(status(), QStringLiteral("Reserved for view navigation."));
     EXPECT_TRUE(editor->handleRecordedEvent(key('x', ModifierFlag::cmd)));
@@ -191,7 +195,7 @@ TEST_F(ShortcutEditorTest, ClearResetAndSelectionChangesEndRecording)
     EXPECT_TRUE(ShortcutStore::overrides().empty());
     EXPECT_EQ(GestureStore::effectiveBinding(QStringLiteral("gestureZoom")), QStringLiteral("z"));
     EXPECT_EQ(editor->cellTextForTesting(rowOf("imageZoomIn"), 1),
-              ShortcutStore::display(ShortcutStore::effectiveCombo(QStringLiteral("imageZoomIn"))));
+        ShortcutStore::display(ShortcutStore::effectiveCombo(QStringLiteral("imageZoomIn"))));
 
     // Closing the window ends recording too.
     record(QStringLiteral("open"));

@@ -8,7 +8,8 @@ namespace {
 
 // A board whose state is its camera's x, plus a grid order, with the controller's way of
 // applying steps: take the inverse first, then restore.
-struct Board {
+struct Board
+{
     Scene scene;
     HistoryEntry::GridOrder gridOrder;
     UndoHistory history;
@@ -30,8 +31,14 @@ struct Board {
         entry.snapshot().apply(scene);
         return inverse;
     }
-    bool undo() { return history.undo([this](const HistoryEntry& e) { return apply(e); }); }
-    bool redo() { return history.redo([this](const HistoryEntry& e) { return apply(e); }); }
+    bool undo()
+    {
+        return history.undo([this](const HistoryEntry& e) { return apply(e); });
+    }
+    bool redo()
+    {
+        return history.redo([this](const HistoryEntry& e) { return apply(e); });
+    }
 };
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "platform/Alert.h"
 #include "platform/SettingsStore.h"
 #include "platform/Workspace.h"
+#include "shell/AnnouncedRelease.h"
 #include "shell/BoardController.h"
 #include "stores/BuildSettings.h"
-#include "shell/AnnouncedRelease.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,11 +17,16 @@ using namespace mosaro;
 namespace {
 
 // An HTTP server on 127.0.0.1 with canned answers by path; every connection gets one answer.
-class TinyServer {
+class TinyServer
+{
 public:
-    struct Route {
+    struct Route
+    {
         Route(int status = 200, QByteArray body = {}, QByteArray headers = {}, bool declareLength = true)
-            : status(status), body(std::move(body)), headers(std::move(headers)), declareLength(declareLength)
+            : status(status)
+            , body(std::move(body))
+            , headers(std::move(headers))
+            , declareLength(declareLength)
         {
         }
         int status;
@@ -81,7 +86,8 @@ QByteArray downloadLink(const char* version)
     return "href=\"downloads/" + downloadName(version) + "\"";
 }
 
-class UpdateCheckTest : public ::testing::Test {
+class UpdateCheckTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -107,7 +113,10 @@ protected:
         Workspace::setOpenerForTesting({});
     }
 
-    void manifest(int status, const QByteArray& body) { server.routes[BuildSettings::releaseManifestPath()] = {status, body, {}, true}; }
+    void manifest(int status, const QByteArray& body)
+    {
+        server.routes[BuildSettings::releaseManifestPath()] = {status, body, {}, true};
+    }
 
     // Runs a check to its end; the alert it showed, if any.
     std::optional<Alert> check()
@@ -126,7 +135,8 @@ protected:
     {
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->message, QStringLiteral("Couldn\u2019t check for updates"));
-        EXPECT_EQ(alert->informativeText, QStringLiteral("Try again later or visit the Mosaro download page."));
+        EXPECT_EQ(
+            alert->informativeText, QStringLiteral("Try again later or visit the Mosaro download page."));
         EXPECT_EQ(alert->buttons, (QStringList{"View Download", "Close"}));
         EXPECT_EQ(alert->defaultButton, 1) << "Return closes a failure";
     }
@@ -146,16 +156,18 @@ TEST(AnnouncedReleaseVersions, ComponentsAndComparison)
     EXPECT_EQ(AnnouncedRelease::components("2"), (Numbers{2, 0, 0}));
     EXPECT_EQ(AnnouncedRelease::components("2.1"), (Numbers{2, 1, 0}));
     EXPECT_EQ(AnnouncedRelease::components("2.1.3"), (Numbers{2, 1, 3}));
-    for (const char* bad : {"", "1.2.3.4", "1..2", "1.2a", "v1", " 1", "1.", "-1", "99999999999999999999", "\u0661"})
+    for (const char* bad :
+        {"", "1.2.3.4", "1..2", "1.2a", "v1", " 1", "1.", "-1", "99999999999999999999", "\u0661"})
         EXPECT_EQ(AnnouncedRelease::components(QString::fromUtf8(bad)), std::nullopt) << bad;
 
-    struct Case {
+    struct Case
+    {
         const char* release;
         const char* installed;
         bool newer;
     };
-    const Case cases[] = {{"1.10", "1.9", true}, {"1.2", "1.2.0", false}, {"1.4.0", "1.3.2", true}, {"1.3", "1.3.0", false},
-                          {"2", "10.0", false}};
+    const Case cases[] = {{"1.10", "1.9", true}, {"1.2", "1.2.0", false}, {"1.4.0", "1.3.2", true},
+        {"1.3", "1.3.0", false}, {"2", "10.0", false}};
     for (const Case& c : cases) {
         const Result<bool> newer = AnnouncedRelease{c.release, {}}.isNewer(c.installed);
         ASSERT_TRUE(newer) << c.release;
@@ -166,7 +178,8 @@ TEST(AnnouncedReleaseVersions, ComponentsAndComparison)
 
 TEST(AnnouncedReleaseDownloadLink, FollowsTheArtefactPatternLiterally)
 {
-    struct Case {
+    struct Case
+    {
         const char* html;
         const char* artefact;
         const char* version; // nullptr: no release
@@ -180,7 +193,8 @@ TEST(AnnouncedReleaseDownloadLink, FollowsTheArtefactPatternLiterally)
         {R"(<a href="downloads/Mosaro-2.1.tar.gz">)", "Mosaro.tar.gz", nullptr},
     };
     for (const Case& c : cases) {
-        const Result<AnnouncedRelease> release = AnnouncedRelease::fromDownloadPage(QString::fromUtf8(c.html), c.artefact);
+        const Result<AnnouncedRelease> release
+            = AnnouncedRelease::fromDownloadPage(QString::fromUtf8(c.html), c.artefact);
         ASSERT_EQ(release.ok(), c.version != nullptr) << c.html;
         if (c.version) {
             EXPECT_EQ(release->version, QLatin1String(c.version));
@@ -201,9 +215,10 @@ TEST(AnnouncedReleaseAddresses, OnlyHttpsOrLoopbackHttp)
     EXPECT_FALSE(AnnouncedRelease::isAllowedURL(QUrl("http://127.0.0.1.evil.example/")));
     EXPECT_FALSE(AnnouncedRelease::isAllowedURL(QUrl("ftp://127.0.0.1/")));
     EXPECT_FALSE(AnnouncedRelease::isAllowedURL(QUrl("file:///etc/passwd")));
-    EXPECT_EQ(AnnouncedRelease::siteURL("mosaro.example").toString(), QStringLiteral("https://mosaro.example/"));
+    EXPECT_EQ(
+        AnnouncedRelease::siteURL("mosaro.example").toString(), QStringLiteral("https://mosaro.example/"));
     EXPECT_EQ(AnnouncedRelease::downloadPage(QUrl("https://mosaro.example/")).toString(),
-              QStringLiteral("https://mosaro.example/#download"));
+        QStringLiteral("https://mosaro.example/#download"));
 }
 
 TEST_F(UpdateCheckTest, NewerReleaseOffersTheDownloadWithItsNotes)
@@ -238,9 +253,10 @@ TEST_F(UpdateCheckTest, MissingManifestFallsBackToTheHomePageLink)
     manifest(404, "gone");
     // Another platform's download and a name that only starts like ours come first.
     server.routes["/"] = {200,
-                          R"(<a href="downloads/Mosaro-2.5.dmg">mac</a> <a href="downloads/)" + downloadName("1.9") + R"(.zip">x</a> <a )"
-                              + downloadLink("2.0.1") + R"(>get</a> <a )" + downloadLink("3.0") + ">later</a>",
-                          {}, true};
+        R"(<a href="downloads/Mosaro-2.5.dmg">mac</a> <a href="downloads/)" + downloadName("1.9")
+            + R"(.zip">x</a> <a )" + downloadLink("2.0.1") + R"(>get</a> <a )" + downloadLink("3.0")
+            + ">later</a>",
+        {}, true};
     const auto alert = check();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message, QStringLiteral("Mosaro 2.0.1 is available"));
@@ -250,7 +266,8 @@ TEST_F(UpdateCheckTest, MissingManifestFallsBackToTheHomePageLink)
 
 TEST_F(UpdateCheckTest, BadAndHostileAnswersEndInTheFailureAlert)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         TinyServer::Route manifest;
         std::optional<TinyServer::Route> home;
@@ -269,10 +286,11 @@ TEST_F(UpdateCheckTest, BadAndHostileAnswersEndInTheFailureAlert)
         {"deep nesting", {200, nested}, {}},
         {"declared oversized", {200, huge}, {}},
         {"undeclared oversized", {200, huge, {}, false}, {}},
-        {"redirect away from this machine", {302, "", "Location: http://mosaro.example/linux-release.json\r\n"}, {}},
+        {"redirect away from this machine",
+            {302, "", "Location: http://mosaro.example/linux-release.json\r\n"}, {}},
         {"home page without a link", {404, ""}, TinyServer::Route{200, "<a href=\"Mosaro-9.tar.gz\">"}},
         {"home page with another platform's download only", {404, ""},
-         TinyServer::Route{200, "<a href=\"downloads/Mosaro-9.dmg\">"}},
+            TinyServer::Route{200, "<a href=\"downloads/Mosaro-9.dmg\">"}},
         {"home page not UTF-8", {404, ""}, TinyServer::Route{200, downloadLink("9") + " \xff\xfe"}},
         {"home page missing", {404, ""}, TinyServer::Route{500, "oops"}},
     };
