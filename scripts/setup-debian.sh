@@ -9,7 +9,7 @@ packages=(
   libgif-dev libpng-dev libwebp-dev libtiff-dev libsimdjson-dev libx11-dev
   fonts-open-sans fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xdotool x11-apps imagemagick
 )
 
