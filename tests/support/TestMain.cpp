@@ -1,3 +1,5 @@
+#include "platform/DecodingQueue.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -9,5 +11,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // A test may leave a decode running (a cancelled one still finishes its work); it must end
+    // before the application and Qt's image readers are torn down under it.
+    mosaro::DecodingQueue::shared().waitUntilIdle();
+    return status;
 }
