@@ -18,14 +18,7 @@ using namespace mosaro;
 
 namespace {
 
-QByteArray noise(qsizetype size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator rng(seed);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char(rng.generate() & 0xFF);
-    return bytes;
-}
+using fixtures::noise;
 
 QByteArray pngBytes()
 {

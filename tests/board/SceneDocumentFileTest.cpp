@@ -3,6 +3,7 @@
 #include "board/Base64.h"
 #include "board/SceneDocumentCoding.h"
 #include "board/SceneFileInput.h"
+#include "support/ImageFixtures.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -15,14 +16,7 @@ using namespace mosaro;
 
 namespace {
 
-QByteArray noise(qsizetype size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator rng(seed);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char(rng.generate() & 0xFF);
-    return bytes;
-}
+using fixtures::noise;
 
 ItemDTO imageItem(QByteArray bytes)
 {

@@ -8,12 +8,23 @@
 #include <QColor>
 #include <QImage>
 #include <QImageWriter>
+#include <QRandomGenerator>
 #include <QRect>
 #include <QtEndian>
 #include <vector>
 #include <webp/encode.h>
 
 namespace mosaro::fixtures {
+
+// Bytes that compress badly, the same for the same seed: picture payloads of a chosen size.
+inline QByteArray noise(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator rng(seed);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(rng.generate() & 0xFF);
+    return bytes;
+}
 
 inline QImage solid(QSize size, QColor color)
 {
