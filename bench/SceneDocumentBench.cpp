@@ -4,7 +4,10 @@
 // measure) the way the window does: Scene::document and the file writer, the file reader and
 // Scene::load. Reports MB of document per second and the peak resident memory each direction
 // adds, and, measured in the same run, the system's tools on the same bytes: `cat` of the
-// document, `base64 -d` of its image text and `base64 -w0` of its image bytes.
+// document, `base64 -d` of its image text, `base64 -w0` of its image bytes and `cp` of the
+// document followed by `sync` of the copy (what the disk allows a save, which must reach the disk
+// before it replaces the old file).
+#include "board/DocumentToSave.h"
 #include "board/Scene.h"
 #include "board/SceneDocumentCoding.h"
 #include "platform/Image.h"
@@ -146,7 +149,7 @@ struct Fixture
 };
 
 // Megabytes of document per second of each reference tool, set when its benchmark ran.
-double catRate = 0, decodeRate = 0, encodeRate = 0;
+double catRate = 0, decodeRate = 0, encodeRate = 0, copyRate = 0;
 
 // Runs a shell command and gives its wall time in seconds.
 double timed(const QString& command)
@@ -172,8 +175,9 @@ void report(benchmark::State& state, long long peak, qint64 documentSize)
     state.counters["cores"] = double(std::thread::hardware_concurrency());
 }
 
-// `cat` of the document, `base64 -d` of the image text and `base64 -w0` of the image bytes; each
-// rate is per megabyte of the whole document, so it compares with the board's directly.
+// `cat` of the document, `base64 -d` of the image text, `base64 -w0` of the image bytes and `cp`
+// of the document with `sync` of the copy; each rate is per megabyte of the whole document, so it
+// compares with the board's directly.
 void BM_Reference(benchmark::State& state)
 {
     Fixture& f = fixture();
@@ -182,6 +186,8 @@ void BM_Reference(benchmark::State& state)
         "cat '" + f.path + "' > /dev/null",
         "base64 -d '" + f.imageText + "' > '" + f.dir.filePath("decoded.bin") + "'",
         "base64 -w0 '" + f.imageBytes + "' > '" + f.dir.filePath("encoded.b64") + "'",
+        "cp '" + f.path + "' '" + f.dir.filePath("copy.mosaro") + "' && sync '"
+            + f.dir.filePath("copy.mosaro") + "'",
     };
     double best = 1e9;
     for (auto _ : state) {
@@ -192,14 +198,17 @@ void BM_Reference(benchmark::State& state)
         }
         state.SetIterationTime(seconds);
         best = std::min(best, seconds);
+        // Outside the timing: each copy is a new file, as the first save of a board is.
+        QFile::remove(f.dir.filePath("copy.mosaro"));
     }
     QFile::remove(f.dir.filePath("decoded.bin"));
     QFile::remove(f.dir.filePath("encoded.b64"));
     const double rate = double(f.fileSize) / 1e6 / best;
-    (which == 0 ? catRate : which == 1 ? decodeRate : encodeRate) = rate;
-    state.SetLabel(which == 0 ? "cat of the document"
-            : which == 1      ? "base64 -d of the image text"
-                              : "base64 -w0 of the image bytes");
+    double* rates[] = {&catRate, &decodeRate, &encodeRate, &copyRate};
+    *rates[which] = rate;
+    const char* labels[] = {"cat of the document", "base64 -d of the image text",
+        "base64 -w0 of the image bytes", "cp of the document, sync of the copy"};
+    state.SetLabel(labels[which]);
     report(state, 0, f.fileSize);
 }
 
@@ -213,7 +222,9 @@ void BM_SaveBoard(benchmark::State& state)
         baseline = currentRSS();
         resetPeakRSS();
         const auto start = std::chrono::steady_clock::now();
-        if (SceneDocumentCoding::writeFile(f.scene.document(), out))
+        // What the window's save does, from taking the board to the file in place on the disk.
+        DocumentToSave toSave(f.scene);
+        if (toSave.writeFile(out))
             state.SkipWithError("write failed");
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         best = std::min(best, took.count());
@@ -221,8 +232,12 @@ void BM_SaveBoard(benchmark::State& state)
     }
     report(state, peak, f.fileSize);
     QFile::remove(out);
+    const double rate = double(f.fileSize) / 1e6 / best;
+    state.counters["save_MBps"] = rate;
     if (encodeRate > 0)
-        state.counters["x_base64_w0"] = double(f.fileSize) / 1e6 / best / encodeRate;
+        state.counters["x_base64_w0"] = rate / encodeRate;
+    if (copyRate > 0)
+        state.counters["x_cp_sync"] = rate / copyRate;
 }
 
 void BM_OpenBoard(benchmark::State& state)
@@ -297,6 +312,7 @@ BENCHMARK(BM_Reference)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);

@@ -19,6 +19,7 @@ constexpr size_t chunkBytes = size_t(3) << 19;
 ParallelBase64Writer::ParallelBase64Writer(QFileDevice& file)
     : m_fd(file.handle())
     , m_file(file)
+    , m_writeback(m_fd)
 {
     const int workers = std::max(1, int(std::thread::hardware_concurrency()));
     for (int i = 0; i < workers; ++i)
@@ -61,7 +62,7 @@ int ParallelBase64Writer::finish()
     return m_error;
 }
 
-int ParallelBase64Writer::writeChunk(const Chunk& chunk, std::vector<char>& text) const
+int ParallelBase64Writer::writeChunk(const Chunk& chunk, std::vector<char>& text)
 {
     const size_t length = Base64::encodedLength(chunk.count);
     text.resize(std::max(text.size(), length));
@@ -76,6 +77,7 @@ int ParallelBase64Writer::writeChunk(const Chunk& chunk, std::vector<char>& text
             return n < 0 ? errno : EIO;
         written += size_t(n);
     }
+    m_writeback.wrote(length);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileWriteback.h"
+
 #include <QByteArray>
 #include <QFileDevice>
 #include <condition_variable>
@@ -16,7 +18,8 @@ namespace mosaro {
 // on writing the rest of the file in order. The owner asks for a string's text at the device's
 // current position; the writer leaves a gap of the text's exact length there (the device moves
 // past it) and fills it in chunks, each coded and written by a worker at its own offset. The file
-// is complete once finish() returns without an error.
+// is complete once finish() returns without an error. What the workers write is handed on to the
+// disk as they go, so little is left for the flush before the file replaces another.
 class ParallelBase64Writer
 {
 public:
@@ -46,10 +49,11 @@ private:
     };
 
     void run();
-    int writeChunk(const Chunk& chunk, std::vector<char>& text) const;
+    int writeChunk(const Chunk& chunk, std::vector<char>& text);
 
     int m_fd;
     QFileDevice& m_file;
+    FileWriteback m_writeback;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;

@@ -5,6 +5,7 @@
 #include "board/ParallelBase64Writer.h"
 #include "board/SceneFileInput.h"
 #include "platform/MemoryHints.h"
+#include "platform/ReplacedFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -988,6 +989,8 @@ std::optional<Error> writeFile(const SceneDocument& document, const QString& pat
         file.cancelWriting();
         return error;
     }
+    // The old file is freed after the new one is in place, not while the replace waits for it.
+    const ReplacedFile replaced(path);
     if (!file.commit())
         return Error::fileError(int(file.error()), file.errorString());
     return std::nullopt;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace mosaro;
@@ -217,5 +218,28 @@ TEST(SceneDocumentFile, AFileChangedWhileItIsReadGivesOneVersionOrAnError)
         }
         stop = true;
         changer.join();
+    }
+}
+
+// A save holds the file it replaces until the new one is in place; whatever the path names, that
+// never waits (a FIFO) and the new document is what the path reads afterwards.
+TEST(SceneDocumentFile, ASaveReplacesWhateverThePathNamesWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const SceneDocument document = documentWith({noise(3 << 20, 5)});
+    const QByteArray expected = SceneDocumentCoding::encode(document).value();
+    const QString board = dir.filePath("board.mosaro");
+    writeBytes(board, QByteArray(8 << 20, 'x'));
+    const QString fifo = dir.filePath("fifo.mosaro");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath("link.mosaro");
+    ASSERT_TRUE(QFile::link(board, link));
+
+    for (const QString& path : {board, fifo, link, dir.filePath("new.mosaro")}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_FALSE(SceneDocumentCoding::writeFile(document, path));
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), expected);
     }
 }
