@@ -21,7 +21,8 @@ ParallelBase64Writer::ParallelBase64Writer(QFileDevice& file)
     , m_file(file)
     , m_writeback(m_fd)
 {
-    const int workers = std::max(1, int(std::thread::hardware_concurrency()));
+    // One core is left to the window, which goes on drawing while a large save runs.
+    const int workers = std::max(1, int(std::thread::hardware_concurrency()) - 1);
     for (int i = 0; i < workers; ++i)
         m_threads.emplace_back([this] { run(); });
 }

@@ -339,9 +339,8 @@ private:
         }
         const size_t padding = tail[1] != '=' ? 0 : tail[0] == '=' ? 2 : 1;
         const size_t size = length / 4 * 3 - padding;
-        image.bytes = QByteArray(qsizetype(size), Qt::Uninitialized);
+        image.bytes = MemoryHints::hugePageBytes(qsizetype(size));
         image.out = image.bytes.data();
-        MemoryHints::preferHugePages(image.out, size);
         const int fd = m_fd;
         std::atomic<bool>* fileChanged = &m_fileChanged;
         for (size_t at = 0; at < length; at += m_pieceCharacters) {
@@ -368,7 +367,9 @@ private:
                     *fileChanged = true;
                     return;
                 }
-                MemoryHints::populateForWriting(out, Base64::decodedLength(piece));
+                // Not populated first: the bytes lie on huge pages, which the decoding faults in a
+                // few at a time, and populating would hold the address-space lock the reading
+                // thread needs for each new array.
                 if (!Base64::decodeInto(piece, out))
                     image.invalid = true;
             });

@@ -20,7 +20,8 @@ struct SceneFileTuning
     size_t minimumImageString = size_t(64) << 10;
     // The pieces decoding threads read and decode at a time (rounded down to whole quads).
     size_t pieceCharacters = size_t(4) << 20;
-    size_t readBlock = size_t(8) << 20;
+    // Small enough that the first block arrives at once; larger ones scan no faster.
+    size_t readBlock = size_t(1) << 20;
 };
 
 // A scene document file made ready for parsing without a copy of its size: the JSON with each

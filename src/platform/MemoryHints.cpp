@@ -23,6 +23,8 @@ size_t pageSize()
 
 } // namespace
 
+constexpr uintptr_t hugePage = uintptr_t(2) << 20;
+
 void preferHugePages(void* data, size_t size)
 {
 #ifdef MADV_HUGEPAGE
@@ -33,6 +35,44 @@ void preferHugePages(void* data, size_t size)
     if (end > begin)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #endif
+}
+
+QByteArray hugePageBytes(qsizetype size)
+{
+    // Below this the part huge pages can back is small, and the spare room is not worth it.
+    if (size < qsizetype(hugePage))
+        return QByteArray(size, Qt::Uninitialized);
+    // Asked for whole huge pages, the allocator maps exactly that much and the system places the
+    // mapping on a huge-page boundary. The allocator's and the array's headers take the start of
+    // the first huge page, already written before any advice could be given, so the bytes start
+    // at the second one; the rest of the first stays untouched address space.
+    constexpr qsizetype headers = 2048;
+    const qsizetype whole = (size + qsizetype(hugePage) - 1) / qsizetype(hugePage) * qsizetype(hugePage);
+    QByteArray bytes;
+    bytes.reserve(whole + qsizetype(hugePage) - headers);
+    const uintptr_t reserved = reinterpret_cast<uintptr_t>(bytes.data());
+    const qsizetype skip = qsizetype(hugePage - (reserved & (hugePage - 1)));
+    if (skip + size > bytes.capacity() || skip < qsizetype(hugePage) - headers) {
+        // Not placed as asked (the allocator took it from its heap): as it comes, advised where
+        // whole huge pages fit.
+        bytes.resize(size);
+        preferHugePages(bytes.data(), size_t(size));
+        return bytes;
+    }
+    bytes.resize(skip + size);
+    // Dropping the front of an unshared array moves its start without copying.
+    bytes.remove(0, skip);
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(bytes.constData());
+    const uintptr_t lastHuge = (begin + uintptr_t(size)) & ~(hugePage - 1);
+#ifdef MADV_HUGEPAGE
+    if (lastHuge > begin)
+        madvise(reinterpret_cast<void*>(begin & ~(hugePage - 1)), lastHuge - (begin & ~(hugePage - 1)),
+            MADV_HUGEPAGE);
+    // Where the system uses huge pages everywhere, a partial tail would take a whole one.
+    if (lastHuge < begin + uintptr_t(size))
+        madvise(reinterpret_cast<void*>(lastHuge), hugePage, MADV_NOHUGEPAGE);
+#endif
+    return bytes;
 }
 
 void populateForWriting(void* data, size_t size)
@@ -53,6 +93,10 @@ void release(void* data, size_t size)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 #else
+QByteArray hugePageBytes(qsizetype size)
+{
+    return QByteArray(size, Qt::Uninitialized);
+}
 void preferHugePages(void*, size_t)
 {
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <cstddef>
 
 namespace mosaro {
@@ -15,6 +16,13 @@ void preferHugePages(void* data, size_t size);
 
 // Faults in the whole pages inside the range for writing, in one system call.
 void populateForWriting(void* data, size_t size);
+
+// An uninitialised array of `size` bytes that huge pages can back from its first byte to its
+// last whole 2 MiB: large arrays are asked for with room to spare so that the system places them
+// on a huge-page boundary (it does so for large mappings of whole huge pages). The spare room is
+// never touched, so it costs address space only; the bytes past the last huge page are left to
+// small pages. Smaller arrays are plain ones.
+QByteArray hugePageBytes(qsizetype size);
 
 // Gives the whole pages inside the range back to the system; they read as zero afterwards. For
 // input that has been consumed and will not be read again.
