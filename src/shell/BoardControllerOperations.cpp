@@ -303,6 +303,10 @@ void BoardController::fitBoardToWindow()
         toast(QStringLiteral("Nothing to fit"));
         return;
     }
+    // Cards reaching past the largest numbers have no centre to look at: the camera stays, so
+    // the board stays savable.
+    if (!FiniteValues::finite(content->center()))
+        return;
     m_scene->camera.zoom = *zoom;
     m_scene->camera.center = content->center();
     updateStatus();
@@ -324,8 +328,11 @@ void BoardController::resetBoardZoom()
     if (!isBoard(m_mode))
         return;
     const auto content = m_scene->sceneBounds();
+    const QPointF center = content ? content->center() : QPointF(0, 0);
+    if (!FiniteValues::finite(center))
+        return;
     m_scene->camera.zoom = 1;
-    m_scene->camera.center = content ? content->center() : QPointF(0, 0);
+    m_scene->camera.center = center;
     updateStatus();
     layoutPlaybackBar();
     if (m_board)

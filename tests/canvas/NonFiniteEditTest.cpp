@@ -1,5 +1,6 @@
 // Edits of cards already near the largest numbers a board can hold: one that would take any value
-// out of them is not applied, leaves no undo step and no edited mark, and the board stays savable.
+// (or the camera) out of them is not applied, leaves no undo step and no edited mark, and the
+// board stays savable.
 // Each edit is made once on ordinary cards too, to show it takes effect there.
 #include "board/Scene.h"
 #include "board/SceneDocumentCoding.h"
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <functional>
 #include <gtest/gtest.h>
+#include <numbers>
 
 using namespace mosaro;
 
@@ -40,6 +42,22 @@ struct Numbers
 };
 
 // The table's rows reach the fixture through a reference, so its helpers are public.
+// The numbers of every card and the camera.
+struct State
+{
+    std::vector<Numbers> items;
+    Camera camera;
+    bool operator==(const State&) const = default;
+
+    static State of(const Scene& scene)
+    {
+        State state{{}, scene.camera};
+        for (const BoardItemPtr& item : scene.items)
+            state.items.push_back(Numbers::of(*item));
+        return state;
+    }
+};
+
 class NonFiniteEditTest : public ::testing::Test
 {
 public:
@@ -154,6 +172,17 @@ TEST_F(NonFiniteEditTest, AnEditThatWouldLeaveTheNumbersIsNotApplied)
                     {note.id(), handle, note.size(), note.center(), NoteWidthDrag::rightHandle},
                     handle + QPointF(60, 0));
             }},
+        {"fitting the board to cards farther apart than the numbers go",
+            [](NonFiniteEditTest& t, double extent) {
+                fixtures::addItem(t.scene(), ItemKind::image, {100, 100}, {-extent, 0});
+                fixtures::addItem(t.scene(), ItemKind::image, {100, 100}, {extent, 0});
+            },
+            [](NonFiniteEditTest& t) { t.controller->execute(QStringLiteral("fitBoard")); }},
+        {"focusing a turned card whose bounds are wider than the numbers go",
+            [](NonFiniteEditTest& t, double extent) {
+                fixtures::addItem(t.scene(), ItemKind::image, {extent, extent}, {0, 0}, std::numbers::pi / 4);
+            },
+            [](NonFiniteEditTest& t) { t.controller->focus(t.scene().items[0]); }},
     };
     for (const Case& c : cases) {
         for (const double extent : {100.0, huge}) {
@@ -162,13 +191,9 @@ TEST_F(NonFiniteEditTest, AnEditThatWouldLeaveTheNumbersIsNotApplied)
             SetUp();
             scene().camera = Camera{{0, 0}, 1};
             c.setup(*this, extent);
-            std::vector<Numbers> before;
-            for (const BoardItemPtr& item : scene().items)
-                before.push_back(Numbers::of(*item));
+            const State before = State::of(scene());
             c.edit(*this);
-            std::vector<Numbers> after;
-            for (const BoardItemPtr& item : scene().items)
-                after.push_back(Numbers::of(*item));
+            const State after = State::of(scene());
             if (extent == huge) {
                 EXPECT_EQ(after, before);
                 EXPECT_TRUE(controller->history().undoStack().empty());
