@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -224,6 +225,16 @@ std::optional<QByteArray> decode(std::string_view text)
     if (!decodeInto(text, out.data()))
         return std::nullopt;
     return out;
+}
+
+std::optional<QByteArray> decodeSkippingBreaks(std::string_view text)
+{
+    std::string compact;
+    compact.reserve(text.size());
+    for (const char c : text)
+        if (c != '\r' && c != '\n' && c != ' ')
+            compact.push_back(c);
+    return decode(compact);
 }
 
 } // namespace mosaro::Base64

@@ -25,6 +25,11 @@ QByteArray encode(QByteArrayView data);
 // pads the end (one or two). Anything else, line breaks and spaces included, gives nothing.
 std::optional<QByteArray> decode(std::string_view text);
 
+// Base64 broken into lines, as mail writes it, or spaced out: carriage returns, line feeds and
+// spaces are skipped and the rest decoded strictly. It copies the text, so it is the fallback for
+// when decode() refused it, never the first try.
+std::optional<QByteArray> decodeSkippingBreaks(std::string_view text);
+
 // The size of the bytes `text` holds when it is valid: three per quad, less its padding.
 size_t decodedLength(std::string_view text);
 // Strict decoding into `out`, which has room for exactly decodedLength(text) bytes and is

@@ -15,9 +15,13 @@ DocumentToSave::DocumentToSave(const Scene& scene)
 qint64 DocumentToSave::cost() const
 {
     qint64 total = 0;
-    for (const ItemDTO& item : document.items)
+    for (const ItemDTO& item : document.items) {
         if (item.imageData)
             total += item.imageData->size();
+        // A kept damaged string is written back whole, as long as it stood.
+        if (item.imageDataText)
+            total += item.imageDataText->size();
+    }
     for (const UncodedPicture& picture : m_pictures)
         total += picture.image ? picture.image->cost() : 0;
     return total;

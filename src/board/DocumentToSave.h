@@ -22,8 +22,8 @@ public:
 
     SceneDocument document;
 
-    // Roughly the bytes a save has to read: file bytes of the pictures plus the pixels still to
-    // be coded. What decides whether the write is worth a thread of its own.
+    // Roughly the bytes a save has to read: file bytes of the pictures, kept damaged image strings
+    // and the pixels still to be coded. What decides whether the write is worth a thread of its own.
     qint64 cost() const;
 
     // Codes the outstanding pictures (on every core) and writes the document atomically to

@@ -450,10 +450,18 @@ public:
         }
         const bool escaped = text.find('\\') != std::string_view::npos;
         std::optional<QByteArray> bytes = Base64::decode(text);
-        if (!bytes && escaped) {
+        // Line breaks written as escapes, or spaces, are skipped as base64 readers do; a raw line
+        // break is not JSON and must still refuse the document, so such text is not retried.
+        const bool retry = !bytes && text.find_first_of("\r\n") == std::string_view::npos;
+        if (retry && escaped) {
             std::string plain;
-            if (unescape(text.data(), plain))
+            if (unescape(text.data(), plain)) {
                 bytes = Base64::decode(plain);
+                if (!bytes)
+                    bytes = Base64::decodeSkippingBreaks(plain);
+            }
+        } else if (retry) {
+            bytes = Base64::decodeSkippingBreaks(text);
         }
         if (bytes) {
             if (!pass())

@@ -480,6 +480,13 @@ Result<SceneFileInput> SceneFileInput::read(const QString& path, const Tuning& t
         }
         if (!text || (!image.escaped && !isPlainStringText(*text)))
             return Error::notASceneError(QStringLiteral("it is not JSON (imageData: a malformed string)"));
+        // Base64 spaced out or broken into lines is still the picture.
+        if (!image.taken)
+            if (std::optional<QByteArray> bytes
+                = Base64::decodeSkippingBreaks(std::string_view(text->constData(), size_t(text->size())))) {
+                input.images.push_back(SceneFileInput::ImageString{std::move(*bytes), true});
+                continue;
+            }
         input.images.push_back(SceneFileInput::ImageString{std::move(*text), false});
     }
     return input;

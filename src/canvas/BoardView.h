@@ -354,8 +354,9 @@ public:
     void beginGizmoRotation(const SelectionFrame& frame, QPointF boardPoint);
     void startScale(int handle, const SelectionFrame& frame, QPointF boardPoint, bool aspect);
     // Scales every recorded item that still exists by the factors of a handle drag; notes keep
-    // their font size and take the height their text needs.
-    void applyScale(int handle, QPointF anchor, double rotation, QPointF startBoard,
+    // their font size and take the height their text needs. False, and nothing scaled, when a card
+    // would leave the finite numbers.
+    bool applyScale(int handle, QPointF anchor, double rotation, QPointF startBoard,
         const QHash<ItemID, ScaleOriginal>& items, QPointF current, bool keepAspect);
 
     // ---- Presses on the hover controls (BoardViewControls.cpp) and in frame-resize mode ----

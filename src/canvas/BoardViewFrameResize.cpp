@@ -143,13 +143,15 @@ void BoardView::pressInFrameResize(const PointerEvent&, QPointF p, QPointF b)
 
 void BoardView::dragFrameScale(Interactions::FrameScale& state, QPointF b, ModifierFlags flags)
 {
-    m_didChange = true;
     const bool keep = AppSettings::shared().keepAspectRatio() != flags.testFlag(ModifierFlag::shift);
     const auto factors
         = HandleScaling::factors(state.handle, state.anchor, state.rotation, state.startBoard, b, keep);
-    if (factors)
-        if (const BoardItemPtr item = scene->item(state.original.itemID))
-            FrameResizeGeometry::applyDrag(*item, state.original, state.anchor, state.rotation, *factors);
+    const BoardItemPtr item = scene->item(state.original.itemID);
+    // A drag whose result the numbers cannot hold is no change: it leaves no step to apply.
+    if (factors && item
+        && !FrameResizeGeometry::applyDrag(*item, state.original, state.anchor, state.rotation, *factors))
+        return;
+    m_didChange = true;
     update();
 }
 

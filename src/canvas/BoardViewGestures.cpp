@@ -1,5 +1,6 @@
 #include "canvas/BoardView.h"
 
+#include "board/FiniteValues.h"
 #include "board/NoteStyle.h"
 #include "board/Scene.h"
 #include "canvas/EdgeSnapping.h"
@@ -63,7 +64,6 @@ void BoardView::beginGizmoRotation(const SelectionFrame& frame, QPointF b)
 
 void BoardView::dragRotateCards(const Interactions::RotateCards& state, QPointF b, ModifierFlags flags)
 {
-    m_didChange = true;
     setCursor(rotateCursor());
     double d = angleFrom(state.center, b) - state.startAngle;
     const auto selected = scene->sortedSelection();
@@ -76,12 +76,27 @@ void BoardView::dragRotateCards(const Interactions::RotateCards& state, QPointF 
                 r0 = first->cardRotation;
         d = *state.snap * EdgeSnapping::roundHalfAway((r0 + d) / *state.snap) - r0;
     }
+    struct Turned
+    {
+        BoardItem* item;
+        double cardRotation;
+        QPointF center;
+    };
+    std::vector<Turned> turned;
     for (const BoardItemPtr& item : selected) {
         const auto record = state.items.constFind(item->id());
         if (record == state.items.constEnd())
             continue;
-        item->setCardRotation(record->cardRotation + d);
-        item->setCenter(state.center + HandleScaling::rotated(record->center - state.center, d));
+        turned.push_back({item.get(), record->cardRotation + d,
+            state.center + HandleScaling::rotated(record->center - state.center, d)});
+        // Cards far apart can turn out of the numbers; then the group stays as it was.
+        if (!FiniteValues::all(turned.back().cardRotation, turned.back().center))
+            return;
+    }
+    m_didChange = true;
+    for (const Turned& t : turned) {
+        t.item->setCardRotation(t.cardRotation);
+        t.item->setCenter(t.center);
     }
     update();
 }
@@ -97,18 +112,24 @@ void BoardView::startScale(int handle, const SelectionFrame& frame, QPointF b, b
 
 void BoardView::dragScale(const Interactions::Scale& state, QPointF b, ModifierFlags flags)
 {
-    m_didChange = true;
     const bool keep = AppSettings::shared().keepAspectRatio() != flags.testFlag(ModifierFlag::shift);
-    applyScale(state.handle, state.anchor, state.rotation, state.startBoard, state.items, b, keep);
+    if (!applyScale(state.handle, state.anchor, state.rotation, state.startBoard, state.items, b, keep))
+        return;
+    m_didChange = true;
     update();
 }
 
-void BoardView::applyScale(int handle, QPointF anchor, double rotation, QPointF startBoard,
+bool BoardView::applyScale(int handle, QPointF anchor, double rotation, QPointF startBoard,
     const QHash<ItemID, ScaleOriginal>& items, QPointF current, bool keepAspect)
 {
     const auto f = HandleScaling::factors(handle, anchor, rotation, startBoard, current, keepAspect);
     if (!f)
-        return;
+        return true;
+    // A scale that takes any card out of the numbers a board can hold scales none of them.
+    for (auto it = items.constBegin(); it != items.constEnd(); ++it)
+        if (!FiniteValues::all(HandleScaling::scaledCenter(it.value().center, anchor, rotation, *f),
+                HandleScaling::scaledSize(it.value().size, *f)))
+            return false;
     for (auto it = items.constBegin(); it != items.constEnd(); ++it) {
         const auto item = scene->item(it.key());
         if (!item)
@@ -136,6 +157,7 @@ void BoardView::applyScale(int handle, QPointF anchor, double rotation, QPointF 
         if (item->kind() == ItemKind::note && m_editingNoteID && *m_editingNoteID == item->id())
             markEditedNoteLayoutChanged();
     }
+    return true;
 }
 
 } // namespace mosaro

@@ -1,5 +1,6 @@
 #include "canvas/BoardView.h"
 
+#include "board/FiniteValues.h"
 #include "board/NoteStyle.h"
 #include "canvas/HandleScaling.h"
 #include "canvas/NoteEditorView.h"
@@ -388,10 +389,14 @@ bool BoardView::dragNoteWidth(const NoteWidthDrag& drag, QPointF board)
     const bool right = drag.side == NoteWidthDrag::rightHandle;
     const double w = std::max(drag.startSize.width() + (right ? along : -along), NoteStyle::minWidth * scale);
     const double h = noteHeight(*note, w);
-    note->setSize(QSizeF(w, h));
     const double hx = (w - drag.startSize.width()) / 2;
     const QPointF shift(right ? hx : -hx, (h - drag.startSize.height()) / 2);
-    note->setCenter(drag.startCenter + HandleScaling::rotated(shift, theta));
+    const QPointF center = drag.startCenter + HandleScaling::rotated(shift, theta);
+    // A tall note far out whose height collapses to its text can move past the largest numbers.
+    if (!FiniteValues::all(w, h, center))
+        return false;
+    note->setSize(QSizeF(w, h));
+    note->setCenter(center);
     m_editingNoteLayoutUserChanged = true;
     if (m_noteEditor && m_editingNoteID == note->id())
         layoutNoteEditor();

@@ -1,5 +1,6 @@
 #include "canvas/BoardView.h"
 
+#include "board/FiniteValues.h"
 #include "board/Scene.h"
 #include "canvas/EdgeSnapping.h"
 #include "platform/ModifierState.h"
@@ -434,7 +435,6 @@ std::vector<BoardItemPtr> BoardView::edgeSnapCandidates(const QRectF& grown)
 
 void BoardView::dragMove(Interactions::Move& state, QPointF b, ModifierFlags flags)
 {
-    m_didChange = true;
     const QPointF d = b - state.startBoard;
     if (std::hypot(d.x(), d.y()) > deferredSelectionSlop) {
         // A drag is no click: an item pressed to be added moves alone, one to be removed stays.
@@ -449,6 +449,13 @@ void BoardView::dragMove(Interactions::Move& state, QPointF b, ModifierFlags fla
     }
 
     const auto selected = scene->sortedSelection();
+    const bool finite = std::all_of(selected.begin(), selected.end(), [&](const BoardItemPtr& item) {
+        const auto origin = state.origins.constFind(item->id());
+        return origin == state.origins.constEnd() || FiniteValues::finite(*origin + d);
+    });
+    if (!finite)
+        return;
+    m_didChange = true;
     for (const BoardItemPtr& item : selected)
         if (const auto origin = state.origins.constFind(item->id()); origin != state.origins.constEnd())
             item->setCenter(*origin + d);
@@ -486,6 +493,8 @@ void BoardView::dragContentPan(const Interactions::ContentPan& state, QPointF b)
     if (item->flipX())
         local.setX(-local.x());
     const QPointF before = item->contentOffset();
+    if (!FiniteValues::finite(state.startOffset + local))
+        return;
     item->setContentOffset(state.startOffset + local);
     item->clampContentOffset();
     // A drag against the clamp moves nothing: no step, no edited mark, and the Focus view of
@@ -531,10 +540,8 @@ void BoardView::dragControlZoom(Interactions::ControlZoom& state, QPointF p)
 void BoardView::dragControlRotate(
     Interactions::ControlRotate& state, QPointF p, QPointF b, ModifierFlags flags)
 {
-    if (distance(p, state.startView) > controlRotateSlop) {
+    if (distance(p, state.startView) > controlRotateSlop)
         m_controlMoved = true;
-        m_didChange = true;
-    }
     if (!m_controlMoved)
         return;
     const auto item = scene->item(state.itemID);
@@ -544,6 +551,9 @@ void BoardView::dragControlRotate(
     double r = std::atan2(b.y() - c.y(), b.x() - c.x()) - state.startAngle + state.startRotation;
     if (flags.testFlag(ModifierFlag::shift))
         r = rotationSnap * EdgeSnapping::roundHalfAway(r / rotationSnap);
+    if (!FiniteValues::finite(r))
+        return;
+    m_didChange = true;
     item->setRotation(r);
     item->syncFocusFromBoard();
     state.moved = true;

@@ -1,6 +1,7 @@
 #include "canvas/FrameResizeGeometry.h"
 
 #include "board/BoardItem.h"
+#include "board/FiniteValues.h"
 #include "canvas/HandleScaling.h"
 
 #include <algorithm>
@@ -37,17 +38,23 @@ ConfirmBarMetrics confirmBar(const QRectF& r, const QRectF& bounds)
     return m;
 }
 
-void applyDrag(
+bool applyDrag(
     BoardItem& item, const FrameResizeOriginal& o, QPointF anchor, double rotation, QPointF factors)
 {
     const QPointF c1 = HandleScaling::scaledCenter(o.center, anchor, rotation, factors);
     const QSizeF s1 = HandleScaling::scaledSize(o.size, factors);
-    item.setContentScale(QSizeF(o.contentScale.width() * o.size.width() / s1.width(),
-        o.contentScale.height() * o.size.height() / s1.height()));
-    item.setContentOffset(o.contentOffset + HandleScaling::rotated(o.center - c1, -rotation));
+    const QSizeF contentScale(o.contentScale.width() * o.size.width() / s1.width(),
+        o.contentScale.height() * o.size.height() / s1.height());
+    const QPointF contentOffset = o.contentOffset + HandleScaling::rotated(o.center - c1, -rotation);
+    // Shrinking a frame grows the picture's scale; runs of that can run out of numbers.
+    if (!FiniteValues::all(c1, s1, contentScale, contentOffset))
+        return false;
+    item.setContentScale(contentScale);
+    item.setContentOffset(contentOffset);
     item.setCenter(c1);
     item.setSize(s1);
     item.syncFocusFromBoard();
+    return true;
 }
 
 } // namespace mosaro::FrameResizeGeometry

@@ -38,8 +38,9 @@ QPointF anchor(const BoardItem& item, int handle);
 // above it when there is no room below, kept inside the bounds inset by 8.
 ConfirmBarMetrics confirmBar(const QRectF& cardViewBox, const QRectF& bounds);
 // One drag event: the card from `original` scaled by the factors about the anchor in the card's
-// axes, with the content scale and offset moved so the picture stays where it was.
-void applyDrag(
+// axes, with the content scale and offset moved so the picture stays where it was. False, and the
+// card left as it is, when a result would not be a finite number.
+bool applyDrag(
     BoardItem& item, const FrameResizeOriginal& original, QPointF anchor, double rotation, QPointF factors);
 
 } // namespace FrameResizeGeometry

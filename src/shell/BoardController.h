@@ -360,6 +360,8 @@ public:
     void optimizeSmart();
     void optimizeBoard();
     void optimizeSelected();
+    // The step of an Optimize run, recorded only when it moved or restacked an item.
+    void recordOptimize(SceneSnapshot previous, bool changed);
     void toggleGrayscaleImages();
     void fitBoardToWindow();
     void boardZoom(double factor);

@@ -1,5 +1,6 @@
 #include "shell/BoardController.h"
 
+#include "board/FiniteValues.h"
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
 #include "focus/FocusView.h"
@@ -204,14 +205,19 @@ void BoardController::nudge(int dx, int dy, bool large)
         m_nudgeActive = false;
         return;
     }
+    const double step = large ? nudgeLargeStep : nudgeStep;
+    const QPointF offset(dx * step, dy * step);
+    const auto selected = m_scene->sortedSelection();
+    if (!std::all_of(selected.begin(), selected.end(),
+            [&](const BoardItemPtr& item) { return FiniteValues::finite(item->center() + offset); }))
+        return;
     // A held arrow key repeats; the whole run is one undo step until the key is released.
     if (!m_nudgeActive) {
         recordUndo(HistoryEntry::scene(sceneSnapshot()));
         m_nudgeActive = true;
     }
-    const double step = large ? nudgeLargeStep : nudgeStep;
-    for (const auto& item : m_scene->sortedSelection())
-        item->setCenter(item->center() + QPointF(dx * step, dy * step));
+    for (const auto& item : selected)
+        item->setCenter(item->center() + offset);
     sceneDidChange();
 }
 

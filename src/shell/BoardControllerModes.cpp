@@ -1,5 +1,6 @@
 #include "shell/BoardController.h"
 
+#include "board/FiniteValues.h"
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
 #include "focus/FocusView.h"
@@ -183,10 +184,13 @@ void BoardController::focusOnItem(const BoardItemPtr& item, bool allowToggle)
         m_focusedItemID.reset();
         m_focusReturnCamera.reset();
     } else {
+        const QRectF target = item->bounds().adjusted(-focusMargin, -focusMargin, focusMargin, focusMargin);
+        // A card reaching past the largest numbers has no centre to look at; the camera stays.
+        if (!FiniteValues::finite(target.center()))
+            return;
         if (!m_focusedItemID)
             m_focusReturnCamera = camera;
         m_focusedItemID = item->id();
-        const QRectF target = item->bounds().adjusted(-focusMargin, -focusMargin, focusMargin, focusMargin);
         const QSizeF canvas = m_board ? m_board->bounds().size() : QSizeF();
         double zoom = std::min(canvas.width() / target.width(), canvas.height() / target.height());
         if (!std::isfinite(zoom))

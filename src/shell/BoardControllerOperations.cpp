@@ -1,6 +1,7 @@
 #include "shell/BoardController.h"
 
 #include "board/BoardOperations.h"
+#include "board/FiniteValues.h"
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
 #include "canvas/BottomControls.h"
@@ -13,6 +14,28 @@
 #include <algorithm>
 
 namespace mosaro {
+
+namespace {
+
+// What Optimize can change: each item's centre and the stacking order, compared exactly.
+struct Placed
+{
+    ItemID id;
+    double x = 0;
+    double y = 0;
+    bool operator==(const Placed&) const = default;
+};
+
+std::vector<Placed> placement(const Scene& scene)
+{
+    std::vector<Placed> result;
+    result.reserve(scene.items.size());
+    for (const BoardItemPtr& item : scene.items)
+        result.push_back({item->id(), item->center().x(), item->center().y()});
+    return result;
+}
+
+} // namespace
 
 bool BoardController::runItemOperation(const QString& id)
 {
@@ -119,7 +142,9 @@ void BoardController::rotateSelectedImages(double angle)
         return;
     }
     const auto images = BoardOperations::selectedImages(*m_scene);
-    if (images.empty())
+    if (images.empty() || !std::all_of(images.begin(), images.end(), [&](const BoardItemPtr& image) {
+            return FiniteValues::finite(image->rotation() + angle);
+        }))
         return;
     recordUndo(HistoryEntry::scene(sceneSnapshot()));
     // No wrapping: eight left turns read −2π, as the picture's own record of how it was turned.
@@ -210,10 +235,14 @@ void BoardController::optimizeBoard()
     const auto images = BoardOperations::images(m_scene->items);
     if (images.empty())
         return;
-    recordUndo(HistoryEntry::scene(sceneSnapshot()));
-    if (const auto rect = arrangeItemsForWindow(images, m_scene->camera.center))
-        fillWindow(*rect);
-    sceneDidChange();
+    SceneSnapshot previous = sceneSnapshot();
+    const auto before = placement(*m_scene);
+    const auto rect = arrangeItemsForWindow(images, m_scene->camera.center);
+    // A layout that cannot be made moved nothing: no step, no mark, no word of success.
+    if (!rect)
+        return;
+    fillWindow(*rect);
+    recordOptimize(std::move(previous), placement(*m_scene) != before);
     toast(QStringLiteral("Board optimized"));
 }
 
@@ -224,14 +253,28 @@ void BoardController::optimizeSelected()
         toast(QStringLiteral("Select images to optimize"));
         return;
     }
-    recordUndo(HistoryEntry::scene(sceneSnapshot()));
-    arrangeItemsForWindow(images, m_scene->camera.center);
+    SceneSnapshot previous = sceneSnapshot();
+    const auto before = placement(*m_scene);
+    if (!arrangeItemsForWindow(images, m_scene->camera.center))
+        return;
     ItemIDSet ids;
     for (const auto& image : images)
         ids.insert(image->id());
     m_scene->bringToFront(ids);
-    sceneDidChange();
+    recordOptimize(std::move(previous), placement(*m_scene) != before);
     toast(QStringLiteral("Selected images optimized"));
+}
+
+void BoardController::recordOptimize(SceneSnapshot previous, bool changed)
+{
+    // Items already where the layout puts them (a second Optimize) leave no step that undoes nothing.
+    if (!changed) {
+        if (m_board)
+            m_board->setNeedsDisplay();
+        return;
+    }
+    recordUndo(HistoryEntry::scene(std::move(previous)));
+    sceneDidChange();
 }
 
 void BoardController::toggleGrayscaleImages()
@@ -260,6 +303,10 @@ void BoardController::fitBoardToWindow()
         toast(QStringLiteral("Nothing to fit"));
         return;
     }
+    // Cards reaching past the largest numbers have no centre to look at: the camera stays, so
+    // the board stays savable.
+    if (!FiniteValues::finite(content->center()))
+        return;
     m_scene->camera.zoom = *zoom;
     m_scene->camera.center = content->center();
     updateStatus();
@@ -281,8 +328,11 @@ void BoardController::resetBoardZoom()
     if (!isBoard(m_mode))
         return;
     const auto content = m_scene->sceneBounds();
+    const QPointF center = content ? content->center() : QPointF(0, 0);
+    if (!FiniteValues::finite(center))
+        return;
     m_scene->camera.zoom = 1;
-    m_scene->camera.center = content ? content->center() : QPointF(0, 0);
+    m_scene->camera.center = center;
     updateStatus();
     layoutPlaybackBar();
     if (m_board)

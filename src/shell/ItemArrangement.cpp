@@ -1,5 +1,6 @@
 #include "shell/ItemArrangement.h"
 
+#include "board/FiniteValues.h"
 #include "board/Scene.h"
 
 #include <algorithm>
@@ -35,6 +36,13 @@ std::optional<QRectF> arrange(const std::vector<BoardItemPtr>& items, QPointF ar
         return ra.height() > rb.height();
     });
 
+    // The layout is made on the items themselves and taken back when a number of it is not finite
+    // (cards too large to stand side by side), so such cards stay where they were.
+    std::vector<QPointF> before;
+    before.reserve(items.size());
+    for (const auto& item : items)
+        before.push_back(item->center());
+
     double x = 0;
     double y = 0;
     double rowHeight = 0;
@@ -56,7 +64,16 @@ std::optional<QRectF> arrange(const std::vector<BoardItemPtr>& items, QPointF ar
     const QPointF shift = around - laid.center();
     for (const auto& item : items)
         item->setCenter(item->center() + shift);
-    return Scene::bounds(items);
+    const QRectF block = *Scene::bounds(items);
+    const bool finite = FiniteValues::all(laid, block)
+        && std::all_of(items.begin(), items.end(),
+            [](const BoardItemPtr& item) { return FiniteValues::finite(item->center()); });
+    if (!finite) {
+        for (size_t i = 0; i < items.size(); ++i)
+            items[i]->setCenter(before[i]);
+        return std::nullopt;
+    }
+    return block;
 }
 
 Camera fitted(const Camera& camera, const QRectF& rect, QSizeF canvas)

@@ -30,7 +30,8 @@ constexpr double minimumZoom = 0.02;
 constexpr double maximumZoom = 8;
 
 // Moves the items (their centres only) into rows centred on `around` and returns the bounds of
-// the result; nothing, and nothing moved, for an empty list.
+// the result; nothing, and nothing moved, for an empty list or for cards too large to lay out in
+// finite numbers.
 std::optional<QRectF> arrange(const std::vector<BoardItemPtr>& items, QPointF around, QSizeF canvas);
 
 // The camera centred on `rect`, zoomed out (never in) so that the rectangle fits the canvas with

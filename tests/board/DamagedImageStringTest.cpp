@@ -64,6 +64,26 @@ struct Reader
     std::function<Result<SceneDocument>(const QString& path)> read;
 };
 
+const Reader readers[] = {
+    {"in memory", [](const QString& path) { return SceneDocumentCoding::decode(readBytes(path)); }},
+    {"file", [](const QString& path) { return SceneDocumentCoding::readFile(path); }},
+    // Every image string goes through the decoding threads, in pieces of a few characters.
+    {"file in small pieces",
+        [](const QString& path) {
+            return SceneDocumentCoding::readFile(
+                path, SceneFileTuning{.minimumImageString = 4, .pieceCharacters = 8, .readBlock = 16});
+        }},
+};
+
+// Base64 text with `separator` after every `every` characters, as a line-breaking writer makes it.
+QByteArray brokenEvery(const QByteArray& text, qsizetype every, const QByteArray& separator)
+{
+    QByteArray out;
+    for (qsizetype at = 0; at < text.size(); at += every)
+        out += text.mid(at, every) + (at + every < text.size() ? separator : QByteArray());
+    return out;
+}
+
 } // namespace
 
 TEST(DamagedImageString, OnlyItsItemLosesThePictureAndSavingWritesItBack)
@@ -85,16 +105,8 @@ TEST(DamagedImageString, OnlyItsItemLosesThePictureAndSavingWritesItBack)
             badCharacter.left(150001).replace('*', 'A')},
         {"looks like the file reader's reference", "#0", "#0"},
         {"escapes", R"(caf\u00e9 \/ \"q\")", "caf\xc3\xa9 / \"q\""},
-    };
-    const Reader readers[] = {
-        {"in memory", [](const QString& path) { return SceneDocumentCoding::decode(readBytes(path)); }},
-        {"file", [](const QString& path) { return SceneDocumentCoding::readFile(path); }},
-        // Every image string goes through the decoding threads, in pieces of a few characters.
-        {"file in small pieces",
-            [](const QString& path) {
-                return SceneDocumentCoding::readFile(
-                    path, SceneFileTuning{.minimumImageString = 4, .pieceCharacters = 8, .readBlock = 16});
-            }},
+        {"line broken, one bad character", R"(Zm9v\r\nYm*y)", "Zm9v\r\nYm*y"},
+        {"spaced, one bad character", "Zm9v Ym*y", "Zm9v Ym*y"},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -137,18 +149,52 @@ TEST(DamagedImageString, OnlyItsItemLosesThePictureAndSavingWritesItBack)
     }
 }
 
-// Base64 broken into lines, as mail writes it, is not what the reader takes; the board opens all
-// the same.
-TEST(DamagedImageString, LineBrokenBase64OpensAsAKeptString)
+// Base64 broken into lines, as mail writes it (JSON escapes in the string), or spaced out, is the
+// picture, whichever reader took the document.
+TEST(DamagedImageString, LineBrokenOrSpacedBase64OpensAsThePicture)
 {
-    const QString path = QStringLiteral(MOSARO_TEST_DATA "/kept-image-strings/mime-base64.mosaro");
-    const auto document = SceneDocumentCoding::readFile(path);
-    ASSERT_TRUE(document.ok()) << document.error().detail.toStdString();
-    ASSERT_EQ(document->items.size(), 1u);
-    EXPECT_FALSE(document->items[0].imageData);
-    ASSERT_TRUE(document->items[0].imageDataText);
-    EXPECT_TRUE(document->items[0].imageDataText->startsWith("iVBORw0KGgo"));
-    EXPECT_TRUE(document->items[0].imageDataText->contains('\n'));
+    const QByteArray png = pngBytes();
+    const QByteArray pngText = Base64::encode(png);
+    const QByteArray large = noise(200 << 10, 7); // handed to the decoding threads
+    const QByteArray largeText = Base64::encode(large);
+    struct Case
+    {
+        const char* name;
+        QByteArray text; // as the file has it
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"CR LF every 76", brokenEvery(pngText, 76, R"(\r\n)"), png},
+        {"LF every 76 and at the end", brokenEvery(pngText, 76, R"(\n)") + R"(\n)", png},
+        {"spaces", brokenEvery(pngText, 4, " "), png},
+        {"large, CR LF every 76", brokenEvery(largeText, 76, R"(\r\n)"), large},
+        {"large, spaces", brokenEvery(largeText, 76, " "), large},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        for (const Reader& reader : readers) {
+            SCOPED_TRACE(std::string(c.name) + ", " + reader.name);
+            const QString path = dir.filePath("board.mosaro");
+            writeBytes(path, boardWith(c.text));
+            const Result<SceneDocument> document = reader.read(path);
+            ASSERT_TRUE(document.ok()) << document.error().detail.toStdString();
+            ASSERT_EQ(document->items.size(), 4u);
+            EXPECT_EQ(document->items[1].imageData, c.bytes);
+            EXPECT_FALSE(document->items[1].imageDataText);
+            if (c.bytes == png) {
+                EXPECT_TRUE(Scene::load(*document).items[1]->image());
+            }
+        }
+    }
+
+    // A sample as a mail program wrote it.
+    const auto sample = SceneDocumentCoding::readFile(
+        QStringLiteral(MOSARO_TEST_DATA "/kept-image-strings/mime-base64.mosaro"));
+    ASSERT_TRUE(sample.ok()) << sample.error().detail.toStdString();
+    ASSERT_EQ(sample->items.size(), 1u);
+    ASSERT_TRUE(sample->items[0].imageData);
+    EXPECT_TRUE(sample->items[0].imageData->startsWith("\x89PNG"));
+    EXPECT_FALSE(sample->items[0].imageDataText);
 }
 
 // The card is found on the board: it draws as the placeholder, not as nothing.

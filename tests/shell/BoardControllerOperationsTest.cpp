@@ -242,6 +242,13 @@ TEST_F(OperationsTest, OptimizeArrangesTheRightImages)
             EXPECT_EQ(scene().items[3]->id(), images[2]->id()) << c.name;
             EXPECT_EQ(scene().items[4]->id(), images[3]->id()) << c.name;
         }
+
+        // Again: everything is already where the layout puts it, so there is no step to undo.
+        const QPointF placed = images[3]->center();
+        controller->execute(QStringLiteral("optimize"));
+        EXPECT_EQ(images[3]->center(), placed) << c.name;
+        EXPECT_EQ(undoSteps(), size_t(1)) << c.name;
+        EXPECT_EQ(toast(), QString::fromLatin1(c.message)) << c.name;
     }
 }
 
