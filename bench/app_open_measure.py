@@ -5,8 +5,10 @@ shows the board's title, the longest stretch the main thread ran without a break
 are decoded), and the peak resident memory. Beside them, measured in the same run: `cat` of the
 same file. Run it on an X display (xvfb-run -a) with the program and the board as arguments.
 With --save after them it then saves the board over itself with Ctrl+S, as a person would, and
-measures the same for the save: the time until every thread has gone quiet and the longest
-main-thread stretch, beside `cp` of the board to a new file in the same run.
+measures the same for the save: the time until the file is replaced (the save is on the disk then)
+and until every thread has gone quiet, and the longest main-thread stretch, beside `cp` of the
+board to a new file followed by `sync` of the copy in the same run (the disk's own bound: a save
+has to reach the disk before it replaces the old file).
 
 A stretch ends when the main thread goes to sleep of its own accord (waiting for events); on a
 loaded machine a stretch also spends time waiting for a core, so it is given both as wall time
@@ -147,14 +149,16 @@ def measure_save(pid, board, size_mb):
         if written_at is not None and watch.quiet_for(now, 1.0):
             break
         time.sleep(0.001)
-    print(f"reference: cp of the board {reference:.3f} s ({size_mb / reference:.0f} MB/s)")
+    print(f"load average: {os.getloadavg()[0]:.1f}")
+    print(f"reference: cp of the board and sync of the copy {reference:.3f} s ({size_mb / reference:.0f} MB/s)")
     if written_at is None:
         print("save: the file was never replaced")
         return
     # The replace waits for the disk after the last byte is written, with no processor busy.
     saved = max(watch.last_busy - start, written_at)
-    print(f"save to settled: {saved:.3f} s ({size_mb / saved:.0f} MB/s, {saved / reference:.1f}x cp); "
-          f"file replaced after {written_at:.3f} s")
+    print(f"save to file replaced: {written_at:.3f} s ({size_mb / written_at:.0f} MB/s, "
+          f"{reference / written_at:.2f}x the rate of cp and sync)")
+    print(f"save to settled: {saved:.3f} s ({size_mb / saved:.0f} MB/s)")
     watch.report()
 
 
