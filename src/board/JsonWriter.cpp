@@ -2,6 +2,7 @@
 
 #include "board/Base64.h"
 #include "board/ParallelBase64Writer.h"
+#include "platform/FileWriteback.h"
 
 #include <charconv>
 #include <cmath>
@@ -252,6 +253,8 @@ void JsonWriter::flush()
         else
             done += written;
     }
+    if (m_writeback)
+        m_writeback->wrote(size_t(done));
     // After a failure the output is dropped; the caller abandons the file.
     m_used = 0;
 }

@@ -10,6 +10,7 @@
 
 namespace mosaro {
 
+class FileWriteback;
 class ParallelBase64Writer;
 
 // A streaming JSON writer into a device through a buffer of its own, so a document of hundreds of
@@ -47,6 +48,8 @@ public:
     void base64Value(const QByteArray& bytes);
     // Hands large base64 strings to `writer`, which writes into the same file as this writer.
     void setParallelBase64Writer(ParallelBase64Writer* writer) { m_parallelBase64 = writer; }
+    // Told of every block written, so the disk can start on it (for a file).
+    void setWriteback(FileWriteback* writeback) { m_writeback = writeback; }
 
     // Writes out what is buffered; false when the writer failed at any point.
     bool finish();
@@ -74,6 +77,7 @@ private:
     std::vector<bool> m_hasMember;
     bool m_afterKey = false;
     ParallelBase64Writer* m_parallelBase64 = nullptr;
+    FileWriteback* m_writeback = nullptr;
 };
 
 } // namespace mosaro

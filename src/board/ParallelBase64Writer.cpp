@@ -16,10 +16,10 @@ constexpr size_t chunkBytes = size_t(3) << 19;
 
 } // namespace
 
-ParallelBase64Writer::ParallelBase64Writer(QFileDevice& file)
+ParallelBase64Writer::ParallelBase64Writer(QFileDevice& file, FileWriteback& writeback)
     : m_fd(file.handle())
     , m_file(file)
-    , m_writeback(m_fd)
+    , m_writeback(writeback)
 {
     // One core is left to the window, which goes on drawing while a large save runs.
     const int workers = std::max(1, int(std::thread::hardware_concurrency()) - 1);

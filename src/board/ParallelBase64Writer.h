@@ -26,8 +26,9 @@ public:
     // Arrays from this size on are worth handing to the workers.
     static constexpr qsizetype minimumSize = qsizetype(1) << 20;
 
-    // `file` must be open for writing, unbuffered, and outlive the writer.
-    explicit ParallelBase64Writer(QFileDevice& file);
+    // `file` must be open for writing, unbuffered, and outlive the writer, as must `writeback`,
+    // which is told of every chunk written.
+    ParallelBase64Writer(QFileDevice& file, FileWriteback& writeback);
     ~ParallelBase64Writer();
     ParallelBase64Writer(const ParallelBase64Writer&) = delete;
     ParallelBase64Writer& operator=(const ParallelBase64Writer&) = delete;
@@ -53,7 +54,7 @@ private:
 
     int m_fd;
     QFileDevice& m_file;
-    FileWriteback m_writeback;
+    FileWriteback& m_writeback;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;

@@ -4,6 +4,7 @@
 #include "board/JsonWriter.h"
 #include "board/ParallelBase64Writer.h"
 #include "board/SceneFileInput.h"
+#include "platform/FileWriteback.h"
 #include "platform/MemoryHints.h"
 #include "platform/ReplacedFile.h"
 
@@ -982,9 +983,13 @@ std::optional<Error> writeFile(const SceneDocument& document, const QString& pat
     std::optional<Error> error;
     {
         // Image strings are coded and written on every core while the rest is written in order.
-        ParallelBase64Writer images(file);
+        // Everything written is handed to the disk as it goes, so the flush before the replace
+        // waits only for the last of it.
+        FileWriteback writeback(file.handle());
+        ParallelBase64Writer images(file, writeback);
         JsonWriter w(file, JsonWriter::Slashes::plain, size_t(maxTextBytes));
         w.setParallelBase64Writer(&images);
+        w.setWriteback(&writeback);
         writeDocument(w, document);
         w.finish();
         const int imageError = images.finish();
