@@ -1,5 +1,6 @@
 #include "platform/MemoryHints.h"
 
+#include <QFile>
 #include <cstdint>
 
 #ifdef __linux__
@@ -37,10 +38,26 @@ void preferHugePages(void* data, size_t size)
 #endif
 }
 
+namespace {
+
+// Whether the system gives huge pages only where they are asked for. Where it gives them
+// everywhere, the headers' first touch would take a whole huge page of its own; where it never
+// does, asking is pointless. Either way a plain array is the better one.
+bool hugePagesOnlyWhenAdvised()
+{
+    static const bool advised = [] {
+        QFile mode(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+        return mode.open(QIODevice::ReadOnly) && mode.readAll().contains("[madvise]");
+    }();
+    return advised;
+}
+
+} // namespace
+
 QByteArray hugePageBytes(qsizetype size)
 {
     // Below this the part huge pages can back is small, and the spare room is not worth it.
-    if (size < qsizetype(hugePage))
+    if (size < qsizetype(hugePage) || !hugePagesOnlyWhenAdvised())
         return QByteArray(size, Qt::Uninitialized);
     // Asked for whole huge pages, the allocator maps exactly that much and the system places the
     // mapping on a huge-page boundary. The allocator's and the array's headers take the start of

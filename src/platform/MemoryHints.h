@@ -21,7 +21,8 @@ void populateForWriting(void* data, size_t size);
 // last whole 2 MiB: large arrays are asked for with room to spare so that the system places them
 // on a huge-page boundary (it does so for large mappings of whole huge pages). The spare room is
 // never touched, so it costs address space only; the bytes past the last huge page are left to
-// small pages. Smaller arrays are plain ones.
+// small pages. Smaller arrays, and every array where the system does not give huge pages only on
+// request, are plain ones.
 QByteArray hugePageBytes(qsizetype size);
 
 // Gives the whole pages inside the range back to the system; they read as zero afterwards. For
