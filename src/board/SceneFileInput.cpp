@@ -13,6 +13,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <simdjson.h>
 #include <sys/stat.h>
@@ -39,6 +40,25 @@ bool readAt(int fd, char* out, size_t count, off_t offset)
     return true;
 }
 
+// A worker's room for the text of one piece, kept from piece to piece. Never cleared: it is read
+// into at once, and clearing megabytes per thread would only delay the first piece.
+class PieceText
+{
+public:
+    char* reserve(size_t size)
+    {
+        if (size > m_size) {
+            m_data.reset(new char[size]);
+            m_size = size;
+        }
+        return m_data.get();
+    }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+};
+
 // Worker threads for the pieces of image strings; the reading thread joins in at the end.
 class PieceWorkers
 {
@@ -60,7 +80,7 @@ public:
             t.join();
     }
 
-    void add(std::function<void(std::vector<char>&)> piece)
+    void add(std::function<void(PieceText&)> piece)
     {
         {
             std::lock_guard lock(m_mutex);
@@ -75,9 +95,9 @@ public:
 private:
     void run(bool finishing)
     {
-        std::vector<char> buffer;
+        PieceText buffer;
         for (;;) {
-            std::function<void(std::vector<char>&)> piece;
+            std::function<void(PieceText&)> piece;
             {
                 std::unique_lock lock(m_mutex);
                 if (finishing) {
@@ -105,7 +125,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    std::deque<std::function<void(std::vector<char>&)>> m_pieces;
+    std::deque<std::function<void(PieceText&)>> m_pieces;
     int m_busy = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
@@ -346,15 +366,15 @@ private:
         for (size_t at = 0; at < length; at += m_pieceCharacters) {
             const size_t count = std::min(m_pieceCharacters, length - at);
             const bool last = at + count == length;
-            m_workers.add([&image, fd, fileChanged, start, at, count, last, size](std::vector<char>& text) {
+            m_workers.add([&image, fd, fileChanged, start, at, count, last, size](PieceText& room) {
                 if (image.invalid || *fileChanged)
                     return;
-                text.resize(std::max(text.size(), count));
-                if (!readAt(fd, text.data(), count, start + off_t(at))) {
+                char* text = room.reserve(count);
+                if (!readAt(fd, text, count, start + off_t(at))) {
                     *fileChanged = true;
                     return;
                 }
-                const std::string_view piece(text.data(), count);
+                const std::string_view piece(text, count);
                 char* out = image.out + at / 4 * 3;
                 // Padding may only end the whole string.
                 if (!last && piece.back() == '=') {
