@@ -82,12 +82,9 @@ QByteArray hugePageBytes(qsizetype size)
     const uintptr_t begin = reinterpret_cast<uintptr_t>(bytes.constData());
     const uintptr_t lastHuge = (begin + uintptr_t(size)) & ~(hugePage - 1);
 #ifdef MADV_HUGEPAGE
+    // The bytes past the last whole huge page are not advised, so they take small pages.
     if (lastHuge > begin)
-        madvise(reinterpret_cast<void*>(begin & ~(hugePage - 1)), lastHuge - (begin & ~(hugePage - 1)),
-            MADV_HUGEPAGE);
-    // Where the system uses huge pages everywhere, a partial tail would take a whole one.
-    if (lastHuge < begin + uintptr_t(size))
-        madvise(reinterpret_cast<void*>(lastHuge), hugePage, MADV_NOHUGEPAGE);
+        madvise(reinterpret_cast<void*>(begin), lastHuge - begin, MADV_HUGEPAGE);
 #endif
     return bytes;
 }
