@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UsableCores.h"
+
 #include <QElapsedTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -41,7 +43,7 @@ inline void printMachine(const char* what)
             load[0] = load[1] = load[2] = 0;
         std::fclose(f);
     }
-    std::printf("%s: %u cores, load average %.1f %.1f %.1f\n", what, std::thread::hardware_concurrency(),
+    std::printf("%s: %d usable cores, load average %.1f %.1f %.1f\n", what, mosaro::usableCoreCount(),
         load[0], load[1], load[2]);
     std::fflush(stdout);
 }

@@ -1,6 +1,7 @@
 #include "board/ParallelBase64Writer.h"
 
 #include "board/Base64.h"
+#include "platform/UsableCores.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,7 +23,7 @@ ParallelBase64Writer::ParallelBase64Writer(QFileDevice& file, FileWriteback& wri
     , m_writeback(writeback)
 {
     // One core is left to the window, which goes on drawing while a large save runs.
-    const int workers = std::max(1, int(std::thread::hardware_concurrency()) - 1);
+    const int workers = backgroundWorkerCount();
     for (int i = 0; i < workers; ++i)
         m_threads.emplace_back([this] { run(); });
 }

@@ -2,6 +2,7 @@
 
 #include "board/Base64.h"
 #include "platform/MemoryHints.h"
+#include "platform/UsableCores.h"
 
 #include <QFile>
 #include <algorithm>
@@ -65,7 +66,7 @@ class PieceWorkers
 public:
     PieceWorkers()
     {
-        const int count = std::max(1, int(std::thread::hardware_concurrency()) - 1);
+        const int count = backgroundWorkerCount();
         for (int i = 0; i < count; ++i)
             m_threads.emplace_back([this] { run(false); });
     }

@@ -1,5 +1,7 @@
 #include "platform/ConcurrentWork.h"
 
+#include "platform/UsableCores.h"
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -17,7 +19,7 @@ void forEachConcurrently(std::size_t count, const std::function<void(std::size_t
         for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1))
             work(i);
     };
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t cores = std::size_t(usableCoreCount());
     const std::size_t helpers = std::min(count, cores) - 1;
     std::vector<std::jthread> threads;
     threads.reserve(helpers);

@@ -1,5 +1,7 @@
 #include "platform/DecodingQueue.h"
 
+#include "platform/UsableCores.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <algorithm>
@@ -9,7 +11,7 @@ namespace mosaro {
 
 int DecodingQueue::defaultWorkerCount()
 {
-    return std::max(1, int(std::thread::hardware_concurrency()) - 1);
+    return backgroundWorkerCount();
 }
 
 DecodingQueue::DecodingQueue(QString name, int workerCount, size_t memoryBudget)

@@ -51,7 +51,7 @@ public:
 
     using Options = DecodeOptions;
 
-    // One worker per core but one, which stays free for the main thread.
+    // One worker per core the process may use but one, which stays free for the main thread.
     static int defaultWorkerCount();
     static constexpr size_t defaultMemoryBudget = size_t(768) << 20;
 
