@@ -162,13 +162,17 @@ void BM_UndoHistoryMemory(benchmark::State& state)
 }
 BENCHMARK(BM_UndoHistoryMemory)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// One frame of the canvas with 20 000 notes in view. The reference fills the same 20 000 card
-// rectangles on the same target: the least a frame that shows every note costs.
+// One frame of the canvas with 20 000 notes in view, the first one drawn and the median of the
+// next, with none or every note selected (as before a nudge). The reference fills the same 20 000
+// card rectangles on the same target: the least a frame that shows every note costs.
 void BM_DrawNotesInView(benchmark::State& state)
 {
     const int count = int(state.range(0));
+    const bool selected = state.range(1) != 0;
     auto scene = std::make_shared<Scene>();
     addNotes(*scene, count);
+    if (selected)
+        selectAll(*scene);
     const QSizeF viewSize(1920, 1080);
     BoardView view(scene);
     view.setFrame(QRectF(QPointF(0, 0), viewSize));
@@ -176,7 +180,10 @@ void BM_DrawNotesInView(benchmark::State& state)
     scene->camera = Camera{
         extent.center(), std::min(viewSize.width() / extent.width(), viewSize.height() / extent.height())};
     QImage target(viewSize.toSize(), QImage::Format_ARGB32_Premultiplied);
+    QElapsedTimer first;
+    first.start();
     view.render(&target);
+    const double firstMs = double(first.nsecsElapsed()) / 1e6;
 
     const double zoom = scene->camera.zoom;
     const double reference = medianMs(5, [&] {
@@ -190,13 +197,20 @@ void BM_DrawNotesInView(benchmark::State& state)
     });
     double ms = 0;
     for (auto _ : state) {
-        ms = medianMs(5, [&] { view.render(&target); });
+        ms = medianMs(9, [&] { view.render(&target); });
         state.SetIterationTime(ms / 1000);
     }
     reportBeside(state, ms, reference, 16);
+    state.counters["first_ms"] = firstMs;
     state.counters["zoom"] = zoom;
 }
-BENCHMARK(BM_DrawNotesInView)->Arg(20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawNotesInView)
+    ->ArgNames({"notes", "selected"})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A 4000 x 3000 photo-like JPEG.
 QByteArray photo(int seed)

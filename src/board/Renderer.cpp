@@ -7,6 +7,7 @@
 #include "platform/CostCache.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <algorithm>
 #include <cmath>
@@ -55,23 +56,125 @@ QRectF cardRect(const BoardItem& item)
     return QRectF(-s.width() / 2, -s.height() / 2, s.width(), s.height());
 }
 
+double noteMargin(const BoardItem& item)
+{
+    return NoteStyle::noteScale(item.fontSize()) * NoteStyle::margin;
+}
+
+// Letters this small cannot be read: the note is drawn small, as a faint card over its text area
+// in the text colour, and a board of thousands of far-away notes never lays out their text.
+bool drawnSmall(const BoardItem& item, const QPainter& painter)
+{
+    if (item.kind() != ItemKind::note)
+        return false;
+    const double pixelsPerPoint = std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    return item.fontSize() * pixelsPerPoint < tinyNoteFontPixels;
+}
+
+// The card's own frame (moved to its centre and turned by its card rotation) worked out by hand,
+// so that a card drawn small is placed without changing the painter's transform.
+struct CardFrame
+{
+    explicit CardFrame(const BoardItem& item)
+        : center(item.center())
+        , upright(item.cardRotation() == 0)
+    {
+        if (!upright) {
+            cosine = std::cos(item.cardRotation());
+            sine = std::sin(item.cardRotation());
+        }
+    }
+    QPointF map(double x, double y) const
+    {
+        return center + QPointF(x * cosine - y * sine, x * sine + y * cosine);
+    }
+    void addRect(QPainterPath& path, const QRectF& r) const
+    {
+        path.moveTo(map(r.left(), r.top()));
+        path.lineTo(map(r.right(), r.top()));
+        path.lineTo(map(r.right(), r.bottom()));
+        path.lineTo(map(r.left(), r.bottom()));
+        path.closeSubpath();
+    }
+
+    QPointF center;
+    bool upright;
+    double cosine = 1;
+    double sine = 0;
+};
+
+// One path reused for every card drawn small; cards are drawn on one thread at a time.
+QPainterPath& reusedPath()
+{
+    thread_local QPainterPath path;
+    path.clear();
+    return path;
+}
+
+// The item's opacity as the painter takes it.
+double cardOpacity(const BoardItem& item)
+{
+    return item.opacity() > 0 ? std::min(item.opacity(), 1.0) : 0.0;
+}
+
+// A note drawn small, in the painter's own coordinates: its corners are worked out here and its
+// opacity goes into its colours, so on a board of thousands of far-away notes each costs a fill
+// and the painter's state stays as it is. It looks as the card drawn in its own frame would.
+void drawSmallNote(const BoardItem& item, QPainter& painter, bool drawSelection, double zoom)
+{
+    // A card sets its own opacity and antialiasing; the canvas already draws with these.
+    const qreal painterOpacity = painter.opacity();
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    if (painterOpacity != 1)
+        painter.setOpacity(1);
+    if (!antialiased)
+        painter.setRenderHint(QPainter::Antialiasing, true);
+
+    const double opacity = cardOpacity(item);
+    const CardFrame frame(item);
+    const QRectF card = cardRect(item);
+    const double m = noteMargin(item);
+    const QRectF textArea = card.adjusted(m, m, -m, -m);
+    if (!item.text().isEmpty() && textArea.isValid()) {
+        static const QColor textColor = NoteStyle::defaultTextColor.color();
+        QColor fill = textColor;
+        fill.setAlphaF(float(tinyNoteFillAlpha * opacity));
+        if (frame.upright) {
+            painter.fillRect(textArea.translated(frame.center), fill);
+        } else {
+            QPainterPath& path = reusedPath();
+            frame.addRect(path, textArea);
+            painter.fillPath(path, fill);
+        }
+    }
+    if (drawSelection) {
+        // The outline's stroke, 1.5 view points wide about the card grown by half a view point,
+        // filled as the ring between its outer and inner edges: a stroked path would cost the
+        // stroker's work on every card and twice the time.
+        const double z = std::max(0.001, zoom);
+        const double outer = (0.5 + selectionLineWidth / 2) / z;
+        const double inner = (0.5 - selectionLineWidth / 2) / z;
+        QPainterPath& path = reusedPath();
+        frame.addRect(path, card.adjusted(-outer, -outer, outer, outer));
+        const QRectF hole = card.adjusted(-inner, -inner, inner, inner);
+        if (hole.isValid())
+            frame.addRect(path, hole);
+        QColor color = selectionColor();
+        color.setAlphaF(float(color.alphaF() * opacity));
+        painter.fillPath(path, color);
+    }
+    if (!antialiased)
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    if (painterOpacity != 1)
+        painter.setOpacity(painterOpacity);
+}
+
 void drawNote(const BoardItem& item, QPainter& painter, const QRectF& card)
 {
     if (item.text().isEmpty())
         return;
-    const double m = NoteStyle::noteScale(item.fontSize()) * NoteStyle::margin;
+    const double m = noteMargin(item);
     const QRectF textArea = card.adjusted(m, m, -m, -m);
-    const double pixelsPerPoint = std::sqrt(std::abs(painter.deviceTransform().determinant()));
-    if (item.fontSize() * pixelsPerPoint < tinyNoteFontPixels) {
-        // Letters this small cannot be read: a faint card in the text colour shows where the note
-        // is, and a board of thousands of far-away notes never lays out their text.
-        if (textArea.isValid()) {
-            QColor fill = NoteStyle::defaultTextColor.color();
-            fill.setAlphaF(float(tinyNoteFillAlpha));
-            painter.fillRect(textArea, fill);
-        }
-        return;
-    }
     const NoteText text = NoteStyle::attributedText(item);
     painter.save();
     painter.setClipRect(card, Qt::IntersectClip);
@@ -121,9 +224,14 @@ void drawPicture(const BoardItem& item, QPainter& painter, const QRectF& card, c
     painter.restore();
 }
 
-void drawCard(BoardItem& item, QPainter& painter, bool drawSelection, double zoom,
-    const std::function<void(const QRectF&)>& drawImageItem)
+template <class DrawImageItem>
+void drawCard(
+    BoardItem& item, QPainter& painter, bool drawSelection, double zoom, DrawImageItem drawImageItem)
 {
+    if (drawnSmall(item, painter)) {
+        drawSmallNote(item, painter, drawSelection, zoom);
+        return;
+    }
     // A full save and restore copies the painter's whole state (pen, brush, font, clip) and costs
     // more than a far-away card itself on a board of thousands; a card changes only its transform,
     // opacity and antialiasing, and puts those back by hand. Pictures, note text and the outline
@@ -184,8 +292,8 @@ void drawItem(BoardItem& item, QPainter& painter, bool drawSelection, double zoo
     // An item holding file bytes that this build cannot decode, or a damaged image string, has no
     // picture to draw and would be invisible; it shows as the placeholder card instead, so it can
     // still be found and moved.
-    const bool undecodable
-        = !item.image() && !item.animation() && (item.originalData() || item.damagedImageString());
+    const bool undecodable = item.kind() == ItemKind::image && !item.image() && !item.animation()
+        && (item.originalData() || item.damagedImageString());
     drawCard(item, painter, drawSelection, zoom, [&](const QRectF& card) {
         if (imagePending || undecodable)
             painter.fillRect(card, placeholderColor());

@@ -24,8 +24,9 @@ QColor placeholderColor();
 QColor selectionColor();
 inline constexpr double placeholderAlpha = 0.12;
 inline constexpr double selectionLineWidth = 1.5; // view points at any zoom
-// A note whose font is smaller than this many device pixels is drawn as a faint card of this
-// alpha in its text colour instead of its letters.
+// A note whose font is smaller than this many device pixels is drawn small: a faint card of this
+// alpha in its text colour instead of its letters, placed by hand so that thousands of them draw
+// without a change of the painter's state per card.
 inline constexpr double tinyNoteFontPixels = 3;
 inline constexpr double tinyNoteFillAlpha = 0.25;
 

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
@@ -212,6 +214,114 @@ TEST(Renderer, FarAwayNotesDrawAsFaintCardsNearOnesAsText)
     note->setText("");
     const auto [empty, emptyCounts] = alphas(0.1);
     EXPECT_EQ(emptyCounts.size(), 1u) << "an empty note draws nothing at any size";
+}
+
+// A note drawn small is placed without turning the painter; it must land where a painter turned
+// to the card would put it, with the card's opacity, its turn, a board flip and its outline.
+TEST(Renderer, SmallNotesLookAsIfDrawnInTheirOwnFrame)
+{
+    struct Case
+    {
+        const char* name;
+        double degrees;
+        double opacity;
+        bool selected;
+        bool flipped;
+        QString text;
+    };
+    const Case cases[] = {
+        {"upright", 0, 1, false, false, "Milk\neggs"},
+        {"turned", 30, 1, false, false, "Milk\neggs"},
+        {"quarter turn, selected", 90, 1, true, false, "Milk\neggs"},
+        {"half opaque, selected", -45, 0.5, true, false, "Milk\neggs"},
+        {"on a flipped board", 20, 1, true, true, "Milk\neggs"},
+        {"empty, selected", 0, 0.7, true, false, ""},
+    };
+    const double scale = 0.1; // 16-point letters are 1.6 pixels: drawn small
+    const double zoom = scale;
+    auto board = [&](QPainter& painter, bool flipped) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (flipped) {
+            painter.translate(80, 0);
+            painter.scale(-scale, scale);
+        } else {
+            painter.scale(scale, scale);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto note = BoardItem::make(ItemKind::note);
+        note->setText(c.text);
+        note->setSize(QSizeF(300, 160));
+        note->setCenter(QPointF(400, 400));
+        note->setCardRotation(c.degrees * std::numbers::pi / 180);
+        note->setOpacity(c.opacity);
+
+        QImage drawn(80, 80, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            board(painter, c.flipped);
+            const QTransform before = painter.worldTransform();
+            Renderer::drawItem(*note, painter, c.selected, zoom);
+            EXPECT_EQ(painter.worldTransform(), before);
+            EXPECT_EQ(painter.opacity(), 1.0);
+        }
+
+        // The same card drawn in its own frame: moved, turned, at its opacity.
+        QImage expected(drawn.size(), drawn.format());
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            board(painter, c.flipped);
+            painter.translate(note->center());
+            painter.rotate(c.degrees);
+            painter.setOpacity(c.opacity);
+            const QRectF card(-150, -80, 300, 160);
+            if (!c.text.isEmpty())
+                painter.fillRect(
+                    card.adjusted(8, 8, -8, -8), QColor::fromRgbF(1, 1, 1, Renderer::tinyNoteFillAlpha));
+            if (c.selected) {
+                // A line 1.5 view points wide about the card grown by half a view point.
+                QPainterPath outline;
+                outline.addRect(card.adjusted(-1.25 / zoom, -1.25 / zoom, 1.25 / zoom, 1.25 / zoom));
+                outline.addRect(card.adjusted(0.25 / zoom, 0.25 / zoom, -0.25 / zoom, -0.25 / zoom));
+                painter.fillPath(outline, Renderer::selectionColor());
+            }
+        }
+
+        int covered = 0;
+        int worst = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                covered += qAlpha(b) > 0;
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                    std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        EXPECT_GT(covered, 20);
+        EXPECT_LE(worst, 3);
+    }
+
+    // The painter's own opacity and antialiasing do not show in the card, and are kept.
+    const auto note = BoardItem::make(ItemKind::note);
+    note->setText("Milk");
+    note->setSize(QSizeF(300, 160));
+    note->setCenter(QPointF(400, 400));
+    auto drawWith = [&](double opacity, bool antialiased) {
+        QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        painter.setOpacity(opacity);
+        painter.setRenderHint(QPainter::Antialiasing, antialiased);
+        Renderer::drawItem(*note, painter, true, zoom);
+        EXPECT_EQ(painter.opacity(), opacity);
+        EXPECT_EQ(painter.testRenderHint(QPainter::Antialiasing), antialiased);
+        return image;
+    };
+    EXPECT_EQ(drawWith(0.3, false), drawWith(1, true));
 }
 
 TEST(Renderer, InterpolationRule)
