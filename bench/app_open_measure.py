@@ -12,12 +12,23 @@ has to reach the disk before it replaces the old file).
 
 A stretch ends when the main thread goes to sleep of its own accord (waiting for events); on a
 loaded machine a stretch also spends time waiting for a core, so it is given both as wall time
-and as the processor time the main thread used in it."""
+and as the processor time the main thread used in it.
 
+  app_open_measure.py PROGRAM --notes-frame [COUNT] [--select-all] [--runs N]
+      the frame time with a board of COUNT notes (default 20 000) all in view, in a window of
+      1880 x 1080 (an X display of at least 1920 x 1200): the board is panned with the middle
+      button a few points at a time, and each step's main-thread processor time (the pan and its
+      frame) is given, the first and the median, beside the same steps on an empty board in the
+      same run (what any frame of that window costs); --select-all selects every note first."""
+
+import json
 import os
+import statistics
 import subprocess
 import sys
+import tempfile
 import time
+import uuid
 
 
 def cat_seconds(path):
@@ -162,7 +173,134 @@ def measure_save(pid, board, size_mb):
     watch.report()
 
 
+NOTES_WINDOW = (1880, 1080)
+
+
+def notes_board(path, count):
+    # Notes of two short lines in rows of 200, the camera fitting all of them into the window.
+    columns, pitch_x, pitch_y, width, height = 200, 180.0, 100.0, 160.0, 80.0
+    items = [{"kind": "note", "cx": (i % columns) * pitch_x, "cy": (i // columns) * pitch_y, "w": width,
+              "h": height, "rotation": 0, "opacity": 1, "grayscale": False, "bilinear": False, "name": "",
+              "crop": [0, 0, 1, 1], "text": f"Note {i}\nsecond line", "fontSize": 16,
+              "id": str(uuid.UUID(int=i + 1)).upper()} for i in range(count)]
+    used_columns = min(count, columns)
+    rows = (count + columns - 1) // columns
+    extent = ((used_columns - 1) * pitch_x + width, (rows - 1) * pitch_y + height)
+    # The view is the window less its header; a little room is left on every side.
+    zoom = 0.95 * min(NOTES_WINDOW[0] / extent[0], (NOTES_WINDOW[1] - 80) / extent[1])
+    document = {"format": "mosaro", "background": {"r": 0.11, "g": 0.11, "b": 0.12, "a": 1},
+                "camera": {"cx": (used_columns - 1) * pitch_x / 2, "cy": (rows - 1) * pitch_y / 2, "zoom": zoom},
+                "items": items}
+    with open(path, "w") as f:
+        json.dump(document, f)
+    return zoom
+
+
+def launch_quiet(program, arguments, settings_folder, title):
+    # Starts the program with settings of its own and waits for its window and for it to go quiet.
+    env = dict(os.environ, XDG_CONFIG_HOME=settings_folder)
+    process = subprocess.Popen([program] + arguments, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               env=env)
+    pid, start, window = process.pid, time.monotonic(), None
+    while not os.path.exists(f"/proc/{pid}/task/{pid}/schedstat"):
+        time.sleep(0.001)
+    watch = MainThreadWatch(pid, start)
+    while time.monotonic() - start < 120:
+        now = time.monotonic()
+        watch.sample(now)
+        if window is None:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", title],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
+            window = found[0] if found else None
+        if window is not None and watch.quiet_for(now, 1.5):
+            break
+        time.sleep(0.01)
+    return process, window
+
+
+def pan_step_times(pid, window, steps, select_all):
+    # Main-thread processor time of each middle-button pan step, once the thread has gone quiet.
+    geometry = dict(line.split("=", 1) for line in subprocess.run(
+        ["xdotool", "getwindowgeometry", "--shell", window], stdout=subprocess.PIPE, text=True).stdout.split())
+    # Off the middle, where an empty board has its add button.
+    x, y = int(geometry["X"]) + int(geometry["WIDTH"]) // 3, int(geometry["Y"]) + int(geometry["HEIGHT"]) // 3
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], stderr=subprocess.DEVNULL)
+    if select_all:
+        subprocess.run(["xdotool", "key", "--window", window, "ctrl+a"], check=True)
+    subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True)
+    time.sleep(0.5)
+    subprocess.run(["xdotool", "mousedown", "2"], check=True)
+    time.sleep(0.3)
+    times = []
+    try:
+        for step in range(steps):
+            before = main_thread_sched(pid)[0]
+            subprocess.run(["xdotool", "mousemove", str(x + (6 if step % 2 == 0 else 0)), str(y)], check=True)
+            last, still_since, begun = before, time.monotonic(), time.monotonic()
+            while time.monotonic() - begun < 2:
+                time.sleep(0.002)
+                now_ns = main_thread_sched(pid)[0]
+                if now_ns != last:
+                    last, still_since = now_ns, time.monotonic()
+                elif time.monotonic() - still_since > 0.04 and thread_state(pid) not in ("R", "D"):
+                    break
+            times.append((last - before) / 1e6)
+    finally:
+        subprocess.run(["xdotool", "mouseup", "2"], check=False)
+    return times
+
+
+def measure_notes_frame(program, count, select_all, runs):
+    steps = 30
+    print(f"frames with {count} notes in view in a {NOTES_WINDOW[0]} x {NOTES_WINDOW[1]} window"
+          f"{', every note selected' if select_all else ''}; cores usable: {len(os.sched_getaffinity(0))} "
+          f"of {os.cpu_count()}")
+    with tempfile.TemporaryDirectory() as folder:
+        board = os.path.join(folder, f"notes-{count}.mosaro")
+        zoom = notes_board(board, count)
+        settings = os.path.join(folder, "settings")
+        os.makedirs(os.path.join(settings, "mosaro"))
+        with open(os.path.join(settings, "mosaro", "settings.json"), "w") as f:
+            json.dump({"boardWindowSize": f"{{{NOTES_WINDOW[0]}, {NOTES_WINDOW[1]}}}"}, f)
+        medians = []
+        for run in range(runs):
+            figures = {}
+            for name, arguments, title in (("notes", [board], f"notes-{count}"), ("empty board", [], "Mosaro")):
+                process, window = launch_quiet(program, arguments, settings, title)
+                try:
+                    if window is None:
+                        print(f"{name}: the window never showed")
+                        return
+                    figures[name] = pan_step_times(process.pid, window, steps, select_all and bool(arguments))
+                finally:
+                    process.terminate()
+                    try:
+                        process.wait(5)
+                    except subprocess.TimeoutExpired:
+                        process.kill()
+            notes, empty = figures["notes"], figures["empty board"]
+            print(f"run {run + 1} (zoom {zoom:.4f}, load average {os.getloadavg()[0]:.1f}): a frame with the "
+                  f"notes: first {notes[0]:.1f} ms, median {statistics.median(notes):.1f} ms, "
+                  f"longest {max(notes):.1f} ms; reference, the empty board: first {empty[0]:.1f} ms, "
+                  f"median {statistics.median(empty):.1f} ms (goal: 16 ms with the notes)")
+            medians.append((statistics.median(notes), statistics.median(empty)))
+        if runs > 1:
+            print(f"median of {runs} runs: {statistics.median(m[0] for m in medians):.1f} ms with the notes, "
+                  f"{statistics.median(m[1] for m in medians):.1f} ms on the empty board")
+
+
 def main():
+    if len(sys.argv) >= 3 and sys.argv[2] == "--notes-frame":
+        rest = sys.argv[3:]
+        runs = 1
+        if "--runs" in rest:
+            at = rest.index("--runs")
+            runs = int(rest[at + 1])
+            del rest[at:at + 2]
+        numbers = [a for a in rest if a.isdigit()]
+        count = int(numbers[0]) if numbers else 20000
+        measure_notes_frame(sys.argv[1], count, "--select-all" in rest, runs)
+        return
     program, board = sys.argv[1], sys.argv[2]
     save = "--save" in sys.argv[3:]
     title = os.path.basename(board).rsplit(".", 1)[0]
