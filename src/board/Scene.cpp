@@ -32,6 +32,7 @@ std::vector<BoardItemPtr> Scene::sortedSelection() const
     if (selection.isEmpty())
         return out;
     if (size_t(selection.size()) * 8 >= items.size()) {
+        out.reserve(std::min(size_t(selection.size()), items.size()));
         for (const auto& it : items)
             if (selection.contains(it->id()))
                 out.push_back(it);

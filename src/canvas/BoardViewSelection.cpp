@@ -20,9 +20,23 @@ double zoomFloor(double zoom)
     return std::max(zoom, 0.01);
 }
 
-bool isSingleNote(const std::vector<BoardItemPtr>& selected)
+// The selected item when exactly one selected item is on the board. A selection of thousands is
+// asked this on every frame, so it is not listed: the search ends at the second item found.
+BoardItemPtr soleSelectedItem(const Scene& scene)
 {
-    return selected.size() == 1 && selected.front()->kind() == ItemKind::note;
+    BoardItemPtr found;
+    for (const ItemID& id : scene.selection)
+        if (BoardItemPtr item = scene.item(id)) {
+            if (found)
+                return nullptr;
+            found = std::move(item);
+        }
+    return found;
+}
+
+bool isSingleNote(const BoardItemPtr& sole)
+{
+    return sole && sole->kind() == ItemKind::note;
 }
 
 SelectionFrame cardFrame(const BoardItem& item)
@@ -40,13 +54,25 @@ std::optional<SelectionFrame> BoardView::selectionFrame() const
     if (selected.size() == 1)
         return cardFrame(*selected.front());
 
-    // The smallest box in the first card's orientation that holds every card.
+    // The smallest box in the first card's orientation that holds every card. Each turn's cosine
+    // and sine are taken once, not once per corner: a selection of thousands is measured on every
+    // frame. The arithmetic is that of HandleScaling::rotated.
     const double r = selected.front()->cardRotation();
+    const double boxCos = std::cos(-r);
+    const double boxSin = std::sin(-r);
     double minX = std::numeric_limits<double>::max(), minY = minX;
     double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
     for (const BoardItemPtr& item : selected) {
-        for (const QPointF& corner : cardFrame(*item).boardCorners()) {
-            const QPointF q = HandleScaling::rotated(corner, -r);
+        const SelectionFrame card = cardFrame(*item);
+        const double cardCos = std::cos(card.rotation);
+        const double cardSin = std::sin(card.rotation);
+        const auto local = card.handleLocalPoints();
+        for (size_t i = 0; i < local.size(); i += 2) {
+            const QPointF v = local[i];
+            const QPointF corner
+                = card.center + QPointF(v.x() * cardCos - v.y() * cardSin, v.x() * cardSin + v.y() * cardCos);
+            const QPointF q(
+                corner.x() * boxCos - corner.y() * boxSin, corner.x() * boxSin + corner.y() * boxCos);
             minX = std::min(minX, q.x());
             maxX = std::max(maxX, q.x());
             minY = std::min(minY, q.y());
@@ -68,7 +94,7 @@ bool BoardView::selectionGizmoIsUsable(const SelectionFrame& frame) const
         minY = std::min(minY, v.y());
         maxY = std::max(maxY, v.y());
     }
-    const double threshold = isSingleNote(scene->sortedSelection()) ? noteGizmoMinimumSide : gizmoMinSide;
+    const double threshold = isSingleNote(soleSelectedItem(*scene)) ? noteGizmoMinimumSide : gizmoMinSide;
     return maxX - minX >= threshold && maxY - minY >= threshold;
 }
 
@@ -80,10 +106,10 @@ bool BoardView::selectionGizmoVisibleForTesting() const
 
 std::vector<int> BoardView::handleIndices(const SelectionFrame&) const
 {
-    const auto selected = scene->sortedSelection();
-    if (isSingleNote(selected)) {
+    const BoardItemPtr sole = soleSelectedItem(*scene);
+    if (isSingleNote(sole)) {
         // A note offers only the width handles, and only while it is edited in place.
-        if (m_editingNoteID && *m_editingNoteID == selected.front()->id())
+        if (m_editingNoteID && *m_editingNoteID == sole->id())
             return {3, 7};
         return {};
     }
@@ -129,6 +155,10 @@ std::array<BoardView::RotationZone, 6> BoardView::rotationHandlePoints(const Sel
 
 std::optional<BoardView::GreenHandle> BoardView::greenHandleInfo() const
 {
+    // Only a selection of images has the handle; a selected note ends the search at once.
+    for (const ItemID& id : scene->selection)
+        if (const BoardItemPtr item = scene->item(id); item && item->kind() != ItemKind::image)
+            return std::nullopt;
     const auto selected = scene->sortedSelection();
     if (selected.empty())
         return std::nullopt;
