@@ -31,6 +31,7 @@ std::vector<int> allowedCores()
 
 struct Counts
 {
+    bool held = false; // the mask could be set
     int usable = 0;
     int background = 0;
     int queueWorkers = 0;
@@ -49,6 +50,7 @@ Counts countsOnCores(const std::vector<int>& cores)
             CPU_SET(cpu, &set);
         if (pthread_setaffinity_np(pthread_self(), sizeof set, &set) != 0)
             return;
+        counts.held = true;
         counts.usable = usableCoreCount();
         counts.background = backgroundWorkerCount();
         counts.queueWorkers = DecodingQueue(QStringLiteral("affinity test")).workerCount();
@@ -82,6 +84,8 @@ TEST(UsableCoresTest, ThreadPoolsFollowTheAffinityMaskNotTheMachine)
             continue; // a machine (or a test run) held to fewer cores
         SCOPED_TRACE(c.cores);
         const Counts counts = countsOnCores(std::vector<int>(allowed.begin(), allowed.begin() + c.cores));
+        if (!counts.held)
+            GTEST_SKIP() << "this system does not let a thread narrow its affinity";
         EXPECT_EQ(counts.usable, c.cores);
         EXPECT_EQ(counts.background, c.background);
         EXPECT_EQ(counts.queueWorkers, c.background);
