@@ -3,6 +3,7 @@
 #include "board/ImageCodec.h"
 #include "board/ImageEffects.h"
 #include "board/Renderer.h"
+#include "platform/AtomicFileWrite.h"
 #include "platform/Image.h"
 #include "platform/TypeIdentifiers.h"
 
@@ -13,7 +14,6 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextBoundaryFinder>
 #include <cmath>
 
@@ -195,9 +195,8 @@ std::optional<Error> write(const ImageRef& image, const QString& path, ExportIma
     if (!bytes)
         return Error::mosaro(notEncoded,
             QStringLiteral("Could not encode the image as %1.").arg(ExportFormats::title(format)));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-        return Error{QStringLiteral("QFileDevice"), int(file.error()), file.errorString(), {}};
+    if (const auto failure = AtomicFileWrite::replace(path, *bytes))
+        return Error::fileError(failure->code, failure->reason);
     return std::nullopt;
 }
 

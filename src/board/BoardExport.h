@@ -52,7 +52,8 @@ Result<ImageRef> render(const std::vector<BoardItemPtr>& items, const QRectF& bo
 Result<ImageRef> mirroredHorizontally(const ImageRef& image);
 // PNG bytes, or JPEG bytes at quality 0.9 over no alpha; nothing when encoding fails.
 std::optional<QByteArray> encodedData(const ImageRef& image, ExportImageFormat format);
-// Encodes and writes the file atomically. Code 8, or the file system's error.
+// Encodes and writes the file atomically: all of it or, with the file system's error, nothing.
+// Code 8, or the file system's error.
 std::optional<Error> write(const ImageRef& image, const QString& path, ExportImageFormat format);
 
 // An item's picture as a file: its bytes and the extension they go with.

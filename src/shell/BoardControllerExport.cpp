@@ -4,6 +4,7 @@
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
 #include "platform/Alert.h"
+#include "platform/AtomicFileWrite.h"
 #include "platform/FilePanel.h"
 #include "platform/SavePanel.h"
 #include "shell/BoardExportOptionsView.h"
@@ -12,7 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -259,9 +259,8 @@ void BoardController::exportImages()
         const QString stem
             = BoardExport::sanitizedStem(item->name().isEmpty() ? QStringLiteral("Image") : item->name());
         const QString name = BoardExport::uniqueFileName(stem, file->fileExtension, folder, used);
-        QSaveFile out(QDir(folder).filePath(name));
-        if (!out.open(QIODevice::WriteOnly) || out.write(file->data) != file->data.size() || !out.commit()) {
-            failures.append(name + QStringLiteral(": ") + out.errorString());
+        if (const auto failure = AtomicFileWrite::replace(QDir(folder).filePath(name), file->data)) {
+            failures.append(name + QStringLiteral(": ") + failure->reason);
             continue;
         }
         ++exported;

@@ -10,6 +10,7 @@
 #include "shell/BoardExportOptionsView.h"
 #include "shell/MosaroWindow.h"
 #include "stores/AppSettings.h"
+#include "support/FileFaults.h"
 #include "support/ImageFixtures.h"
 
 #include <QCheckBox>
@@ -20,6 +21,8 @@
 #include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace mosaro;
@@ -55,7 +58,7 @@ protected:
                 onPanel(*view, panel);
             if (!savePath)
                 return std::nullopt;
-            return QUrl::fromLocalFile(dir.filePath(*savePath));
+            return QUrl::fromLocalFile(QDir(dir.path()).filePath(*savePath));
         });
         FilePanel::setFolderAnswerForTesting(
             [this](const FilePanel::FolderRequest& request) -> std::optional<QUrl> {
@@ -396,6 +399,53 @@ TEST_F(ExportTest, FailedImagesAreSummarisedInOneAlert)
     controller->execute(QStringLiteral("exportImages"));
     EXPECT_EQ(alerts.last(), QStringLiteral("Some images were not exported"));
     EXPECT_TRUE(alertTexts.last().startsWith(QStringLiteral("Exported 1.\nAn image\n")));
+}
+
+// A disk that takes part of a file and refuses the rest: the export says why, removes what it
+// wrote and never reports success. Small files matter most: they fit a file class's buffer and
+// are refused only when it is flushed.
+TEST_F(ExportTest, AWriteTheDiskRefusesIsToldAndLeavesNoFile)
+{
+    image(QStringLiteral("a"), Qt::red, {0, 0});
+    struct Case
+    {
+        const char* name;
+        const char* command;
+        std::optional<faults::Fault> fault; // none: the folder is gone
+        int reason;
+    };
+    const Case cases[] = {
+        {"board over the size limit", "exportBoard", faults::Fault::fileSizeLimit, EFBIG},
+        {"board on a full disk", "exportBoard", faults::Fault::fullDisk, ENOSPC},
+        {"board into a vanished folder", "exportBoard", std::nullopt, ENOENT},
+        {"images over the size limit", "exportImages", faults::Fault::fileSizeLimit, EFBIG},
+        {"images on a full disk", "exportImages", faults::Fault::fullDisk, ENOSPC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir out;
+        ASSERT_TRUE(out.isValid());
+        const QString target = c.fault ? out.path() : out.filePath(QStringLiteral("gone"));
+        savePath = QDir(target).filePath(QStringLiteral("board.jpg"));
+        folder = target;
+        alerts.clear();
+        alertTexts.clear();
+        controller->toast(QString());
+        {
+            std::optional<faults::FaultyDisk> disk;
+            if (c.fault)
+                disk.emplace(*c.fault, 100);
+            controller->execute(QString::fromLatin1(c.command));
+        }
+        const QString reason = QString::fromLocal8Bit(std::strerror(c.reason));
+        ASSERT_EQ(alerts, QStringList{QStringLiteral("Export failed")});
+        EXPECT_EQ(
+            alertTexts[0], QString::fromLatin1(c.command) == "exportImages" ? "a.png: " + reason : reason);
+        EXPECT_FALSE(toast().startsWith(QStringLiteral("Exported")));
+        const QStringList left
+            = QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+    }
 }
 
 TEST_F(ExportTest, UnwritableFolderReportsEachFile)
