@@ -16,9 +16,9 @@ Read failed(Failure failure, QString reason)
     return Read{std::nullopt, failure, std::move(reason)};
 }
 
-QString systemReason(int code)
+Read failedWithError(Failure failure, int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return Read{std::nullopt, failure, QString::fromLocal8Bit(std::strerror(code)), code};
 }
 
 // Closes the descriptor whichever way the read ends.
@@ -40,12 +40,12 @@ Read read(const QString& path, qint64 maxBytes)
     const Descriptor file{
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
     if (file.fd < 0)
-        return failed(Failure::cannotOpen, systemReason(errno));
+        return failedWithError(Failure::cannotOpen, errno);
     struct stat status
     {
     };
     if (::fstat(file.fd, &status) != 0)
-        return failed(Failure::cannotOpen, systemReason(errno));
+        return failedWithError(Failure::cannotOpen, errno);
     if (!S_ISREG(status.st_mode))
         return failed(Failure::notRegular, QStringLiteral("not a regular file"));
     if (status.st_size > maxBytes)
@@ -64,7 +64,7 @@ Read read(const QString& path, qint64 maxBytes)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return failed(Failure::readError, systemReason(errno));
+            return failedWithError(Failure::readError, errno);
         }
         if (n == 0)
             break;

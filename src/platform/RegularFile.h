@@ -22,6 +22,7 @@ struct Read
     std::optional<QByteArray> bytes;
     Failure failure = Failure::cannotOpen; // why, when there are no bytes
     QString reason; // the system's description of the failure
+    int systemError = 0; // the system's error number, when the system refused
 };
 
 // The whole file when it is a regular file of at most maxBytes.

@@ -1,18 +1,22 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/AtomicFileWrite.h"
 #include "platform/CheckMode.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtDebug>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace mosaro {
 
@@ -43,6 +47,9 @@ void SettingsStore::open(const QString& filePath)
 {
     m_privateFolder.reset();
     m_filePath = filePath;
+    // Another file has its own troubles to tell.
+    m_toldSetAside = false;
+    m_toldUnsaved = false;
     load();
     ++m_generation;
 }
@@ -79,20 +86,57 @@ void SettingsStore::load()
     m_values = {};
     m_unreadableFileOnDisk = false;
     m_lastWriteError.reset();
-    QFile file(m_filePath);
-    if (m_filePath.isEmpty() || !file.exists())
+    if (m_filePath.isEmpty())
         return;
-    if (file.size() > maxFileSize || !file.open(QIODevice::ReadOnly)) {
-        m_unreadableFileOnDisk = file.size() > maxFileSize;
+    // Only a regular file is read, and opening never waits: a FIFO here would hold start-up for
+    // good until something wrote to it.
+    const RegularFile::Read read = RegularFile::read(m_filePath, maxFileSize);
+    if (!read.bytes) {
+        // No file, or no folder to hold one, is a first start; anything else that is there and
+        // cannot be read is set aside.
+        const bool missing = read.failure == RegularFile::Failure::cannotOpen
+            && (read.systemError == ENOENT || read.systemError == ENOTDIR);
+        if (!missing)
+            setAside(read.reason);
         return;
     }
+    readContents(*read.bytes);
+}
+
+void SettingsStore::readContents(QByteArrayView contents)
+{
+    if (std::optional<QJsonObject> values = parse(contents))
+        m_values = std::move(*values);
+    else
+        setAside(QStringLiteral("not a settings object"));
+}
+
+void SettingsStore::loadContentsForTesting(QByteArrayView contents)
+{
+    m_values = {};
+    m_unreadableFileOnDisk = false;
+    readContents(contents);
+}
+
+std::optional<QJsonObject> SettingsStore::parse(QByteArrayView contents)
+{
+    if (contents.size() > maxFileSize)
+        return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.read(maxFileSize), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        m_unreadableFileOnDisk = true;
-        return;
-    }
-    m_values = document.object();
+    const QJsonDocument document = QJsonDocument::fromJson(contents.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+void SettingsStore::setAside(const QString& reason)
+{
+    // The file is moved aside at the first write, never overwritten; the person learns now that
+    // their settings are not in use.
+    m_unreadableFileOnDisk = true;
+    qWarning("mosaro: settings file %s cannot be read (%s); starting afresh", qPrintable(m_filePath),
+        qPrintable(reason));
+    notice(QString::fromLatin1(setAsideNotice), m_toldSetAside);
 }
 
 void SettingsStore::setNoticeHandler(std::function<void(const QString&)> handler)
@@ -105,51 +149,48 @@ void SettingsStore::setNoticeHandler(std::function<void(const QString&)> handler
         m_noticeHandler(text);
 }
 
-void SettingsStore::notice(const char* text, bool& told)
+void SettingsStore::notice(const QString& text, bool& told)
 {
     if (told)
         return;
     told = true;
     if (m_noticeHandler)
-        m_noticeHandler(QString::fromLatin1(text));
+        m_noticeHandler(text);
     else
-        m_pendingNotices.append(QString::fromLatin1(text));
+        m_pendingNotices.append(text);
 }
 
 void SettingsStore::write()
 {
     if (m_filePath.isEmpty())
         return;
-    const QFileInfo info(m_filePath);
-    if (!QDir().mkpath(info.absolutePath())) {
-        m_lastWriteError = QStringLiteral("Cannot create the folder %1").arg(info.absolutePath());
-        qWarning("mosaro: settings not saved: %s", qPrintable(*m_lastWriteError));
-        notice(unsavedNotice, m_toldUnsaved);
-        return;
-    }
+    // A folder that cannot be made shows up as the write's own failure, with its reason.
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     if (m_unreadableFileOnDisk) {
         // Whatever the file held is kept beside the new one, not overwritten.
-        const QString aside = m_filePath + QStringLiteral(".unreadable");
-        QFile::remove(aside);
-        QFile::rename(m_filePath, aside);
+        const QByteArray path = QFile::encodeName(m_filePath);
+        const QByteArray aside = QFile::encodeName(m_filePath + QStringLiteral(".unreadable"));
+        int moved = ::rename(path.constData(), aside.constData());
+        if (moved != 0 && errno == ENOTDIR) {
+            // A folder in the way of an older set-aside file: the newer one is kept.
+            ::unlink(aside.constData());
+            moved = ::rename(path.constData(), aside.constData());
+        }
+        if (moved != 0 && errno != ENOENT)
+            return writeFailed(QString::fromLocal8Bit(std::strerror(errno)));
         m_unreadableFileOnDisk = false;
-        notice(setAsideNotice, m_toldSetAside);
     }
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_lastWriteError = file.errorString();
-        qWarning("mosaro: settings not saved: %s", qPrintable(*m_lastWriteError));
-        notice(unsavedNotice, m_toldUnsaved);
-        return;
-    }
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        m_lastWriteError = file.errorString();
-        qWarning("mosaro: settings not saved: %s", qPrintable(*m_lastWriteError));
-        notice(unsavedNotice, m_toldUnsaved);
-        return;
-    }
+    const QByteArray contents = QJsonDocument(m_values).toJson(QJsonDocument::Indented);
+    if (const auto failure = AtomicFileWrite::replace(m_filePath, contents))
+        return writeFailed(failure->reason);
     m_lastWriteError.reset();
+}
+
+void SettingsStore::writeFailed(const QString& reason)
+{
+    m_lastWriteError = reason;
+    qWarning("mosaro: settings not saved to %s: %s", qPrintable(m_filePath), qPrintable(reason));
+    notice(QString::fromLatin1(unsavedNotice) + QStringLiteral(": ") + reason, m_toldUnsaved);
 }
 
 std::optional<bool> SettingsStore::boolValue(const QString& key) const

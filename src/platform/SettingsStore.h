@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -70,8 +71,9 @@ public:
     void setStringMap(const QString& key, const std::map<QString, QString>& values);
     void remove(const QString& key);
 
-    // What the person is told, once per process each, when an unreadable settings file was set
-    // aside or a change could not be written: a lost preference must not pass silently.
+    // What the person is told, once per process each, when the settings file cannot be read (it
+    // is set aside at the first write) or a change could not be written (followed by ": " and the
+    // system's reason): a lost preference must not pass silently.
     static constexpr const char* setAsideNotice = "Settings could not be read and start afresh";
     static constexpr const char* unsavedNotice = "Settings could not be saved";
     // Receives those notices on the main thread; ones raised before a receiver was set are
@@ -81,12 +83,20 @@ public:
     // The reason the last write did not reach the disk, or none when it did.
     std::optional<QString> lastWriteError() const { return m_lastWriteError; }
 
-    // Files larger than this are not settings files; they read as empty.
+    // Files larger than this are not settings files; they are set aside like unreadable ones.
     static constexpr qint64 maxFileSize = 16 * 1024 * 1024;
+
+    // The values a settings file's contents hold, or none when they are not a settings object.
+    static std::optional<QJsonObject> parse(QByteArrayView contents);
+    // Takes `contents` as what the file holds, without reading or writing it (the fuzzer).
+    void loadContentsForTesting(QByteArrayView contents);
 
 private:
     void load();
+    void readContents(QByteArrayView contents);
+    void setAside(const QString& reason);
     void write();
+    void writeFailed(const QString& reason);
 
     QString m_filePath;
     QJsonObject m_values;
@@ -96,7 +106,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_privateFolder;
     quint64 m_generation = 0;
     std::optional<QString> m_lastWriteError;
-    void notice(const char* text, bool& told);
+    void notice(const QString& text, bool& told);
     std::function<void(const QString&)> m_noticeHandler;
     QStringList m_pendingNotices;
     bool m_toldSetAside = false;

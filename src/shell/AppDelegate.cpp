@@ -42,7 +42,7 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     // an open one.
     SettingsStore::shared().setNoticeHandler([this](const QString& text) {
         if (!m_controllers.empty())
-            m_controllers.back()->toast(text);
+            m_controllers.back()->showNotice(text);
     });
 
     QList<QUrl> urls;

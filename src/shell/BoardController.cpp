@@ -91,6 +91,7 @@ BoardController::~BoardController()
     m_playbackEngine.setController(nullptr);
     m_pointerTimer.stop();
     m_toastTimer.cancel();
+    m_noticeTimer.cancel();
     if (m_window)
         m_window->setDelegate(nullptr);
     // The views outlive this body (the window goes with the members); they must not call back.
@@ -143,10 +144,20 @@ void BoardController::buildViews()
     m_toastBackground->setBorder(1, whiteAt(0.12));
     m_toastBackground->setAlphaValue(0);
 
+    // One label that draws its own plate: a warm outline tells it from a toast.
+    m_noticeLabel = makeOverlayLabel(12, toastLabelAlpha);
+    m_noticeLabel->setBackgroundColor(QColor::fromRgbF(0.08f, 0.08f, 0.08f, 0.95f));
+    m_noticeLabel->setCornerRadius(6);
+    m_noticeLabel->setBorder(1, QColor::fromRgbF(0.95f, 0.68f, 0.25f, 0.7f));
+    m_noticeLabel->setAlignment(Qt::AlignHCenter);
+    m_noticeLabel->setElideMode(Qt::ElideMiddle);
+    m_noticeLabel->setAlphaValue(0);
+
     content->addSubview(m_statusLabel);
     content->addSubview(m_itemCountLabel);
     content->addSubview(m_toastBackground);
     content->addSubview(m_toastLabel);
+    content->addSubview(m_noticeLabel);
 }
 
 PassthroughLabel* BoardController::makeOverlayLabel(double size, double alpha)
@@ -208,6 +219,11 @@ PassthroughLabel* BoardController::toastLabelForTesting() const
 PassthroughView* BoardController::toastBackgroundForTesting() const
 {
     return m_toastBackground;
+}
+
+PassthroughLabel* BoardController::noticeLabelForTesting() const
+{
+    return m_noticeLabel;
 }
 
 BoardView* BoardController::boardView() const
@@ -299,7 +315,8 @@ void BoardController::layoutContent()
 
 void BoardController::layoutOverlays()
 {
-    if (!m_window || !m_statusLabel || !m_itemCountLabel || !m_toastLabel || !m_toastBackground)
+    if (!m_window || !m_statusLabel || !m_itemCountLabel || !m_toastLabel || !m_toastBackground
+        || !m_noticeLabel)
         return;
     const QRectF content = m_window->contentView()->bounds();
     const double W = content.width();
@@ -319,6 +336,12 @@ void BoardController::layoutOverlays()
     const QRectF plate((W - (tw + 24)) * 0.5, H - inset - (th + 12) - 24, tw + 24, th + 12);
     m_toastBackground->setFrame(plate);
     m_toastLabel->setFrameOrigin(QPointF(plate.x() + (plate.width() - tw) * 0.5, plate.y() + 6));
+
+    // Below the toast's place, so the toast of the action that caused a notice never covers it.
+    const QSizeF notice = m_noticeLabel->fittingSize();
+    const double nw = std::min(notice.width() + 24, std::max(0.0, W - 32));
+    const double nh = notice.height() + 12;
+    m_noticeLabel->setFrame(QRectF((W - nw) * 0.5, plate.y() - 8 - nh, nw, nh));
 
     const bool hideLabels = isFocus(m_mode) || m_isClickThrough;
     m_statusLabel->setHidden(hideLabels);
@@ -480,6 +503,21 @@ void BoardController::toast(const QString& message)
             return;
         self->m_toastLabel->animateAlphaValue(0, toastFadeOut);
         self->m_toastBackground->animateAlphaValue(0, toastFadeOut);
+    });
+}
+
+void BoardController::showNotice(const QString& message)
+{
+    if (!m_noticeLabel)
+        return;
+    const bool shown = m_noticeTimer.isPending() && !m_noticeLabel->text().isEmpty();
+    m_noticeLabel->setText(shown ? m_noticeLabel->text() + QStringLiteral("  \u00B7  ") + message : message);
+    layoutOverlays();
+    m_noticeLabel->animateAlphaValue(1, toastFadeIn);
+    QPointer<BoardController> self(this);
+    m_noticeTimer.schedule(noticeDuration, [self] {
+        if (self && self->m_noticeLabel)
+            self->m_noticeLabel->animateAlphaValue(0, toastFadeOut);
     });
 }
 

@@ -84,6 +84,7 @@ public:
     static constexpr double toastFadeOut = 0.3;
     static constexpr double statusLabelAlpha = 0.65;
     static constexpr double toastLabelAlpha = 0.9;
+    static constexpr double noticeDuration = 8;
 
     // The window, while it is open or closed but not yet released.
     MosaroWindow* window() const { return m_window.get(); }
@@ -133,6 +134,10 @@ public:
     void updateStatus();
     void updateTitle();
     void toast(const QString& message);
+    // Trouble the person must not miss (settings that were not read or not saved): a plate just
+    // below where toasts appear, shown for noticeDuration, which no toast replaces; a second
+    // notice while one is shown joins it.
+    void showNotice(const QString& message);
 
     // Stores the content size for the next window; nothing in full screen.
     void saveWindowSize();
@@ -157,6 +162,7 @@ public:
     bool statusLabelIsHiddenForTesting() const;
     bool itemCountLabelIsHiddenForTesting() const;
     QString toastMessageForTesting() const;
+    PassthroughLabel* noticeLabelForTesting() const;
     QString itemCountTextForTesting() const;
     QString statusTextForTesting() const;
     bool playbackBarIsVisible() const;
@@ -490,6 +496,8 @@ private:
     QPointer<PassthroughLabel> m_toastLabel;
     QPointer<PassthroughView> m_toastBackground;
     DelayedWork m_toastTimer;
+    QPointer<PassthroughLabel> m_noticeLabel;
+    DelayedWork m_noticeTimer;
     bool m_pointerInWindow = true;
     QTimer m_pointerTimer;
     bool m_isClickThrough = false;

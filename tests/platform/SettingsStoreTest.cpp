@@ -1,13 +1,26 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/CheckMode.h"
+#include "support/FileFaults.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace mosaro;
 
@@ -38,6 +51,41 @@ const QByteArray typedFixture = R"({
     "mixedNames": {"open": "cmd+o", "save": 5},
     "nothing": null
 })";
+
+// Runs `body` with the rights of an ordinary user and gives back the lines it returned. Root
+// reads and writes whatever a mode says, so as root the body runs in a child process that has
+// given root up (as "nobody"), with `folder` handed over to that user.
+QStringList asOrdinaryUser(const QString& folder, const std::function<QStringList()>& body)
+{
+    if (::geteuid() != 0)
+        return body();
+    constexpr uid_t nobody = 65534;
+    if (::chown(QFile::encodeName(folder).constData(), nobody, nobody) != 0)
+        return {QStringLiteral("cannot hand the folder over")};
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {QStringLiteral("no pipe")};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            _exit(2);
+        const QByteArray lines = body().join(QLatin1Char('\n')).toUtf8();
+        const bool written = ::write(channel[1], lines.constData(), size_t(lines.size())) == lines.size();
+        _exit(written ? 0 : 3);
+    }
+    ::close(channel[1]);
+    QByteArray lines;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        lines.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {QStringLiteral("the child failed")};
+    return QString::fromUtf8(lines).split(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -105,20 +153,87 @@ TEST(SettingsStore, EveryWriteReachesTheFileAndReadsBackWithItsType)
     EXPECT_FALSE(reread.contains("removed"));
 }
 
-TEST(SettingsStore, UnreadableFileIsSetAsideNotOverwritten)
+// Anything at the settings path that is not a readable settings object: start-up neither waits
+// nor gives up, the person is told, and the first write moves the thing aside untouched.
+TEST(SettingsStore, UnreadableFileIsToldAndSetAsideNotOverwritten)
 {
-    const std::vector<QByteArray> contents{"{ not json", "[1, 2, 3]", "\"text\"", QByteArray(64, '\0')};
-    for (const QByteArray& content : contents) {
-        SCOPED_TRACE(content.toStdString());
+    enum class Kind { contents, fifo, folder };
+    struct Case
+    {
+        const char* name;
+        Kind kind;
+        QByteArray contents;
+    };
+    const Case cases[] = {
+        {"broken JSON", Kind::contents, "{ not json"},
+        {"an array", Kind::contents, "[1, 2, 3]"},
+        {"a string", Kind::contents, "\"text\""},
+        {"zero bytes", Kind::contents, QByteArray(64, '\0')},
+        {"an empty file", Kind::contents, QByteArray()},
+        {"a FIFO", Kind::fifo, {}},
+        {"a folder", Kind::folder, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("settings.json"));
-        writeFile(path, content);
+        if (c.kind == Kind::contents)
+            writeFile(path, c.contents);
+        if (c.kind == Kind::fifo) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        if (c.kind == Kind::folder) {
+            ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+        }
+
+        // Should reading wait on a FIFO, a writer comes after a while, and the wait fails the case.
+        std::atomic<bool> read{false};
+        std::thread writer([&] {
+            for (int i = 0; i < 300 && !read; ++i)
+                QThread::msleep(10);
+            if (read || c.kind != Kind::fifo)
+                return;
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        QElapsedTimer timer;
+        timer.start();
         SettingsStore store(path);
+        read = true;
+        writer.join();
+        EXPECT_LT(timer.elapsed(), 2000) << "reading the settings waited";
+
+        QStringList told;
+        store.setNoticeHandler([&](const QString& text) { told.append(text); });
+        EXPECT_EQ(told, QStringList{QString::fromLatin1(SettingsStore::setAsideNotice)})
+            << "told at start, before anything is written";
         EXPECT_FALSE(store.contains("anything"));
-        EXPECT_EQ(readFile(path), content) << "reading alone must not touch the file";
+        const QFileInfo before(path);
+        EXPECT_TRUE(before.exists()) << "reading alone must not touch the file";
+        if (c.kind == Kind::contents) {
+            EXPECT_EQ(readFile(path), c.contents);
+        }
+
         store.setBool("flag", true);
-        EXPECT_EQ(readFile(path + ".unreadable"), content);
-        EXPECT_EQ(SettingsStore(path).boolValue("flag"), true);
+        store.setBool("flag", false);
+        EXPECT_EQ(told.size(), 1);
+        EXPECT_EQ(store.lastWriteError(), std::nullopt);
+        // Set aside as it was: the same kind of thing with the same contents.
+        const QString aside = path + QStringLiteral(".unreadable");
+        struct stat status
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(aside).constData(), &status), 0);
+        const Kind kept = S_ISFIFO(status.st_mode) ? Kind::fifo
+            : S_ISDIR(status.st_mode)              ? Kind::folder
+                                                   : Kind::contents;
+        EXPECT_EQ(kept, c.kind);
+        if (c.kind == Kind::contents) {
+            EXPECT_EQ(readFile(aside), c.contents);
+        }
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_EQ(SettingsStore(path).boolValue("flag"), false);
     }
 }
 
@@ -189,28 +304,98 @@ TEST(SettingsStore, UserFileLivesUnderTheXdgConfigFolder)
         SettingsStore::userFilePath(), QDir(configHome).filePath(QStringLiteral("mosaro/settings.json")));
 }
 
-TEST(SettingsStore, ASetAsideFileAndAFailedWriteAreEachToldOnce)
+// A settings file, or a config folder, that this user may not touch (mode 000).
+TEST(SettingsStore, AFileOrFolderThatMayNotBeReadIsTold)
 {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("settings.json"));
-    writeFile(path, "{ not json");
-    SettingsStore store(path);
-    QStringList told;
-    store.setNoticeHandler([&](const QString& text) { told.append(text); });
-    store.setBool("flag", true);
-    store.setBool("flag", false);
-    EXPECT_EQ(told, QStringList{QString::fromLatin1(SettingsStore::setAsideNotice)});
+    const QString unsaved = QString::fromLatin1(SettingsStore::unsavedNotice) + ": "
+        + QString::fromLocal8Bit(std::strerror(EACCES));
+    struct Case
+    {
+        const char* name;
+        const char* path; // within the folder; its first part gets mode 000
+        QStringList told; // the notices, then the last write's error or "saved"
+    };
+    const Case cases[] = {
+        {"a file", "settings.json", {QString::fromLatin1(SettingsStore::setAsideNotice), "saved"}},
+        {"a folder", "mosaro/settings.json",
+            {QString::fromLatin1(SettingsStore::setAsideNotice), unsaved,
+                QString::fromLocal8Bit(std::strerror(EACCES))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QString::fromLatin1(c.path));
+        writeFile(path, typedFixture);
+        const QString locked = folder.filePath(QString::fromLatin1(c.path).section(QLatin1Char('/'), 0, 0));
+        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+        const QStringList told = asOrdinaryUser(folder.path(), [&] {
+            SettingsStore store(path);
+            QStringList lines;
+            store.setNoticeHandler([&](const QString& text) { lines.append(text); });
+            store.setBool("flag", true);
+            store.setBool("flag", false);
+            lines.append(store.lastWriteError().value_or(QStringLiteral("saved")));
+            return lines;
+        });
+        ::chmod(QFile::encodeName(locked).constData(), 0700);
+        EXPECT_EQ(told, c.told);
+        // What could not be read is kept, beside the new file or in place.
+        const QString kept = QFileInfo::exists(path + ".unreadable") ? path + ".unreadable" : path;
+        EXPECT_EQ(readFile(kept), typedFixture);
+    }
+}
 
-    // A file where the folder should be: no write can reach the disk.
-    const QString blocked = folder.filePath(QStringLiteral("file/settings.json"));
+// A change that cannot reach the disk is told once with the system's reason, and the file keeps
+// the last values that were written whole.
+TEST(SettingsStore, AFailedWriteIsToldOnceAndLeavesTheFileWhole)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<faults::Fault> fault; // none: the config folder is a file
+        int reason;
+    };
+    const Case cases[] = {
+        {"the config folder is a file", std::nullopt, ENOTDIR},
+        {"a file size limit", faults::Fault::fileSizeLimit, EFBIG},
+        {"a full disk", faults::Fault::fullDisk, ENOSPC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        QString path = folder.filePath(QStringLiteral("mosaro/settings.json"));
+        if (!c.fault)
+            writeFile(folder.filePath(QStringLiteral("mosaro")), "x");
+        else
+            writeFile(path, R"({"kept": true})");
+        SettingsStore store(path);
+        QStringList told;
+        store.setNoticeHandler([&](const QString& text) { told.append(text); });
+        {
+            std::optional<faults::FaultyDisk> disk;
+            if (c.fault)
+                disk.emplace(*c.fault, 4);
+            store.setBool("flag", true);
+            store.setBool("flag", false);
+        }
+        const QString reason = QString::fromLocal8Bit(std::strerror(c.reason));
+        EXPECT_EQ(store.lastWriteError(), reason);
+        EXPECT_EQ(told, QStringList{QString::fromLatin1(SettingsStore::unsavedNotice) + ": " + reason});
+        if (c.fault) {
+            EXPECT_EQ(readFile(path), QByteArray(R"({"kept": true})"));
+            EXPECT_EQ(QDir(folder.filePath(QStringLiteral("mosaro")))
+                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                QStringList{QStringLiteral("settings.json")});
+        }
+    }
+
+    // Raised before anyone listened, told when someone does.
+    QTemporaryDir folder;
     writeFile(folder.filePath(QStringLiteral("file")), "x");
-    SettingsStore unwritable(blocked);
+    SettingsStore unwritable(folder.filePath(QStringLiteral("file/settings.json")));
     unwritable.setBool("flag", true);
-    unwritable.setBool("flag", false);
-    ASSERT_TRUE(unwritable.lastWriteError());
-    // Raised before anyone listened, told when someone does; once however often it failed.
     QStringList late;
     unwritable.setNoticeHandler([&](const QString& text) { late.append(text); });
-    unwritable.setBool("flag", true);
-    EXPECT_EQ(late, QStringList{QString::fromLatin1(SettingsStore::unsavedNotice)});
+    unwritable.setBool("flag", false);
+    EXPECT_EQ(late.size(), 1);
 }

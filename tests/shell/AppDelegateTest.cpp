@@ -5,6 +5,8 @@
 #include "platform/WindowCascade.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
+#include "shell/PassthroughLabel.h"
+#include "support/FileFaults.h"
 
 #include <QFile>
 #include <QImage>
@@ -194,4 +196,42 @@ TEST_F(AppDelegateTest, FilesAfterADocumentThatFailsToOpenAreNotImported)
     ASSERT_EQ(delegate.controllers().size(), 1u);
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Could not open scene")});
     EXPECT_TRUE(delegate.controllers().back()->scene()->items.empty());
+}
+
+// A settings file that cannot be read, then a change that cannot be saved: each is told once in
+// the window, on a plate of its own that the toast of the action that wrote does not replace.
+TEST_F(AppDelegateTest, SettingsTroubleIsToldInTheWindowBesideTheToast)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("settings.json"));
+    {
+        QFile garbage(path);
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write("{ not json");
+    }
+    SettingsStore::shared().open(path);
+    const QString unreadable = QString::fromLatin1(SettingsStore::setAsideNotice);
+    const QString unsaved = QString::fromLatin1(SettingsStore::unsavedNotice) + QStringLiteral(": ")
+        + QString::fromLocal8Bit(std::strerror(ENOSPC));
+    {
+        AppDelegate delegate;
+        delegate.applicationDidFinishLaunching({QStringLiteral("mosaro")});
+        BoardController* controller = delegate.controllers().back().get();
+        PassthroughLabel* notice = controller->noticeLabelForTesting();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->text(), unreadable) << "told at start";
+        EXPECT_EQ(notice->alphaValue(), 1);
+
+        for (int i = 0; i < 2; ++i) {
+            faults::FakeFullDisk disk(0);
+            controller->execute(QStringLiteral("alwaysOnTop"));
+        }
+        EXPECT_EQ(controller->toastMessageForTesting(), QStringLiteral("Normal window"));
+        EXPECT_EQ(notice->text(), unreadable + QStringLiteral("  \u00B7  ") + unsaved) << "each told once";
+        EXPECT_EQ(notice->alphaValue(), 1);
+        EXPECT_FALSE(notice->frame().intersects(controller->toastLabelForTesting()->frame()));
+        EXPECT_GE(notice->frame().width(), notice->fittingSize().width())
+            << "the whole text fits in a window this wide";
+    }
+    SettingsStore::shared().usePrivateStore();
 }
