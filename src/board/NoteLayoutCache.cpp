@@ -22,7 +22,8 @@ struct KeyHash
     {
         const NoteTextAttributes& a = key.text.attributes;
         size_t seed = qHash(key.text.string);
-        seed = qHashMulti(seed, a.font.key(), a.paragraph.alignment, a.paragraph.lineSpacing,
+        // The font hashes its request, as it compares; its key() would format a string each time.
+        seed = qHashMulti(seed, a.font, a.paragraph.alignment, a.paragraph.lineSpacing,
             a.paragraph.paragraphSpacing, a.foreground.r, a.foreground.g, a.foreground.b, a.foreground.a,
             key.width);
         return seed;
