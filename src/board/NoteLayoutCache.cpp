@@ -46,6 +46,12 @@ qint64 costOf(const NoteText& text)
 
 } // namespace
 
+std::shared_ptr<const NoteTextLayout> cached(const NoteText& text, double width)
+{
+    std::optional<std::shared_ptr<const NoteTextLayout>> held = cache().object(Key{text, width});
+    return held ? *held : nullptr;
+}
+
 std::shared_ptr<const NoteTextLayout> layout(const NoteText& text, double width)
 {
     Key key{text, width};

@@ -16,6 +16,8 @@ namespace NoteLayoutCache {
 inline constexpr qint64 costLimit = 64 << 20;
 
 std::shared_ptr<const NoteTextLayout> layout(const NoteText& text, double width);
+// The layout when one is kept, without making it; null otherwise.
+std::shared_ptr<const NoteTextLayout> cached(const NoteText& text, double width);
 
 } // namespace NoteLayoutCache
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <time.h>
 
 namespace mosaro {
 namespace Renderer {
@@ -111,6 +112,15 @@ QPainterPath& reusedPath()
     return path;
 }
 
+// The faint card a note too small to read shows over its text area, at an opacity.
+QColor smallNoteFill(double opacity)
+{
+    static const QColor textColor = NoteStyle::defaultTextColor.color();
+    QColor fill = textColor;
+    fill.setAlphaF(float(tinyNoteFillAlpha * opacity));
+    return fill;
+}
+
 // The item's opacity as the painter takes it.
 double cardOpacity(const BoardItem& item)
 {
@@ -136,9 +146,7 @@ void drawSmallNote(const BoardItem& item, QPainter& painter, bool drawSelection,
     const double m = noteMargin(item);
     const QRectF textArea = card.adjusted(m, m, -m, -m);
     if (!item.text().isEmpty() && textArea.isValid()) {
-        static const QColor textColor = NoteStyle::defaultTextColor.color();
-        QColor fill = textColor;
-        fill.setAlphaF(float(tinyNoteFillAlpha * opacity));
+        const QColor fill = smallNoteFill(opacity);
         if (frame.upright) {
             painter.fillRect(textArea.translated(frame.center), fill);
         } else {
@@ -169,6 +177,29 @@ void drawSmallNote(const BoardItem& item, QPainter& painter, bool drawSelection,
         painter.setOpacity(painterOpacity);
 }
 
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The note's laid-out text, made now unless the frame's layout budget is spent.
+std::shared_ptr<const NoteTextLayout> noteLayout(const NoteText& text, double width)
+{
+    if (std::shared_ptr<const NoteTextLayout> held = NoteLayoutCache::cached(text, width))
+        return held;
+    LayoutBudget* budget = LayoutBudget::active();
+    if (!budget)
+        return NoteLayoutCache::layout(text, width);
+    if (!budget->allowsLayout())
+        return nullptr;
+    const double start = threadSeconds();
+    std::shared_ptr<const NoteTextLayout> made = NoteLayoutCache::layout(text, width);
+    budget->spend(threadSeconds() - start);
+    return made;
+}
+
 void drawNote(const BoardItem& item, QPainter& painter, const QRectF& card)
 {
     if (item.text().isEmpty())
@@ -176,9 +207,17 @@ void drawNote(const BoardItem& item, QPainter& painter, const QRectF& card)
     const double m = noteMargin(item);
     const QRectF textArea = card.adjusted(m, m, -m, -m);
     const NoteText text = NoteStyle::attributedText(item);
+    const std::shared_ptr<const NoteTextLayout> layout
+        = noteLayout(text, std::max(1.0, card.width() - 2 * m));
+    if (!layout) {
+        // Until its text is laid out, the note shows as it does from afar.
+        if (textArea.isValid())
+            painter.fillRect(textArea, smallNoteFill(1));
+        return;
+    }
     painter.save();
     painter.setClipRect(card, Qt::IntersectClip);
-    NoteLayoutCache::layout(text, std::max(1.0, card.width() - 2 * m))->draw(painter, textArea.topLeft());
+    layout->draw(painter, textArea.topLeft());
     painter.restore();
 }
 
@@ -272,7 +311,40 @@ void drawCard(
     painter.setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
+thread_local LayoutBudget* activeBudget = nullptr;
+
 } // namespace
+
+LayoutBudget::LayoutBudget(double seconds, std::function<void()> more)
+    : m_seconds(seconds)
+    , m_more(std::move(more))
+    , m_outer(activeBudget)
+{
+    activeBudget = this;
+}
+
+LayoutBudget::~LayoutBudget()
+{
+    activeBudget = m_outer;
+}
+
+LayoutBudget* LayoutBudget::active()
+{
+    return activeBudget;
+}
+
+bool LayoutBudget::allowsLayout()
+{
+    // Every frame lays out at least one note, so each frame gets further.
+    if (m_spent < m_seconds || m_made == 0)
+        return true;
+    if (!m_told) {
+        m_told = true;
+        if (m_more)
+            m_more();
+    }
+    return false;
+}
 
 QColor placeholderColor()
 {

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QSizeF>
 #include <QTransform>
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -29,6 +30,39 @@ inline constexpr double selectionLineWidth = 1.5; // view points at any zoom
 // without a change of the painter's state per card.
 inline constexpr double tinyNoteFontPixels = 3;
 inline constexpr double tinyNoteFillAlpha = 0.25;
+
+// While one of these lives on the calling thread, note texts that were never laid out are laid
+// out only until `seconds` of this thread's processor time have gone into it, and at least one;
+// each further note waiting for its layout is drawn small, as from afar, and `more` is called once
+// so that the caller draws again and lays out the next notes then. Zooming in on a board of
+// thousands of notes thus never holds up one frame with all their layouts. Without one (the
+// export, the self check), every note is laid out as it is drawn.
+class LayoutBudget
+{
+public:
+    LayoutBudget(double seconds, std::function<void()> more);
+    ~LayoutBudget();
+    LayoutBudget(const LayoutBudget&) = delete;
+    LayoutBudget& operator=(const LayoutBudget&) = delete;
+
+    // The budget in force on this thread, if any.
+    static LayoutBudget* active();
+    // Whether another layout may be made now; when not, the caller is told once.
+    bool allowsLayout();
+    void spend(double seconds)
+    {
+        m_spent += seconds;
+        ++m_made;
+    }
+
+private:
+    double m_seconds;
+    double m_spent = 0;
+    int m_made = 0;
+    bool m_told = false;
+    std::function<void()> m_more;
+    LayoutBudget* m_outer;
+};
 
 // Draws the item moved to its centre, turned by its card rotation and at its opacity: an image
 // at the display tier `displayPixelLimit` (nothing = full resolution) or, when `imagePending`,

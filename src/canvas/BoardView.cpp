@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -253,6 +254,13 @@ void BoardView::drawItems(QPainter& painter, const QRectF& visible, const QRectF
     // be edited (an undo may restore a selection there).
     const bool outlines = !m_frameResizeItemID && !m_boardLocked;
     std::function<void()> redraw;
+    Renderer::LayoutBudget layouts(noteLayoutBudget, [view = QPointer<BoardView>(this)] {
+        // After this frame: an update asked for while painting could be folded into it.
+        QTimer::singleShot(0, view, [view] {
+            if (view)
+                view->update();
+        });
+    });
     for (const BoardItemPtr& item : board.items) {
         if (m_editingNoteID && item->id() == *m_editingNoteID)
             continue;

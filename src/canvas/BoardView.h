@@ -96,6 +96,9 @@ public:
     static constexpr double gridLineAlpha = 0.055;
     static constexpr double gridDotAlpha = 0.14;
     static constexpr int playbackPixelCap = 640;
+    // Processor time a frame may spend laying out note texts it has not shown before; the notes
+    // beyond it show as from afar until the next frame.
+    static constexpr double noteLayoutBudget = 0.008;
     static constexpr double greenHandleSide = 12;
     static constexpr double greenHandleRadius = 3;
     static constexpr double greenHandleLineWidth = 1.5;

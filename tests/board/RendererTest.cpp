@@ -6,11 +6,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QUuid>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
 #include <numbers>
+#include <optional>
+#include <set>
 
 using namespace mosaro;
 
@@ -322,6 +325,67 @@ TEST(Renderer, SmallNotesLookAsIfDrawnInTheirOwnFrame)
         return image;
     };
     EXPECT_EQ(drawWith(0.3, false), drawWith(1, true));
+}
+
+// Within a frame's layout budget notes are laid out as they are drawn; past it a note not laid out
+// before shows as from afar, and the caller is asked once to draw again, when it is laid out.
+TEST(Renderer, NotesBeyondTheLayoutBudgetShowAsFromAfarUntilTheNextFrame)
+{
+    auto note = [](const QString& text) {
+        auto item = BoardItem::make(ItemKind::note);
+        item->setText(text);
+        item->setSize(QSizeF(200, 60));
+        item->setCenter(QPointF(100, 30));
+        return item;
+    };
+    // Texts no other test lays out, so that neither layout is kept yet.
+    const auto first = note(QStringLiteral("Budget first %1").arg(QUuid::createUuid().toString()));
+    const auto second = note(QStringLiteral("Budget second %1").arg(QUuid::createUuid().toString()));
+    auto shades = [](const QImage& image) {
+        std::set<int> alphas;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                alphas.insert(qAlpha(image.pixel(x, y)));
+        return alphas.size();
+    };
+    auto drawBoth = [&](std::optional<double> budget, int& asked) {
+        std::pair<QImage, QImage> images{QImage(200, 60, QImage::Format_ARGB32_Premultiplied),
+            QImage(200, 60, QImage::Format_ARGB32_Premultiplied)};
+        images.first.fill(Qt::transparent);
+        images.second.fill(Qt::transparent);
+        std::optional<Renderer::LayoutBudget> frame;
+        if (budget)
+            frame.emplace(*budget, [&asked] { ++asked; });
+        QPainter a(&images.first);
+        Renderer::drawItem(*first, a);
+        QPainter b(&images.second);
+        Renderer::drawItem(*second, b);
+        return images;
+    };
+
+    int asked = 0;
+    // A budget of nothing still lets the frame lay out one note.
+    const auto [laidOut, waiting] = drawBoth(0.0, asked);
+    EXPECT_GT(shades(laidOut), 8u) << "glyphs";
+    EXPECT_LE(shades(waiting), 2u) << "a flat card over the text area";
+    EXPECT_NEAR(qAlpha(waiting.pixel(100, 30)), Renderer::tinyNoteFillAlpha * 255, 2);
+    EXPECT_EQ(asked, 1);
+
+    // The next frame lays it out; kept layouts cost no budget.
+    asked = 0;
+    const auto [again, now] = drawBoth(0.0, asked);
+    EXPECT_EQ(again, laidOut);
+    EXPECT_GT(shades(now), 8u);
+    EXPECT_EQ(asked, 0);
+
+    // Without a budget every note is laid out at once.
+    const auto third = note(QStringLiteral("Budget third %1").arg(QUuid::createUuid().toString()));
+    QImage image(200, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    Renderer::drawItem(*third, painter);
+    painter.end();
+    EXPECT_GT(shades(image), 8u);
 }
 
 TEST(Renderer, InterpolationRule)
