@@ -1,6 +1,7 @@
 #include "platform/Alert.h"
 
 #include "platform/CheckMode.h"
+#include "platform/NestedEventLoop.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -71,7 +72,10 @@ int Alert::run(QWidget* parent) const
     // Qt finds no escape button among several accepting ones; ours is always the dismissing one.
     box.setEscapeButton(pushButtons[size_t(dismiss)]);
     box.setDefaultButton(pushButtons[size_t(defaultIndex)]);
-    box.exec();
+    {
+        const NestedEventLoop::Scope nested;
+        box.exec();
+    }
     for (size_t i = 0; i < pushButtons.size(); ++i)
         if (box.clickedButton() == pushButtons[i])
             return firstButton + int(i);

@@ -2,6 +2,7 @@
 
 #include "platform/CheckMode.h"
 #include "platform/FileOrFolderDialog.h"
+#include "platform/NestedEventLoop.h"
 
 #include <QFileDialog>
 #include <memory>
@@ -45,6 +46,7 @@ QList<QUrl> runOpen(const OpenRequest& request, QWidget* parent)
         dialog->setFileMode(QFileDialog::ExistingFiles);
     }
     dialog->setNameFilters(request.nameFilters);
+    const NestedEventLoop::Scope nested;
     if (dialog->exec() != QDialog::Accepted)
         return {};
     return dialog->selectedUrls();
@@ -60,6 +62,7 @@ std::optional<QUrl> runSave(const SaveRequest& request, QWidget* parent)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(request.nameFilter);
     dialog.selectFile(request.proposedName);
+    const NestedEventLoop::Scope nested;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
         return std::nullopt;
     return dialog.selectedUrls().constFirst();
@@ -81,6 +84,7 @@ std::optional<QUrl> runChooseFolder(const FolderRequest& request, QWidget* paren
         dialog.setLabelText(QFileDialog::Accept, request.prompt);
     if (!request.message.isEmpty() && request.title.isEmpty())
         dialog.setWindowTitle(request.message);
+    const NestedEventLoop::Scope nested;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
         return std::nullopt;
     return dialog.selectedUrls().constFirst();

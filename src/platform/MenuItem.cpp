@@ -3,6 +3,7 @@
 #include "platform/Menu.h"
 
 #include <QAction>
+#include <algorithm>
 
 namespace mosaro {
 
@@ -64,7 +65,13 @@ bool MenuItem::trigger()
 void MenuItem::attachAction(QAction* action)
 {
     std::erase_if(m_actions, [](const QPointer<QAction>& a) { return a.isNull(); });
-    m_actions.emplace_back(action);
+    if (std::find(m_actions.begin(), m_actions.end(), action) == m_actions.end())
+        m_actions.emplace_back(action);
+}
+
+void MenuItem::detachAction(QAction* action)
+{
+    std::erase_if(m_actions, [action](const QPointer<QAction>& a) { return a.isNull() || a == action; });
 }
 
 void MenuItem::syncActions()

@@ -70,8 +70,10 @@ public:
     // Runs the action unless the target is gone; reports whether anything ran.
     bool trigger();
 
-    // The Qt actions that show this item (the renderer registers them).
+    // The Qt actions that show this item (the renderer registers them, and takes one away when
+    // it shows another item instead).
     void attachAction(QAction* action);
+    void detachAction(QAction* action);
 
 private:
     void syncActions();

@@ -16,9 +16,12 @@ namespace mosaro {
 // just before it shows.
 namespace MenuRenderer {
 
-// Replaces the contents of the bar with the top-level items of the menu; a top-level item
-// without a title (the application menu) shows the application's name.
-void fillMenuBar(QMenuBar* bar, const MenuPtr& menu);
+// Shows the top-level items of the menu in the bar; a top-level item without a title (the
+// application menu) shows the application's name. What the bar already shows is updated in
+// place: the Qt menus and actions stay and show the new items, so a menu rebuilt while Qt is
+// handling a choice in it (an item that opened an alert, say) never frees what Qt still uses.
+// Entries the new menu no longer has are deleted once no nested event loop runs.
+void updateMenuBar(QMenuBar* bar, const MenuPtr& menu);
 // A new Qt menu showing the given menu, owned by the parent.
 QMenu* makeMenu(const MenuPtr& menu, QWidget* parent);
 

@@ -1,6 +1,7 @@
 #include "platform/SavePanel.h"
 
 #include "platform/CheckMode.h"
+#include "platform/NestedEventLoop.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -106,7 +107,11 @@ std::optional<QUrl> SavePanel::run()
             hint.height() + m_accessory->sizeHint().height() + accessoryListRoom);
     }
     m_dialog = &dialog;
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+    bool accepted = false;
+    {
+        const NestedEventLoop::Scope nested;
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
     m_name = nameFieldStringValue();
     if (m_accessory && m_accessory->parent() == &dialog) {
         m_accessory->hide();

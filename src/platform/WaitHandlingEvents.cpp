@@ -1,5 +1,7 @@
 #include "platform/WaitHandlingEvents.h"
 
+#include "platform/NestedEventLoop.h"
+
 #include <QMetaObject>
 #include <thread>
 
@@ -13,7 +15,10 @@ void waitHandlingEvents(const std::function<void()>& work, QEventLoop::ProcessEv
         // Queued: posted before the loop runs, it is handled as soon as it does.
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    loop.exec(flags);
+    {
+        const NestedEventLoop::Scope nested;
+        loop.exec(flags);
+    }
     // The loop only ends early when the application is quitting; the work is waited for then.
     worker.join();
 }

@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include "platform/EventClock.h"
+#include "platform/MenuRenderer.h"
 #include "platform/WindowCascade.h"
 #include "platform/WindowDelegate.h"
 
@@ -56,19 +57,18 @@ void Window::setMinContentSize(QSizeF size)
     setMinimumSize(int(std::ceil(size.width())), int(std::ceil(size.height() + menuBarHeight())));
 }
 
-void Window::setMenuBarWidget(QMenuBar* menuBar)
+void Window::showMenu(const MenuPtr& menu)
 {
-    if (m_menuBar == menuBar)
-        return;
     const QSizeF content = contentSize();
-    if (m_menuBar)
-        m_menuBar->deleteLater();
-    m_menuBar = menuBar;
-    if (m_menuBar) {
-        m_menuBar->setParent(this);
+    const double barHeight = menuBarHeight();
+    if (!m_menuBar) {
+        m_menuBar = new QMenuBar(this);
         m_menuBar->setNativeMenuBar(false);
         m_menuBar->show();
     }
+    MenuRenderer::updateMenuBar(m_menuBar, menu);
+    if (menuBarHeight() == barHeight)
+        return;
     setMinContentSize(m_minContentSize);
     // The content keeps its size; the window grows or shrinks by the bar.
     setContentSize(content);

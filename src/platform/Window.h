@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Menu.h"
 #include "platform/View.h"
 
 #include <QPointer>
@@ -35,7 +36,11 @@ public:
     void setContentSize(QSizeF size);
     void setMinContentSize(QSizeF size);
     QSizeF minContentSize() const { return m_minContentSize; }
-    void setMenuBarWidget(QMenuBar* menuBar);
+    // Shows the menu in the window's menu bar. The window has one bar, made on first use and kept
+    // for its life: its menus are updated in place, never swapped, since Qt may be handling a
+    // choice in one of them while a nested event loop runs (MenuRenderer::updateMenuBar).
+    void showMenu(const MenuPtr& menu);
+    // The bar when it has been made.
     QMenuBar* menuBarWidget() const { return m_menuBar; }
 
     QString title() const { return windowTitle(); }

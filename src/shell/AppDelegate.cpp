@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "platform/NestedEventLoop.h"
 #include "platform/SettingsStore.h"
 
 #include "canvas/BoardView.h"
@@ -115,9 +116,12 @@ bool AppDelegate::applicationShouldTerminate()
         controller->saveWindowSize();
     for (const auto& controller : m_controllers)
         controller->boardView()->commitNoteEditing();
-    // "Don't Save" here does not clear the edited mark yet: a later window may still cancel the
-    // quit, and the windows asked before must then keep asking when they close.
-    for (const auto& controller : m_controllers) {
+    // By index: while a question is up another window can open a new one, which is asked too
+    // (none is released meanwhile: that waits until no alert runs). "Don't Save" here does not
+    // clear the edited mark yet: a later window may still cancel the quit, and the windows asked
+    // before must then keep asking when they close.
+    for (size_t i = 0; i < m_controllers.size(); ++i) {
+        BoardController* controller = m_controllers[i].get();
         if (!controller->isDirty())
             continue;
         controller->window()->makeKeyAndOrderFront();
@@ -153,17 +157,19 @@ void AppDelegate::controllerWindowWillClose(BoardController* controller)
         [controller](const auto& owned) { return owned.get() == controller; });
     if (!ours)
         return;
-    // The window is still inside its own close handling; release it afterwards.
+    // The window is still inside its own close handling, and an alert or panel of another window
+    // may be running over code of this one (a menu item it chose, say): release it once neither
+    // is on the stack.
     QPointer<BoardController> closing(controller);
-    QMetaObject::invokeMethod(
-        this,
-        [this, closing] {
-            if (closing)
-                releaseClosed(closing);
-            if (m_controllers.empty() && !m_terminating)
-                terminate();
-        },
-        Qt::QueuedConnection);
+    QPointer<AppDelegate> self(this);
+    NestedEventLoop::whenNoneRuns([self, closing] {
+        if (!self)
+            return;
+        if (closing)
+            self->releaseClosed(closing);
+        if (self->m_controllers.empty() && !self->m_terminating)
+            self->terminate();
+    });
 }
 
 void AppDelegate::releaseClosed(BoardController* controller)

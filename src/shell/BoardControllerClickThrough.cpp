@@ -6,6 +6,7 @@
 #include "focus/PlaybackBar.h"
 #include "platform/CheckMode.h"
 #include "platform/GlobalHotKey.h"
+#include "platform/NestedEventLoop.h"
 #include "shell/AppDelegate.h"
 #include "shell/MosaroWindow.h"
 #include "shell/PassthroughLabel.h"
@@ -93,7 +94,10 @@ void BoardController::enterClickThrough()
         m_statusItem->setToolTip(
             QStringLiteral("Board is ignoring the mouse \u2014 choose Exit Click-Through to interact"));
         auto* menu = new QMenu();
-        QObject::connect(m_statusItem.get(), &QObject::destroyed, menu, &QObject::deleteLater);
+        // Chosen from this menu, Quit may ask about an edited board while the hot key takes the
+        // item away: the menu goes only once no alert runs over its choice.
+        QObject::connect(m_statusItem.get(), &QObject::destroyed,
+            [guarded = QPointer<QMenu>(menu)] { NestedEventLoop::deleteWhenNoneRuns(guarded); });
         menu->addAction(QStringLiteral("Click-Through On"))->setEnabled(false);
         menu->addSeparator();
         QPointer<BoardController> self(this);

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QMenuBar>
 
 namespace mosaro {
 
@@ -54,13 +53,8 @@ void BoardController::buildMenu()
     MenuPtr help;
     m_mainMenu = CommandMenus::mainMenu(menuHost(), &help);
     ApplicationMenu::setMainMenu(m_mainMenu, help);
-    if (m_window) {
-        // A new bar in place of the old one: the window keeps its content size with the bar's
-        // new height.
-        auto* bar = new QMenuBar();
-        MenuRenderer::fillMenuBar(bar, m_mainMenu);
-        m_window->setMenuBarWidget(bar);
-    }
+    if (m_window)
+        m_window->showMenu(m_mainMenu);
     updateBoardMenuAvailability();
 }
 

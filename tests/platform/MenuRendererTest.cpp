@@ -1,7 +1,9 @@
 #include "platform/MenuRenderer.h"
 #include "platform/MenuTarget.h"
+#include "platform/NestedEventLoop.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <gtest/gtest.h>
@@ -68,7 +70,7 @@ TEST(MenuRenderer, BarShowsItemsAndValidatesBeforeShowing)
     main->addItem(fileItem);
 
     QMenuBar bar;
-    MenuRenderer::fillMenuBar(&bar, main);
+    MenuRenderer::updateMenuBar(&bar, main);
     ASSERT_EQ(bar.actions().size(), 2);
     EXPECT_FALSE(bar.actions()[0]->text().isEmpty());
     QMenu* qfile = bar.actions()[1]->menu();
@@ -115,4 +117,97 @@ TEST(MenuRenderer, ContextMenuWithoutAutoenablingKeepsBuiltStates)
     std::unique_ptr<QMenu> qmenu(MenuRenderer::makeMenu(menu, nullptr));
     emit qmenu->aboutToShow();
     EXPECT_FALSE(qmenu->actions()[0]->isEnabled());
+}
+
+namespace {
+
+// The main menu as a board window builds it each time it becomes key: File with Open…, a
+// separator and a Grid submenu, all running through the given action and target.
+MenuPtr mainMenu(const KeyEquivalent& openKey, MenuItem::Action action, Target* target)
+{
+    auto open = MenuItem::make("Open…");
+    open->setCommandID("open");
+    open->setKeyEquivalent(openKey);
+    open->setTarget(target);
+    open->setAction(action);
+    auto showGrid = MenuItem::make("Show Grid");
+    showGrid->setCommandID("toggleGrid");
+    showGrid->setTarget(target);
+    showGrid->setAction(action);
+    auto grid = Menu::make("Grid");
+    grid->addItem(showGrid);
+    auto gridItem = MenuItem::make("Grid");
+    gridItem->setSubmenu(grid);
+    auto file = Menu::make("File");
+    file->addItem(open);
+    file->addSeparator();
+    file->addItem(gridItem);
+    auto fileItem = MenuItem::make("File");
+    fileItem->setSubmenu(file);
+    auto main = Menu::make();
+    main->addItem(fileItem);
+    return main;
+}
+
+} // namespace
+
+// A bar is updated in place: Qt may be handling a choice in one of its menus (an item whose
+// command opened an alert) while the menu is rebuilt, so nothing Qt shows may be freed then.
+TEST(MenuRenderer, UpdatingTheBarKeepsItsQtObjectsAndShowsTheNewItems)
+{
+    Target oldTarget;
+    Target newTarget;
+    QStringList ran;
+    const MenuPtr before = mainMenu(
+        {"o", ModifierFlag::cmd}, [&](MenuItem& i) { ran << "old " + *i.commandID(); }, &oldTarget);
+    QMenuBar bar;
+    MenuRenderer::updateMenuBar(&bar, before);
+    ASSERT_EQ(bar.actions().size(), 1);
+    QPointer<QMenu> file = bar.actions()[0]->menu();
+    ASSERT_TRUE(file && file->actions().size() == 3);
+    QPointer<QAction> open = file->actions()[0];
+    QPointer<QMenu> grid = file->actions()[2]->menu();
+    ASSERT_TRUE(grid);
+
+    // The shortcut of Open… was rebound, and the new menu targets another window's controller.
+    const MenuPtr after = mainMenu(
+        {"o", ModifierFlag::cmd | ModifierFlag::shift}, [&](MenuItem& i) { ran << "new " + *i.commandID(); },
+        &newTarget);
+    MenuRenderer::updateMenuBar(&bar, after);
+    ASSERT_EQ(bar.actions().size(), 1);
+    EXPECT_EQ(bar.actions()[0]->menu(), file);
+    ASSERT_EQ(file->actions().size(), 3);
+    EXPECT_EQ(file->actions()[0], open);
+    EXPECT_EQ(file->actions()[2]->menu(), grid);
+    EXPECT_EQ(open->text(), QString("Open…\tCtrl+Shift+O"));
+    open->trigger();
+    grid->actions()[0]->trigger();
+    EXPECT_EQ(ran, (QStringList{"new open", "new toggleGrid"}));
+
+    // Only the new items drive the actions, and showing a menu validates the new one.
+    before->items()[0]->submenu()->items()[0]->setEnabled(false);
+    EXPECT_TRUE(open->isEnabled());
+    oldTarget.enabled = true;
+    newTarget.enabled = false;
+    emit file->aboutToShow();
+    EXPECT_FALSE(open->isEnabled());
+
+    // Entries the new menu lacks leave the menu at once and are deleted only once no nested loop
+    // runs any more.
+    auto shorter = Menu::make("File");
+    shorter->addItem(after->items()[0]->submenu()->items()[0]);
+    auto shorterItem = MenuItem::make("File");
+    shorterItem->setSubmenu(shorter);
+    auto main = Menu::make();
+    main->addItem(shorterItem);
+    {
+        const NestedEventLoop::Scope nested;
+        MenuRenderer::updateMenuBar(&bar, main);
+        EXPECT_EQ(file->actions().size(), 1);
+        EXPECT_EQ(file->actions()[0], open);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(grid) << "deleted inside a nested loop";
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(grid);
 }

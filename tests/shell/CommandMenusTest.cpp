@@ -51,7 +51,7 @@ TEST_F(CommandMenusTest, MainMenuInLinuxKeyNames)
     MenuPtr help;
     const MenuPtr main = CommandMenus::mainMenu(host(), &help);
     QMenuBar bar;
-    MenuRenderer::fillMenuBar(&bar, main);
+    MenuRenderer::updateMenuBar(&bar, main);
 
     QStringList top;
     for (QAction* a : bar.actions())
