@@ -39,11 +39,14 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     sharedDelegate = this;
     if (m_controllers.empty())
         newWindow();
-    // Settings problems are told in the newest window; closed windows are released, so that is
-    // an open one.
+    // Settings problems are told in the newest open window (a closed one stays listed until no
+    // alert runs).
     SettingsStore::shared().setNoticeHandler([this](const QString& text) {
-        if (!m_controllers.empty())
-            m_controllers.back()->showNotice(text);
+        for (auto it = m_controllers.rbegin(); it != m_controllers.rend(); ++it)
+            if (!(*it)->window()->isClosed()) {
+                (*it)->showNotice(text);
+                return;
+            }
     });
 
     QList<QUrl> urls;
