@@ -18,6 +18,7 @@ struct Error
         notAScene = 1,
         unwritableNumber = 2,
         textTooLong = 9,
+        documentTooLarge = 10,
     };
 
     QString domain;
@@ -48,6 +49,14 @@ struct Error
     {
         return mosaro(textTooLong,
             QStringLiteral("A note or name on the board is longer than 16 MB and cannot be saved."),
+            std::move(detail));
+    }
+
+    // A board holding more outside its pictures than a scene document may hold was written.
+    static Error documentTooLargeError(QString detail = {})
+    {
+        return mosaro(documentTooLarge,
+            QStringLiteral("The board holds more than 256 MB besides its pictures and cannot be saved."),
             std::move(detail));
     }
 

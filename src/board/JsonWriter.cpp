@@ -10,10 +10,11 @@
 
 namespace mosaro {
 
-JsonWriter::JsonWriter(QIODevice& device, Slashes slashes, size_t maxTextBytes)
+JsonWriter::JsonWriter(QIODevice& device, Slashes slashes, size_t maxTextBytes, size_t maxStructureBytes)
     : m_device(device)
     , m_slashes(slashes)
     , m_maxTextBytes(maxTextBytes)
+    , m_maxStructureBytes(maxStructureBytes)
     , m_buffer(bufferSize)
 {
 }
@@ -125,12 +126,23 @@ void JsonWriter::valueUtf8(std::string_view text)
 void JsonWriter::keptStringValue(std::string_view utf8)
 {
     separate();
+    m_imageStringStart = position();
     writeEscaped(utf8);
+    m_imageStringBytes += position() - *m_imageStringStart;
+    m_imageStringStart.reset();
 }
 
 void JsonWriter::base64Value(const QByteArray& bytes)
 {
     separate();
+    m_imageStringStart = position();
+    writeBase64String(bytes);
+    m_imageStringBytes += position() - *m_imageStringStart;
+    m_imageStringStart.reset();
+}
+
+void JsonWriter::writeBase64String(const QByteArray& bytes)
+{
     put('"');
     const bool escapeSlash = m_slashes == Slashes::escaped;
     if (m_parallelBase64 && !escapeSlash && bytes.size() >= ParallelBase64Writer::minimumSize) {
@@ -239,10 +251,23 @@ void JsonWriter::reserve(size_t count)
         flush();
 }
 
+bool JsonWriter::refusesStructure()
+{
+    const size_t imageBytes
+        = m_imageStringBytes + (m_imageStringStart ? position() - *m_imageStringStart : 0);
+    if (position() - imageBytes <= m_maxStructureBytes)
+        return false;
+    if (m_failure == Failure::none)
+        m_failure = Failure::tooLarge;
+    return true;
+}
+
 void JsonWriter::flush()
 {
     if (m_used == 0)
         return;
+    // Nothing more is written once the output is known to be refused.
+    refusesStructure();
     qint64 done = 0;
     // A short write (a full disk, a file-size limit) sets no error; writing the rest again gets
     // the system's reason onto the device.
@@ -256,11 +281,13 @@ void JsonWriter::flush()
     if (m_writeback)
         m_writeback->wrote(size_t(done));
     // After a failure the output is dropped; the caller abandons the file.
+    m_flushed += m_used;
     m_used = 0;
 }
 
 bool JsonWriter::finish()
 {
+    refusesStructure();
     flush();
     return !failed();
 }

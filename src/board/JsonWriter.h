@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -17,16 +18,19 @@ class ParallelBase64Writer;
 // megabytes is never held as text. Numbers are formatted locale-independently in their shortest
 // form that reads back to the same double. A number JSON cannot hold (infinite, NaN) is never
 // written, not even as null: the writer fails, and stays failed, instead. So does a text longer
-// than the limit it was given, which keeps it from writing what its reader would refuse.
+// than the limit it was given, or more output outside base64 and kept image strings than its
+// limit, which keeps it from writing what its reader would refuse.
 class JsonWriter
 {
 public:
     // The clipboard's coder escapes "/" as "\/"; files keep it plain. Readers accept both.
     enum class Slashes { plain, escaped };
-    enum class Failure { none, nonFiniteNumber, textTooLong, device };
+    enum class Failure { none, nonFiniteNumber, textTooLong, tooLarge, device };
 
-    // `maxTextBytes`: the longest text value, in UTF-8 bytes before escaping.
-    explicit JsonWriter(QIODevice& device, Slashes slashes = Slashes::plain, size_t maxTextBytes = SIZE_MAX);
+    // `maxTextBytes`: the longest text value, in UTF-8 bytes before escaping. `maxStructureBytes`:
+    // the most output outside base64 and kept image strings (their quotes counted with them).
+    explicit JsonWriter(QIODevice& device, Slashes slashes = Slashes::plain, size_t maxTextBytes = SIZE_MAX,
+        size_t maxStructureBytes = SIZE_MAX);
 
     void beginObject();
     void endObject();
@@ -63,16 +67,25 @@ private:
     void reserve(size_t count);
     void flush();
     void writeEscaped(std::string_view utf8);
+    void writeBase64String(const QByteArray& bytes);
     bool refusesText(size_t utf8Size);
+    // Output so far that went through the buffer.
+    size_t position() const { return m_flushed + m_used; }
+    bool refusesStructure();
 
     static constexpr size_t bufferSize = 1 << 20;
 
     QIODevice& m_device;
     Slashes m_slashes;
     size_t m_maxTextBytes;
+    size_t m_maxStructureBytes;
     Failure m_failure = Failure::none;
     std::vector<char> m_buffer;
     size_t m_used = 0;
+    size_t m_flushed = 0;
+    // The image strings' share of position(), and where the one being written began.
+    size_t m_imageStringBytes = 0;
+    std::optional<size_t> m_imageStringStart;
     // One entry per open container: whether it has a member yet (a comma goes before the next).
     std::vector<bool> m_hasMember;
     bool m_afterKey = false;

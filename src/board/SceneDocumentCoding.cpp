@@ -1,6 +1,7 @@
 #include "board/SceneDocumentCoding.h"
 
 #include "board/Base64.h"
+#include "board/JsonSpace.h"
 #include "board/JsonWriter.h"
 #include "board/ParallelBase64Writer.h"
 #include "board/SceneFileInput.h"
@@ -171,6 +172,9 @@ std::optional<Error> writerError(const JsonWriter& w, const QIODevice& device)
         return Error::unwritableNumberError(QStringLiteral("a number is infinite or not a number"));
     case JsonWriter::Failure::textTooLong:
         return Error::textTooLongError(QStringLiteral("a text is longer than the reader accepts"));
+    case JsonWriter::Failure::tooLarge:
+        return Error::documentTooLargeError(
+            QStringLiteral("more than the reader accepts besides the pictures"));
     case JsonWriter::Failure::device:
         if (const auto* file = qobject_cast<const QFileDevice*>(&device))
             return Error::fileError(int(file->error()), file->errorString());
@@ -933,16 +937,26 @@ Result<T> parse(const char* data, size_t length, size_t capacity, ReadRoot readR
     return out;
 }
 
+// Parses a copy of the text with its white space squeezed, measured first so that a text over
+// the bounds costs nothing more.
 template <class T, class ReadRoot> Result<T> parseCopy(QByteArrayView json, ReadRoot readRoot)
 {
-    if (size_t(json.size()) > simdjson::SIMDJSON_MAXSIZE_BYTES)
+    const std::string_view text(json.data(), size_t(json.size()));
+    size_t structure = 0;
+    const size_t length = JsonSpace::squeezedCopy(text, nullptr, structure);
+    if (structure > maxStructureBytes)
+        return Error::notASceneError(tooMuchBesidesPictures(maxStructureBytes));
+    if (length > simdjson::SIMDJSON_MAXSIZE_BYTES)
         return Error::notASceneError(QStringLiteral("document too large"));
-    InputBuffer padded{size_t(json.size())};
+    InputBuffer padded{length};
     if (!padded.data())
         return Error::notASceneError(QStringLiteral("out of memory"));
-    if (!json.isEmpty())
-        std::memcpy(padded.data(), json.data(), size_t(json.size()));
-    return parse<T>(padded.data(), size_t(json.size()), padded.capacity(), readRoot);
+    // What the writers make has nothing to squeeze.
+    if (length == text.size())
+        std::memcpy(padded.data(), text.data(), length);
+    else
+        JsonSpace::squeezedCopy(text, padded.data(), structure);
+    return parse<T>(padded.data(), length, padded.capacity(), readRoot);
 }
 
 bool readDocumentRoot(Decoder& d, od::value& root, SceneDocument& out)
@@ -965,9 +979,16 @@ bool readItemsRoot(Decoder& d, od::value& root, std::vector<ItemDTO>& out)
 
 } // namespace
 
+QString tooMuchBesidesPictures(size_t bound)
+{
+    return bound % (size_t(1) << 20) == 0
+        ? QStringLiteral("it holds more than %1 MB besides its pictures").arg(qulonglong(bound >> 20))
+        : QStringLiteral("it holds more than %1 bytes besides its pictures").arg(qulonglong(bound));
+}
+
 std::optional<Error> write(const SceneDocument& document, QIODevice& device)
 {
-    JsonWriter w(device, JsonWriter::Slashes::plain, size_t(maxTextBytes));
+    JsonWriter w(device, JsonWriter::Slashes::plain, size_t(maxTextBytes), maxStructureBytes);
     writeDocument(w, document);
     w.finish();
     return writerError(w, device);
@@ -987,7 +1008,7 @@ std::optional<Error> writeFile(const SceneDocument& document, const QString& pat
         // waits only for the last of it.
         FileWriteback writeback(file.handle());
         ParallelBase64Writer images(file, writeback);
-        JsonWriter w(file, JsonWriter::Slashes::plain, size_t(maxTextBytes));
+        JsonWriter w(file, JsonWriter::Slashes::plain, size_t(maxTextBytes), maxStructureBytes);
         w.setParallelBase64Writer(&images);
         w.setWriteback(&writeback);
         writeDocument(w, document);
@@ -1044,7 +1065,7 @@ Result<QByteArray> encodeItems(const std::vector<ItemDTO>& items)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    JsonWriter w(buffer, JsonWriter::Slashes::escaped, size_t(maxTextBytes));
+    JsonWriter w(buffer, JsonWriter::Slashes::escaped, size_t(maxTextBytes), maxStructureBytes);
     w.beginArray();
     for (const auto& item : items)
         writeItem(w, item, false);

@@ -20,11 +20,12 @@ struct SceneFileTuning;
 // Writing streams straight into a device (a file is written through QSaveFile, so a failed save
 // leaves the old file untouched; its large image strings are coded and written on every core).
 // Reading parses with simdjson's on-demand parser and decodes the base64 image bytes straight out
-// of the input, so no copy of the embedded strings is made; a file is read without a copy of its
-// size, its large image strings decoded on every core while it is read. No pixels are decoded. Decoding is
-// strict about presence and JSON types and ignores unknown keys; ranges are the scene reader's concern. Every
-// failure to read gives the one error "This is not a Mosaro scene." (domain "Mosaro", code 1), with what was
-// wrong in its detail.
+// of the input, so no copy of the embedded strings is made; the white space between tokens is
+// squeezed first, so padding costs nothing. A file is read without a copy of its size, its large
+// image strings decoded on every core while it is read. No pixels are decoded. Decoding is strict
+// about presence and JSON types and ignores unknown keys; ranges are the scene reader's concern.
+// Every failure to read gives the one error "This is not a Mosaro scene." (domain "Mosaro", code
+// 1), with what was wrong in its detail.
 namespace SceneDocumentCoding {
 
 // A text field longer than this (in UTF-8 bytes) refuses the document: no name, path, type or note
@@ -33,6 +34,13 @@ namespace SceneDocumentCoding {
 inline constexpr qsizetype maxTextBytes = qsizetype(16) << 20;
 // Containers nested deeper than this, even inside keys we do not know, refuse the document.
 inline constexpr int maxDepth = 64;
+// The most a document or clipboard content may hold outside its image strings (their quotes
+// counted with them), with the white space between tokens squeezed to one space a run. Reading
+// costs several times this, so more is refused before it is parsed; no board people keep comes
+// near it (twenty thousand notes take some 15 MB). The writers refuse more too.
+inline constexpr size_t maxStructureBytes = size_t(256) << 20;
+// The reason given for a document over such a bound.
+QString tooMuchBesidesPictures(size_t bound);
 
 // Scene documents. Item ids are written under "id"; "/" is left unescaped.
 std::optional<Error> write(const SceneDocument& document, QIODevice& device);

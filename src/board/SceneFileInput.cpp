@@ -1,6 +1,8 @@
 #include "board/SceneFileInput.h"
 
 #include "board/Base64.h"
+#include "board/JsonSpace.h"
+#include "board/SceneDocumentCoding.h"
 #include "platform/MemoryHints.h"
 #include "platform/UsableCores.h"
 
@@ -172,7 +174,8 @@ bool isPlainStringText(const QByteArray& text)
     return simdjson::validate_utf8(text.constData(), size_t(text.size()));
 }
 
-// Copies the JSON outside image strings, passing image strings to the decoding threads.
+// Copies the JSON outside image strings with its white space squeezed, passing image strings to the
+// decoding threads.
 class Scanner
 {
 public:
@@ -200,11 +203,15 @@ public:
             case State::outside: {
                 const auto* quote = static_cast<const char*>(std::memchr(p + i, '"', n - i));
                 const size_t end = quote ? size_t(quote - p) : n;
-                m_json.insert(m_json.end(), p + i, p + end);
+                auto append = [this](const char* text, size_t count) {
+                    m_json.insert(m_json.end(), text, text + count);
+                };
+                // Only a squeezed space can end the JSON here: strings and references end in quotes.
+                JsonSpace::squeeze(p + i, end - i, !m_json.empty() && m_json.back() == ' ', append);
                 if (!quote)
                     return true;
                 i = end + 1;
-                if (startsImageString()) {
+                if (JsonSpace::opensImageString(std::string_view(m_json.data(), m_json.size()))) {
                     m_state = State::image;
                     m_imageStart = offset + off_t(i);
                     m_imageEscaped = false;
@@ -216,18 +223,27 @@ public:
             }
             case State::string:
             case State::stringEscape:
-                for (; i < n; ++i) {
-                    const char c = p[i];
-                    m_json.push_back(c);
-                    if (m_state == State::stringEscape)
+                while (i < n) {
+                    if (m_state == State::stringEscape) {
+                        m_json.push_back(p[i++]);
                         m_state = State::string;
-                    else if (c == '\\')
-                        m_state = State::stringEscape;
-                    else if (c == '"') {
+                        continue;
+                    }
+                    // Text up to the next quote or backslash is copied whole.
+                    const auto* quote = static_cast<const char*>(std::memchr(p + i, '"', n - i));
+                    const size_t end = quote ? size_t(quote - p) : n;
+                    const auto* backslash = static_cast<const char*>(std::memchr(p + i, '\\', end - i));
+                    const size_t stop = backslash ? size_t(backslash - p) : end;
+                    m_json.insert(m_json.end(), p + i, p + stop);
+                    i = stop;
+                    if (i == n)
+                        break;
+                    m_json.push_back(p[i++]);
+                    if (!backslash) {
                         m_state = State::outside;
-                        ++i;
                         break;
                     }
+                    m_state = State::stringEscape;
                 }
                 break;
             case State::image:
@@ -268,6 +284,9 @@ public:
         return true;
     }
 
+    // The bytes of the JSON outside image strings and the references standing for them.
+    size_t structureBytes() const { return m_json.size() - m_imageBytes; }
+
     bool finish()
     {
         if (m_state == State::image || m_state == State::imageEscape)
@@ -285,27 +304,16 @@ private:
         return false;
     }
 
-    // Whether the string starting now is the value of an "imageData" key.
-    bool startsImageString() const
-    {
-        static constexpr std::string_view key = "\"imageData\"";
-        size_t end = m_json.size();
-        auto skipSpace = [&] {
-            while (end > 0
-                && (m_json[end - 1] == ' ' || m_json[end - 1] == '\n' || m_json[end - 1] == '\r'
-                    || m_json[end - 1] == '\t'))
-                --end;
-        };
-        skipSpace();
-        if (end == 0 || m_json[end - 1] != ':')
-            return false;
-        --end;
-        skipSpace();
-        return end >= key.size() && std::string_view(m_json.data() + end - key.size(), key.size()) == key;
-    }
-
     // The image string ran from m_imageStart to the quote at `end`.
     bool endImageString(off_t end)
+    {
+        const size_t before = m_json.size();
+        const bool ended = placeImageString(end);
+        m_imageBytes += m_json.size() - before;
+        return ended;
+    }
+
+    bool placeImageString(off_t end)
     {
         const size_t length = size_t(end - m_imageStart);
         if (m_imageEscaped || length < m_minimumImageString) {
@@ -405,6 +413,7 @@ private:
     size_t m_minimumImageString;
     size_t m_pieceCharacters;
     State m_state = State::outside;
+    size_t m_imageBytes = 0;
     off_t m_imageStart = 0;
     bool m_imageEscaped = false;
 };
@@ -464,7 +473,11 @@ Result<SceneFileInput> SceneFileInput::read(const QString& path, const Tuning& t
             }
             scanned = scanner.feed(block.data(), want, offset);
             offset += off_t(want);
-            if (input.json.size() > simdjson::SIMDJSON_MAXSIZE_BYTES) {
+            // Refused as soon as it is known, without reading the rest.
+            if (scanned && scanner.structureBytes() > tuning.maxStructureBytes) {
+                scanned = false;
+                scanner.detail = SceneDocumentCoding::tooMuchBesidesPictures(tuning.maxStructureBytes);
+            } else if (input.json.size() > simdjson::SIMDJSON_MAXSIZE_BYTES) {
                 scanned = false;
                 scanner.detail = QStringLiteral("document too large");
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/Error.h"
+#include "board/SceneDocumentCoding.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,14 +23,17 @@ struct SceneFileTuning
     size_t pieceCharacters = size_t(4) << 20;
     // Small enough that the first block arrives at once; larger ones scan no faster.
     size_t readBlock = size_t(1) << 20;
+    // The most the document may hold outside its image strings, white space squeezed.
+    size_t maxStructureBytes = SceneDocumentCoding::maxStructureBytes;
 };
 
-// A scene document file made ready for parsing without a copy of its size: the JSON with each
-// large image string replaced by a short reference, and the bytes those strings hold, decoded on
-// every core while the file is still being read. The file is read once in blocks; each image
-// string is read a second time, piece by piece, by the threads that decode it, straight into the
-// memory of its bytes. A file that changes or shrinks meanwhile gives an error or a document that
-// fails to decode, never a read outside what was read.
+// A scene document file made ready for parsing without a copy of its size: the JSON with its white
+// space squeezed and each large image string replaced by a short reference, and the bytes those
+// strings hold, decoded on every core while the file is still being read. The file is read once in
+// blocks; each image string is read a second time, piece by piece, by the threads that decode it,
+// straight into the memory of its bytes. A file that changes or shrinks meanwhile gives an error or
+// a document that fails to decode, never a read outside what was read. A file holding more than
+// the bound outside its image strings is refused as soon as that is known.
 struct SceneFileInput
 {
     // Starts a reference in place of an image string: "#" and the index into `images`. Base64

@@ -110,3 +110,48 @@ TEST(JsonWriter, SeparatesMembersAndStreamsPastItsBuffer)
     ASSERT_TRUE(ok);
     EXPECT_EQ(text, "{\"a\":[1,true,{}],\"b\":\"" + big + "\",\"c\":false}");
 }
+
+// Image strings, quotes included, are left out of the count against the structure bound; every
+// other byte is in it, however far past the buffer it lies. One byte over the bound fails.
+TEST(JsonWriter, CountsAllButImageStringsAgainstItsStructureBound)
+{
+    const QByteArray text(3 << 20, 't');
+    const QByteArray picture(3 << 20, char(0xFF)); // "////...", escaped on the clipboard
+    const std::string_view kept = "not base64 \"quoted\"";
+    auto document = [&](JsonWriter& w) {
+        w.beginObject();
+        w.key("name");
+        w.valueUtf8(std::string_view(text.constData(), size_t(text.size())));
+        w.key("imageData");
+        w.base64Value(picture);
+        w.key("imageData");
+        w.keptStringValue(kept);
+        w.key("n");
+        w.value(int64_t(12345));
+        w.endObject();
+    };
+    for (const JsonWriter::Slashes slashes : {JsonWriter::Slashes::plain, JsonWriter::Slashes::escaped}) {
+        const QByteArray whole = written(document, slashes).first;
+        QByteArray imageString = "\"" + picture.toBase64() + "\"";
+        if (slashes == JsonWriter::Slashes::escaped)
+            imageString.replace("/", "\\/");
+        const QByteArray keptString = R"("not base64 \"quoted\"")";
+        const size_t structure = size_t(text.size()) + 2
+            + std::string_view(R"({"name":,"imageData":,"imageData":,"n":12345})").size();
+        ASSERT_EQ(size_t(whole.size()), structure + size_t(imageString.size() + keptString.size()));
+
+        for (const size_t bound : {structure, structure - 1}) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            JsonWriter w(buffer, slashes, SIZE_MAX, bound);
+            document(w);
+            const bool ok = w.finish();
+            EXPECT_EQ(ok, bound == structure) << bound;
+            EXPECT_EQ(w.failure(), ok ? JsonWriter::Failure::none : JsonWriter::Failure::tooLarge);
+            if (ok) {
+                EXPECT_TRUE(bytes == whole);
+            }
+        }
+    }
+}

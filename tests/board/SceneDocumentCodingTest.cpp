@@ -359,6 +359,42 @@ TEST(SceneDocumentCoding, RefusesATextLongerThanTheLimit)
     EXPECT_EQ(result->items[0].name.size(), SceneDocumentCoding::maxTextBytes);
 }
 
+// White space between tokens costs nothing, so padding far past the bound on what lies outside
+// image strings reads; content past it is refused before it is parsed, with the reason. One
+// buffer serves every case.
+TEST(SceneDocumentCoding, HoldsWhatLiesOutsideImageStringsToABound)
+{
+    const qsizetype bound = qsizetype(SceneDocumentCoding::maxStructureBytes);
+    const QByteArray root = json(minimalRoot());
+    QByteArray text(bound + root.size() + 16, ' ');
+    text.replace(bound / 2, root.size(), root);
+    const auto read = SceneDocumentCoding::decode(text);
+    ASSERT_TRUE(read.ok()) << read.error().detail.toStdString();
+    EXPECT_EQ(*read, SceneDocumentCoding::decode(root).value());
+    text.fill(' ');
+    text.replace(bound / 2, 2, "[]");
+    const auto none = SceneDocumentCoding::decodeItems(text);
+    ASSERT_TRUE(none.ok()) << none.error().detail.toStdString();
+    EXPECT_TRUE(none->empty());
+
+    // A note's text past the bound; it would be refused later as too long a text, but not read.
+    const QByteArray head = "{\"note\":\"";
+    const QByteArray tail = "\"," + root.mid(1);
+    text.fill('n');
+    text.replace(0, head.size(), head);
+    text.replace(text.size() - tail.size(), tail.size(), tail);
+    const auto document = SceneDocumentCoding::decode(text);
+    text.replace(0, 1, "[");
+    text.append(']');
+    const auto records = SceneDocumentCoding::decodeItems(text);
+    ASSERT_FALSE(document.ok());
+    ASSERT_FALSE(records.ok());
+    for (const Error& error : {document.error(), records.error()}) {
+        EXPECT_EQ(error.message, "This is not a Mosaro scene.");
+        EXPECT_EQ(error.detail, "it holds more than 256 MB besides its pictures");
+    }
+}
+
 TEST(SceneDocumentCoding, NeverWritesATextTheReaderRefuses)
 {
     QTemporaryDir dir;

@@ -172,6 +172,68 @@ TEST(SceneDocumentFile, LargeStringsOutsideThePlainCaseReadAsInMemory)
     }
 }
 
+// White space between tokens, however much, reads as one space a run: a padded board reads as the
+// board did and its JSON takes no more room. What lies outside image strings, as the writer counts
+// it plus a space a run, is held to a bound.
+TEST(SceneDocumentFile, PaddingCostsNothingAndTheRestHasABound)
+{
+    // One image string handed to the decoding threads, one kept in the JSON.
+    const std::vector<QByteArray> images = {noise(1 << 20, 31), noise(100, 32)};
+    SceneDocument d = documentWith(images);
+    d.items[0].name = QStringLiteral("spaced  \t name");
+    const QByteArray plain = SceneDocumentCoding::encode(d).value();
+    QByteArray padded = plain;
+    const qsizetype separators = padded.count(",\"");
+    padded.replace(",\"", ", \n\t \"");
+    padded = " \r\n\t" + padded + QByteArray(4 << 20, ' ') + "\n";
+    const size_t runs = size_t(separators) + 2;
+    QTemporaryDir dir;
+    const QString plainPath = dir.filePath("plain.mosaro");
+    const QString paddedPath = dir.filePath("padded.mosaro");
+    writeBytes(plainPath, plain);
+    writeBytes(paddedPath, padded);
+
+    for (const QString& path : {plainPath, paddedPath}) {
+        const auto fromFile = SceneDocumentCoding::readFile(path);
+        ASSERT_TRUE(fromFile.ok()) << fromFile.error().detail.toStdString();
+        EXPECT_EQ(*fromFile, d);
+    }
+    const auto inMemory = SceneDocumentCoding::decode(padded);
+    ASSERT_TRUE(inMemory.ok()) << inMemory.error().detail.toStdString();
+    EXPECT_EQ(*inMemory, d);
+    const auto plainInput = SceneFileInput::read(plainPath);
+    const auto paddedInput = SceneFileInput::read(paddedPath);
+    ASSERT_TRUE(plainInput.ok() && paddedInput.ok());
+    EXPECT_EQ(paddedInput->length, plainInput->length + runs);
+
+    size_t structure = size_t(plain.size());
+    for (const QByteArray& bytes : images)
+        structure -= size_t(Base64::encode(bytes).size()) + 2;
+    struct Case
+    {
+        const QString& path;
+        size_t bound;
+        bool reads;
+    };
+    const Case cases[] = {
+        {plainPath, structure, true},
+        {plainPath, structure - 1, false},
+        {paddedPath, structure + runs, true},
+        {paddedPath, structure + runs - 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bound - structure);
+        SceneFileTuning tuning;
+        tuning.maxStructureBytes = c.bound;
+        const auto result = SceneDocumentCoding::readFile(c.path, tuning);
+        ASSERT_EQ(result.ok(), c.reads);
+        if (!c.reads) {
+            EXPECT_EQ(result.error().detail,
+                QStringLiteral("it holds more than %1 bytes besides its pictures").arg(c.bound));
+        }
+    }
+}
+
 // Another program rewrites the end of an image string or cuts the file short while it is read:
 // every read either refuses the file or gives exactly one version's bytes. Small pieces put the
 // string's end in a piece of its own, read well after the reader looked at it first.

@@ -140,6 +140,21 @@ TEST_F(HostileFilesTest, ARefusedBoardSaysWhatIsWrongAndKeepsTheCurrentBoard)
         EXPECT_EQ(c->scene()->items.size(), 1u) << k.name;
     }
 
+    // Past the bound on what a board holds besides its pictures, a file is refused once that much
+    // is read. Sparse, it takes no disk space.
+    const QString huge = write("huge.mosaro", "{\"format\":\"mosaro\",");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(qint64(SceneDocumentCoding::maxStructureBytes) * 2));
+    }
+    alerts.clear();
+    EXPECT_FALSE(c->open(QUrl::fromLocalFile(huge)));
+    EXPECT_EQ(alerts,
+        QStringList{QStringLiteral("Could not open scene | This is not a Mosaro scene. The reason: it holds "
+                                   "more than 256 MB besides its pictures.")});
+    EXPECT_EQ(c->scene()->items.size(), 1u);
+
     // A FIFO named like a board is refused at once instead of blocking the window for good.
     const QString fifo = path("pipe.mosaro");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
