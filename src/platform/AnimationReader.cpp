@@ -13,22 +13,28 @@ namespace mosaro {
 
 AnimationReader::~AnimationReader() = default;
 
-std::unique_ptr<AnimationReader> AnimationReader::make(const QByteArray& data)
+std::unique_ptr<AnimationReader> AnimationReader::make(const QByteArray& data, bool* canvasRefused)
 {
     std::unique_ptr<AnimationReader> reader;
     if (data.startsWith("GIF8"))
-        reader = GifReader::make(data);
+        reader = GifReader::make(data, canvasRefused);
     else if (data.startsWith("\x89PNG\r\n\x1a\n"))
-        reader = ApngReader::make(data);
+        reader = ApngReader::make(data, canvasRefused);
     else if (data.size() >= 12 && data.startsWith("RIFF") && data.mid(8, 4) == "WEBP")
-        reader = WebpReader::make(data);
+        reader = WebpReader::make(data, canvasRefused);
     if (reader && reader->frameCount() < 1)
         reader.reset();
     return reader;
 }
 
-void AnimationReader::setUp(QSize canvas, std::vector<FrameInfo> frames)
+bool AnimationReader::setUp(QSize canvas, std::vector<FrameInfo> frames, bool* canvasRefused)
 {
+    if (!ImageSource::acceptsPixelSize(canvas)
+        || (frames.size() > 1 && qint64(canvas.width()) * canvas.height() > maxAnimatedCanvasPixels)) {
+        if (canvasRefused)
+            *canvasRefused = true;
+        return false;
+    }
     m_canvas = canvas;
     m_frames = std::move(frames);
     const qint64 canvasBytes = std::max<qint64>(1, qint64(canvas.width()) * canvas.height() * 4);
@@ -36,6 +42,7 @@ void AnimationReader::setUp(QSize canvas, std::vector<FrameInfo> frames)
     const qint64 count = std::max<qint64>(1, qint64(m_frames.size()));
     m_interval = int(std::max<qint64>(1, (count + kept - 1) / kept));
     m_checkpoints.assign(size_t((count + m_interval - 1) / m_interval), QImage());
+    return true;
 }
 
 namespace {

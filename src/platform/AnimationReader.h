@@ -33,8 +33,9 @@ public:
     virtual ~AnimationReader();
 
     // The reader for bytes of a format with animation support, when they hold at least one
-    // frame; nothing for other formats or unreadable bytes.
-    static std::unique_ptr<AnimationReader> make(const QByteArray& data);
+    // frame; nothing for other formats or unreadable bytes, and nothing for a canvas over the
+    // caps, which `canvasRefused` then tells (such a file is not to be read as a still either).
+    static std::unique_ptr<AnimationReader> make(const QByteArray& data, bool* canvasRefused = nullptr);
 
     QSize canvasSize() const { return m_canvas; }
     int frameCount() const { return int(m_frames.size()); }
@@ -47,7 +48,8 @@ public:
     static constexpr qint64 checkpointBudget = 48ll << 20;
     // The largest canvas (in pixels) of a file with two or more frames: 4096 x 4096, 64 MiB a
     // canvas. A larger one costs several such canvases for as long as it plays, whatever its
-    // frames hold, so it is not read at all.
+    // frames hold (a 132-byte GIF can declare 11500 x 11500), so no reader reads it at all. A
+    // single frame is a still, held to the image source's pixel cap.
     static constexpr qint64 maxAnimatedCanvasPixels = qint64(1) << 24;
     // What the canvases of all playing animations of the program may hold together.
     static constexpr qint64 sharedBudget = 512ll << 20;
@@ -65,8 +67,10 @@ public:
 
 protected:
     AnimationReader() = default;
-    // Called once the frames are known: fixes the canvas and the checkpoint spacing.
-    void setUp(QSize canvas, std::vector<FrameInfo> frames);
+    // Called once the frames are known: fixes the canvas and the checkpoint spacing. False, and
+    // `canvasRefused` set when given, when the canvas is over the caps: the reader must not be
+    // given out then.
+    [[nodiscard]] bool setUp(QSize canvas, std::vector<FrameInfo> frames, bool* canvasRefused);
     // The pixels of frame `index` alone, sized as its rect, premultiplied or straight ARGB32.
     virtual QImage decodeFrame(int index) const = 0;
 

@@ -1,7 +1,6 @@
 #include "platform/ApngReader.h"
 
 #include "platform/Image.h"
-#include "platform/ImageSource.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -55,7 +54,7 @@ void appendChunk(QByteArray& out, const char* type, const char* data, qint64 len
 
 } // namespace
 
-std::unique_ptr<ApngReader> ApngReader::make(const QByteArray& data)
+std::unique_ptr<ApngReader> ApngReader::make(const QByteArray& data, bool* canvasRefused)
 {
     if (!data.startsWith(QByteArray(signature, 8)))
         return nullptr;
@@ -140,7 +139,7 @@ std::unique_ptr<ApngReader> ApngReader::make(const QByteArray& data)
         frames.pop_back();
         reader->m_segments.pop_back();
     }
-    if (frames.empty() || canvas.isEmpty() || !ImageSource::acceptsPixelSize(canvas))
+    if (frames.empty())
         return nullptr;
     // A frame in the middle without data ends the list there.
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -150,7 +149,8 @@ std::unique_ptr<ApngReader> ApngReader::make(const QByteArray& data)
             break;
         }
     }
-    reader->setUp(canvas, std::move(frames));
+    if (!reader->setUp(canvas, std::move(frames), canvasRefused))
+        return nullptr;
     return reader;
 }
 

@@ -14,7 +14,8 @@ namespace mosaro {
 class ApngReader : public AnimationReader
 {
 public:
-    static std::unique_ptr<ApngReader> make(const QByteArray& data);
+    // Nothing for a canvas over the caps (see AnimationReader::make).
+    static std::unique_ptr<ApngReader> make(const QByteArray& data, bool* canvasRefused = nullptr);
 
     // The standalone PNG of one frame; tests and the fuzzer read it.
     QByteArray framePng(int index) const;

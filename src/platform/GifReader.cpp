@@ -58,7 +58,7 @@ AnimationReader::Disposal disposalOf(int mode)
 
 } // namespace
 
-std::unique_ptr<GifReader> GifReader::make(const QByteArray& data)
+std::unique_ptr<GifReader> GifReader::make(const QByteArray& data, bool* canvasRefused)
 {
     std::unique_ptr<GifReader> reader(new GifReader);
     reader->m_data = data;
@@ -132,9 +132,8 @@ std::unique_ptr<GifReader> GifReader::make(const QByteArray& data)
     // Some writers leave the logical screen empty; the frames then say how large the picture is.
     if (canvas.isEmpty())
         canvas = QSize(extent.right() + 1, extent.bottom() + 1);
-    if (canvas.isEmpty() || !ImageSource::acceptsPixelSize(canvas))
+    if (!reader->setUp(canvas, std::move(frames), canvasRefused))
         return nullptr;
-    reader->setUp(canvas, std::move(frames));
     return reader;
 }
 

@@ -77,18 +77,13 @@ ImageSource::ImageSource(QByteArray data)
     raiseQtAllocationLimit();
     if (m_data.isEmpty())
         return;
-    m_animation = AnimationReader::make(m_data);
+    bool canvasRefused = false;
+    m_animation = AnimationReader::make(m_data, &canvasRefused);
+    if (canvasRefused)
+        return;
     if (m_animation) {
         m_size = m_animation->canvasSize();
         m_count = m_animation->frameCount();
-        // A huge canvas with tiny frames (a 132-byte GIF can declare 11500 x 11500) would hold
-        // gigabytes while it plays; such a file is not read.
-        if (m_count > 1
-            && qint64(m_size.width()) * m_size.height() > AnimationReader::maxAnimatedCanvasPixels) {
-            m_count = 0;
-            m_animation.reset();
-            return;
-        }
         m_format = m_data.startsWith("GIF8") ? "gif" : m_data.startsWith("RIFF") ? "webp" : "png";
         return;
     }

@@ -1,13 +1,11 @@
 #include "platform/WebpReader.h"
 
-#include "platform/ImageSource.h"
-
 #include <webp/decode.h>
 #include <webp/demux.h>
 
 namespace mosaro {
 
-std::unique_ptr<WebpReader> WebpReader::make(const QByteArray& data)
+std::unique_ptr<WebpReader> WebpReader::make(const QByteArray& data, bool* canvasRefused)
 {
     std::unique_ptr<WebpReader> reader(new WebpReader);
     reader->m_data = data;
@@ -20,7 +18,7 @@ std::unique_ptr<WebpReader> WebpReader::make(const QByteArray& data)
         int(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH)), int(WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT)));
     const uint32_t flags = WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS);
     std::vector<FrameInfo> frames;
-    if ((flags & ANIMATION_FLAG) && !canvas.isEmpty() && ImageSource::acceptsPixelSize(canvas)) {
+    if ((flags & ANIMATION_FLAG) && !canvas.isEmpty()) {
         WebPIterator it;
         if (WebPDemuxGetFrame(demux, 1, &it)) {
             do {
@@ -40,7 +38,8 @@ std::unique_ptr<WebpReader> WebpReader::make(const QByteArray& data)
     WebPDemuxDelete(demux);
     if (frames.empty())
         return nullptr;
-    reader->setUp(canvas, std::move(frames));
+    if (!reader->setUp(canvas, std::move(frames), canvasRefused))
+        return nullptr;
     return reader;
 }
 

@@ -10,7 +10,8 @@ namespace mosaro {
 class WebpReader : public AnimationReader
 {
 public:
-    static std::unique_ptr<WebpReader> make(const QByteArray& data);
+    // Nothing for a canvas over the caps (see AnimationReader::make).
+    static std::unique_ptr<WebpReader> make(const QByteArray& data, bool* canvasRefused = nullptr);
 
 protected:
     QImage decodeFrame(int index) const override;

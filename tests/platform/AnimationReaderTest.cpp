@@ -1,7 +1,10 @@
 #include "platform/AnimationReader.h"
 #include "platform/ApngReader.h"
+#include "platform/GifReader.h"
 #include "platform/GifWriter.h"
 #include "platform/ImageSource.h"
+#include "platform/WebpReader.h"
+#include "support/HostileFiles.h"
 #include "support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
@@ -176,4 +179,59 @@ TEST(ApngReader, aDefaultImageBeforeTheFirstFrameControlIsNotAFrame)
     ASSERT_EQ(source.frameCount(), 2);
     EXPECT_EQ(source.image(0).pixel(3, 3), green);
     EXPECT_EQ(source.image(1).pixel(3, 3), blue);
+}
+
+// Each reader refuses a canvas over the cap for animations itself, however few bytes declare it,
+// so no caller can be made to compose one; a single frame is a still and held to the pixel cap.
+TEST(AnimationReaders, eachRefusesAnAnimatedCanvasOverTheCap)
+{
+    const int side = 4096;
+    ASSERT_EQ(qint64(side) * side, AnimationReader::maxAnimatedCanvasPixels);
+    const QImage tiny = solid({4, 4}, Qt::red);
+    using Make = std::function<bool(const QByteArray&, bool*)>;
+    struct Format
+    {
+        const char* name;
+        std::function<QByteArray(QSize, int)> file;
+        Make make;
+    };
+    const Format formats[] = {
+        {"GIF", [](QSize canvas, int frames) { return hostile::gifWithCanvas(canvas, frames); },
+            [](const QByteArray& d, bool* refused) { return bool(GifReader::make(d, refused)); }},
+        {"APNG",
+            [&](QSize canvas, int frames) {
+                return apng(canvas, std::vector<ApngFrame>(size_t(frames), {tiny}));
+            },
+            [](const QByteArray& d, bool* refused) { return bool(ApngReader::make(d, refused)); }},
+        {"WebP",
+            [&](QSize canvas, int frames) {
+                return animatedWebp(canvas, std::vector<WebpFrame>(size_t(frames), {tiny}));
+            },
+            [](const QByteArray& d, bool* refused) { return bool(WebpReader::make(d, refused)); }},
+    };
+    struct Case
+    {
+        const char* name;
+        QSize canvas;
+        int frames;
+        bool read;
+    };
+    const Case cases[] = {
+        {"25 megapixels", {5000, 5000}, 2, false},
+        {"one row over the cap", {side, side + 1}, 2, false},
+        {"at the cap", {side, side}, 2, true},
+        {"one frame over the cap", {5000, 5000}, 1, true},
+    };
+    for (const Format& format : formats) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(format.name) + ": " + c.name);
+            const QByteArray data = format.file(c.canvas, c.frames);
+            bool refused = false;
+            EXPECT_EQ(format.make(data, &refused), c.read);
+            EXPECT_EQ(refused, !c.read);
+            EXPECT_EQ(ImageSource(data).isValid(), c.read);
+        }
+    }
+    // Made by the fixture as the fuzzer met it: a few hundred bytes.
+    EXPECT_LT(apng({5000, 5000}, {{tiny}, {tiny}}).size(), 400);
 }
