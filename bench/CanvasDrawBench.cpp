@@ -67,10 +67,15 @@ struct Board
     QRectF extent;
 };
 
+// Made on first use and dropped by main while the application object still exists: the view is
+// a widget, which must not outlive it.
+std::unique_ptr<Board> made;
+
 Board& board()
 {
-    static Board b = [] {
-        Board board;
+    if (!made) {
+        made = std::make_unique<Board>();
+        Board& board = *made;
         // Four different photos shared by many items: each item still decodes its own tiers.
         std::vector<QByteArray> photos;
         for (int i = 0; i < 4; ++i)
@@ -88,9 +93,8 @@ Board& board()
         board.extent = *Scene::bounds(board.scene->items);
         board.view = std::make_unique<BoardView>(board.scene);
         board.view->setFrame(QRectF(QPointF(0, 0), viewSize));
-        return board;
-    }();
-    return b;
+    }
+    return *made;
 }
 
 void drawFrame(Board& b)
@@ -182,5 +186,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    made.reset();
     return 0;
 }

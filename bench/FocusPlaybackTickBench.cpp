@@ -33,37 +33,41 @@ struct Window
     BoardItemPtr gif;
 };
 
+// Made on first use and closed by main while the application object still exists: widgets
+// must not outlive it.
+std::unique_ptr<Window> shown;
+
 Window& window()
 {
-    static Window w = [] {
+    if (!shown) {
         SettingsStore::shared().usePrivateStore();
-        Window made;
-        made.controller = std::make_unique<BoardController>();
+        auto made = std::make_unique<Window>();
+        made->controller = std::make_unique<BoardController>();
         std::vector<QColor> colors;
         for (int i = 0; i < frameCount; ++i)
             colors.push_back(QColor::fromHsv(i * 7 % 360, 200, 60 + i % 190));
         const auto bytes = GifWriter::solidFrames(framePixels, colors, 0.02);
         if (!bytes)
             std::abort();
-        made.gif = BoardItem::make(ItemKind::image);
-        made.gif->setImage(ImageCodec::decode(*bytes));
-        made.gif->setAnimation(AnimatedImage::make(*bytes));
-        made.gif->setOriginalData(*bytes);
-        made.gif->setSize(QSizeF(framePixels));
-        made.controller->scene()->items.push_back(made.gif);
-        made.controller->scene()->selection = {made.gif->id()};
+        made->gif = BoardItem::make(ItemKind::image);
+        made->gif->setImage(ImageCodec::decode(*bytes));
+        made->gif->setAnimation(AnimatedImage::make(*bytes));
+        made->gif->setOriginalData(*bytes);
+        made->gif->setSize(QSizeF(framePixels));
+        made->controller->scene()->items.push_back(made->gif);
+        made->controller->scene()->selection = {made->gif->id()};
         // The pointer rests over the window, as it does while someone watches, so the bars show.
-        made.controller->window()->setGeometry(0, 0, 1280, 800);
+        made->controller->window()->setGeometry(0, 0, 1280, 800);
         QCursor::setPos(640, 400);
-        made.controller->setPointerInWindowForTesting(true);
-        made.controller->setMode(2);
-        made.controller->focusView()->refreshFromScene();
-        made.controller->focusView()->select(made.gif->id());
-        made.controller->updatePlaybackBar();
+        made->controller->setPointerInWindowForTesting(true);
+        made->controller->setMode(2);
+        made->controller->focusView()->refreshFromScene();
+        made->controller->focusView()->select(made->gif->id());
+        made->controller->updatePlaybackBar();
         QApplication::processEvents();
-        return made;
-    }();
-    return w;
+        shown = std::move(made);
+    }
+    return *shown;
 }
 
 // One frame advance as the engine's timer makes it, then everything the event loop does for it.
@@ -108,5 +112,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    shown.reset();
     return 0;
 }
