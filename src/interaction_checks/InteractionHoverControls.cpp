@@ -36,9 +36,18 @@ void hoverControls(InteractionContext& context)
     const auto centre = [&] { return board.viewPoint(first->center()); };
     const auto hoverCentre = [&] { context.input.mouse(UITestInput::Mouse::moved, centre()); };
     const auto rect = [&](ItemControl control) { return board.controlRectForTesting(control, *first); };
+    // Each board edit below must bring the Focus view of the picture back to where it starts; it
+    // is put elsewhere first, so that a check of it can fail.
+    const auto moveFocusView = [&] {
+        first->setFocusZoom(2.5);
+        first->setFocusPan(QPointF(30, -20));
+        first->setFocusRotation(0.5);
+        first->setFocusFlipX(true);
+    };
 
     hoverCentre();
     if (const auto zoom = rect(ItemControl::zoom)) {
+        moveFocusView();
         context.drag(zoom->center(), zoom->center() + QPointF(90, 0));
         context.check(
             [&] { return first->contentZoom() > 1.2; }, QStringLiteral("zoom control drag zooms in"));
@@ -49,6 +58,7 @@ void hoverControls(InteractionContext& context)
     }
     hoverCentre();
     if (const auto zoom = rect(ItemControl::zoom)) {
+        moveFocusView();
         context.drag(zoom->center(), zoom->center() - QPointF(260, 0));
         context.check([&] { return first->contentZoom() < 0.9; },
             QStringLiteral("zoom control drag zooms below frame size"));
@@ -57,6 +67,7 @@ void hoverControls(InteractionContext& context)
     }
     hoverCentre();
     if (const auto reset = rect(ItemControl::resetImage)) {
+        moveFocusView();
         context.click(reset->center());
         context.check(
             [&] {
@@ -69,6 +80,7 @@ void hoverControls(InteractionContext& context)
     }
     hoverCentre();
     if (const auto rotate = rect(ItemControl::rotate)) {
+        moveFocusView();
         context.click(rotate->center());
         context.check([&] { return near(first->rotation(), std::numbers::pi / 4, 0.02); },
             QStringLiteral("rotate control click = 45° right"));
@@ -76,6 +88,7 @@ void hoverControls(InteractionContext& context)
             QStringLiteral("board rotation refreshes the Focus image"));
         hoverCentre();
         if (const auto again = rect(ItemControl::rotate)) {
+            moveFocusView();
             context.input.mouse(UITestInput::Mouse::leftDown, again->center(), 1, Qt::ShiftModifier);
             context.input.mouse(UITestInput::Mouse::leftUp, again->center(), 1, Qt::ShiftModifier);
             context.check([&] { return std::abs(first->rotation()) < 0.02; },
@@ -86,6 +99,7 @@ void hoverControls(InteractionContext& context)
     }
     hoverCentre();
     if (const auto flip = rect(ItemControl::flip)) {
+        moveFocusView();
         context.click(flip->center());
         context.check([&] { return first->flipX(); }, QStringLiteral("hover flip mirrors image"));
         context.check(
