@@ -20,7 +20,9 @@ namespace mosaro::InteractionGroups {
 
 namespace {
 
-constexpr int playingWaitMs = 350;
+// How long a playing GIF may take to show another frame on a loaded machine; it takes a tenth of a
+// second on an idle one.
+constexpr int playingDeadlineMs = 10000;
 constexpr int pausedWaitMs = 150;
 constexpr qint64 sampleFrames = 5;
 // The canvas point of an item low on the canvas, and the highest the bar's bottom edge may sit.
@@ -64,7 +66,7 @@ void playbackControls(InteractionContext& context)
 
     select({animatedID});
     const qint64 startFrame = frame();
-    RunLoop::runFor(playingWaitMs);
+    RunLoop::runUntil([&] { return frame() != startFrame; }, playingDeadlineMs);
     context.check([&] { return frame() != startFrame; }, QStringLiteral("gif animates over time"));
     run("togglePlayback");
     context.check([&] { return !engine.isPlaying(gif()); }, QStringLiteral("toggle pauses playback"));

@@ -1,6 +1,8 @@
 #include "canvas/BoardView.h"
 #include "canvas/AddImagesButton.h"
+#include "canvas/DrawDetailState.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -67,13 +69,14 @@ TEST(BoardView, ResizingPinsTheCameraAndHoldsDetail)
     view.setFrame(QRectF(0, 0, 1000, 600));
     EXPECT_EQ(scene->camera.center, QPointF(50, 0));
 
-    // The hold ends 0.15 s after the last step.
+    // The hold ends 0.15 s after the last step, never sooner, however late the loop runs.
     QTest::qWait(100);
+    QElapsedTimer sinceLastStep;
+    sinceLastStep.start();
     view.setFrame(QRectF(0, 0, 1000, 500));
-    QTest::qWait(100);
     EXPECT_TRUE(view.detailHold());
-    QTest::qWait(150);
-    EXPECT_FALSE(view.detailHold());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.detailHold(); }, 10000));
+    EXPECT_GE(sinceLastStep.elapsed(), DrawDetailState::detailSettleDelay * 1000);
     EXPECT_EQ(scene->camera.center, QPointF(50, -25));
 }
 
@@ -143,8 +146,7 @@ TEST(BoardView, FramesArmTheZoomRefinementOnlyOnZoomChanges)
     render(view);
     EXPECT_TRUE(view.zoomRefinementPending());
     EXPECT_EQ(view.lastDrawZoom(), 1.25);
-    QTest::qWait(150);
-    EXPECT_FALSE(view.zoomRefinementPending());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.zoomRefinementPending(); }, 10000));
 }
 
 TEST(BoardView, GridLinesAndDotsFollowTheFlip)

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <vector>
@@ -108,17 +109,26 @@ TEST(DecodingQueueTest, RunningJobsStayWithinTheMemoryBudget)
     for (const Case& c : cases) {
         DecodingQueue queue(QStringLiteral("test"), 4, 100);
         std::mutex mutex;
-        int running = 0, most = 0;
+        std::condition_variable changed;
+        int running = 0, most = 0, finished = 0;
+        const int total = int(c.costs.size());
         for (size_t cost : c.costs) {
             queue.add(
                 [&](const DecodeJob&) -> DecodingQueue::Publish {
-                    {
-                        std::lock_guard lock(mutex);
-                        most = std::max(most, ++running);
-                    }
+                    std::unique_lock lock(mutex);
+                    most = std::max(most, ++running);
+                    changed.notify_all();
+                    // Each job stays until as many run as may (or all that are left do), however
+                    // slowly a loaded machine starts them; then a little longer, so that one too
+                    // many would be seen.
+                    changed.wait_for(
+                        lock, 10s, [&] { return running >= std::min(c.mostAtOnce, total - finished); });
+                    lock.unlock();
                     std::this_thread::sleep_for(30ms);
-                    std::lock_guard lock(mutex);
+                    lock.lock();
                     --running;
+                    ++finished;
+                    changed.notify_all();
                     return {};
                 },
                 {0, cost});

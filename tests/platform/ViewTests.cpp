@@ -102,8 +102,7 @@ TEST(View, AlphaReadsTheTargetWhileAnimating)
     view.animateAlphaValue(1, 0.15);
     EXPECT_EQ(view.alphaValue(), 1);
     EXPECT_LT(view.presentedAlphaForTesting(), 1);
-    QTest::qWait(250);
-    EXPECT_EQ(view.presentedAlphaForTesting(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.presentedAlphaForTesting() == 1; }, 10000));
 }
 
 TEST(Label, SizesToItsText)

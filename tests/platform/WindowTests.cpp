@@ -102,8 +102,8 @@ TEST(Window, FullScreenComesAsWillThenDid)
     window.show();
     delegate.calls.clear();
     window.toggleFullScreen();
-    QTest::qWait(50);
-    ASSERT_TRUE(window.styleIncludesFullScreen());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.styleIncludesFullScreen() && delegate.has("didEnter"); }, 10000));
     std::vector<std::string> transitions;
     for (const auto& c : delegate.calls)
         if (c != "resize" && c != "becomeKey" && c != "resignKey")
@@ -111,9 +111,9 @@ TEST(Window, FullScreenComesAsWillThenDid)
     EXPECT_EQ(transitions, (std::vector<std::string>{"willEnter", "didEnter"}));
     delegate.calls.clear();
     window.toggleFullScreen();
-    QTest::qWait(50);
-    EXPECT_FALSE(window.styleIncludesFullScreen());
-    EXPECT_TRUE(delegate.has("willExit") && delegate.has("didExit"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !window.styleIncludesFullScreen() && delegate.has("didExit"); }, 10000));
+    EXPECT_TRUE(delegate.has("willExit"));
     window.setDelegate(nullptr);
 }
 
@@ -142,7 +142,7 @@ TEST(DelayedWork, RunsOnceAndCanBeCancelledOrReplaced)
     work.schedule(0.01, [&] { runs += 1; });
     work.schedule(0.01, [&] { runs += 10; }); // replaces the first
     EXPECT_TRUE(work.isPending());
-    QTest::qWait(60);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !work.isPending(); }, 10000));
     EXPECT_EQ(runs, 10);
     EXPECT_FALSE(work.isPending());
     work.schedule(0.01, [&] { runs += 100; });

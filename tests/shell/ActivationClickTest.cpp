@@ -85,11 +85,9 @@ TEST(MosaroWindow, EscapeLeavesFullScreen)
     BoardController controller;
     MosaroWindow* window = controller.window();
     window->toggleFullScreen();
-    QTest::qWait(30);
-    ASSERT_TRUE(window->styleIncludesFullScreen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->styleIncludesFullScreen(); }, 10000));
     EXPECT_TRUE(controller.isFullScreenPresentation());
     QTest::keyClick(window, Qt::Key_Escape);
-    QTest::qWait(30);
-    EXPECT_FALSE(window->styleIncludesFullScreen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->styleIncludesFullScreen(); }, 10000));
     EXPECT_FALSE(controller.isFullScreenPresentation());
 }

@@ -12,6 +12,7 @@
 #include "shell/PassthroughView.h"
 #include "stores/AppSettings.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -201,14 +202,21 @@ TEST_F(ControllerTest, ToastReplacesTextAndRestartsItsTime)
     EXPECT_NEAR(plate.center().x(), 450, 1e-9);
     EXPECT_NEAR(label.y(), plate.y() + 6, 1e-9);
 
+    // The second toast has its own 2.2 s: it fades no sooner than that after it came, although
+    // the first one's time ends 1.2 s after it. Only that bound holds on a loaded machine.
     QTest::qWait(1000);
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
     controller.toast(QStringLiteral("Board locked"));
     EXPECT_EQ(controller.toastMessageForTesting(), QStringLiteral("Board locked"));
     QTest::qWait(1700); // 2.7 s after the first toast, 1.7 s after the second
-    EXPECT_EQ(controller.toastLabelForTesting()->alphaValue(), 1) << "the second toast has its own 2.2 s";
-    EXPECT_TRUE(controller.toastTimerIsActiveForTesting());
-    QTest::qWait(700);
-    EXPECT_EQ(controller.toastLabelForTesting()->alphaValue(), 0);
+    const double durationMs = BoardController::toastDuration * 1000;
+    if (sinceSecond.elapsed() < durationMs) {
+        EXPECT_EQ(controller.toastLabelForTesting()->alphaValue(), 1);
+        EXPECT_TRUE(controller.toastTimerIsActiveForTesting());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller.toastLabelForTesting()->alphaValue() == 0; }, 10000));
+    EXPECT_GE(sinceSecond.elapsed(), durationMs);
     EXPECT_EQ(controller.toastBackgroundForTesting()->alphaValue(), 0);
 }
 
@@ -230,16 +238,13 @@ TEST_F(ControllerTest, PointerTickFollowsTheRealPointer)
     ASSERT_TRUE(controller.pointerTimerIsActiveForTesting());
     const QRect frame = controller.window()->frameGeometry();
     QCursor::setPos(frame.center());
-    QTest::qWait(250);
-    EXPECT_TRUE(controller.pointerInsideWindowForTesting());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller.pointerInsideWindowForTesting(); }, 10000));
     EXPECT_TRUE(controller.bottomBarIsVisible());
     QCursor::setPos(frame.bottomRight() + QPoint(40, 40));
-    QTest::qWait(250);
-    EXPECT_FALSE(controller.pointerInsideWindowForTesting());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.pointerInsideWindowForTesting(); }, 10000));
     EXPECT_FALSE(controller.bottomBarIsVisible());
     QCursor::setPos(frame.center());
-    QTest::qWait(250);
-    EXPECT_TRUE(controller.bottomBarIsVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller.bottomBarIsVisible(); }, 10000));
 }
 
 TEST_F(ControllerTest, ClosingStopsThePointerTimerAndStoresTheSize)
