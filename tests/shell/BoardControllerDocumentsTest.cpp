@@ -207,7 +207,7 @@ TEST_F(DocumentsTest, ImportOfNothingReadableLeavesNoStep)
     EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Board is locked"));
 }
 
-TEST_F(DocumentsTest, ImportsPastesAndDropsThatAddNothingKeepTheRedoList)
+TEST_F(DocumentsTest, ImportsPastesAndDropsThatAddNothingKeepTheRedoListAndTheMark)
 {
     const QString uris = QString::fromLatin1(Pasteboard::urlListType);
     const QUrl text = QUrl::fromLocalFile(write("readme.txt", "text"));
@@ -254,17 +254,23 @@ TEST_F(DocumentsTest, ImportsPastesAndDropsThatAddNothingKeepTheRedoList)
         SCOPED_TRACE(k.name);
         auto c = window();
         c->load({png("a.png", {4, 4})}, true);
+        // Undo and redo are edits of a saved board as much as the import was.
+        c->setDirty(false);
         c->undo();
+        EXPECT_TRUE(c->isDirty()) << "undo";
         const QString before = c->toastMessageForTesting();
         ASSERT_TRUE(c->history().canRedo());
 
+        c->setDirty(false);
         k.act(*c);
         EXPECT_TRUE(c->scene()->items.empty());
         EXPECT_TRUE(c->history().undoStack().empty());
         EXPECT_TRUE(c->history().canRedo()) << "an import that added nothing must not wipe the redo list";
+        EXPECT_FALSE(c->isDirty()) << "nor mark the board edited";
         EXPECT_EQ(c->toastMessageForTesting(), k.toast.value_or(before));
         c->redo();
         EXPECT_EQ(c->scene()->items.size(), 1u);
+        EXPECT_TRUE(c->isDirty()) << "redo";
     }
 }
 
