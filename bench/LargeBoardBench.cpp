@@ -93,8 +93,9 @@ BENCHMARK(BM_EditMenuValidation)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Undo and then redo of a nudge of every note. The reference is the least a restore needs: one
-// new item object per note, since undo puts fresh item objects into the scene.
+// Undo and then redo of a nudge of every note: the first of each, which finds nothing decoded,
+// cached or allocated before it, and the median of five cycles after. The reference is one new
+// item object per note, made beside them in the same run.
 void BM_UndoRedoNotes(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -108,9 +109,13 @@ void BM_UndoRedoNotes(benchmark::State& state)
     });
     controller->nudge(1, 0, false);
     controller->endNudge();
+    double firstUndoMs = 0;
+    double firstRedoMs = 0;
     double undoMs = 0;
     double redoMs = 0;
     for (auto _ : state) {
+        firstUndoMs = medianMs(1, [&] { controller->undo(); });
+        firstRedoMs = medianMs(1, [&] { controller->redo(); });
         std::vector<double> undos;
         std::vector<double> redos;
         for (int i = 0; i < 5; ++i) {
@@ -121,9 +126,11 @@ void BM_UndoRedoNotes(benchmark::State& state)
         std::sort(redos.begin(), redos.end());
         undoMs = undos[2];
         redoMs = redos[2];
-        state.SetIterationTime((undoMs + redoMs) / 2000);
+        state.SetIterationTime((firstUndoMs + firstRedoMs) / 2000);
     }
-    reportBeside(state, std::max(undoMs, redoMs), reference, 50);
+    reportBeside(state, std::max(firstUndoMs, firstRedoMs), reference, 50);
+    state.counters["first_undo_ms"] = firstUndoMs;
+    state.counters["first_redo_ms"] = firstRedoMs;
     state.counters["undo_ms"] = undoMs;
     state.counters["redo_ms"] = redoMs;
 }

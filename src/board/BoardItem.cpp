@@ -103,18 +103,39 @@ BoardItemPtr BoardItem::snapshotCopy() const
     return c;
 }
 
+std::shared_ptr<BoardItem::DisplayState> BoardItem::displayReplacing(const BoardItem* current) const
+{
+    // The item replaced knows best what its picture has decoded; another item may show the same
+    // picture at another tier.
+    if (current && current->m_picture == m_picture && current->m_display)
+        return current->m_display;
+    return m_picture->display.lock();
+}
+
 BoardItemPtr BoardItem::restoredCopy(const BoardItem* current) const
 {
     BoardItemPtr c = copyFields();
-    // The item this copy replaces knows best what its picture has decoded; another item may show
-    // the same picture at another tier.
-    if (current && current->m_picture == m_picture && current->m_display)
-        c->m_display = current->m_display;
-    else
-        c->m_display = m_picture->display.lock();
+    c->m_display = displayReplacing(current);
     // This is the snapshot's copy, unchanged: the next snapshot can keep it as it is.
     c->m_snapshotCopy = std::const_pointer_cast<BoardItem>(shared_from_this());
     return c;
+}
+
+bool BoardItem::unchangedSince(const BoardItem& copy) const
+{
+    return m_snapshotCopy.lock().get() == &copy;
+}
+
+void BoardItem::enterHistory()
+{
+    // The snapshot copy stays: this item's fields are those it was taken from until they are
+    // written, and nothing writes an item held by the history.
+    releaseDisplayImages();
+}
+
+void BoardItem::leaveHistory(const BoardItem* current)
+{
+    m_display = displayReplacing(current);
 }
 
 BoardItem::BoardItem(CopyTag, const BoardItem& source)

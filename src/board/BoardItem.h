@@ -71,6 +71,18 @@ public:
     // snapshot taken before its next write reuses this snapshot copy.
     BoardItemPtr restoredCopy(const BoardItem* current = nullptr) const;
 
+    // Undo and redo without copies: an item the scene gives up can itself become a step's state,
+    // and a step's own item can go back into the scene, when nothing else holds either.
+    // True when `copy` is the snapshot copy of this item as it stands: no stored field was
+    // written since it was taken.
+    bool unchangedSince(const BoardItem& copy) const;
+    // This item leaves the scene for the history: it keeps its stored fields and lets go of what
+    // is decoded for its picture, so that the history never keeps pictures alive.
+    void enterHistory();
+    // This item, held by the history until now, goes into a scene in place of `current` (the
+    // scene's item with the same id, if any), and finds what is still decoded for its picture.
+    void leaveHistory(const BoardItem* current);
+
     const ItemID& id() const { return m_id; }
     void setID(const ItemID& id)
     {
@@ -351,6 +363,8 @@ private:
 
     // Any stored field is about to change: the snapshot copy no longer matches.
     void written() { m_snapshotCopy.reset(); }
+    // The decoded state to show this item's picture with, in place of `current`.
+    std::shared_ptr<DisplayState> displayReplacing(const BoardItem* current) const;
     // A copy of the stored fields that shares the picture identity.
     BoardItemPtr copyFields() const;
     // The decoded state of this item's picture, found or made; the readers above take a missing

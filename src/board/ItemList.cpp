@@ -73,6 +73,13 @@ void ItemList::clear()
     m_indexValid = true;
 }
 
+std::vector<BoardItemPtr> ItemList::take()
+{
+    std::vector<BoardItemPtr> items = std::move(m_items);
+    clear();
+    return items;
+}
+
 size_t ItemList::eraseIf(const std::function<bool(const BoardItemPtr&)>& pick)
 {
     const size_t removed = std::erase_if(m_items, pick);

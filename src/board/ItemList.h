@@ -51,6 +51,8 @@ public:
     void insert(const_iterator at, BoardItemPtr item);
     const_iterator erase(const_iterator at);
     void clear();
+    // Empties the list, handing its items over without touching them.
+    std::vector<BoardItemPtr> take();
     // Removes every item the predicate picks and returns how many went.
     size_t eraseIf(const std::function<bool(const BoardItemPtr&)>& pick);
 

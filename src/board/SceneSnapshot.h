@@ -30,6 +30,17 @@ struct SceneSnapshot
         std::optional<ItemID> focusGridSelectionAnchor = std::nullopt, bool focusGridMultiSelect = false);
 
     void apply(Scene& scene) const;
+
+    // Puts this state into the scene, as apply does, and returns the state the scene held, with
+    // the Focus values given, so that exchanging the result in turn undoes this. It spends this
+    // snapshot's items, and costs what changed between the two states, not the whole board: an
+    // item unchanged since this snapshot stays in the scene as it is, the snapshot's own item of
+    // one that changed goes into the scene itself, and the items the scene gives up become the
+    // returned state's. Only items that something else holds too (another step, a view) are
+    // copied. The Focus fields of this snapshot stay for the caller to apply.
+    SceneSnapshot exchange(Scene& scene, std::optional<ItemID> focusCurrentID = std::nullopt,
+        std::vector<ItemID> focusGridOrder = {}, ItemIDSet focusGridSelection = {},
+        std::optional<ItemID> focusGridSelectionAnchor = std::nullopt, bool focusGridMultiSelect = false);
 };
 
 } // namespace mosaro

@@ -299,7 +299,8 @@ public:
     void edit(const BoardItemPtr& item, const std::function<void(BoardItem&)>& change) override;
     void undo();
     void redo();
-    HistoryEntry applyHistory(const HistoryEntry& entry);
+    // Applies a step taken off one of the lists and returns its inverse; the step is spent.
+    HistoryEntry applyHistory(HistoryEntry entry);
 
     // ---- Change notifications, modes and focusing (BoardControllerModes.cpp) ----
     void sceneDidChange() override;

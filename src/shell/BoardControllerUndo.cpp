@@ -58,15 +58,15 @@ void BoardController::edit(const BoardItemPtr& item, const std::function<void(Bo
 
 void BoardController::undo()
 {
-    m_history.undo([this](const HistoryEntry& entry) { return applyHistory(entry); });
+    m_history.undo([this](HistoryEntry&& entry) { return applyHistory(std::move(entry)); });
 }
 
 void BoardController::redo()
 {
-    m_history.redo([this](const HistoryEntry& entry) { return applyHistory(entry); });
+    m_history.redo([this](HistoryEntry&& entry) { return applyHistory(std::move(entry)); });
 }
 
-HistoryEntry BoardController::applyHistory(const HistoryEntry& entry)
+HistoryEntry BoardController::applyHistory(HistoryEntry entry)
 {
     if (entry.isGridOrder()) {
         // A grid order is how the Focus view is arranged, not board content: the edited mark
@@ -78,10 +78,15 @@ HistoryEntry BoardController::applyHistory(const HistoryEntry& entry)
         return inverse;
     }
 
-    const SceneSnapshot& snapshot = entry.snapshot();
-    auto inverse = HistoryEntry::scene(sceneSnapshot());
-    // The scene object stays the same, so the views that share it need no new scene.
-    snapshot.apply(*m_scene);
+    // The step's items go into the scene and the scene's into the inverse, so that undoing a
+    // large edit costs what it changed, not a copy of every item. The scene object stays the same,
+    // so the views that share it need no new scene.
+    SceneSnapshot& snapshot = entry.snapshot();
+    auto inverse = HistoryEntry::scene(m_focusView
+            ? snapshot.exchange(*m_scene, m_focusView->currentID(), m_focusView->currentGridOrder(),
+                m_focusView->currentGridSelection(), m_focusView->currentGridSelectionAnchor(),
+                m_focusView->currentGridMultiSelect())
+            : snapshot.exchange(*m_scene));
     // Animations that went with an item start again when it comes back.
     ItemIDSet ids;
     for (const auto& item : m_scene->items)

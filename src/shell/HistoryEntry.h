@@ -22,6 +22,7 @@ public:
     bool isGridOrder() const { return std::holds_alternative<GridOrder>(m_payload); }
     // Only valid for the matching case.
     const SceneSnapshot& snapshot() const { return std::get<SceneSnapshot>(m_payload); }
+    SceneSnapshot& snapshot() { return std::get<SceneSnapshot>(m_payload); }
     const GridOrder& order() const { return std::get<GridOrder>(m_payload); }
 
 private:

@@ -34,7 +34,7 @@ bool UndoHistory::transfer(std::deque<HistoryEntry>& from, std::deque<HistoryEnt
     from.pop_back();
     // The inverse joins the other list without the limit: it only moves a step across, so the
     // total does not grow.
-    to.push_back(apply(entry));
+    to.push_back(apply(std::move(entry)));
     return true;
 }
 

@@ -15,8 +15,9 @@ class UndoHistory
 public:
     static constexpr int historyLimit = 60;
 
-    // Applies one step to the window and returns the step that undoes that application.
-    using Apply = std::function<HistoryEntry(const HistoryEntry&)>;
+    // Applies one step to the window and returns the step that undoes that application. The step
+    // is spent: it leaves the lists for good, so what it holds may go into the window.
+    using Apply = std::function<HistoryEntry(HistoryEntry&&)>;
 
     void record(HistoryEntry entry);
     // Take the newest entry of one list, apply it and put its inverse onto the other list. An

@@ -145,3 +145,34 @@ TEST(PictureSharing, CopiesDrawnAtDifferentSizesKeepTheirOwnTiers)
     EXPECT_FALSE(scene.items[0]->pendingDecode());
     EXPECT_FALSE(scene.items[1]->pendingDecode());
 }
+
+// Undo that hands items between the board and the history: the step's item going back onto the
+// board shows what the item it replaces had decoded, nothing is decoded again, and the item handed
+// to the history lets go of its pictures until redo brings it back.
+TEST(PictureSharing, ItemsHandedBetweenBoardAndHistoryKeepTheDecodedPicture)
+{
+    const QByteArray red = encode(solid({600, 400}, Qt::red), "jpeg");
+    Scene scene;
+    scene.items.push_back(photoItem(red));
+    const BoardItem* edited = scene.items.front().get();
+    decodeTier(*scene.items.front());
+    const ImageRef decoded = scene.items.front()->displaySource();
+
+    SceneSnapshot before(scene);
+    scene.items.front()->setCenter({50, 0});
+    SceneSnapshot after = before.exchange(scene);
+    const BoardItem* restored = scene.items.front().get();
+    ASSERT_NE(restored, edited);
+    EXPECT_EQ(restored->center(), QPointF(0, 0));
+    EXPECT_EQ(scene.items.front()->availableDisplayLimit(1024, false, true, {}), 1024);
+    EXPECT_FALSE(scene.items.front()->pendingDecode()) << "nothing to decode again";
+    EXPECT_EQ(scene.items.front()->displaySource(), decoded);
+    ASSERT_EQ(after.items.front().get(), edited);
+    EXPECT_FALSE(after.items.front()->displaySource()) << "the history keeps no pictures";
+
+    after.exchange(scene);
+    ASSERT_EQ(scene.items.front().get(), edited);
+    EXPECT_EQ(scene.items.front()->center(), QPointF(50, 0));
+    EXPECT_EQ(scene.items.front()->availableDisplayLimit(1024, false, true, {}), 1024);
+    EXPECT_EQ(scene.items.front()->displaySource(), decoded);
+}

@@ -1,12 +1,14 @@
 #include "board/Scene.h"
 #include "board/SceneSnapshot.h"
 #include "platform/Image.h"
+#include "support/BoardFixtures.h"
 
 #include <gtest/gtest.h>
 #include <numbers>
 #include <tuple>
 
 using namespace mosaro;
+using namespace mosaro::fixtures;
 
 namespace {
 
@@ -236,58 +238,6 @@ TEST(SceneSnapshot, ApplyRestoresFreshCopiesWithTheSameIds)
     EXPECT_EQ(scene.items[0]->center(), QPointF(10, 10));
 }
 
-namespace {
-
-// Every stored field of an item, for comparing two states of it.
-auto storedFields(const BoardItem& i)
-{
-    return std::make_tuple(i.id(), i.kind(), i.center(), i.size(), i.rotation(), i.cardRotation(),
-        i.opacity(), i.grayscale(), i.bilinear(), i.flipX(), i.name(), i.image(), i.animation(),
-        i.frameIndex(), i.playbackSpeed(), i.originalData(), i.originalUTI(), i.sourcePath(), i.crop(),
-        i.contentZoom(), i.contentScale(), i.contentOffset(), i.focusZoom(), i.focusRotation(), i.focusPan(),
-        i.focusFlipX(), i.focusFlipAxis(), i.focusInitialized(), i.text(), i.fontSize(), i.noteAlignment(),
-        i.strokes(), i.strokeColor().color(), i.strokeWidth());
-}
-
-// Writes a different value into every stored field but the id.
-void writeEveryField(BoardItem& i, int n)
-{
-    i.setKind(n % 2 ? ItemKind::note : ItemKind::image);
-    i.setCenter({1.0 + n, 2.0 + n});
-    i.setSize({30.0 + n, 40.0 + n});
-    i.setRotation(0.1 * n);
-    i.setCardRotation(0.2 * n);
-    i.setOpacity(0.5 + 0.01 * n);
-    i.setGrayscale(n % 2);
-    i.setBilinear(n % 2);
-    i.setFlipX(n % 2);
-    i.setName(QString("name %1").arg(n));
-    i.setImage(Image::fromData(QByteArray("bytes ") + QByteArray::number(n), {10 + n, 10}));
-    i.setFrameIndex(n);
-    i.setPlaybackSpeed(1.5 + n);
-    i.setOriginalData(QByteArray("file ") + QByteArray::number(n));
-    i.setOriginalUTI(QString("public.png%1").arg(n));
-    i.setSourcePath(QString("/tmp/%1.png").arg(n));
-    i.setCrop({0.1, 0.1, 0.5 + 0.01 * n, 0.5});
-    i.setContentZoom(1.2 + n);
-    i.setContentScale({1.1 + n, 0.9});
-    i.setContentOffset({3.0 + n, 4.0});
-    i.setFocusZoom(2.0 + n);
-    i.setFocusRotation(0.3 + n);
-    i.setFocusPan({5.0 + n, 6.0});
-    i.setFocusFlipX(n % 2);
-    i.setFocusFlipAxis(-0.1 * n);
-    i.setFocusInitialized(n % 2);
-    i.setText(QString("text %1").arg(n));
-    i.setFontSize(12.0 + n);
-    i.setNoteAlignment(n % 5);
-    i.setStrokes({{{1.0 * n, 1}, {2, 2}}});
-    i.setStrokeColor(RGBA(0.1 * n, 0.2, 0.3, 1));
-    i.setStrokeWidth(2.0 + n);
-}
-
-} // namespace
-
 // Undo restores every stored field, however the item was edited after the snapshot, and the
 // history's copies are never written by those edits.
 TEST(SceneSnapshot, ApplyRestoresEveryStoredField)
@@ -338,6 +288,54 @@ TEST(SceneSnapshot, StepsShareTheCopiesOfUnchangedItems)
     EXPECT_EQ(fourth.items[1], first.items[1]);
     EXPECT_NE(fourth.items[2], first.items[2]);
     EXPECT_EQ(first.items[2]->name(), "C");
+}
+
+// Undo and redo spend their step: the step's own item of each changed item goes into the scene
+// and the edited item into the inverse, so nothing is copied; an item the edit left alone stays
+// in the scene. An item something else still holds (a view) is copied instead, so writing through
+// that holder cannot change what redo restores.
+TEST(SceneSnapshot, ExchangeHandsItemsOverInsteadOfCopyingThem)
+{
+    Scene scene = sceneWithNamedItems({"A", "B", "C", "D"});
+    std::vector<const BoardItem*> edited;
+    for (const auto& item : scene.items)
+        edited.push_back(item.get());
+    SceneSnapshot before(scene);
+    std::vector<const BoardItem*> copies;
+    for (const auto& item : before.items)
+        copies.push_back(item.get());
+    for (size_t i = 0; i < 3; ++i)
+        scene.items[i]->setCenter({10.0 * double(i + 1), 0});
+    scene.selection = idsOf(scene, "AD");
+    scene.camera = Camera{{7, 8}, 3};
+
+    SceneSnapshot after = before.exchange(scene);
+    ASSERT_EQ(order(scene), "ABCD");
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(scene.items[i].get(), copies[i]);
+        EXPECT_EQ(scene.items[i]->center(), QPointF(0, 0));
+        EXPECT_EQ(after.items[i].get(), edited[i]);
+    }
+    EXPECT_EQ(scene.items[3].get(), edited[3]) << "unchanged: stays as it is";
+    EXPECT_EQ(after.items[3].get(), copies[3]) << "the step keeps its copy";
+    EXPECT_TRUE(scene.selection.isEmpty());
+    EXPECT_EQ(scene.camera, Camera());
+    EXPECT_TRUE(before.items.empty());
+
+    SceneSnapshot redone = after.exchange(scene);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(scene.items[i].get(), edited[i]);
+    EXPECT_EQ(scene.items[2]->center(), QPointF(30, 0));
+    EXPECT_EQ(scene.selection, idsOf(scene, "AD"));
+    EXPECT_EQ(scene.camera, (Camera{{7, 8}, 3}));
+
+    // A view holds B when undo takes it out of the scene, and writes to it afterwards.
+    const BoardItemPtr viewHeld = scene.items[1];
+    SceneSnapshot again = redone.exchange(scene);
+    EXPECT_NE(again.items[1], viewHeld);
+    viewHeld->setCenter({999, 999});
+    again.exchange(scene);
+    EXPECT_EQ(scene.items[1]->center(), QPointF(20, 0));
 }
 
 TEST(SceneSnapshot, EmptySnapshotEmptiesTheScene)

@@ -1,6 +1,9 @@
 #include "shell/UndoHistory.h"
+#include "support/BoardFixtures.h"
 
 #include <gtest/gtest.h>
+#include <random>
+#include <set>
 
 using namespace mosaro;
 
@@ -114,4 +117,137 @@ TEST(UndoHistory, GridOrderStepsSwapOrders)
     EXPECT_EQ(board.gridOrder, (HistoryEntry::GridOrder{a, b}));
     ASSERT_TRUE(board.redo());
     EXPECT_EQ(board.gridOrder, (HistoryEntry::GridOrder{b, a}));
+}
+
+namespace {
+
+// What undo must bring back of a board: every stored field of every item in stacking order, the
+// selection and the camera.
+struct BoardState
+{
+    std::vector<decltype(fixtures::storedFields(std::declval<const BoardItem&>()))> items;
+    ItemIDSet selection;
+    Camera camera;
+    bool operator==(const BoardState&) const = default;
+
+    explicit BoardState(const Scene& scene)
+        : selection(scene.selection)
+        , camera(scene.camera)
+    {
+        for (const auto& item : scene.items)
+            items.push_back(fixtures::storedFields(*item));
+    }
+};
+
+// No item object is both on the board and in a step, where an edit of the board would change it.
+bool historySharesNoItemWith(const Scene& scene, const UndoHistory& history)
+{
+    std::set<const BoardItem*> live;
+    for (const auto& item : scene.items)
+        live.insert(item.get());
+    for (const auto* list : {&history.undoStack(), &history.redoStack()})
+        for (const HistoryEntry& entry : *list)
+            for (const auto& item : entry.snapshot().items)
+                if (live.count(item.get()))
+                    return false;
+    return true;
+}
+
+} // namespace
+
+// Undo and redo hand items between the board and the history instead of copying them. Random
+// edits, undos and redos, with an item now and then held outside the board (as a view holds one)
+// and written after it left the board: every undo and redo brings back exactly the state the
+// step was taken in, beyond the history's limit too.
+TEST(UndoHistory, ExchangedStepsRestoreEveryStateTheyWereTakenIn)
+{
+    Scene scene;
+    UndoHistory history;
+    std::vector<BoardState> undoStates;
+    std::vector<BoardState> redoStates;
+    std::mt19937 random(37);
+    const auto pick = [&](size_t count) { return size_t(random() % count); };
+    BoardItemPtr held;
+    for (int i = 0; i < 4; ++i)
+        scene.items.push_back(BoardItem::make(ItemKind::note));
+
+    const auto record = [&] {
+        history.record(HistoryEntry::scene(SceneSnapshot(scene)));
+        undoStates.emplace_back(scene);
+        if (undoStates.size() > size_t(UndoHistory::historyLimit))
+            undoStates.erase(undoStates.begin());
+        redoStates.clear();
+    };
+    const auto apply
+        = [&](HistoryEntry&& entry) { return HistoryEntry::scene(entry.snapshot().exchange(scene)); };
+    const auto step = [&](bool undo) {
+        auto& from = undo ? undoStates : redoStates;
+        auto& to = undo ? redoStates : undoStates;
+        const BoardState before(scene);
+        ASSERT_EQ(undo ? history.undo(apply) : history.redo(apply), !from.empty());
+        if (from.empty())
+            return;
+        EXPECT_EQ(BoardState(scene), from.back());
+        from.pop_back();
+        to.push_back(before);
+    };
+
+    for (int n = 0; n < 3000; ++n) {
+        const bool empty = scene.items.empty();
+        switch (pick(10)) {
+        case 0:
+            if (!empty) {
+                record();
+                fixtures::writeEveryField(*scene.items[pick(scene.items.size())], n);
+            }
+            break;
+        case 1:
+            if (!empty) {
+                record();
+                const BoardItemPtr& item = scene.items[pick(scene.items.size())];
+                item->setCenter(item->center() + QPointF(1, 0));
+                scene.selection = {item->id()};
+                scene.camera.center += QPointF(0, 1);
+            }
+            break;
+        case 2:
+            record();
+            scene.items.push_back(BoardItem::make(ItemKind::image));
+            break;
+        case 3:
+            if (!empty) {
+                record();
+                scene.items.erase(scene.items.begin() + std::ptrdiff_t(pick(scene.items.size())));
+            }
+            break;
+        case 4:
+            if (scene.items.size() > 1) {
+                // To the top of the stacking order.
+                record();
+                const auto at = scene.items.begin() + std::ptrdiff_t(pick(scene.items.size()));
+                const BoardItemPtr item = *at;
+                scene.items.erase(at);
+                scene.items.push_back(item);
+            }
+            break;
+        case 5:
+        case 6:
+            step(true);
+            break;
+        case 7:
+            step(false);
+            break;
+        case 8:
+            held = empty ? nullptr : scene.items[pick(scene.items.size())];
+            break;
+        case 9:
+            // Only once it has left the board: a write to a board item is an edit, recorded first.
+            if (held && scene.items.find(held->id()) != held)
+                held->setCenter(held->center() + QPointF(100, 100));
+            break;
+        }
+        if (HasFailure() || !historySharesNoItemWith(scene, history))
+            FAIL() << "after operation " << n;
+    }
+    EXPECT_GT(undoStates.size() + redoStates.size(), size_t(10));
 }
