@@ -76,8 +76,15 @@ void ItemList::clear()
 std::vector<BoardItemPtr> ItemList::take()
 {
     std::vector<BoardItemPtr> items = std::move(m_items);
-    clear();
+    m_items.clear();
     return items;
+}
+
+void ItemList::restore(std::vector<BoardItemPtr> items, bool sameOrder)
+{
+    m_items = std::move(items);
+    if (!sameOrder)
+        invalidate();
 }
 
 size_t ItemList::eraseIf(const std::function<bool(const BoardItemPtr&)>& pick)
@@ -96,6 +103,12 @@ void ItemList::rebuildIndex() const
         if (m_items[i] && !m_index.contains(m_items[i]->id()))
             m_index.insert(m_items[i]->id(), i);
     m_indexValid = true;
+}
+
+void ItemList::prepareIndex() const
+{
+    if (!m_indexValid)
+        rebuildIndex();
 }
 
 std::optional<size_t> ItemList::indexOf(const ItemID& id) const

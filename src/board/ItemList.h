@@ -26,6 +26,9 @@ public:
     ItemList(std::initializer_list<BoardItemPtr> items);
     ItemList(const ItemList& other);
     ItemList& operator=(const ItemList& other);
+    // Moving takes the index along: a board of many items changes hands without a new one.
+    ItemList(ItemList&& other) noexcept = default;
+    ItemList& operator=(ItemList&& other) noexcept = default;
     ItemList& operator=(std::vector<BoardItemPtr> items);
     ItemList& operator=(std::initializer_list<BoardItemPtr> items);
 
@@ -51,11 +54,16 @@ public:
     void insert(const_iterator at, BoardItemPtr item);
     const_iterator erase(const_iterator at);
     void clear();
-    // Empties the list, handing its items over without touching them.
+    // Hands the items over without touching them, leaving the list empty until restore().
     std::vector<BoardItemPtr> take();
+    // Fills the list again after take(); when `sameOrder` says these items have the ids of those
+    // taken, at the same positions, the index made for those serves as it is.
+    void restore(std::vector<BoardItemPtr> items, bool sameOrder);
     // Removes every item the predicate picks and returns how many went.
     size_t eraseIf(const std::function<bool(const BoardItemPtr&)>& pick);
 
+    // Makes the index now, where the caller wants the time spent, rather than at the next lookup.
+    void prepareIndex() const;
     // The position of the first item in stacking order with this id.
     std::optional<size_t> indexOf(const ItemID& id) const;
     BoardItemPtr find(const ItemID& id) const;

@@ -73,10 +73,12 @@ SceneSnapshot SceneSnapshot::exchange(Scene& scene, std::optional<ItemID> curren
 
     std::vector<BoardItemPtr> restored;
     restored.reserve(items.size());
+    bool sameOrder = items.size() == given.size();
     for (size_t i = 0; i < items.size(); ++i) {
         BoardItemPtr& state = items[i];
         const std::optional<size_t> at = position(i, state->id());
         const BoardItem* current = at ? given[*at].get() : nullptr;
+        sameOrder = sameOrder && at == i;
         if (at)
             matched[*at] = 1;
         if (current && current->unchangedSince(*state)) {
@@ -106,7 +108,7 @@ SceneSnapshot SceneSnapshot::exchange(Scene& scene, std::optional<ItemID> curren
     }
 
     items.clear();
-    scene.items = std::move(restored);
+    scene.items.restore(std::move(restored), sameOrder);
     scene.selection = std::move(selection);
     scene.camera = camera;
     scene.background = background;

@@ -139,12 +139,12 @@ std::vector<BoardItemPtr> BoardController::playbackItems() const
             return {current};
         return {};
     }
-    auto selection = m_scene->sortedSelection();
-    if (selection.empty())
-        return {};
-    const bool allAnimated = std::all_of(selection.begin(), selection.end(),
-        [](const BoardItemPtr& item) { return item->supportsPlayback(); });
-    return allAnimated ? selection : std::vector<BoardItemPtr>{};
+    // Asked after every change of the selection: a selection with an item that cannot play is
+    // told apart at its first such item, before anything is gathered.
+    for (const ItemID& id : m_scene->selection)
+        if (const BoardItemPtr item = m_scene->item(id); item && !item->supportsPlayback())
+            return {};
+    return m_scene->sortedSelection();
 }
 
 void BoardController::showSelectionInFocus()

@@ -139,12 +139,16 @@ struct BoardState
     }
 };
 
-// No item object is both on the board and in a step, where an edit of the board would change it.
-bool historySharesNoItemWith(const Scene& scene, const UndoHistory& history)
+// No item object is both on the board and in a step, where an edit of the board would change it;
+// and the board finds each of its items by id.
+bool boardAndHistoryApart(const Scene& scene, const UndoHistory& history)
 {
     std::set<const BoardItem*> live;
-    for (const auto& item : scene.items)
+    for (const auto& item : scene.items) {
         live.insert(item.get());
+        if (scene.items.find(item->id()) != item)
+            return false;
+    }
     for (const auto* list : {&history.undoStack(), &history.redoStack()})
         for (const HistoryEntry& entry : *list)
             for (const auto& item : entry.snapshot().items)
@@ -246,7 +250,7 @@ TEST(UndoHistory, ExchangedStepsRestoreEveryStateTheyWereTakenIn)
                 held->setCenter(held->center() + QPointF(100, 100));
             break;
         }
-        if (HasFailure() || !historySharesNoItemWith(scene, history))
+        if (HasFailure() || !boardAndHistoryApart(scene, history))
             FAIL() << "after operation " << n;
     }
     EXPECT_GT(undoStates.size() + redoStates.size(), size_t(10));
