@@ -19,16 +19,34 @@ and as the processor time the main thread used in it.
       1880 x 1080 (an X display of at least 1920 x 1200): the board is panned with the middle
       button a few points at a time, and each step's main-thread processor time (the pan and its
       frame) is given, the first and the median, beside the same steps on an empty board in the
-      same run (what any frame of that window costs); --select-all selects every note first."""
+      same run (what any frame of that window costs); --select-all selects every note first.
 
+  app_open_measure.py PROGRAM --undo-notes [COUNT] [--runs N]
+      a board of COUNT notes (default 20 000), all selected and nudged with the right arrow key,
+      then Ctrl+Z, Ctrl+Shift+Z, Ctrl+Z and Ctrl+Shift+Z: the main thread's processor time and
+      longest stretch for each key until the program has gone quiet, beside the nudge itself (the
+      edit the undo takes back, with the same frame to draw) in the same run. Each run starts the
+      program anew, so the first undo and redo are first occurrences.
+
+  app_open_measure.py PROGRAM --open-notes [COUNT] [--runs N]
+  app_open_measure.py PROGRAM --open-images [COUNT] [--runs N]
+      a board made for the measure, of COUNT notes (default 50 000) or of COUNT small pictures
+      (48 x 36 PNG, default 100 000), opened at launch in a window of 1880 x 1080: the time from the
+      window's showing to the board's first frame (read from captures of the window), to its title
+      and to settled, the main thread's processor time and longest stretch, beside `cat` of the
+      board and the same program started with no board (its window to its first frame)."""
+
+import base64
 import json
 import os
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import uuid
+import zlib
 
 
 def cat_seconds(path):
@@ -289,17 +307,277 @@ def measure_notes_frame(program, count, select_all, runs):
                   f"{statistics.median(m[1] for m in medians):.1f} ms on the empty board")
 
 
+def settle_after_key(pid, keys, limit=60):
+    # Presses keys in the focused window and follows the main thread until the program has gone
+    # quiet: its processor time for the key, and its longest stretch without a break (wall, cpu).
+    before = main_thread_sched(pid)[0]
+    start = time.monotonic()
+    subprocess.run(["xdotool", "key", keys], check=True)
+    watch = MainThreadWatch(pid, start)
+    while time.monotonic() - start < limit:
+        now = time.monotonic()
+        watch.sample(now)
+        if now - start > 0.3 and watch.quiet_for(now, 0.5):
+            break
+        time.sleep(0.001)
+    return (main_thread_sched(pid)[0] - before) / 1e6, watch.longest_run * 1000, watch.longest_cpu * 1000
+
+
+def stop(process):
+    process.terminate()
+    try:
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+
+
+def window_settings(folder):
+    # Settings of the program's own, with the window at the measure's size.
+    settings = os.path.join(folder, "settings")
+    os.makedirs(os.path.join(settings, "mosaro"), exist_ok=True)
+    with open(os.path.join(settings, "mosaro", "settings.json"), "w") as f:
+        json.dump({"boardWindowSize": f"{{{NOTES_WINDOW[0]}, {NOTES_WINDOW[1]}}}"}, f)
+    return settings
+
+
+def measure_undo_notes(program, count, runs):
+    print(f"undo of a nudge of {count} notes, every note selected and in view; cores usable: "
+          f"{len(os.sched_getaffinity(0))} of {os.cpu_count()}")
+    keys = (("nudge (reference)", "Right"), ("first undo", "ctrl+z"), ("first redo", "ctrl+shift+z"),
+            ("second undo", "ctrl+z"), ("second redo", "ctrl+shift+z"))
+    figures = {name: [] for name, _ in keys}
+    with tempfile.TemporaryDirectory() as folder:
+        board = os.path.join(folder, f"notes-{count}.mosaro")
+        notes_board(board, count)
+        settings = window_settings(folder)
+        for run in range(runs):
+            process, window = launch_quiet(program, [board], settings, f"notes-{count}")
+            try:
+                if window is None:
+                    print("the window never showed")
+                    return
+                subprocess.run(["xdotool", "windowactivate", "--sync", window], stderr=subprocess.DEVNULL)
+                settle_after_key(process.pid, "ctrl+a")
+                line = []
+                for name, key in keys:
+                    cpu, wall, stretch = settle_after_key(process.pid, key)
+                    figures[name].append((cpu, wall, stretch))
+                    line.append(f"{name}: {cpu:.0f} ms of processor time, longest stretch {wall:.0f} ms wall "
+                                f"({stretch:.0f} ms processor)")
+                print(f"run {run + 1} (load average {os.getloadavg()[0]:.1f}): " + "; ".join(line))
+            finally:
+                stop(process)
+    if runs > 1:
+        print("medians: " + "; ".join(
+            f"{name}: {statistics.median(f[0] for f in values):.0f} ms, longest stretch "
+            f"{statistics.median(f[1] for f in values):.0f} ms" for name, values in figures.items()))
+    print("goal: no stretch over 50 ms (100 ms on a loaded machine)")
+
+
+IMAGE_CARD = (48, 36)
+
+
+def tiny_png(width, height, top, bottom):
+    # A picture of its own for each item, of two colours, a few dozen bytes.
+    rows = [b"\0" + bytes(top if y < height // 2 else bottom) * width for y in range(height)]
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+
+
+def images_board(path, count):
+    # Small pictures in rows, the camera fitting all of them into the window.
+    width, height = IMAGE_CARD
+    pitch_x, pitch_y = width + 8, height + 8
+    columns = max(1, round((count * pitch_y * NOTES_WINDOW[0] / (pitch_x * NOTES_WINDOW[1])) ** 0.5))
+    rows = (count + columns - 1) // columns
+    with open(path, "w") as f:
+        extent = ((min(count, columns) - 1) * pitch_x + width, (rows - 1) * pitch_y + height)
+        zoom = 0.95 * min(NOTES_WINDOW[0] / extent[0], (NOTES_WINDOW[1] - 80) / extent[1])
+        compact = {"separators": (",", ":")}
+        f.write(json.dumps({"format": "mosaro", "background": {"r": 0.11, "g": 0.11, "b": 0.12, "a": 1},
+                            "camera": {"cx": (min(count, columns) - 1) * pitch_x / 2,
+                                       "cy": (rows - 1) * pitch_y / 2, "zoom": zoom}}, **compact)[:-1])
+        f.write(',"items":[')
+        for i in range(count):
+            top = ((i * 37) % 256, (i * 91) % 256, (i * 53) % 256)
+            bottom = (255 - top[0], (top[1] + 128) % 256, top[2] // 2)
+            record = {"kind": "image", "cx": (i % columns) * pitch_x, "cy": (i // columns) * pitch_y, "w": width,
+                      "h": height, "rotation": 0, "opacity": 1, "grayscale": False, "bilinear": True,
+                      "name": f"{i}.png", "crop": [0, 0, 1, 1],
+                      "imageData": base64.b64encode(tiny_png(width, height, top, bottom)).decode()}
+            f.write(("," if i else "") + json.dumps(record, **compact))
+        f.write("]}")
+
+
+def capture(window):
+    # The window's pixels as (width, height, rows of BGRX bytes), from xwd; None when it failed.
+    shot = subprocess.run(["xwd", "-silent", "-id", window], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    data = shot.stdout
+    if shot.returncode != 0 or len(data) < 100:
+        return None
+    header = struct.unpack(">25I", data[:100])
+    header_size, width, height, bits, line, colours = header[0], header[4], header[5], header[11], header[12], header[19]
+    if bits != 32:
+        return None
+    start = header_size + colours * 12
+    return width, height, line, data[start:]
+
+
+def board_drawn(shot, reference):
+    # True when the canvas of the capture (below the header, clear of the window's edges) shows the
+    # board: at least 1 % of its points neither black (not yet drawn) nor as the empty board has them.
+    if shot is None or reference is None:
+        return False
+    width, height, line, pixels = shot
+    ref_width, ref_height, ref_line, ref_pixels = reference
+    differing = total = 0
+    for y in range(60, min(height, ref_height) - 60, 9):
+        for x in range(20, min(width, ref_width) - 20, 9):
+            at, ref_at = y * line + x * 4, y * ref_line + x * 4
+            b, g, r = pixels[at], pixels[at + 1], pixels[at + 2]
+            total += 1
+            if max(r, g, b) <= 12:
+                continue
+            rb, rg, rr = ref_pixels[ref_at], ref_pixels[ref_at + 1], ref_pixels[ref_at + 2]
+            if max(abs(r - rr), abs(g - rg), abs(b - rb)) > 8:
+                differing += 1
+    return total > 0 and differing >= total / 100
+
+
+def visible_window(pid):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "."],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
+    return found[0] if found else None
+
+
+def follow_open(program, arguments, settings, title, reference_shot):
+    # Launches the program and follows it until it has gone quiet: when its window showed, when the
+    # window first showed a frame (the empty board's own with no reference given, else one unlike
+    # it), when the title named the board, and the main thread's figures.
+    env = dict(os.environ, XDG_CONFIG_HOME=settings)
+    # The pointer away from where the window opens, so that nothing in it shows hover.
+    subprocess.run(["xdotool", "mousemove", "0", "0"], check=False)
+    start = time.monotonic()
+    process = subprocess.Popen([program] + arguments, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               env=env)
+    pid = process.pid
+    shown = drawn = titled = None
+    shot = None
+    last_look = 0.0
+    try:
+        while not os.path.exists(f"/proc/{pid}/task/{pid}/schedstat"):
+            time.sleep(0.001)
+        first_cpu = main_thread_sched(pid)[0]
+        watch = MainThreadWatch(pid, start)
+        while time.monotonic() - start < 180:
+            now = time.monotonic()
+            watch.sample(now)
+            if now - last_look > 0.02 and (drawn is None or titled is None):
+                last_look = now
+                window = visible_window(pid)
+                if window is not None and shown is None:
+                    shown = now - start
+                if window is not None and drawn is None:
+                    shot = capture(window)
+                    looked = time.monotonic() - start
+                    if reference_shot is None:
+                        if shot is not None and any(shot[3][i] > 12 for i in range(0, len(shot[3]), 4097)):
+                            drawn = looked
+                    elif board_drawn(shot, reference_shot):
+                        drawn = looked
+                if titled is None and title and title_shown(pid, title):
+                    titled = time.monotonic() - start
+            if drawn is not None and (titled is not None or not title) and watch.quiet_for(now, 1.5):
+                break
+            time.sleep(0.001)
+        settled = watch.last_busy - start
+        if reference_shot is None:
+            # The empty board as it stays, for telling the board's first frame from it.
+            window = visible_window(pid)
+            shot = capture(window) if window is not None else None
+        if os.environ.get("MOSARO_MEASURE_CAPTURES") and shot is not None:
+            with open(os.path.join(os.environ["MOSARO_MEASURE_CAPTURES"], f"{title or 'empty'}.raw"), "wb") as f:
+                f.write(struct.pack(">3I", shot[0], shot[1], shot[2]) + shot[3])
+        cpu = (main_thread_sched(pid)[0] - first_cpu) / 1e9
+        return {"shown": shown, "drawn": drawn, "titled": titled, "settled": settled, "cpu": cpu,
+                "longest_wall": watch.longest_run, "longest_cpu": watch.longest_cpu, "shot": shot,
+                "stretches": watch.stretches}
+    finally:
+        stop(process)
+
+
+def measure_open_board(program, kind, count, runs):
+    print(f"opening a board of {count} {kind} at launch in a {NOTES_WINDOW[0]} x {NOTES_WINDOW[1]} window; cores "
+          f"usable: {len(os.sched_getaffinity(0))} of {os.cpu_count()}")
+    with tempfile.TemporaryDirectory() as folder:
+        name = f"{kind}-{count}"
+        board = os.path.join(folder, name + ".mosaro")
+        made = time.monotonic()
+        (notes_board if kind == "notes" else images_board)(board, count)
+        size_mb = os.path.getsize(board) / 1e6
+        print(f"board: {size_mb:.1f} MB, made in {time.monotonic() - made:.1f} s")
+        settings = window_settings(folder)
+        results = []
+        for run in range(runs):
+            reference = follow_open(program, [], settings, None, None)
+            cat = min(cat_seconds(board) for _ in range(2))
+            opened = follow_open(program, [board], settings, name, reference["shot"])
+
+            def since_window(figure):
+                if figure is None or opened["shown"] is None:
+                    return "never"
+                return f"{(figure - opened['shown']) * 1000:.0f} ms"
+
+            ref_paint = (reference["drawn"] - reference["shown"]) * 1000 if reference["drawn"] and reference[
+                "shown"] else float("nan")
+            print(f"run {run + 1} (load average {os.getloadavg()[0]:.1f}): window shown {opened['shown']:.3f} s after "
+                  f"launch; from the window on: board first drawn {since_window(opened['drawn'])}, title "
+                  f"{since_window(opened['titled'])}, settled {since_window(opened['settled'])}; main thread "
+                  f"{opened['cpu'] * 1000:.0f} ms of processor time, longest stretch "
+                  f"{opened['longest_wall'] * 1000:.0f} ms wall ({opened['longest_cpu'] * 1000:.0f} ms processor)")
+            for begun, wall, cpu in opened["stretches"]:
+                print(f"  stretch from {begun:.3f} s: {wall * 1000:.0f} ms wall, {cpu * 1000:.0f} ms of processor time")
+            print(f"  reference: cat of the board {cat * 1000:.0f} ms; no board: window to first frame "
+                  f"{ref_paint:.0f} ms, main thread {reference['cpu'] * 1000:.0f} ms, longest stretch "
+                  f"{reference['longest_wall'] * 1000:.0f} ms wall")
+            results.append(opened)
+        if runs > 1:
+            def median(key):
+                values = [r[key] - r["shown"] for r in results if r[key] is not None and r["shown"] is not None]
+                return statistics.median(values) * 1000 if values else float("nan")
+            print(f"medians: first drawn {median('drawn'):.0f} ms, title {median('titled'):.0f} ms after the "
+                  f"window; longest stretch {statistics.median(r['longest_wall'] for r in results) * 1000:.0f} ms; "
+                  f"main thread {statistics.median(r['cpu'] for r in results) * 1000:.0f} ms")
+    print("goals: first frame within 1 s of the window, no stretch over 50 ms (100 ms on a loaded machine)")
+
+
+def runs_and_count(rest, default):
+    runs = 1
+    if "--runs" in rest:
+        at = rest.index("--runs")
+        runs = int(rest[at + 1])
+        del rest[at:at + 2]
+    numbers = [a for a in rest if a.isdigit()]
+    return runs, int(numbers[0]) if numbers else default
+
+
 def main():
+    if len(sys.argv) >= 3 and sys.argv[2] == "--undo-notes":
+        runs, count = runs_and_count(sys.argv[3:], 20000)
+        measure_undo_notes(sys.argv[1], count, runs)
+        return
+    if len(sys.argv) >= 3 and sys.argv[2] in ("--open-notes", "--open-images"):
+        kind = "notes" if sys.argv[2] == "--open-notes" else "images"
+        runs, count = runs_and_count(sys.argv[3:], 50000 if kind == "notes" else 100000)
+        measure_open_board(sys.argv[1], kind, count, runs)
+        return
     if len(sys.argv) >= 3 and sys.argv[2] == "--notes-frame":
-        rest = sys.argv[3:]
-        runs = 1
-        if "--runs" in rest:
-            at = rest.index("--runs")
-            runs = int(rest[at + 1])
-            del rest[at:at + 2]
-        numbers = [a for a in rest if a.isdigit()]
-        count = int(numbers[0]) if numbers else 20000
-        measure_notes_frame(sys.argv[1], count, "--select-all" in rest, runs)
+        runs, count = runs_and_count(sys.argv[3:], 20000)
+        measure_notes_frame(sys.argv[1], count, "--select-all" in sys.argv[3:], runs)
         return
     program, board = sys.argv[1], sys.argv[2]
     save = "--save" in sys.argv[3:]

@@ -283,6 +283,8 @@ Scene Scene::load(const SceneDocument& document, QHash<ItemID, ItemID>* newIDs)
         items.push_back(std::move(made[i]));
     }
     scene.items = std::move(items);
+    // On the thread that builds the board, which is not the main one for a large board.
+    scene.items.prepareIndex();
     return scene;
 }
 

@@ -294,8 +294,13 @@ private:
     void openGridTarget();
 
     void selectIndex(int index, bool animatedScroll, bool comfortScroll, bool scroll);
+    // The same with the navigation order already made: on a board of many images each making of
+    // it walks them all.
+    void selectAmong(const std::vector<BoardItemPtr>& items, int index, bool animatedScroll,
+        bool comfortScroll, bool scroll);
     void firstVisit(BoardItem& item);
     void refreshLabels();
+    void refreshLabels(const std::vector<BoardItemPtr>& navigation);
     void scheduleFocusDetail();
     void stepImage(int delta);
     void selectFirstOrLast(bool last);

@@ -99,12 +99,17 @@ void FocusView::select(const ItemID& id, bool animatedScroll, bool comfortScroll
     const auto found = std::find_if(
         items.begin(), items.end(), [&id](const BoardItemPtr& item) { return item->id() == id; });
     if (found != items.end())
-        selectIndex(int(found - items.begin()), animatedScroll, comfortScroll, scroll);
+        selectAmong(items, int(found - items.begin()), animatedScroll, comfortScroll, scroll);
 }
 
 void FocusView::selectIndex(int index, bool animatedScroll, bool comfortScroll, bool scroll)
 {
-    const auto items = navigationItems();
+    selectAmong(navigationItems(), index, animatedScroll, comfortScroll, scroll);
+}
+
+void FocusView::selectAmong(
+    const std::vector<BoardItemPtr>& items, int index, bool animatedScroll, bool comfortScroll, bool scroll)
+{
     if (index < 0 || index >= int(items.size()))
         return;
     const BoardItemPtr item = items[size_t(index)];
@@ -114,7 +119,7 @@ void FocusView::selectIndex(int index, bool animatedScroll, bool comfortScroll, 
     firstVisit(*item);
     if (!isGridVisible() && !isHidden() && bounds().width() > 1 && bounds().height() > 1)
         clampPan();
-    refreshLabels();
+    refreshLabels(items);
     if (isGridVisible()) {
         m_gridView->updateCurrent(m_currentID);
         m_gridView->updateSelection(m_gridSelection, m_gridMultiSelect);
@@ -186,7 +191,11 @@ void FocusView::activate()
 
 void FocusView::refreshLabels()
 {
-    const auto nav = navigationItems();
+    refreshLabels(navigationItems());
+}
+
+void FocusView::refreshLabels(const std::vector<BoardItemPtr>& nav)
+{
     const BoardItemPtr item = currentItem();
     bool flipped = false;
     if (item) {

@@ -8,11 +8,13 @@
 #include "focus/FocusView.h"
 #include "platform/Alert.h"
 #include "platform/FilePanel.h"
+#include "platform/RegularFile.h"
 #include "platform/WaitHandlingEvents.h"
 #include "shell/ImageImport.h"
 #include "shell/MosaroWindow.h"
 
 #include <QFileInfo>
+#include <string_view>
 
 namespace mosaro {
 
@@ -24,9 +26,12 @@ const QString imageFilter = QStringLiteral(
 
 enum QuestionAnswer { answerSave = Alert::firstButton, answerDontSave, answerCancel };
 
-// Documents from this size on are read and built on other threads while the window goes on
-// drawing; smaller ones take less time than a frame or two.
-constexpr qint64 backgroundReadSize = qint64(32) << 20;
+// Documents from this size on, and smaller ones with this many items or more, are read and built
+// on other threads while the window goes on drawing. Building costs by the item, and a few
+// megabytes hold tens of thousands of notes; a small document with few items takes less time than
+// a frame or two, and counting its items costs a read of it.
+constexpr qint64 backgroundReadSize = qint64(4) << 20;
+constexpr qsizetype backgroundItemCount = 500;
 // Saves that read this many bytes of pictures and more are written on other threads while the
 // window goes on answering; smaller ones are written within a few frames.
 constexpr qint64 backgroundWriteCost = qint64(8) << 20;
@@ -54,12 +59,32 @@ Result<OpenedDocument> readAndLoad(const QString& path)
     return opened;
 }
 
-// Reads a scene document and builds its board. A large one is read and built on other threads
-// while this one keeps handling events other than input, so the window stays drawn and never
-// waits long without answering; the call still returns only with the board built or refused.
+// True when the document is large, or holds many items: each item record has a "kind" key. A
+// text that holds the same word in quotes only makes the count larger, which is harmless.
+bool readsInBackground(const QString& path)
+{
+    if (QFileInfo(path).size() >= backgroundReadSize)
+        return true;
+    const RegularFile::Read small = RegularFile::read(path, backgroundReadSize);
+    // What cannot be read is refused by the reader at once.
+    if (!small.bytes)
+        return false;
+    static constexpr std::string_view kindKey = "\"kind\"";
+    const std::string_view text(small.bytes->constData(), size_t(small.bytes->size()));
+    qsizetype items = 0;
+    for (size_t at = text.find(kindKey); at != std::string_view::npos && items < backgroundItemCount;
+         at = text.find(kindKey, at + kindKey.size()))
+        ++items;
+    return items >= backgroundItemCount;
+}
+
+// Reads a scene document and builds its board. A large one, or one of many items, is read and
+// built on other threads while this one keeps handling events other than input, so the window
+// stays drawn and never waits long without answering; the call still returns only with the board
+// built or refused.
 Result<OpenedDocument> readSceneDocument(const QString& path)
 {
-    if (QFileInfo(path).size() < backgroundReadSize)
+    if (!readsInBackground(path))
         return readAndLoad(path);
     std::optional<Result<OpenedDocument>> result;
     waitHandlingEvents([&] { result.emplace(readAndLoad(path)); }, QEventLoop::ExcludeUserInputEvents);

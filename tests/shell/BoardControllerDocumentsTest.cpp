@@ -15,10 +15,12 @@
 #include "shell/ItemClipboard.h"
 #include "support/ImageFixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -354,6 +356,69 @@ TEST_F(DocumentsTest, ALargeBoardIsReadAndBuiltWhileTheWindowGoesOnAnswering)
     EXPECT_FALSE(other->open(QUrl::fromLocalFile(foreignPath)));
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Could not open scene")});
     EXPECT_EQ(other->scene()->items[0], animated);
+}
+
+// Where a board is read and built: a small one of few items here, at once; one of many items,
+// however small its file, and one of many bytes on other threads while the window goes on handling
+// events. Either way the open ends the same: the whole board, not edited, with no undo step; and a
+// file of another program is refused after the read, with the board kept as it was.
+TEST_F(DocumentsTest, BoardsOfManyItemsOrBytesAreReadWhileTheWindowGoesOnAnswering)
+{
+    struct Case
+    {
+        const char* name;
+        int notes;
+        qsizetype pictureBytes;
+        bool readElsewhere;
+    };
+    const Case cases[] = {
+        {"a few notes", 20, 0, false},
+        {"many notes in a small file", 2000, 0, true},
+        {"one picture of many bytes", 0, 5 << 20, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Scene board;
+        for (int i = 0; i < test.notes; ++i) {
+            auto note = BoardItem::make(ItemKind::note);
+            note->setCenter({i * 10.0, 0});
+            note->setText(QStringLiteral("note %1").arg(i));
+            board.items.push_back(note);
+        }
+        if (test.pictureBytes) {
+            auto card = BoardItem::make(ItemKind::image);
+            card->setOriginalData(QByteArray(test.pictureBytes, 'x'));
+            board.items.push_back(card);
+        }
+        SceneDocument document = board.document();
+        const QString path = dir.filePath(QStringLiteral("%1.mosaro").arg(test.name));
+        ASSERT_FALSE(SceneDocumentCoding::writeFile(document, path));
+        ASSERT_LT(QFileInfo(path).size(), qint64(32) << 20)
+            << "smaller than a board read elsewhere for its size alone";
+        document.format = QStringLiteral("other");
+        const QString foreign = dir.filePath(QStringLiteral("%1 other.mosaro").arg(test.name));
+        ASSERT_FALSE(SceneDocumentCoding::writeFile(document, foreign));
+
+        auto c = window();
+        c->load({png("a.png", {8, 8})}, true);
+        int handled = 0;
+        QTimer::singleShot(0, [&handled] { ++handled; });
+        ASSERT_TRUE(c->open(QUrl::fromLocalFile(path)));
+        EXPECT_EQ(handled, test.readElsewhere ? 1 : 0);
+        ASSERT_EQ(c->scene()->items.size(), board.items.size());
+        EXPECT_EQ(c->scene()->items.back()->center(), board.items.back()->center());
+        EXPECT_EQ(c->scene()->items.back()->text(), board.items.back()->text());
+        EXPECT_FALSE(c->isDirty());
+        EXPECT_FALSE(c->history().canUndo());
+        QCoreApplication::processEvents();
+
+        const BoardItemPtr kept = c->scene()->items.front();
+        alerts.clear();
+        EXPECT_FALSE(c->open(QUrl::fromLocalFile(foreign)));
+        EXPECT_EQ(alerts, QStringList{QStringLiteral("Could not open scene")});
+        EXPECT_EQ(c->scene()->items.front(), kept);
+        EXPECT_EQ(c->fileURL(), QUrl::fromLocalFile(path));
+    }
 }
 
 // A large save is written on other threads while the window handles every event, edits included:
