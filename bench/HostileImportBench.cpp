@@ -1,6 +1,6 @@
 // Importing files no one here wrote, one at a time and mixed among photographs: what each costs
-// the main thread (its share of reading and probing the files, the header, the item, the previews
-// the first paint and Focus ask for), how long the decoding thread then works on it, and the peak
+// the main thread (its share of reading and probing the files, the header, the item, the requests
+// of the first paint and of Focus), how long the decoding threads then work on it, and the peak
 // memory of the process meanwhile. The main thread's figure is its processor time, which leaves
 // out the waits while other threads read large files; it stands beside reading the same file's
 // bytes (`cat`) in the same run, and the wall time of the whole import is given too.
@@ -118,8 +118,8 @@ Files& files()
 }
 
 // What the main thread does for an import and its first paint: read the files (large ones on
-// other threads while it handles events) and make the items, the previews made at once and the
-// canvas's tier at 100%; for a single file also Focus's request.
+// other threads while it handles events), make the items and ask for the canvas's tier at 100%
+// (queued for the decoding threads); for a single file also Focus's request.
 std::vector<BoardItemPtr> importOnMainThread(const QStringList& paths)
 {
     std::vector<BoardItemPtr> items;
@@ -128,7 +128,6 @@ std::vector<BoardItemPtr> importOnMainThread(const QStringList& paths)
         if (read[size_t(i)])
             if (BoardItemPtr item = ImageImport::makeItem(*read[size_t(i)], paths[i], {}))
                 items.push_back(std::move(item));
-    BoardItem::prepareImmediatePreviews(items);
     for (const BoardItemPtr& item : items) {
         if (const auto limit = item->availableDisplayLimit(900, false, true, {}))
             item->croppedImage(*limit);

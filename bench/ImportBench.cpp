@@ -1,7 +1,7 @@
-// Import of 50 photographs of 24 megapixels each, from the file list to the moment each item has
-// a picture to draw: reading the files and their headers and making the 320 preview of every
-// item (several at a time, as the import does), with the larger tiers left queued for the
-// decoding thread. Reported per photo, as time the main thread waits.
+// Import of 50 photographs of 24 megapixels each, from the file list to the moment the import
+// returns (reading the files and their headers, making the items and the first paint's requests,
+// which queue the decodes), reported per photo as time the main thread waits; and to the moment
+// every item's picture has come from the decoding queue.
 
 #include "board/BoardItem.h"
 #include "board/ImageCodec.h"
@@ -58,40 +58,42 @@ PhotoFolder& photos()
 void importFiftyPhotos(benchmark::State& state)
 {
     const QList<QUrl>& urls = photos().urls;
-    // The canvas at 100% over a 900-point window asks a 24-megapixel photo for about 900 pixels;
-    // the first paint shows the immediate preview while that tier decodes in the background.
+    // The canvas at 100% over a 900-point window asks a 24-megapixel photo for about 900 pixels.
     const int request = 900;
-    double totalMs = 0;
+    double returnedMs = 0;
+    double drawnMs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         std::vector<BoardItemPtr> items;
-        int drawable = 0;
+        int published = 0;
         const QStringList paths = ImageImport::imagePaths(urls);
         const auto files = ImageImport::readFiles(paths);
         for (qsizetype i = 0; i < paths.size(); ++i)
             if (files[i])
                 items.push_back(ImageImport::makeItem(*files[i], paths[i], {}));
-        BoardItem::prepareImmediatePreviews(items);
-        for (const BoardItemPtr& item : items) {
-            const auto limit = item->availableDisplayLimit(request, true, true, {});
-            if (limit && item->croppedImage(*limit))
-                ++drawable;
+        for (const BoardItemPtr& item : items)
+            item->availableDisplayLimit(request, false, true, [&published] { ++published; });
+        const auto returned = std::chrono::steady_clock::now();
+        while (published < int(items.size())) {
+            DecodingQueue::shared().waitUntilIdle();
+            QCoreApplication::processEvents();
         }
-        totalMs
-            += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (drawable != photoCount)
-            state.SkipWithError("not every photo had a picture to draw");
+        const auto drawn = std::chrono::steady_clock::now();
+        returnedMs += std::chrono::duration<double, std::milli>(returned - start).count();
+        drawnMs += std::chrono::duration<double, std::milli>(drawn - start).count();
+        if (items.size() != photoCount)
+            state.SkipWithError("not every photo was read");
         state.PauseTiming();
         for (const BoardItemPtr& item : items)
             item->releaseDisplayImages();
         items.clear();
         BoardItem::previews().removeAllObjects();
-        DecodingQueue::shared().waitUntilIdle();
-        QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["ms_per_photo"] = totalMs / double(state.iterations()) / photoCount;
-    state.SetLabel("50 JPEGs of 6000 x 4000: read, header, item and 320 preview before the first paint");
+    state.counters["ms_per_photo_until_returned"] = returnedMs / double(state.iterations()) / photoCount;
+    state.counters["ms_until_every_picture"] = drawnMs / double(state.iterations());
+    state.counters["workers"] = DecodingQueue::shared().workerCount();
+    state.SetLabel("50 JPEGs of 6000 x 4000: read, header, item and queued tier; then every tier decoded");
 }
 BENCHMARK(importFiftyPhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

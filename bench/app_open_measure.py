@@ -14,6 +14,19 @@ A stretch ends when the main thread goes to sleep of its own accord (waiting for
 loaded machine a stretch also spends time waiting for a core, so it is given both as wall time
 and as the processor time the main thread used in it.
 
+Two measures work with pictures made for them (photo_fixtures.py; cjpeg and djpeg come with
+libjpeg-turbo-progs, the paste uses xclip), kept in a folder (default /tmp/mosaro-measure-photos):
+  app_open_measure.py PROGRAM --zoom-out [FOLDER] [--runs N]
+      a board of 500 photos of 2 MP (1633 x 1225 JPEG) opened at 5 % and, once it has settled,
+      zoomed out to 1 % with nine wheel notches at the middle of the window
+  app_open_measure.py PROGRAM --paste [FOLDER] [--runs N]
+      10 JPEGs of 24 MP (6000 x 4000) put on the clipboard as files and pasted into an empty board
+Each gives, from the first wheel notch or the paste on: the main thread's processor time in all,
+its longest stretch without a break, and the time until every thread has gone quiet (every picture
+in view is drawn), beside the same files decoded at an eighth of their size by `djpeg -scale 1/8`
+on as many processes at once as the process may use cores, in the same run. Every run starts the
+program anew, so each figure is a first occurrence; with --runs the medians follow.
+
   app_open_measure.py PROGRAM --notes-frame [COUNT] [--select-all] [--runs N]
       the frame time with a board of COUNT notes (default 20 000) all in view, in a window of
       1880 x 1080 (an X display of at least 1920 x 1200): the board is panned with the middle
@@ -47,6 +60,8 @@ import tempfile
 import time
 import uuid
 import zlib
+
+import photo_fixtures
 
 
 def cat_seconds(path):
@@ -107,6 +122,7 @@ class MainThreadWatch:
         self.longest_run = self.longest_cpu = 0.0
         self.stretch_wall = start
         self.stretch_cpu, self.sleeps = main_thread_sched(pid)
+        self.first_cpu = self.stretch_cpu
         self.stretches = []  # (start, wall, processor time) of each stretch over 50 ms of processor time
         self.last_busy = start
         self.last_ticks, self.last_tick_time = process_cpu_ticks(pid), start
@@ -133,6 +149,10 @@ class MainThreadWatch:
 
     def quiet_for(self, now, seconds):
         return now - self.last_busy > seconds
+
+    def main_thread_cpu(self):
+        # Seconds of processor time the main thread used since the watch began.
+        return (main_thread_sched(self.pid)[0] - self.first_cpu) / 1e9
 
     def report(self):
         print(f"longest main-thread run without a break: {self.longest_run * 1000:.0f} ms wall, "
@@ -565,6 +585,163 @@ def runs_and_count(rest, default):
     return runs, int(numbers[0]) if numbers else default
 
 
+def usable_cores():
+    return len(os.sched_getaffinity(0))
+
+
+def djpeg_eighth_seconds(paths):
+    # The reference for drawing every picture: the same files decoded at an eighth of their size,
+    # as many at once as this process may use cores.
+    start = time.monotonic()
+    subprocess.run(["xargs", "-0", "-P", str(usable_cores()), "-n", "1", "djpeg", "-scale", "1/8",
+                    "-outfile", "/dev/null"], input="\0".join(paths).encode(), check=True)
+    return time.monotonic() - start
+
+
+def board_window(pid, title=None):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "."],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
+    for window in found:
+        name = subprocess.run(["xdotool", "getwindowname", window], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True).stdout
+        if title is None or title in name:
+            return window
+    return None
+
+
+def window_middle(window):
+    shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                           stdout=subprocess.PIPE, text=True, check=True).stdout
+    geometry = dict(line.split("=", 1) for line in shell.split())
+    return int(geometry["WIDTH"]) // 2, int(geometry["HEIGHT"]) // 2
+
+
+class Launched:
+    """The program started with arguments and settings of its own for the run, once its window
+    with the title shows and it has gone quiet."""
+
+    def __init__(self, program, arguments, title):
+        self.settings = tempfile.TemporaryDirectory()
+        env = dict(os.environ, XDG_CONFIG_HOME=self.settings.name)
+        self.process = subprocess.Popen([program] + arguments, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, env=env)
+        self.pid = self.process.pid
+        start = time.monotonic()
+        self.window = None
+        while not os.path.exists(f"/proc/{self.pid}/task/{self.pid}/schedstat"):
+            time.sleep(0.001)
+        watch = MainThreadWatch(self.pid, start)
+        while time.monotonic() - start < 120:
+            now = time.monotonic()
+            watch.sample(now)
+            if self.window is None and int(now * 50) % 2 == 0:
+                self.window = board_window(self.pid, title)
+            if self.window is not None and watch.quiet_for(now, 1.5):
+                break
+            time.sleep(0.001)
+
+    def close(self):
+        self.process.terminate()
+        try:
+            self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+        self.settings.cleanup()
+
+
+def watch_until_quiet(pid, start, action, limit=120):
+    # Runs the action (a process that sends the input) while sampling, until every thread has
+    # been quiet for a second and a half; the figures count from `start`.
+    watch = MainThreadWatch(pid, start)
+    sender = action()
+    while time.monotonic() - start < limit:
+        now = time.monotonic()
+        watch.sample(now)
+        if sender.poll() is not None and watch.quiet_for(now, 1.5):
+            break
+        time.sleep(0.001)
+    return watch, watch.main_thread_cpu(), max(0.0, watch.last_busy - start)
+
+
+def print_run(name, cpu, watch, settled, reference):
+    print(f"{name}: main-thread processor time {cpu * 1000:.0f} ms, longest stretch "
+          f"{watch.longest_run * 1000:.0f} ms wall / {watch.longest_cpu * 1000:.0f} ms processor; "
+          f"every picture drawn after {settled:.3f} s ({settled / reference:.2f}x djpeg -scale 1/8), "
+          f"load average {os.getloadavg()[0]:.1f}")
+    for begun, wall, used in watch.stretches:
+        print(f"  stretch from {begun:.3f} s: {wall * 1000:.0f} ms wall, {used * 1000:.0f} ms of processor time")
+
+
+def print_medians(runs):
+    if len(runs) < 2:
+        return
+    cpu, longest, settled, reference = (statistics.median(r[i] for r in runs) for i in range(4))
+    print(f"median of {len(runs)}: main-thread processor time {cpu * 1000:.0f} ms, longest stretch "
+          f"{longest * 1000:.0f} ms wall, every picture drawn after {settled:.3f} s "
+          f"(djpeg -scale 1/8 {reference:.3f} s)")
+
+
+def measure_zoom_out(program, folder, runs):
+    photo_size = (1633, 1225)
+    paths = photo_fixtures.photos(folder, 500, photo_size)
+    board = photo_fixtures.grid_board(os.path.join(folder, "zoom-out-500.mosaro"), paths, photo_size,
+                                      columns=25, zoom=0.05)
+    print(f"zoom out from 5 % to 1 % over 500 photos of 1633 x 1225, cores usable: {usable_cores()} "
+          f"of {os.cpu_count()}")
+    results = []
+    for run in range(runs):
+        launched = Launched(program, [board], "zoom-out-500")
+        try:
+            if launched.window is None:
+                print("the board's window never showed")
+                return
+            x, y = window_middle(launched.window)
+            subprocess.run(["xdotool", "mousemove", "--window", launched.window, str(x), str(y)], check=True)
+            time.sleep(0.2)
+            start = time.monotonic()
+            watch, cpu, settled = watch_until_quiet(launched.pid, start, lambda: subprocess.Popen(
+                ["xdotool", "click", "--repeat", "9", "--delay", "40", "5"]))
+        finally:
+            launched.close()
+        reference = djpeg_eighth_seconds(paths)
+        print_run(f"run {run + 1}", cpu, watch, settled, reference)
+        results.append((cpu, watch.longest_run, settled, reference))
+    print_medians(results)
+
+
+def measure_paste(program, folder, runs):
+    paths = photo_fixtures.photos(folder, 10, (6000, 4000))
+    print(f"paste of 10 JPEGs of 6000 x 4000 as files, cores usable: {usable_cores()} of {os.cpu_count()}")
+    results = []
+    uris = "".join(f"file://{p}\r\n" for p in paths)
+    for run in range(runs):
+        launched = Launched(program, [], None)
+        clipboard = None
+        try:
+            if launched.window is None:
+                print("the board's window never showed")
+                return
+            clipboard = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "text/uri-list"],
+                                         stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL)
+            clipboard.stdin.write(uris.encode())
+            clipboard.stdin.close()
+            subprocess.run(["xdotool", "windowfocus", "--sync", launched.window], stderr=subprocess.DEVNULL)
+            time.sleep(0.3)
+            start = time.monotonic()
+            watch, cpu, settled = watch_until_quiet(launched.pid, start, lambda: subprocess.Popen(
+                ["xdotool", "key", "--window", launched.window, "ctrl+v"]))
+        finally:
+            launched.close()
+            if clipboard is not None:
+                clipboard.terminate()
+                clipboard.wait()
+        reference = djpeg_eighth_seconds(paths)
+        print_run(f"run {run + 1}", cpu, watch, settled, reference)
+        results.append((cpu, watch.longest_run, settled, reference))
+    print_medians(results)
+
+
 def main():
     if len(sys.argv) >= 3 and sys.argv[2] == "--undo-notes":
         runs, count = runs_and_count(sys.argv[3:], 20000)
@@ -578,6 +755,15 @@ def main():
     if len(sys.argv) >= 3 and sys.argv[2] == "--notes-frame":
         runs, count = runs_and_count(sys.argv[3:], 20000)
         measure_notes_frame(sys.argv[1], count, "--select-all" in sys.argv[3:], runs)
+        return
+    if len(sys.argv) >= 3 and sys.argv[2] in ("--zoom-out", "--paste"):
+        rest = sys.argv[3:]
+        runs = 1
+        if "--runs" in rest:
+            runs = int(rest[rest.index("--runs") + 1])
+            del rest[rest.index("--runs"):rest.index("--runs") + 2]
+        folder = rest[0] if rest else "/tmp/mosaro-measure-photos"
+        (measure_zoom_out if sys.argv[2] == "--zoom-out" else measure_paste)(sys.argv[1], folder, runs)
         return
     program, board = sys.argv[1], sys.argv[2]
     save = "--save" in sys.argv[3:]

@@ -5,13 +5,10 @@
 #include "board/ImageCodec.h"
 #include "board/ImageEffects.h"
 #include "board/NoteStyle.h"
-#include "board/Renderer.h"
-#include "platform/ConcurrentWork.h"
+#include "board/PictureFraming.h"
 #include "platform/DecodingQueue.h"
 #include "platform/ImageSource.h"
 
-#include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -258,6 +255,7 @@ void BoardItem::cropDidChange()
     m_cachedGrayscaleCrop.reset();
     m_frameRenderImage.reset();
     m_frameRenderKey.reset();
+    m_pendingFrameRender.reset();
 }
 
 QRectF BoardItem::bounds() const
@@ -363,11 +361,6 @@ namespace {
 int longestSide(const ImageRef& image)
 {
     return image ? std::max(image->width(), image->height()) : 0;
-}
-
-bool near(double a, double b)
-{
-    return std::abs(a - b) <= BoardItem::transformEpsilon;
 }
 
 } // namespace
@@ -506,14 +499,9 @@ int BoardItem::displayPixelLimit(double pixelsPerPoint) const
 
 bool BoardItem::drawsWithoutTiers() const
 {
-    const QSizeF wh = imageSize();
-    return (m_animation && m_animation->frameCount() >= 2) || !m_originalData
-        || wh.width() * wh.height() < double(passThroughPixels);
-}
-
-bool BoardItem::previewIsQuick() const
-{
-    return m_originalData && ImageCodec::reducesQuickly(*m_originalData, imageSize());
+    // Frames of an animation are drawn as they come; an item with nothing to decode shows the
+    // placeholder card.
+    return (m_animation && m_animation->frameCount() >= 2) || (!m_originalData && !m_image);
 }
 
 std::optional<int> BoardItem::availableDisplayLimit(
@@ -527,7 +515,25 @@ std::optional<int> BoardItem::availableDisplayLimit(
     const int target = std::min(request, longest);
     DisplayState* d = &display();
 
-    if (allowDecode && d->pendingLimit != target) {
+    if (!d->displaySource) {
+        if (std::optional<ImageRef> preview = previews().object(previewID())) {
+            d->displaySource = *preview;
+            d->decodedLimit = longestSide(*preview);
+        } else if (m_image && m_image->holdsPixels() && !m_originalData) {
+            // A picture that holds its pixels is its own full tier; only its reductions are made
+            // on the decoding queue.
+            d->displaySource = m_image;
+            d->decodedLimit.reset();
+        }
+    }
+    // With nothing to draw, a caller that wants something at once gets the small preview first:
+    // it decodes in a fraction of the time of the tier, which is queued once the preview is in.
+    // A picture that failed to decode once goes straight for the tier asked for.
+    int wanted = target;
+    if (needsImmediatePreview && !d->displaySource && !d->failedLimit && target > immediatePreviewTier)
+        wanted = immediatePreviewTier;
+
+    if (allowDecode && d->pendingLimit != wanted) {
         // Another item showing the picture at another size keeps its decode.
         if (d->pendingDecode)
             d = &ownDisplay();
@@ -536,94 +542,71 @@ std::optional<int> BoardItem::availableDisplayLimit(
         d->pendingDecode.reset();
         d->pendingLimit.reset();
     }
-    if (!d->displaySource) {
-        if (std::optional<ImageRef> preview = previews().object(previewID())) {
-            d->displaySource = *preview;
-            d->decodedLimit = longestSide(*preview);
-        }
-    }
-    // A preview that would hold up the main thread (a large PNG, WebP or TIFF) waits for the
-    // decoding queue like any other tier.
-    if (!d->displaySource && allowDecode && needsImmediatePreview && previewIsQuick()) {
-        croppedImage(immediatePreviewTier);
-        d = m_display.get();
-    }
 
     std::optional<int> result;
     if (d->displaySource) {
         const int current = d->decodedLimit.value_or(longest);
-        if (current == target || d->failedLimit == target)
+        if (current == target)
             return target;
+        // A tier that could not be made is not asked for again; what is held is drawn instead.
+        if (d->failedLimit == target)
+            return current;
         if (current >= target && current <= largestPreviewTier)
             return current;
         result = current;
-    } else {
-        if (d->failedLimit == target)
-            return target;
     }
 
-    if (allowDecode && !d->pendingDecode) {
-        // What this decode publishes replaces the tier: items that share it and draw at another
-        // size would otherwise take turns decoding.
-        d = &ownDisplay();
-        const QByteArray bytes = *m_originalData;
-        // The result belongs to the picture, not to this item object: an undo that replaced the
-        // item by a copy in the meantime still gets it.
-        std::weak_ptr<DisplayState> weakDisplay = m_display;
-        const QUuid preview = previewID();
-        auto job = std::make_shared<std::weak_ptr<DecodeJob>>();
-        // A decode holds the whole picture's pixels at most (formats that cannot decode scaled).
-        const double pixels = wh.width() * wh.height();
-        const size_t memoryCost = pixels > 0 ? size_t(std::min(pixels, 1e12)) * 4 : 0;
-        d->pendingDecode = DecodingQueue::shared().add(
-            [bytes, target, longest, weakDisplay, preview, job, redraw = std::move(redraw)](
-                const DecodeJob& self) -> DecodingQueue::Publish {
-                if (self.isCancelled())
-                    return {};
-                ImageRef picture;
-                {
-                    const ImageSource source(bytes);
-                    if (target < longest)
-                        picture = ImageCodec::thumbnail(source, 0, target);
-                    else
-                        picture = Image::fromPixels(source.image(0));
-                }
-                if (self.isCancelled())
-                    return {};
-                return [picture, target, longest, weakDisplay, preview, job, redraw] {
-                    const std::shared_ptr<DisplayState> state = weakDisplay.lock();
-                    const std::shared_ptr<DecodeJob> current = job->lock();
-                    // Only the picture's current request publishes; a replaced one is ignored.
-                    if (!state || !current || state->pendingDecode != current)
-                        return;
-                    state->publish(picture, target, longest, preview);
-                    if (redraw)
-                        redraw();
-                };
-            },
-            {urgency, memoryCost});
-        *job = d->pendingDecode;
-        d->pendingLimit = target;
-    }
+    if (allowDecode && !d->pendingDecode && d->failedLimit != wanted)
+        queueDecode(wanted, longest, std::move(redraw), urgency);
     return result;
 }
 
-void BoardItem::prepareImmediatePreviews(const std::vector<BoardItemPtr>& items)
+void BoardItem::queueDecode(int target, int longest, std::function<void()> redraw, double urgency)
 {
-    std::vector<BoardItem*> waiting;
-    for (const BoardItemPtr& item : items) {
-        if (!item->drawsWithoutTiers() && !item->displaySource() && !item->previewPixelLimit()
-            && item->previewIsQuick())
-            waiting.push_back(item.get());
-    }
-    std::vector<ImageRef> made(waiting.size());
-    forEachConcurrently(waiting.size(), [&](std::size_t i) {
-        made[i] = ImageCodec::thumbnail(ImageSource(*waiting[i]->m_originalData), 0, immediatePreviewTier);
-    });
-    // The cache is the main thread's; a preview that failed is left to the draw, which records it.
-    for (std::size_t i = 0; i < waiting.size(); ++i)
-        if (made[i])
-            previews().setObject(waiting[i]->previewID(), made[i], made[i]->cost());
+    // What this decode publishes replaces the tier: items that share it and draw at another size
+    // would otherwise take turns decoding.
+    DisplayState& d = ownDisplay();
+    // The picture is made from the file bytes; when they give nothing, from the picture itself
+    // (one that holds its pixels, or a handle on other bytes).
+    const std::optional<QByteArray> bytes = m_originalData;
+    const ImageRef image = m_image;
+    // The result belongs to the picture, not to this item object: an undo that replaced the item
+    // by a copy in the meantime still gets it.
+    std::weak_ptr<DisplayState> weakDisplay = m_display;
+    const QUuid preview = previewID();
+    auto job = std::make_shared<std::weak_ptr<DecodeJob>>();
+    // A decode holds the whole picture's pixels at most (formats that cannot decode scaled).
+    const QSizeF wh = imageSize();
+    const double pixels = wh.width() * wh.height();
+    const size_t memoryCost = pixels > 0 ? size_t(std::min(pixels, 1e12)) * 4 : 0;
+    d.pendingDecode = DecodingQueue::shared().add(
+        [bytes, image, target, longest, weakDisplay, preview, job, redraw = std::move(redraw)](
+            const DecodeJob& self) -> DecodingQueue::Publish {
+            if (self.isCancelled())
+                return {};
+            ImageRef picture = bytes ? ImageCodec::displayTier(*bytes, target, longest) : nullptr;
+            if (!picture && image && !self.isCancelled()) {
+                if (image->holdsPixels())
+                    picture = target < longest ? ImageCodec::downsample(image, target) : image;
+                else if (!bytes || image->data() != *bytes)
+                    picture = ImageCodec::displayTier(image->data(), target, longest);
+            }
+            if (self.isCancelled())
+                return {};
+            return [picture, target, longest, weakDisplay, preview, job, redraw] {
+                const std::shared_ptr<DisplayState> state = weakDisplay.lock();
+                const std::shared_ptr<DecodeJob> current = job->lock();
+                // Only the picture's current request publishes; a replaced one is ignored.
+                if (!state || !current || state->pendingDecode != current)
+                    return;
+                state->publish(picture, target, longest, preview);
+                if (redraw)
+                    redraw();
+            };
+        },
+        {urgency, memoryCost});
+    *job = d.pendingDecode;
+    d.pendingLimit = target;
 }
 
 ImageRef BoardItem::makeDisplaySource(std::optional<int> tier) const
@@ -756,57 +739,72 @@ ImageRef BoardItem::grayscaleImage()
     return d.grayscaleCache;
 }
 
+PictureFraming BoardItem::framing() const
+{
+    return PictureFraming{
+        m_size, m_contentScale, m_contentZoom, m_contentOffset, m_rotation, m_flipX, m_bilinear};
+}
+
+std::optional<BoardItem::FrameRenderKey> BoardItem::frameRenderKey(
+    const ImageRef& picture, int outputLimit) const
+{
+    if (!picture || framing().untouched())
+        return std::nullopt;
+    return FrameRenderKey{outputLimit, picture.get(), m_size, m_contentScale, m_contentZoom, m_contentOffset,
+        m_rotation, m_flipX, m_bilinear};
+}
+
 ImageRef BoardItem::focusSourceImage(std::optional<int> maxPixel, int outputLimit)
 {
     ImageRef picture = croppedImage(maxPixel);
-    if (!picture)
-        return nullptr;
-    if (near(m_contentScale.width(), 1) && near(m_contentScale.height(), 1) && near(m_contentZoom, 1)
-        && near(m_contentOffset.x(), 0) && near(m_contentOffset.y(), 0) && near(m_rotation, 0) && !m_flipX)
+    const std::optional<FrameRenderKey> key = frameRenderKey(picture, outputLimit);
+    if (!key)
         return picture;
-
-    const FrameRenderKey key{outputLimit, picture.get(), m_size, m_contentScale, m_contentZoom,
-        m_contentOffset, m_rotation, m_flipX, m_bilinear};
     if (m_frameRenderKey == key && m_frameRenderImage)
         return m_frameRenderImage;
-
-    const QSizeF card(std::max(1.0, m_size.width()), std::max(1.0, m_size.height()));
-    const double zoom = std::max(0.05, m_contentZoom);
-    const QSizeF drawn(std::max(0.001, zoom * card.width() * m_contentScale.width()),
-        std::max(0.001, zoom * card.height() * m_contentScale.height()));
-    double density = std::max(picture->width() / drawn.width(), picture->height() / drawn.height());
-    if (std::max(card.width(), card.height()) * density > outputLimit)
-        density = outputLimit / std::max(card.width(), card.height());
-    const QSize output(std::max(1, int(std::lround(card.width() * density))),
-        std::max(1, int(std::lround(card.height() * density))));
-    if (!std::isfinite(density) || !ImageSource::acceptsPixelSize(output))
-        return picture;
-    QImage canvas(output, QImage::Format_ARGB32_Premultiplied);
-    if (canvas.isNull())
-        return picture;
-    canvas.fill(Qt::transparent);
-    const QImage pixels = picture->pixels();
-    {
-        QPainter painter(&canvas);
-        painter.translate(output.width() / 2.0, output.height() / 2.0);
-        painter.scale(output.width() / card.width(), output.height() / card.height());
-        painter.setClipRect(QRectF(-card.width() / 2, -card.height() / 2, card.width(), card.height()));
-        painter.rotate(m_rotation * 180 / M_PI);
-        if (m_flipX)
-            painter.scale(-1, 1);
-        const QRectF target(m_contentOffset.x() - drawn.width() / 2, m_contentOffset.y() - drawn.height() / 2,
-            drawn.width(), drawn.height());
-        const bool smooth = Renderer::imageInterpolation(painter, pixels.size(), drawn, m_bilinear, true)
-            == Renderer::Interpolation::high;
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-        painter.drawImage(target, pixels);
-    }
-    ImageRef framed = Image::fromPixels(canvas);
-    if (!framed)
+    ImageRef framed = framing().render(picture, outputLimit);
+    if (framed == picture)
         return picture;
     m_frameRenderKey = key;
     m_frameRenderImage = framed;
     return framed;
+}
+
+ImageRef BoardItem::focusSourceForView(int maxPixel, int outputLimit, std::function<void()> redraw)
+{
+    ImageRef picture = croppedImage(maxPixel);
+    const std::optional<FrameRenderKey> found = frameRenderKey(picture, outputLimit);
+    if (!found)
+        return picture;
+    const FrameRenderKey& key = *found;
+    if (m_frameRenderKey == key && m_frameRenderImage)
+        return m_frameRenderImage;
+    // Until the framing for the new key is in, the one made before is shown.
+    if (m_pendingFrameRender && m_pendingFrameRender->key == key)
+        return m_frameRenderImage;
+    auto pending = std::make_shared<PendingFrameRender>();
+    pending->key = key;
+    std::weak_ptr<PendingFrameRender> weakPending = pending;
+    std::weak_ptr<BoardItem> weakItem = weak_from_this();
+    pending->job = DecodingQueue::shared().add(
+        [picture, frame = framing(), outputLimit, weakItem, weakPending, redraw = std::move(redraw)](
+            const DecodeJob&) -> DecodingQueue::Publish {
+            const ImageRef framed = frame.render(picture, outputLimit);
+            return [framed, picture, weakItem, weakPending, redraw] {
+                const BoardItemPtr item = weakItem.lock();
+                const std::shared_ptr<PendingFrameRender> current = weakPending.lock();
+                if (!item || !current || item->m_pendingFrameRender != current)
+                    return;
+                item->m_pendingFrameRender.reset();
+                item->m_frameRenderKey = current->key;
+                item->m_frameRenderImage = framed ? framed : picture;
+                if (redraw)
+                    redraw();
+            };
+        },
+        {0, size_t(std::max<qint64>(0, picture->cost()))});
+    m_pendingFrameRender = pending;
+    return m_frameRenderImage;
 }
 
 void BoardItem::releaseDisplayTier()
@@ -818,6 +816,7 @@ void BoardItem::releaseDisplayTier()
     m_cachedGrayscaleCrop.reset();
     m_frameRenderKey.reset();
     m_frameRenderImage.reset();
+    m_pendingFrameRender.reset();
 }
 
 void BoardItem::dropGrayscaleCache()
@@ -837,6 +836,7 @@ void BoardItem::releaseDisplayImages()
     m_cachedGrayscaleCrop.reset();
     m_frameRenderKey.reset();
     m_frameRenderImage.reset();
+    m_pendingFrameRender.reset();
 }
 
 void BoardItem::releaseOffscreenDetail()

@@ -23,6 +23,7 @@ using ImageRef = std::shared_ptr<const Image>;
 using AnimationRef = std::shared_ptr<AnimatedImage>;
 
 class DecodeJob;
+struct PictureFraming;
 
 class BoardItem;
 using BoardItemPtr = std::shared_ptr<BoardItem>;
@@ -296,12 +297,13 @@ public:
     void syncFocusFromBoard();
 
     // Display tiers. A view asks for a tier, a limit on the longest side in pixels of the
-    // uncropped picture, and the item supplies a picture of that size from its caches, decoding
-    // large images on the image decoding queue. All of it runs on the main thread.
+    // uncropped picture, and the item supplies a picture of that size from its caches. Whatever
+    // its size, a picture is decoded or reduced for a view on the image decoding queue, never
+    // while the view draws; the view draws what is held (or a placeholder) until it arrives.
+    // Frames of animations are the exception: they are drawn from the animation as they come.
+    // All of it runs on the main thread.
 
-    // Images under this many pixels, animations and pictures without file bytes are drawn at
-    // any tier at once.
-    static constexpr qint64 passThroughPixels = 4'000'000;
+    // The tier a view that needs something at once is given first.
     static constexpr int immediatePreviewTier = 320;
     // Pictures made for a tier of at most this size are kept in the shared preview cache and a
     // held tier up to this size is reused for smaller requests.
@@ -328,23 +330,28 @@ public:
     int interactivePixelLimit() const;
     // The tier a view needs at a density of pixels per board point.
     int displayPixelLimit(double pixelsPerPoint) const;
-    // The tier that can be drawn now, or nothing while a background decode is needed; may queue
-    // that decode, `urgency` ordering it among the others (lower first). `redraw` runs on the
-    // main thread after a decode published its picture.
+    // The tier that can be drawn now without decoding or reducing anything, or nothing while a
+    // background decode is needed; may queue that decode, `urgency` ordering it among the others
+    // (lower first). With `needsImmediatePreview`, an item with nothing to draw decodes the 320
+    // preview first and the requested tier after it. `redraw` runs on the main thread after a
+    // decode published its picture.
     std::optional<int> availableDisplayLimit(int request, bool needsImmediatePreview, bool allowDecode,
         std::function<void()> redraw, double urgency = 0);
-    // Makes at once, several at a time, the 320 previews that the first draw of these items
-    // would otherwise make one after another on the main thread, and caches them. Items that
-    // draw without a preview, already have one, or whose preview is slow to make (those wait for
-    // the decoding queue) are left alone.
-    static void prepareImmediatePreviews(const std::vector<BoardItemPtr>& items);
-    // The cropped (and grey, when grayscale is on) picture at a tier; full size without one.
+    // The cropped (and grey, when grayscale is on) picture at a tier; full size without one. A
+    // tier that is not held is made here, on the calling thread: views only ask for the tier
+    // availableDisplayLimit gave them.
     ImageRef croppedImage(std::optional<int> maxPixel);
     ImageRef grayscaleImage();
     // Forgets the grey pictures made for grayscale drawing.
     void dropGrayscaleCache();
+    // How the picture sits in the card, as a value.
+    PictureFraming framing() const;
     // The picture as framed in its card, for the Focus view.
     ImageRef focusSourceImage(std::optional<int> maxPixel, int outputLimit = focusOutputLimit);
+    // The same for a view while it draws, at a tier that is held: a picture moved in its card is
+    // framed on the image decoding queue, `redraw` runs when it is in, and the framing made
+    // before (or nothing) is given meanwhile.
+    ImageRef focusSourceForView(int maxPixel, int outputLimit, std::function<void()> redraw);
     // Drops the decoded tier, the derived images, the pending decode and the failure record.
     void releaseDisplayImages();
     void releaseOffscreenDetail();
@@ -373,10 +380,10 @@ private:
     // The same state, split off first when other items share it: for moving to another tier.
     DisplayState& ownDisplay();
 
-    // Animations, pictures without file bytes and pictures under the pass-through size.
+    // Animations, and items without a picture to decode.
     bool drawsWithoutTiers() const;
-    // True when the 320 preview can be made on the main thread without holding it up.
-    bool previewIsQuick() const;
+    // Queues the decode of a tier on the image decoding queue as this picture's pending decode.
+    void queueDecode(int target, int longest, std::function<void()> redraw, double urgency);
     // The identity of the framed Focus picture: the output limit, the source picture object and
     // every field that changes how it sits in the card.
     struct FrameRenderKey
@@ -392,6 +399,9 @@ private:
         bool bilinear = false;
         bool operator==(const FrameRenderKey&) const = default;
     };
+
+    // The key of the picture's framing; nothing when there is no picture or it sits untouched.
+    std::optional<FrameRenderKey> frameRenderKey(const ImageRef& picture, int outputLimit) const;
 
     // releaseDisplayImages that keeps the failure record: a tier change must not forget that a
     // tier failed, or the next draw queues the same failing decode again.
@@ -449,6 +459,13 @@ private:
     ImageRef m_cropSource;
     std::optional<FrameRenderKey> m_frameRenderKey;
     ImageRef m_frameRenderImage;
+    // The framing being made for a view; a new key, crop or tier replaces it.
+    struct PendingFrameRender
+    {
+        FrameRenderKey key;
+        std::shared_ptr<DecodeJob> job;
+    };
+    std::shared_ptr<PendingFrameRender> m_pendingFrameRender;
     std::shared_ptr<DisplayState> m_display;
     // The copy last taken of this item for a snapshot, while it still matches.
     mutable std::weak_ptr<BoardItem> m_snapshotCopy;

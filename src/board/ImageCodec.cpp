@@ -49,16 +49,12 @@ std::optional<QString> uti(const QString& path)
     return TypeIdentifiers::forPath(path);
 }
 
-bool reducesQuickly(const QByteArray& data, QSizeF pixelSize)
+ImageRef displayTier(const QByteArray& data, int target, int longest)
 {
-    const double pixels = pixelSize.width() * pixelSize.height();
-    if (!(pixels >= 0))
-        return false;
-    if (pixels <= double(quickPreviewPixels))
-        return true;
-    const bool jpeg
-        = data.size() >= 3 && quint8(data[0]) == 0xff && quint8(data[1]) == 0xd8 && quint8(data[2]) == 0xff;
-    return jpeg && pixels <= double(quickJpegPixels);
+    const ImageSource source(data);
+    if (target < longest)
+        return thumbnail(source, 0, target);
+    return Image::fromPixels(source.image(0));
 }
 
 ImageRef thumbnail(const ImageSource& source, int index, int maxPixel)

@@ -39,14 +39,10 @@ std::optional<QString> uti(const QString& path);
 // below 1 counts as 1); nothing when it does not decode.
 ImageRef thumbnail(const ImageSource& source, int index, int maxPixel);
 
-// Pictures of at most this many pixels reduce in a few milliseconds whatever their format; a
-// JPEG of up to quickJpegPixels does too, since it decodes straight to an eighth of its size.
-constexpr qint64 quickPreviewPixels = 4'500'000;
-constexpr qint64 quickJpegPixels = 36'000'000;
-
-// True when a reduced picture of these bytes, whose header gives pixelSize, is cheap enough to
-// make on the main thread; larger ones are left to the decoding queue.
-bool reducesQuickly(const QByteArray& data, QSizeF pixelSize);
+// The display tier `target` of the bytes' first image, whose longest side is `longest`: reduced
+// to the target when it is smaller, else the whole picture decoded now. Nothing when the bytes do
+// not decode. For the decoding queue: it may take long.
+ImageRef displayTier(const QByteArray& data, int target, int longest);
 
 // The picture redrawn (smoothly) so that its longest side equals maxPixel; enlarges when the
 // limit is above the longest side. Nothing when the picture has no pixels.

@@ -5,6 +5,7 @@
 #include "board/NoteTextLayout.h"
 #include "platform/Appearance.h"
 #include "platform/CostCache.h"
+#include "platform/DecodingQueue.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <numbers>
 #include <time.h>
+#include <unordered_map>
 
 namespace mosaro {
 namespace Renderer {
@@ -49,6 +51,13 @@ CostCache<PrescaleKey, PrescaleEntry, PrescaleKeyHash>& prescaleCache()
 {
     static CostCache<PrescaleKey, PrescaleEntry, PrescaleKeyHash> cache(prescaleCacheCostLimit);
     return cache;
+}
+
+// Pre-scalings queued for the views and not published yet; main thread only.
+std::unordered_map<PrescaleKey, std::weak_ptr<const Image>, PrescaleKeyHash>& pendingPrescales()
+{
+    static std::unordered_map<PrescaleKey, std::weak_ptr<const Image>, PrescaleKeyHash> pending;
+    return pending;
 }
 
 QRectF cardRect(const BoardItem& item)
@@ -221,8 +230,10 @@ void drawNote(const BoardItem& item, QPainter& painter, const QRectF& card)
     painter.restore();
 }
 
+// With `redraw`, a pre-scaling that is not cached yet is made on the decoding queue (a view
+// draws); without, it is made here, and kept when `cachePrescaled` is on.
 void drawPicture(const BoardItem& item, QPainter& painter, const QRectF& card, const ImageRef& picture,
-    bool smoothReduction, bool cachePrescaled)
+    bool smoothReduction, bool cachePrescaled, const std::function<void()>& redraw = {})
 {
     const double z = std::max(0.05, item.contentZoom());
     const QSizeF drawn(
@@ -247,7 +258,8 @@ void drawPicture(const BoardItem& item, QPainter& painter, const QRectF& card, c
     if (interpolation == Interpolation::high) {
         const QSizeF deviceSize(std::hypot(device.m11(), device.m12()) * std::abs(drawn.width()),
             std::hypot(device.m21(), device.m22()) * std::abs(drawn.height()));
-        pixels = prescaled(picture, deviceSize, cachePrescaled);
+        pixels = redraw ? prescaledForView(picture, deviceSize, redraw)
+                        : prescaled(picture, deviceSize, cachePrescaled);
     } else {
         pixels = picture->pixels();
     }
@@ -359,7 +371,8 @@ QColor selectionColor()
 }
 
 void drawItem(BoardItem& item, QPainter& painter, bool drawSelection, double zoom,
-    std::optional<int> displayPixelLimit, bool imagePending, bool smoothReduction)
+    std::optional<int> displayPixelLimit, bool imagePending, bool smoothReduction,
+    const std::function<void()>& redraw)
 {
     // An item holding file bytes that this build cannot decode, or a damaged image string, has no
     // picture to draw and would be invisible; it shows as the placeholder card instead, so it can
@@ -370,7 +383,7 @@ void drawItem(BoardItem& item, QPainter& painter, bool drawSelection, double zoo
         if (imagePending || undecodable)
             painter.fillRect(card, placeholderColor());
         else
-            drawImage(item, painter, displayPixelLimit, smoothReduction);
+            drawImage(item, painter, displayPixelLimit, smoothReduction, redraw);
     });
 }
 
@@ -382,12 +395,13 @@ void drawItem(BoardItem& item, QPainter& painter, const ImageRef& picture, bool 
     });
 }
 
-void drawImage(BoardItem& item, QPainter& painter, std::optional<int> maxPixel, bool smoothReduction)
+void drawImage(BoardItem& item, QPainter& painter, std::optional<int> maxPixel, bool smoothReduction,
+    const std::function<void()>& redraw)
 {
     const ImageRef picture = item.croppedImage(maxPixel);
     if (!picture)
         return;
-    drawPicture(item, painter, cardRect(item), picture, smoothReduction, true);
+    drawPicture(item, painter, cardRect(item), picture, smoothReduction, true, redraw);
 }
 
 Interpolation imageInterpolation(
@@ -425,19 +439,45 @@ std::optional<QSize> prescaledSize(QSize source, QSizeF deviceSize)
         std::max(1, int(std::ceil(source.height() / divisor))));
 }
 
+namespace {
+
+// The pre-scaling a draw of the picture at deviceSize needs (nothing when none) and the cached one,
+// if any.
+struct PrescaleLookup
+{
+    std::optional<QSize> size;
+    PrescaleKey key{};
+    std::optional<QImage> cached;
+};
+
+PrescaleLookup lookUpPrescale(const ImageRef& picture, QSizeF deviceSize, bool cache)
+{
+    PrescaleLookup found;
+    found.size = prescaledSize(picture->size(), deviceSize);
+    if (!found.size)
+        return found;
+    found.key = PrescaleKey{picture.get(), found.size->width(), found.size->height()};
+    if (cache) {
+        if (std::optional<PrescaleEntry> entry = prescaleCache().object(found.key);
+            entry && entry->source.lock() == picture)
+            found.cached = entry->image;
+    }
+    return found;
+}
+
+} // namespace
+
 QImage prescaled(const ImageRef& picture, QSizeF deviceSize, bool cache)
 {
     if (!picture)
         return {};
-    const std::optional<QSize> size = prescaledSize(picture->size(), deviceSize);
-    if (!size)
+    const PrescaleLookup found = lookUpPrescale(picture, deviceSize, cache);
+    if (!found.size)
         return picture->pixels();
-    const PrescaleKey key{picture.get(), size->width(), size->height()};
-    if (cache) {
-        if (std::optional<PrescaleEntry> entry = prescaleCache().object(key);
-            entry && entry->source.lock() == picture)
-            return entry->image;
-    }
+    if (found.cached)
+        return *found.cached;
+    const std::optional<QSize>& size = found.size;
+    const PrescaleKey& key = found.key;
     const QImage pixels = picture->pixels();
     if (pixels.isNull())
         return pixels;
@@ -445,6 +485,45 @@ QImage prescaled(const ImageRef& picture, QSizeF deviceSize, bool cache)
     if (cache)
         prescaleCache().setObject(key, PrescaleEntry{picture, reduced}, reduced.sizeInBytes());
     return reduced;
+}
+
+QImage prescaledForView(const ImageRef& picture, QSizeF deviceSize, const std::function<void()>& redraw)
+{
+    if (!picture)
+        return {};
+    const PrescaleLookup found = lookUpPrescale(picture, deviceSize, true);
+    if (!found.size)
+        return picture->pixels();
+    if (found.cached)
+        return *found.cached;
+    const PrescaleKey& key = found.key;
+    const QSize reducedSize = *found.size;
+    auto& pending = pendingPrescales();
+    if (auto it = pending.find(key); it != pending.end() && it->second.lock() == picture)
+        return picture->pixels();
+    std::weak_ptr<const Image> source = picture;
+    pending[key] = source;
+    DecodingQueue::shared().add(
+        [source, key, reducedSize, redraw](const DecodeJob&) -> DecodingQueue::Publish {
+            QImage reduced;
+            if (const ImageRef held = source.lock()) {
+                const QImage pixels = held->pixels();
+                if (!pixels.isNull())
+                    reduced = pixels.scaled(reducedSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            }
+            return [source, key, reduced, redraw] {
+                auto& waiting = pendingPrescales();
+                if (auto it = waiting.find(key); it != waiting.end() && it->second.lock() == source.lock())
+                    waiting.erase(it);
+                if (reduced.isNull() || source.expired())
+                    return;
+                prescaleCache().setObject(key, PrescaleEntry{source, reduced}, reduced.sizeInBytes());
+                if (redraw)
+                    redraw();
+            };
+        },
+        {0, size_t(std::max<qint64>(0, picture->cost()))});
+    return picture->pixels();
 }
 
 } // namespace Renderer

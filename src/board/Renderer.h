@@ -67,17 +67,19 @@ private:
 // Draws the item moved to its centre, turned by its card rotation and at its opacity: an image
 // at the display tier `displayPixelLimit` (nothing = full resolution) or, when `imagePending`,
 // a placeholder card; a note's text; with `drawSelection` an outline 1.5 view points wide at
-// `zoom` view points per board point. `smoothReduction` lets reduced pictures be smoothed.
+// `zoom` view points per board point. `smoothReduction` lets reduced pictures be smoothed. A
+// view passes `redraw`: a picture is then never scaled while it draws (see prescaledForView).
 void drawItem(BoardItem& item, QPainter& painter, bool drawSelection = false, double zoom = 1,
     std::optional<int> displayPixelLimit = std::nullopt, bool imagePending = false,
-    bool smoothReduction = false);
+    bool smoothReduction = false, const std::function<void()>& redraw = {});
 
 // The same with the picture supplied by the caller instead of the item's display tier; the
 // export draws full-resolution pictures it made for itself this way, leaving no cache behind.
 void drawItem(BoardItem& item, QPainter& painter, const ImageRef& picture, bool smoothReduction);
 
 // Draws the picture of an image item inside its card at the tier `maxPixel`.
-void drawImage(BoardItem& item, QPainter& painter, std::optional<int> maxPixel, bool smoothReduction);
+void drawImage(BoardItem& item, QPainter& painter, std::optional<int> maxPixel, bool smoothReduction,
+    const std::function<void()>& redraw = {});
 
 // The interpolation for drawing a picture of `source` pixels at `size` user-space units under
 // `transform`: high when `bilinear`; else, with `smoothReduction`, high when the picture is
@@ -95,6 +97,10 @@ std::optional<QSize> prescaledSize(QSize source, QSizeF deviceSize);
 // The picture pre-scaled for a draw at `deviceSize` pixels (cached per picture and size when
 // `cache` is on); the picture itself when no pre-scaling is needed.
 QImage prescaled(const ImageRef& picture, QSizeF deviceSize, bool cache = true);
+// The same for a view while it draws: the cached pre-scaled picture; when there is none, the
+// pre-scaling is queued on the image decoding queue (once per picture and size), `redraw` runs on
+// the main thread when it is cached, and the picture itself is given meanwhile.
+QImage prescaledForView(const ImageRef& picture, QSizeF deviceSize, const std::function<void()>& redraw);
 inline constexpr qint64 prescaleCacheCostLimit = 0x4000000; // 64 MiB
 
 } // namespace Renderer

@@ -281,7 +281,7 @@ void BoardView::drawItems(QPainter& painter, const QRectF& visible, const QRectF
             limit = item->availableDisplayLimit(request, false, !hold, redraw, urgency);
         }
         const bool selected = outlines && board.selection.contains(item->id());
-        Renderer::drawItem(*item, painter, selected, zoom, limit, isImage && !limit, !refining);
+        Renderer::drawItem(*item, painter, selected, zoom, limit, isImage && !limit, !refining, redraw);
     }
 }
 

@@ -60,7 +60,7 @@ ImageRef FocusView::focusSource(BoardItem& item)
     const std::optional<int> limit = item.availableDisplayLimit(request, true, true, redrawCallback());
     if (!limit)
         return nullptr;
-    return item.focusSourceImage(*limit, focusPixelLimit);
+    return item.focusSourceForView(*limit, focusPixelLimit, redrawCallback());
 }
 
 FocusGeometry FocusView::geometry(BoardItem& item)
@@ -239,7 +239,7 @@ void FocusView::draw(QPainter& painter, const QRectF&)
     if (interpolation == Renderer::Interpolation::high) {
         const QSizeF deviceSize(std::hypot(device.m11(), device.m12()) * drawn.width(),
             std::hypot(device.m21(), device.m22()) * drawn.height());
-        pixels = Renderer::prescaled(source, deviceSize);
+        pixels = Renderer::prescaledForView(source, deviceSize, redrawCallback());
     } else {
         pixels = source->pixels();
     }

@@ -1,9 +1,11 @@
 #include "focus/ImageGridView.h"
 
+#include "board/PictureFraming.h"
 #include "focus/GridAutoscroll.h"
 #include "focus/GridNavigator.h"
 #include "focus/ScrollView.h"
 #include "platform/Appearance.h"
+#include "platform/DecodingQueue.h"
 #include "platform/Fonts.h"
 #include "platform/Image.h"
 
@@ -168,6 +170,9 @@ void ImageGridView::cancelMotion()
 
 void ImageGridView::clearPreviewCache()
 {
+    // Thumbnails being made for the old tile size are dropped when they arrive.
+    ++m_thumbnailGeneration;
+    m_thumbnailJobs.clear();
     m_thumbnailCache.clear();
     m_thumbnailOrder.clear();
     m_thumbnailCost.clear();
@@ -274,6 +279,50 @@ ImageRef ImageGridView::cacheThumbnail(ImageRef image, const ItemID& id, qint64 
     return image;
 }
 
+namespace {
+
+// A tile's thumbnail made from the picture the item holds: framed as it sits in its card and
+// scaled to the tile. Runs on the decoding queue. Nothing when the picture has no pixels.
+struct ThumbnailMaking
+{
+    ImageRef cropped;
+    PictureFraming framing;
+    bool wholePicture = false;
+    int target = 0;
+    QSizeF box;
+    double pixelScale = 1;
+
+    std::pair<ImageRef, qint64> make() const
+    {
+        const ImageRef source = framing.render(cropped, std::max(target, 32));
+        if (!source || source->width() == 0 || source->height() == 0)
+            return {};
+        const QImage pixels = source->pixels();
+        if (pixels.isNull())
+            return {};
+        if (wholePicture && target >= std::max(source->width(), source->height()))
+            return {source, qint64(pixels.bytesPerLine()) * pixels.height()};
+        const double s = std::min(box.width() / source->width(), box.height() / source->height());
+        if (!(s > 0))
+            return {};
+        double tw = std::max(1.0, source->width() * s);
+        double th = std::max(1.0, source->height() * s);
+        const double k
+            = std::min(1.0, ImageGridView::thumbnailPixelCap / std::max(pixelScale * tw, pixelScale * th));
+        tw *= k;
+        th *= k;
+        const QSize pixelSize(
+            std::max(1, int(std::lround(pixelScale * tw))), std::max(1, int(std::lround(pixelScale * th))));
+        ImageRef thumb
+            = Image::fromPixels(pixels.scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        if (!thumb)
+            return {};
+        return {thumb, qint64(pixelSize.width()) * pixelSize.height() * 4};
+    }
+};
+
+} // namespace
+
 ImageRef ImageGridView::thumbnail(BoardItem& item, QSizeF box, double urgency)
 {
     ensureThumbnailSpace(box);
@@ -281,14 +330,17 @@ ImageRef ImageGridView::thumbnail(BoardItem& item, QSizeF box, double urgency)
         return cached;
     if (!(box.width() > 0) || !(box.height() > 0))
         return nullptr;
+    // Its thumbnail is being made.
+    if (m_thumbnailJobs.contains(item.id()))
+        return nullptr;
     const double pixelScale = std::max(m_thumbnailBackingScale, 1.0);
     const int target
         = std::min(thumbnailPixelCap, int(std::lround(std::max(box.width(), box.height()) * pixelScale)));
     const double fit = std::min(
         box.width() / std::max(item.size().width(), 1.0), box.height() / std::max(item.size().height(), 1.0));
     const int limit = std::min(item.displayPixelLimit(fit * pixelScale), thumbnailSourceLimit);
-    // Large pictures are decoded at the tile's size on the decoding queue, never here; the tile
-    // shows a placeholder until its picture is published and the tile is drawn again.
+    // Pictures are decoded at the tile's size on the decoding queue, never here; the tile shows a
+    // placeholder until its picture is published and the tile is drawn again.
     QPointer<ImageGridView> self(this);
     const ItemID id = item.id();
     const std::optional<int> available = item.availableDisplayLimit(
@@ -306,46 +358,39 @@ ImageRef ImageGridView::thumbnail(BoardItem& item, QSizeF box, double urgency)
     // for again at every draw.
     if (item.failedLimit() == wanted)
         return nullptr;
-    const ImageRef source = item.focusSourceImage(*available, std::max(target, 32));
-    if (!source || source->width() == 0 || source->height() == 0) {
-        item.releaseDisplayImages();
-        return nullptr;
-    }
-    ImageRef thumb;
-    qint64 cost = 0;
-    if (item.crop() == QRectF(0, 0, 1, 1) && target >= std::max(source->width(), source->height())) {
-        thumb = source;
-        const QImage pixels = source->pixels();
-        cost = qint64(pixels.bytesPerLine()) * pixels.height();
-    } else {
-        const double s = std::min(box.width() / source->width(), box.height() / source->height());
-        if (!(s > 0)) {
-            item.releaseDisplayImages();
-            return nullptr;
-        }
-        double tw = std::max(1.0, source->width() * s);
-        double th = std::max(1.0, source->height() * s);
-        const double k = std::min(1.0, thumbnailPixelCap / std::max(pixelScale * tw, pixelScale * th));
-        tw *= k;
-        th *= k;
-        const QSize pixelSize(
-            std::max(1, int(std::lround(pixelScale * tw))), std::max(1, int(std::lround(pixelScale * th))));
-        const QImage pixels = source->pixels();
-        if (pixels.isNull()) {
-            item.releaseDisplayImages();
-            return nullptr;
-        }
-        thumb = Image::fromPixels(pixels.scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        if (!thumb) {
-            item.releaseDisplayImages();
-            return nullptr;
-        }
-        cost = qint64(pixelSize.width()) * pixelSize.height() * 4;
-    }
-    cacheThumbnail(thumb, item.id(), cost);
-    // The grid keeps only its own thumbnail, never the item's decoded tiers.
+    const ImageRef cropped = item.croppedImage(*available);
+    // The grid keeps only its own thumbnail, never the item's decoded tiers: the making holds
+    // the picture it needs.
     item.releaseDisplayImages();
-    return thumb;
+    if (!cropped)
+        return nullptr;
+
+    // Framing and scaling happen on the decoding queue as well; the tile is drawn again when the
+    // thumbnail is in.
+    const ThumbnailMaking making{
+        cropped, item.framing(), item.crop() == QRectF(0, 0, 1, 1), target, box, pixelScale};
+    const quint64 generation = m_thumbnailGeneration;
+    auto job = std::make_shared<std::weak_ptr<DecodeJob>>();
+    DecodeJobRef added = DecodingQueue::shared().add(
+        [making, self, id, generation, job](const DecodeJob&) -> DecodingQueue::Publish {
+            const std::pair<ImageRef, qint64> made = making.make();
+            return [made, self, id, generation, job] {
+                if (!self)
+                    return;
+                const DecodeJobRef current = job->lock();
+                if (!current || self->m_thumbnailJobs.value(id) != current)
+                    return;
+                self->m_thumbnailJobs.remove(id);
+                if (generation != self->m_thumbnailGeneration || !made.first)
+                    return;
+                self->cacheThumbnail(made.first, id, made.second);
+                self->markTile(id);
+            };
+        },
+        {urgency, size_t(std::max<qint64>(0, cropped->cost()))});
+    *job = added;
+    m_thumbnailJobs.insert(id, added);
+    return nullptr;
 }
 
 // MARK: drawing

@@ -100,9 +100,9 @@ public:
     static constexpr int thumbnailSourceLimit = 4096;
 
     // Tile thumbnails: made from the item's display tiers at the tile size, kept by item id under
-    // a 96 MiB budget, oldest dropped first. A large picture's tier is decoded on the decoding
-    // queue (lower urgency first) and the tile redrawn when it is in; until then, or when it
-    // does not decode, there is no thumbnail.
+    // a 96 MiB budget, oldest dropped first. The tier is decoded, and then framed and scaled to
+    // the tile, on the decoding queue (lower urgency first), and the tile redrawn when it is in;
+    // until then, or when it does not decode, there is no thumbnail.
     ImageRef thumbnail(BoardItem& item, QSizeF box, double urgency = 0);
     void ensureThumbnailSpace(QSizeF box);
     ImageRef cacheThumbnail(ImageRef image, const ItemID& id, qint64 cost);
@@ -146,6 +146,9 @@ private:
     int m_columns = 1;
     std::vector<Cell> m_cells;
     QHash<ItemID, ImageRef> m_thumbnailCache;
+    // Thumbnails being made on the decoding queue, and the tile-size generation they belong to.
+    QHash<ItemID, std::shared_ptr<DecodeJob>> m_thumbnailJobs;
+    quint64 m_thumbnailGeneration = 0;
     std::vector<ItemID> m_thumbnailOrder;
     QHash<ItemID, qint64> m_thumbnailCost;
     qint64 m_thumbnailBytes = 0;

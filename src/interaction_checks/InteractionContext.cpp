@@ -2,6 +2,7 @@
 
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
+#include "selfcheck/UITestFiles.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
 #include "shell/ShortcutEditorController.h"
@@ -24,6 +25,11 @@ BoardView& InteractionContext::board() const
 MosaroWindow& InteractionContext::window() const
 {
     return *controller.window();
+}
+
+void InteractionContext::settleDecodes()
+{
+    UITestFiles::settleDecodes(controller);
 }
 
 BoardItemPtr InteractionContext::firstImage() const

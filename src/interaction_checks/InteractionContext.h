@@ -103,6 +103,10 @@ struct InteractionContext
         release(to);
     }
 
+    // Lets the pictures the window shows arrive from the decoding queue, for checks that read
+    // what is drawn or measured from a drawn picture.
+    void settleDecodes();
+
     // Read at every use: opening a document replaces the scene.
     Scene& scene() const;
     BoardView& board() const;

@@ -194,6 +194,8 @@ void focusZoomAndPan(InteractionContext& context)
     const QPointF pan = current->focusPan();
     const double rotation = current->focusRotation();
     const QRectF area = focus.imageAreaForTesting();
+    // The extents below are measured on the picture Focus draws.
+    context.settleDecodes();
 
     current->setFocusRotation(0);
     current->setFocusZoom(1);

@@ -169,6 +169,7 @@ void frameResize(InteractionContext& context)
             },
             QStringLiteral("Reset Image undoes frame resizing"));
         FocusView* focus = controller.focusView();
+        context.settleDecodes();
         context.check(
             [&] {
                 // The picture is drawn inside the image area less its margins on every side.

@@ -56,6 +56,18 @@ DecodeJobRef DecodingQueue::add(Work work, Options options)
     return job;
 }
 
+bool DecodingQueue::isIdle()
+{
+    std::lock_guard lock(m_mutex);
+    return m_entries.empty() && m_running == 0;
+}
+
+uint64_t DecodingQueue::addedCount()
+{
+    std::lock_guard lock(m_mutex);
+    return m_arrivals;
+}
+
 void DecodingQueue::waitUntilIdle()
 {
     std::unique_lock lock(m_mutex);

@@ -71,6 +71,12 @@ public:
     // Queues the work under a new job and returns the job.
     DecodeJobRef add(Work work, Options options = {});
 
+    // True when no job is queued or running; the results of the jobs that ran may still be on
+    // their way to the main thread.
+    bool isIdle();
+    // How many jobs were ever queued.
+    uint64_t addedCount();
+
     // Blocks until every queued job has run (tests and benchmarks; never the main thread of the
     // program, which must not wait for decodes). Published steps are still to be delivered.
     void waitUntilIdle();

@@ -16,6 +16,12 @@ void runFor(int milliseconds);
 // timeout has not passed; returns the condition's last value.
 bool runUntil(const std::function<bool()>& condition, int timeoutMilliseconds, int stepMilliseconds = 10);
 
+// Pictures are decoded for the views on the decoding queue and drawn when they arrive. For a check
+// that reads what a view draws: waits for the queue, delivers what it published (and nothing else:
+// no timer or input event runs), draws (`draw`), and again until a draw queues nothing. False
+// when that takes longer than the timeout.
+bool settleDecodes(const std::function<void()>& draw, int timeoutMilliseconds = 10000);
+
 } // namespace RunLoop
 
 // A shared flag a redraw callback raises; the check reads it after letting the event loop run.

@@ -58,6 +58,10 @@ void checkDisplayTiers(SelfTestContext& context)
     log.check(!t2->availableDisplayLimit(512, false, true, superseded.callback()),
         QStringLiteral("cold large board image queues its decode"));
     t2->releaseOffscreenDetail();
+    // The preview is decoded on the queue too, first; the detail is queued once it is in.
+    DecodeFlag preview;
+    t2->availableDisplayLimit(1024, true, true, preview.callback());
+    RunLoop::runUntil([&] { return preview.isSet(); }, decodeWaitMilliseconds);
     log.check(t2->availableDisplayLimit(1024, true, true, current.callback()) == 320,
         QStringLiteral("Focus has a drawable preview while detail is pending"));
     RunLoop::runUntil([&] { return current.isSet(); }, decodeWaitMilliseconds);

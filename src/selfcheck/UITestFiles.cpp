@@ -3,6 +3,7 @@
 #include "board/ImageCodec.h"
 #include "platform/Image.h"
 #include "platform/View.h"
+#include "selfcheck/RunLoop.h"
 #include "selfcheck/SafeFileWrite.h"
 #include "selfcheck/SelfTestLog.h"
 #include "shell/BoardController.h"
@@ -31,11 +32,19 @@ QString samplePath(const QString& name)
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
 }
 
+void settleDecodes(BoardController& controller)
+{
+    View* content = controller.window() ? controller.window()->contentView() : nullptr;
+    if (content)
+        RunLoop::settleDecodes([content] { content->grab(); });
+}
+
 QImage grabContent(BoardController& controller)
 {
     View* content = controller.window() ? controller.window()->contentView() : nullptr;
     if (!content)
         return {};
+    settleDecodes(controller);
     return content->grab().toImage();
 }
 

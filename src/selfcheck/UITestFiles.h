@@ -21,8 +21,11 @@ QString sampleFolder();
 // A file in that folder.
 QString samplePath(const QString& name);
 
-// The content of the board window drawn now, at the screen's pixel density; null when there is
-// no content view.
+// Draws the board window's content until the pictures it shows have come from the decoding
+// queue (see RunLoop::settleDecodes).
+void settleDecodes(BoardController& controller);
+// The content of the board window drawn now, at the screen's pixel density, once its pictures
+// have arrived; null when there is no content view.
 QImage grabContent(BoardController& controller);
 // Writes the image as PNG to the path by safe replace and prints "CAPTURED " and the path. A
 // failed capture only skips the picture: nothing is printed and false comes back.

@@ -80,8 +80,6 @@ bool BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
             added.push_back(item);
     if (const std::optional<QRectF> block = arrangeItemsForWindow(added, center))
         fit(*block);
-    // The first paint shows every new photo, so its previews are made now, side by side.
-    BoardItem::prepareImmediatePreviews(added);
 
     if (loaded > 0) {
         recordUndo(HistoryEntry::scene(std::move(previous)));

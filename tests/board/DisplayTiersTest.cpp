@@ -33,6 +33,11 @@ void settleDecodes()
     QCoreApplication::processEvents();
 }
 
+int longestSideOf(const ImageRef& image)
+{
+    return image ? std::max(image->width(), image->height()) : 0;
+}
+
 QImage pattern(QSize size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -80,27 +85,67 @@ TEST(DisplayTiers, displayPixelLimitQuantisesTheNeededPixels)
     EXPECT_EQ(item->displayPixelLimit(1), 640);
 }
 
-TEST(DisplayTiers, smallAnimatedAndBytelessPicturesPassThrough)
+// Whatever its size, a still picture is decoded or reduced on the decoding queue; a draw gets
+// only what is already held. Animations play from their frames and an item without a picture
+// has nothing to decode.
+TEST(DisplayTiers, stillPicturesOfAnySizeComeFromTheDecodingQueue)
 {
-    auto under = largeItem({1999, 2000});
-    auto over = largeItem({2000, 2000});
-    auto animated = BoardItem::make(ItemKind::image);
     const QByteArray gif
         = *GifWriter::write({{solid({4, 4}, Qt::red)}, {solid({4, 4}, Qt::blue)}}, {4000, 4000});
+    auto animated = BoardItem::make(ItemKind::image);
     animated->setAnimation(AnimatedImage::make(gif));
     animated->setOriginalData(gif);
     ASSERT_EQ(animated->imageSize(), QSizeF(4000, 4000));
-    auto pasted = BoardItem::make(ItemKind::image);
-    pasted->setImage(Image::fromData("x", {3000, 3000}));
-
-    EXPECT_EQ(under->availableDisplayLimit(512, false, true, {}), 512);
-    EXPECT_FALSE(under->pendingDecode());
     EXPECT_EQ(animated->availableDisplayLimit(512, false, true, {}), 512);
-    EXPECT_EQ(pasted->availableDisplayLimit(777, false, true, {}), 777);
-    EXPECT_FALSE(pasted->pendingDecode());
-    EXPECT_EQ(over->availableDisplayLimit(512, false, true, {}), std::nullopt);
-    EXPECT_TRUE(over->pendingDecode());
-    over->releaseDisplayImages();
+    EXPECT_FALSE(animated->pendingDecode());
+    auto empty = BoardItem::make(ItemKind::image);
+    EXPECT_EQ(empty->availableDisplayLimit(512, false, true, {}), 512);
+    EXPECT_FALSE(empty->pendingDecode());
+
+    const QByteArray smallPng = encode(solid({300, 200}, Qt::red), "png");
+    auto tiny = BoardItem::make(ItemKind::image);
+    tiny->setImage(ImageCodec::decode(smallPng));
+    tiny->setOriginalData(smallPng);
+    auto heldSmall = BoardItem::make(ItemKind::image);
+    heldSmall->setImage(Image::fromPixels(solid({300, 200}, Qt::green)));
+    auto heldLarge = BoardItem::make(ItemKind::image);
+    heldLarge->setImage(Image::fromPixels(solid({2400, 1600}, Qt::blue)));
+    struct Case
+    {
+        const char* name;
+        BoardItemPtr item;
+        int request;
+        std::optional<int> drawnAtOnce;
+        std::optional<int> queued;
+        int publishedLongest;
+    } cases[] = {
+        {"photo under 4 MP", largeItem({1999, 2000}), 512, std::nullopt, 512, 512},
+        {"photo over 4 MP", largeItem({2000, 2000}), 512, std::nullopt, 512, 512},
+        {"small file, whole", tiny, 320, std::nullopt, 300, 300},
+        // Pixels that are held are drawn as they are while a reduction of a large one is made.
+        {"held pixels, whole", heldSmall, 320, 300, std::nullopt, 300},
+        {"held pixels, reduced", heldLarge, 512, 2400, 512, 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int redraws = 0;
+        EXPECT_EQ(c.item->availableDisplayLimit(c.request, false, true, [&] { ++redraws; }), c.drawnAtOnce);
+        EXPECT_EQ(c.item->pendingLimit(), c.queued);
+        // What a draw is given is held already: drawing it makes no new picture.
+        const ImageRef held = c.item->displaySource();
+        if (c.drawnAtOnce) {
+            ASSERT_TRUE(c.item->croppedImage(*c.drawnAtOnce));
+            EXPECT_EQ(c.item->displaySource(), held);
+        }
+        settleDecodes();
+        EXPECT_EQ(redraws, c.queued ? 1 : 0);
+        ASSERT_TRUE(c.item->displaySource());
+        EXPECT_EQ(longestSideOf(c.item->displaySource()), c.publishedLongest);
+        const std::optional<int> now = c.item->availableDisplayLimit(c.request, false, true, {});
+        ASSERT_TRUE(now);
+        EXPECT_EQ(longestSideOf(c.item->croppedImage(*now)), c.publishedLongest);
+        EXPECT_FALSE(c.item->pendingDecode());
+    }
 }
 
 TEST(DisplayTiers, aColdRequestQueuesOneDecodeAndANewTierReplacesIt)
@@ -125,78 +170,36 @@ TEST(DisplayTiers, aColdRequestQueuesOneDecodeAndANewTierReplacesIt)
     EXPECT_TRUE(second->isCancelled());
 }
 
-TEST(DisplayTiers, anImmediatePreviewIsDrawnWhileTheDetailDecodes)
+// A view that wants something at once (Focus) gets the small preview from the queue first, and
+// the tier it asked for is queued once the preview is in; asking again meanwhile keeps the
+// preview's decode.
+TEST(DisplayTiers, anImmediatePreviewIsDecodedFirstThenTheDetail)
 {
     auto item = largeItem();
-    EXPECT_EQ(item->availableDisplayLimit(1024, true, true, {}), 320);
+    int redraws = 0;
+    const auto redraw = [&] { ++redraws; };
+    EXPECT_EQ(item->availableDisplayLimit(1024, true, true, redraw), std::nullopt);
+    EXPECT_EQ(item->pendingLimit(), 320);
+    const auto preview = item->pendingDecode();
+    EXPECT_EQ(item->availableDisplayLimit(1024, true, true, redraw), std::nullopt);
+    EXPECT_EQ(item->pendingDecode(), preview);
+    settleDecodes();
+    EXPECT_EQ(redraws, 1);
     EXPECT_EQ(item->previewPixelLimit(), 320);
-    EXPECT_EQ(item->decodedLimit(), 320);
+    EXPECT_EQ(item->availableDisplayLimit(1024, true, true, redraw), 320);
     EXPECT_EQ(item->pendingLimit(), 1024);
-    item->releaseDisplayImages();
-}
+    settleDecodes();
+    EXPECT_EQ(redraws, 2);
+    EXPECT_EQ(item->availableDisplayLimit(1024, true, true, redraw), 1024);
+    EXPECT_FALSE(item->pendingDecode());
 
-TEST(DisplayTiers, previewsPreparedTogetherAreDrawnWithoutAnotherDecode)
-{
-    auto first = largeItem();
-    auto second = largeItem({3000, 3000});
-    auto small = largeItem({1000, 1000});
-    auto undecodable = BoardItem::make(ItemKind::image);
-    undecodable->setImage(Image::fromData("not a picture", {6000, 4000}));
-    undecodable->setOriginalData(QByteArray("not a picture"));
-    auto held = largeItem();
-    ASSERT_EQ(held->availableDisplayLimit(1024, true, true, {}), 320);
-    held->releaseDisplayImages();
-    const ImageRef heldPreview = *BoardItem::previews().object(held->previewID());
-
-    BoardItem::prepareImmediatePreviews({first, second, small, undecodable, held});
-
-    EXPECT_EQ(first->previewPixelLimit(), 320);
-    EXPECT_EQ(second->previewPixelLimit(), 320);
-    EXPECT_EQ(small->previewPixelLimit(), std::nullopt);
-    EXPECT_EQ(undecodable->previewPixelLimit(), std::nullopt);
-    EXPECT_EQ(*BoardItem::previews().object(held->previewID()), heldPreview);
-    // Even a draw that may not decode has the preview to show, and nothing was queued for it.
-    EXPECT_EQ(first->availableDisplayLimit(1024, false, false, {}), 320);
-    EXPECT_FALSE(first->pendingDecode());
-    EXPECT_EQ(undecodable->availableDisplayLimit(1024, false, false, {}), std::nullopt);
-}
-
-TEST(DisplayTiers, aPreviewSlowToMakeWaitsForTheDecodingQueue)
-{
-    // JPEG decodes straight to an eighth of its size; PNG, WebP and TIFF decode every pixel.
-    const QByteArray jpeg = encode(solid({600, 400}, Qt::red), "jpeg");
-    const QByteArray png = encode(solid({600, 400}, Qt::red), "png");
-    struct Case
-    {
-        const char* name;
-        QByteArray bytes;
-        QSize claimed;
-        bool quick;
-    };
-    const Case cases[] = {
-        {"jpeg 24 MP", jpeg, {6000, 4000}, true},
-        {"jpeg 48 MP", jpeg, {8000, 6000}, false},
-        {"png 4.2 MP", png, {2100, 2000}, true},
-        {"png 6 MP", png, {3000, 2000}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto item = BoardItem::make(ItemKind::image);
-        item->setImage(Image::fromData(c.bytes, c.claimed));
-        item->setOriginalData(c.bytes);
-        item->setSize(QSizeF(c.claimed) / 10);
-        BoardItem::prepareImmediatePreviews({item});
-        EXPECT_EQ(item->previewPixelLimit().has_value(), c.quick);
-        item->releaseDisplayImages();
-        BoardItem::previews().removeAllObjects();
-        // Focus asks for a preview at once; a slow one is not made on this thread.
-        const std::optional<int> limit = item->availableDisplayLimit(1024, true, true, {});
-        EXPECT_EQ(limit, c.quick ? std::optional<int>(320) : std::nullopt);
-        EXPECT_EQ(item->pendingLimit(), 1024);
-        settleDecodes();
-        EXPECT_TRUE(item->displaySource());
-        item->releaseDisplayImages();
-    }
+    // A small picture's preview is the picture itself: no second decode.
+    auto small = largeItem({300, 200});
+    EXPECT_EQ(small->availableDisplayLimit(4096, true, true, {}), std::nullopt);
+    EXPECT_EQ(small->pendingLimit(), 300);
+    settleDecodes();
+    EXPECT_EQ(small->availableDisplayLimit(4096, true, true, {}), 300);
+    EXPECT_FALSE(small->pendingDecode());
 }
 
 TEST(DisplayTiers, heldTiersAreReusedOrKeptUntilReplaced)
@@ -268,6 +271,7 @@ TEST(DisplayTiers, aFailedTierIsNotDecodedAgainOnEveryDraw)
     // The header reads, the pixels do not.
     const QByteArray png = encode(solid({2100, 2000}, Qt::red), "png").left(120);
     for (bool withPreview : {false, true}) {
+        SCOPED_TRACE(withPreview ? "with a preview" : "without a preview");
         auto item = BoardItem::make(ItemKind::image);
         item->setImage(ImageCodec::decode(png));
         ASSERT_TRUE(item->image());
@@ -275,25 +279,22 @@ TEST(DisplayTiers, aFailedTierIsNotDecodedAgainOnEveryDraw)
         const ImageRef preview = Image::fromPixels(solid({320, 305}, Qt::blue));
         if (withPreview)
             BoardItem::previews().setObject(item->previewID(), preview, preview->cost());
+        const std::optional<int> held = withPreview ? std::optional(320) : std::nullopt;
         int redraws = 0;
-        EXPECT_EQ(item->availableDisplayLimit(1024, false, true, [&] { ++redraws; }),
-            withPreview ? std::optional(320) : std::nullopt);
+        EXPECT_EQ(item->availableDisplayLimit(1024, false, true, [&] { ++redraws; }), held);
         settleDecodes();
         EXPECT_EQ(redraws, 1);
         EXPECT_EQ(item->failedLimit(), 1024);
         for (int draw = 0; draw < 3; ++draw) {
-            EXPECT_EQ(item->availableDisplayLimit(1024, false, true, [&] { ++redraws; }), 1024);
+            // What is held is drawn, or the placeholder; nothing is decoded again.
+            EXPECT_EQ(item->availableDisplayLimit(1024, true, true, [&] { ++redraws; }), held);
             EXPECT_FALSE(item->pendingDecode());
-            // Drawing at the failed tier tries it here once; what is held is drawn meanwhile.
-            const ImageRef drawn = item->croppedImage(1024);
-            EXPECT_EQ(drawn != nullptr, withPreview);
             EXPECT_EQ(item->failedLimit(), 1024);
         }
         settleDecodes();
         EXPECT_EQ(redraws, 1);
         // Another tier is still decoded in the background.
-        EXPECT_EQ(item->availableDisplayLimit(1280, false, true, {}),
-            withPreview ? std::optional(320) : std::nullopt);
+        EXPECT_EQ(item->availableDisplayLimit(1280, false, true, {}), held);
         EXPECT_EQ(item->pendingLimit(), 1280);
         // A new picture forgets the failure.
         item->setOriginalData(png);

@@ -32,35 +32,45 @@ void draw(ImageGridView& grid)
 
 } // namespace
 
-// A large picture's tile waits for the decoding queue instead of decoding while the grid draws;
-// a small one draws at once; one whose bytes do not decode stays a placeholder and is not queued
-// again at every draw.
-TEST(GridThumbnails, LargePicturesArriveFromTheDecodingQueue)
+// Runs the decoding queue dry and delivers what it published.
+void settle()
+{
+    DecodingQueue::shared().waitUntilIdle();
+    QCoreApplication::processEvents();
+}
+
+// A tile's picture, large or small, is decoded and then framed and scaled to the tile on the
+// decoding queue, never while the grid draws; one whose bytes do not decode stays a placeholder
+// and is not queued again at every draw.
+TEST(GridThumbnails, ThumbnailsArriveFromTheDecodingQueue)
 {
     const QSize large(2600, 2000);
-    ASSERT_GT(qint64(large.width()) * large.height(), BoardItem::passThroughPixels);
     const QByteArray png = fixtures::encode(fixtures::solid(large, Qt::darkCyan), "png");
     const BoardItemPtr big = imported(png);
     // The header is whole but the pixels end early.
     const BoardItemPtr broken = imported(png.left(png.size() / 2));
     const BoardItemPtr small = imported(fixtures::encode(fixtures::solid({300, 200}, Qt::red), "png"));
-    ASSERT_TRUE(big && broken && small);
+    // Turned inside its card: the tile shows it framed.
+    const BoardItemPtr turned = imported(fixtures::encode(fixtures::solid({400, 200}, Qt::blue), "png"));
+    ASSERT_TRUE(big && broken && small && turned);
+    turned->setRotation(M_PI / 2);
 
     ImageGridView grid;
     grid.setFrame(QRectF(0, 0, 600, 400));
-    grid.items = {big, small, broken};
+    grid.items = {big, small, broken, turned};
     grid.reload();
     draw(grid);
-
-    EXPECT_TRUE(grid.cachedThumbnail(small->id()));
-    for (const BoardItemPtr& item : {big, broken}) {
+    for (const BoardItemPtr& item : grid.items) {
         EXPECT_FALSE(grid.cachedThumbnail(item->id()));
         EXPECT_FALSE(item->displaySource()) << "nothing was decoded on this thread";
         EXPECT_TRUE(item->pendingDecode());
     }
 
-    DecodingQueue::shared().waitUntilIdle();
-    QCoreApplication::processEvents();
+    // The tiers come in; the thumbnails are made from them on the queue.
+    settle();
+    draw(grid);
+    EXPECT_FALSE(grid.cachedThumbnail(big->id()));
+    settle();
     draw(grid);
 
     const ImageRef thumb = grid.cachedThumbnail(big->id());
@@ -68,6 +78,14 @@ TEST(GridThumbnails, LargePicturesArriveFromTheDecodingQueue)
     EXPECT_LE(std::max(thumb->width(), thumb->height()), ImageGridView::thumbnailPixelCap);
     EXPECT_NEAR(double(thumb->width()) / thumb->height(), 1.3, 0.02);
     EXPECT_EQ(thumb->pixels().pixelColor(thumb->width() / 2, thumb->height() / 2), QColor(Qt::darkCyan));
+    EXPECT_FALSE(big->displaySource()) << "the grid keeps only its thumbnail";
+    ASSERT_TRUE(grid.cachedThumbnail(small->id()));
+    EXPECT_EQ(grid.cachedThumbnail(small->id())->pixels().pixelColor(5, 5), QColor(Qt::red));
+    const ImageRef framed = grid.cachedThumbnail(turned->id());
+    ASSERT_TRUE(framed);
+    // The 400 x 200 card shows the picture turned upright: blue in the middle, clear at the sides.
+    EXPECT_EQ(framed->pixels().pixelColor(framed->width() / 2, framed->height() / 2), QColor(Qt::blue));
+    EXPECT_EQ(framed->pixels().pixelColor(1, framed->height() / 2).alpha(), 0);
 
     EXPECT_FALSE(grid.cachedThumbnail(broken->id()));
     EXPECT_TRUE(broken->failedLimit());
