@@ -53,10 +53,17 @@ CostCache<PrescaleKey, PrescaleEntry, PrescaleKeyHash>& prescaleCache()
     return cache;
 }
 
-// Pre-scalings queued for the views and not published yet; main thread only.
-std::unordered_map<PrescaleKey, std::weak_ptr<const Image>, PrescaleKeyHash>& pendingPrescales()
+// A pre-scaling queued for a view and not published yet; the job is kept so that it publishes.
+struct PendingPrescale
 {
-    static std::unordered_map<PrescaleKey, std::weak_ptr<const Image>, PrescaleKeyHash> pending;
+    std::weak_ptr<const Image> source;
+    DecodeJobRef job;
+};
+
+// Main thread only.
+std::unordered_map<PrescaleKey, PendingPrescale, PrescaleKeyHash>& pendingPrescales()
+{
+    static std::unordered_map<PrescaleKey, PendingPrescale, PrescaleKeyHash> pending;
     return pending;
 }
 
@@ -499,30 +506,31 @@ QImage prescaledForView(const ImageRef& picture, QSizeF deviceSize, const std::f
     const PrescaleKey& key = found.key;
     const QSize reducedSize = *found.size;
     auto& pending = pendingPrescales();
-    if (auto it = pending.find(key); it != pending.end() && it->second.lock() == picture)
+    if (auto it = pending.find(key); it != pending.end() && it->second.source.lock() == picture)
         return picture->pixels();
     std::weak_ptr<const Image> source = picture;
-    pending[key] = source;
-    DecodingQueue::shared().add(
-        [source, key, reducedSize, redraw](const DecodeJob&) -> DecodingQueue::Publish {
-            QImage reduced;
-            if (const ImageRef held = source.lock()) {
-                const QImage pixels = held->pixels();
-                if (!pixels.isNull())
-                    reduced = pixels.scaled(reducedSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            }
-            return [source, key, reduced, redraw] {
-                auto& waiting = pendingPrescales();
-                if (auto it = waiting.find(key); it != waiting.end() && it->second.lock() == source.lock())
-                    waiting.erase(it);
-                if (reduced.isNull() || source.expired())
-                    return;
-                prescaleCache().setObject(key, PrescaleEntry{source, reduced}, reduced.sizeInBytes());
-                if (redraw)
-                    redraw();
-            };
-        },
-        {0, size_t(std::max<qint64>(0, picture->cost()))});
+    pending[key] = PendingPrescale{source,
+        DecodingQueue::shared().add(
+            [source, key, reducedSize, redraw](const DecodeJob&) -> DecodingQueue::Publish {
+                QImage reduced;
+                if (const ImageRef held = source.lock()) {
+                    const QImage pixels = held->pixels();
+                    if (!pixels.isNull())
+                        reduced = pixels.scaled(reducedSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                }
+                return [source, key, reduced, redraw] {
+                    auto& waiting = pendingPrescales();
+                    if (auto it = waiting.find(key);
+                        it != waiting.end() && it->second.source.lock() == source.lock())
+                        waiting.erase(it);
+                    if (reduced.isNull() || source.expired())
+                        return;
+                    prescaleCache().setObject(key, PrescaleEntry{source, reduced}, reduced.sizeInBytes());
+                    if (redraw)
+                        redraw();
+                };
+            },
+            {0, size_t(std::max<qint64>(0, picture->cost()))})};
     return picture->pixels();
 }
 

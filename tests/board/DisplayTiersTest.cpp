@@ -347,6 +347,34 @@ TEST(DisplayTiers, focusSourceFramesThePictureOnlyWhenItIsMoved)
     EXPECT_NE(item->focusSourceImage(std::nullopt, 100), framed);
 }
 
+// Focus frames a picture moved in its card on the decoding queue; the framing made before is
+// drawn until the new one is in.
+TEST(DisplayTiers, aViewsFramingIsMadeOnTheDecodingQueue)
+{
+    auto item = BoardItem::make(ItemKind::image);
+    item->setImage(Image::fromPixels(pattern({400, 200})));
+    item->setSize({200, 100});
+    int redraws = 0;
+    const auto redraw = [&] { ++redraws; };
+    EXPECT_EQ(item->focusSourceForView(400, 400, redraw), item->croppedImage(400)) << "untouched: as it is";
+
+    item->setRotation(M_PI / 2);
+    EXPECT_EQ(item->focusSourceForView(400, 400, redraw), nullptr);
+    EXPECT_EQ(item->focusSourceForView(400, 400, redraw), nullptr);
+    settleDecodes();
+    EXPECT_EQ(redraws, 1);
+    const ImageRef framed = item->focusSourceForView(400, 400, redraw);
+    ASSERT_TRUE(framed);
+    EXPECT_EQ(framed->size(), QSize(400, 200));
+    EXPECT_EQ(framed->pixels(), item->focusSourceImage(400, 400)->pixels());
+
+    item->setContentZoom(2);
+    EXPECT_EQ(item->focusSourceForView(400, 400, redraw), framed) << "the earlier framing meanwhile";
+    settleDecodes();
+    EXPECT_EQ(redraws, 2);
+    EXPECT_NE(item->focusSourceForView(400, 400, redraw), framed);
+}
+
 TEST(DisplayTiers, pictureWritesAndDestructionDropPreviewsAndDecodes)
 {
     auto item = largeItem();

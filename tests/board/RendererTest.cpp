@@ -1,7 +1,9 @@
 #include "board/Renderer.h"
 #include "board/BoardItem.h"
+#include "platform/DecodingQueue.h"
 #include "platform/Image.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -455,6 +457,31 @@ TEST(Renderer, PrescalingKeepsLargeReductionsSmooth)
         for (int x = 2; x < 48; ++x)
             worst = std::max(worst, std::abs(qGray(out.pixel(x, y)) - 128));
     EXPECT_LT(worst, 16);
+}
+
+// A view never scales a picture while it draws: the first draw takes the picture as it is and
+// queues the pre-scaling; once it is in, the redraw gets it, as smooth as one made at once.
+TEST(Renderer, AViewsPrescalingIsMadeOnTheDecodingQueue)
+{
+    QImage checker(1000, 1000, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 1000; ++y)
+        for (int x = 0; x < 1000; ++x)
+            checker.setPixel(x, y, (x + y) % 2 ? 0xffffffff : 0xff000000);
+    const ImageRef picture = Image::fromPixels(checker);
+    int redraws = 0;
+    const auto redraw = [&] { ++redraws; };
+    const QImage first = Renderer::prescaledForView(picture, QSizeF(50, 50), redraw);
+    EXPECT_EQ(first.size(), QSize(1000, 1000)) << "the picture itself meanwhile";
+    EXPECT_EQ(Renderer::prescaledForView(picture, QSizeF(50, 50), redraw).size(), QSize(1000, 1000));
+    DecodingQueue::shared().waitUntilIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(redraws, 1) << "queued once";
+    const QImage reduced = Renderer::prescaledForView(picture, QSizeF(50, 50), redraw);
+    EXPECT_EQ(reduced, Renderer::prescaled(picture, QSizeF(50, 50), false));
+    EXPECT_EQ(reduced.size(), *Renderer::prescaledSize(QSize(1000, 1000), QSizeF(50, 50)));
+    // No pre-scaling needed: nothing is queued.
+    EXPECT_EQ(Renderer::prescaledForView(picture, QSizeF(900, 900), redraw).size(), QSize(1000, 1000));
+    EXPECT_TRUE(DecodingQueue::shared().isIdle());
 }
 
 // Draws one of everything the renderer knows onto a board-coloured sheet and leaves it as
