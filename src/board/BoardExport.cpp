@@ -5,12 +5,12 @@
 #include "board/Renderer.h"
 #include "platform/AtomicFileWrite.h"
 #include "platform/Image.h"
+#include "platform/ImageSource.h"
 #include "platform/TypeIdentifiers.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QRegularExpression>
@@ -232,15 +232,10 @@ QString preferredExtension(
         return std::nullopt;
     };
     // The bytes decide first: a GIF is "gif" whatever its name or stored type says.
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (buffer.open(QIODevice::ReadOnly)) {
-        const QByteArray format = QImageReader::imageFormat(&buffer);
-        if (!format.isEmpty()) {
-            if (std::optional<QString> type = TypeIdentifiers::forImageFormat(QString::fromLatin1(format)))
-                if (std::optional<QString> ext = extensionFor(*type))
-                    return *ext;
-        }
+    if (const QByteArray format = ImageSource::formatOf(bytes); !format.isEmpty()) {
+        if (std::optional<QString> type = TypeIdentifiers::forImageFormat(QString::fromLatin1(format)))
+            if (std::optional<QString> ext = extensionFor(*type))
+                return *ext;
     }
     if (uti) {
         if (std::optional<QString> ext = extensionFor(*uti))

@@ -575,10 +575,8 @@ void BoardItem::queueDecode(int target, int longest, std::function<void()> redra
     std::weak_ptr<DisplayState> weakDisplay = m_display;
     const QUuid preview = previewID();
     auto job = std::make_shared<std::weak_ptr<DecodeJob>>();
-    // A decode holds the whole picture's pixels at most (formats that cannot decode scaled).
-    const QSizeF wh = imageSize();
-    const double pixels = wh.width() * wh.height();
-    const size_t memoryCost = pixels > 0 ? size_t(std::min(pixels, 1e12)) * 4 : 0;
+    // A decode holds the whole picture at most (formats that cannot decode scaled).
+    const size_t memoryCost = ImageCodec::decodeMemoryCost(bytes.value_or(QByteArray()), imageSize());
     d.pendingDecode = DecodingQueue::shared().add(
         [bytes, image, target, longest, weakDisplay, preview, job, redraw = std::move(redraw)](
             const DecodeJob& self) -> DecodingQueue::Publish {

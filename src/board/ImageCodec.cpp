@@ -1,6 +1,7 @@
 #include "board/ImageCodec.h"
 
 #include "board/AnimatedImage.h"
+#include "platform/HeifReader.h"
 #include "platform/RegularFile.h"
 #include "platform/TypeIdentifiers.h"
 
@@ -55,6 +56,16 @@ ImageRef displayTier(const QByteArray& data, int target, int longest)
     if (target < longest)
         return thumbnail(source, 0, target);
     return Image::fromPixels(source.image(0));
+}
+
+size_t decodeMemoryCost(const QByteArray& data, QSizeF pixelSize)
+{
+    const double pixels = pixelSize.width() * pixelSize.height();
+    if (!(pixels > 0))
+        return 0;
+    // The decoded picture; HEIF also holds the decoder's planes and libheif's RGBA copy of them.
+    const double bytesPerPixel = HeifReader::claims(data) ? 12 : 4;
+    return size_t(std::min(pixels, 1e12) * bytesPerPixel);
 }
 
 ImageRef thumbnail(const ImageSource& source, int index, int maxPixel)

@@ -44,6 +44,9 @@ ImageRef thumbnail(const ImageSource& source, int index, int maxPixel);
 // not decode. For the decoding queue: it may take long.
 ImageRef displayTier(const QByteArray& data, int target, int longest);
 
+// About how many bytes a decode of these bytes holds at its peak, for the decoding queue's budget.
+size_t decodeMemoryCost(const QByteArray& data, QSizeF pixelSize);
+
 // The picture redrawn (smoothly) so that its longest side equals maxPixel; enlarges when the
 // limit is above the longest side. Nothing when the picture has no pixels.
 ImageRef downsample(const ImageRef& image, int maxPixel);

@@ -1,6 +1,7 @@
 #include "platform/ImageSource.h"
 
 #include "platform/AnimationReader.h"
+#include "platform/HeifReader.h"
 #include "platform/Image.h"
 #include "platform/PngReduction.h"
 #include "platform/TiffReduction.h"
@@ -56,6 +57,31 @@ bool decodesScaled(const QImageReader& reader)
 
 } // namespace
 
+bool ImageSource::readsFormat(const QByteArray& format)
+{
+    if (format == "heic")
+        return HeifReader::decodes(HeifReader::Codec::hevc);
+    if (format == "avif")
+        return HeifReader::decodes(HeifReader::Codec::av1);
+    if (format == "heif")
+        return HeifReader::decodes(HeifReader::Codec::hevc) || HeifReader::decodes(HeifReader::Codec::av1);
+    if (format == "gif")
+        return true;
+    static const QList<QByteArray> qtFormats = QImageReader::supportedImageFormats();
+    return qtFormats.contains(format);
+}
+
+QByteArray ImageSource::formatOf(const QByteArray& data)
+{
+    if (QByteArray heif = HeifReader::formatName(data); !heif.isEmpty())
+        return heif;
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    return QImageReader::imageFormat(&buffer);
+}
+
 qint64 ImageSource::maxPixelCount()
 {
     return pixelCap.load();
@@ -89,6 +115,18 @@ ImageSource::ImageSource(QByteArray data)
     }
     if (m_data.startsWith("GIF8"))
         return; // giflib could not read it; Qt's GIF reader would not do better
+    if (HeifReader::claims(m_data)) {
+        // Sequences, damaged and cut-short files are refused here, and so is a picture whose
+        // decoder would allocate over the cap before it crops.
+        const std::optional<HeifReader::Header> header = HeifReader::readHeader(m_data);
+        if (!header || !acceptsPixelSize(header->size) || !acceptsPixelSize(header->codedSize))
+            return;
+        m_format = header->format;
+        m_size = header->size;
+        m_count = 1;
+        m_heif = true;
+        return;
+    }
     QtReader qt(m_data);
     if (!qt.reader.canRead())
         return;
@@ -129,6 +167,8 @@ QImage ImageSource::image(int index) const
         return {};
     if (m_animation)
         return Image::normalized(m_animation->frame(index));
+    if (m_heif)
+        return readHeif(QSize());
     return readQt(index, QSize(), false);
 }
 
@@ -155,10 +195,24 @@ QImage ImageSource::thumbnail(int index, int maxPixel, bool applyOrientation) co
         return Image::normalized(std::move(full));
     }
     const QSize declared = pixelSize(index);
+    // HEIF pictures are turned and cropped by their own boxes, never by an orientation tag.
+    if (m_heif)
+        return readHeif(reducedSize(declared));
     if (declared.isEmpty())
         return readQt(index, QSize(), applyOrientation);
     // The scaled size is taken before orientation is applied, so it is the same either way.
     return readQt(index, reducedSize(declared), applyOrientation);
+}
+
+QImage ImageSource::readHeif(QSize scaled) const
+{
+    // libheif has no reduced decode: the whole picture is decoded and then scaled.
+    QImage image = Image::normalized(HeifReader::decode(m_data));
+    if (image.isNull())
+        return {};
+    if (scaled.isValid() && scaled != image.size())
+        image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 QImage ImageSource::readQt(int index, QSize scaled, bool applyOrientation) const

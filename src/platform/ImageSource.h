@@ -12,8 +12,10 @@ class AnimationReader;
 
 // Reads an encoded image held in memory: its format, how many images it holds, the pixel size
 // from the header without decoding, and the pixels of any image, whole or reduced. GIF, animated
-// PNG and animated WebP go through our animation readers, every other format through Qt's image
-// plugins. Decoded pictures are sRGB premultiplied ARGB, in the orientation they are stored in.
+// PNG and animated WebP go through our animation readers, HEIF stills (HEIC, AVIF) through
+// libheif, every other format through Qt's image plugins. Decoded pictures are sRGB premultiplied
+// ARGB, in the orientation they are stored in; a HEIF picture is turned, mirrored and cropped as
+// its own boxes say, since those define the picture rather than describe how to show it.
 // A declared size over the pixel cap decodes to nothing, so a decompression bomb never allocates.
 // Immutable after construction; may be used from several threads.
 class ImageSource
@@ -47,6 +49,13 @@ public:
     // The animation reader when the bytes are GIF, animated PNG or animated WebP.
     const AnimationReader* animation() const { return m_animation.get(); }
 
+    // Whether pictures of a format (a short name as format() gives) decode here: HEIF brands when
+    // libheif has their decoder, GIF through giflib, the rest when a Qt image plugin reads them.
+    static bool readsFormat(const QByteArray& format);
+    // The short name of the format the bytes are in, judged from their content without reading
+    // any further than the header; empty when no decoder here knows it.
+    static QByteArray formatOf(const QByteArray& data);
+
     // The largest picture (in pixels) we agree to decode: 2^27, half a gigabyte of pixels.
     static qint64 maxPixelCount();
     // Lowered by the fuzzer so that hostile inputs stay quick to reject.
@@ -55,12 +64,14 @@ public:
 
 private:
     QImage readQt(int index, QSize scaled, bool applyOrientation) const;
+    QImage readHeif(QSize scaled) const;
 
     QByteArray m_data;
     QByteArray m_format;
     std::unique_ptr<AnimationReader> m_animation;
     QSize m_size;
     int m_count = 0;
+    bool m_heif = false;
 };
 
 using ImageSourceRef = std::shared_ptr<const ImageSource>;

@@ -1,5 +1,7 @@
 #include "platform/TypeIdentifiers.h"
 
+#include "platform/ImageSource.h"
+
 #include <QFileInfo>
 
 namespace mosaro::TypeIdentifiers {
@@ -7,29 +9,31 @@ namespace mosaro::TypeIdentifiers {
 const std::vector<TypeIdentifier>& table()
 {
     static const std::vector<TypeIdentifier> types = {
-        {"public.png", "image/png", "png", {"png", "apng"}},
-        {"public.jpeg", "image/jpeg", "jpeg", {"jpeg", "jpg", "jpe", "jfif"}},
-        {"com.compuserve.gif", "image/gif", "gif", {"gif"}},
-        {"public.tiff", "image/tiff", "tiff", {"tiff", "tif"}},
-        {"com.microsoft.bmp", "image/bmp", "bmp", {"bmp", "dib"}},
-        {"org.webmproject.webp", "image/webp", "webp", {"webp"}},
-        {"public.heic", "image/heic", "heic", {"heic"}},
-        {"public.heif", "image/heif", "heif", {"heif"}},
-        {"public.avif", "image/avif", "avif", {"avif"}},
-        {"com.microsoft.ico", "image/vnd.microsoft.icon", "ico", {"ico"}},
-        {"com.apple.icns", "image/x-icns", "icns", {"icns"}},
-        {"com.truevision.tga-image", "image/x-tga", "tga", {"tga"}},
-        {"public.svg-image", "image/svg+xml", "svg", {"svg"}},
-        {"public.pbm", "image/x-portable-bitmap", "pbm", {"pbm"}},
-        {"public.pgm", "image/x-portable-graymap", "pgm", {"pgm"}},
-        {"public.ppm", "image/x-portable-pixmap", "ppm", {"ppm"}},
-        {"public.xbitmap-image", "image/x-xbitmap", "xbm", {"xbm"}},
-        {"public.xpixmap-image", "image/x-xpixmap", "xpm", {"xpm"}},
-        {"public.jpeg-2000", "image/jp2", "jp2", {"jp2"}},
-        {"com.adobe.photoshop-image", "image/vnd.adobe.photoshop", "psd", {"psd"}},
-        {"com.adobe.pdf", "application/pdf", "pdf", {"pdf"}},
-        {"public.json", "application/json", "json", {"json"}},
-        {"public.plain-text", "text/plain", "txt", {"txt", "text"}},
+        {"public.png", "image/png", "png", {"png", "apng"}, "png"},
+        {"public.jpeg", "image/jpeg", "jpeg", {"jpeg", "jpg", "jpe", "jfif"}, "jpeg"},
+        {"com.compuserve.gif", "image/gif", "gif", {"gif"}, "gif"},
+        {"public.tiff", "image/tiff", "tiff", {"tiff", "tif"}, "tiff"},
+        {"com.microsoft.bmp", "image/bmp", "bmp", {"bmp", "dib"}, "bmp"},
+        {"org.webmproject.webp", "image/webp", "webp", {"webp"}, "webp"},
+        {"public.heic", "image/heic", "heic", {"heic"}, "heic"},
+        {"public.heif", "image/heif", "heif", {"heif"}, "heif"},
+        {"public.avif", "image/avif", "avif", {"avif"}, "avif"},
+        {"com.microsoft.ico", "image/vnd.microsoft.icon", "ico", {"ico"}, "ico"},
+        {"com.microsoft.cur", "image/x-win-bitmap", "cur", {"cur"}, "cur"},
+        {"com.apple.icns", "image/x-icns", "icns", {"icns"}, "icns"},
+        {"com.truevision.tga-image", "image/x-tga", "tga", {"tga"}, "tga"},
+        {"public.svg-image", "image/svg+xml", "svg", {"svg"}, "svg"},
+        {"public.pbm", "image/x-portable-bitmap", "pbm", {"pbm"}, "pbm"},
+        {"public.pgm", "image/x-portable-graymap", "pgm", {"pgm"}, "pgm"},
+        {"public.ppm", "image/x-portable-pixmap", "ppm", {"ppm"}, "ppm"},
+        {"public.xbitmap-image", "image/x-xbitmap", "xbm", {"xbm"}, "xbm"},
+        {"public.xpixmap-image", "image/x-xpixmap", "xpm", {"xpm"}, "xpm"},
+        // Known so that documents and exports keep these pictures' type, though nothing reads them.
+        {"public.jpeg-2000", "image/jp2", "jp2", {"jp2"}, "jp2"},
+        {"com.adobe.photoshop-image", "image/vnd.adobe.photoshop", "psd", {"psd"}, "psd"},
+        {"com.adobe.pdf", "application/pdf", "pdf", {"pdf"}, {}},
+        {"public.json", "application/json", "json", {"json"}, {}},
+        {"public.plain-text", "text/plain", "txt", {"txt", "text"}, {}},
     };
     return types;
 }
@@ -45,6 +49,28 @@ const TypeIdentifier* find(QStringView identifier)
 }
 
 } // namespace
+
+bool isReadableImage(QStringView identifier)
+{
+    // Which decoders are installed does not change while the program runs.
+    static const std::vector<QString> readable = [] {
+        std::vector<QString> ids;
+        for (const TypeIdentifier& t : table())
+            if (!t.imageFormat.isEmpty() && ImageSource::readsFormat(t.imageFormat.toLatin1()))
+                ids.push_back(t.identifier);
+        return ids;
+    }();
+    return std::find(readable.begin(), readable.end(), identifier) != readable.end();
+}
+
+std::vector<QString> readableImageExtensions()
+{
+    std::vector<QString> extensions;
+    for (const TypeIdentifier& t : table())
+        if (isReadableImage(t.identifier))
+            extensions.insert(extensions.end(), t.extensions.begin(), t.extensions.end());
+    return extensions;
+}
 
 std::optional<QString> forExtension(QStringView extension)
 {

@@ -8,8 +8,9 @@
 namespace mosaro {
 
 // The uniform type identifiers ("public.png", ...) of the file types the program reads and
-// writes, with their file-name extensions and MIME types. Scene documents store identifiers, so
-// the table is ours and does not depend on the desktop's MIME database.
+// writes, with their file-name extensions, MIME types and the decoders that read them. Scene
+// documents store identifiers, so the table is ours and does not depend on the desktop's MIME
+// database.
 namespace TypeIdentifiers {
 
 struct TypeIdentifier
@@ -18,9 +19,17 @@ struct TypeIdentifier
     QString mimeType;
     QString preferredExtension;
     std::vector<QString> extensions; // lower case, without the dot
+    // The decoder's short name for pictures of this type ("png", "heic"); empty for other files.
+    QString imageFormat;
 };
 
 const std::vector<TypeIdentifier>& table();
+
+// True when the type is a picture format that an installed decoder reads: only these are offered
+// and imported as images.
+bool isReadableImage(QStringView identifier);
+// The extensions of those types, in the table's order.
+std::vector<QString> readableImageExtensions();
 
 // The identifier of a file-name extension (case-insensitive, without the dot); nothing when the
 // table does not know it.

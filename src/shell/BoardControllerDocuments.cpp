@@ -9,6 +9,7 @@
 #include "platform/Alert.h"
 #include "platform/FilePanel.h"
 #include "platform/RegularFile.h"
+#include "platform/TypeIdentifiers.h"
 #include "platform/WaitHandlingEvents.h"
 #include "shell/ImageImport.h"
 #include "shell/MosaroWindow.h"
@@ -21,8 +22,20 @@ namespace mosaro {
 namespace {
 
 const QString sceneFilter = QStringLiteral("Mosaro board (*.mosaro)");
-const QString imageFilter = QStringLiteral(
-    "Images (*.png *.apng *.jpg *.jpeg *.jpe *.jfif *.gif *.webp *.bmp *.tif *.tiff *.heic *.heif *.avif)");
+
+// "*.png *.apng ..." for every picture type that decodes here, and nothing else.
+QString imagePatterns()
+{
+    QStringList patterns;
+    for (const QString& extension : TypeIdentifiers::readableImageExtensions())
+        patterns.append(QStringLiteral("*.") + extension);
+    return patterns.join(u' ');
+}
+
+QString imageFilter()
+{
+    return QStringLiteral("Images (%1)").arg(imagePatterns());
+}
 
 enum QuestionAnswer { answerSave = Alert::firstButton, answerDontSave, answerCancel };
 
@@ -297,13 +310,12 @@ bool BoardController::open(const QUrl& url)
 
 void BoardController::openFiles()
 {
-    const QList<QUrl> urls = FilePanel::runOpen(
-        {QStringLiteral("Open"),
-            {QStringLiteral("Images and boards (*.mosaro *.png *.apng *.jpg *.jpeg *.jpe *.jfif *.gif *.webp "
-                            "*.bmp *.tif *.tiff *.heic *.heif *.avif)"),
-                imageFilter, sceneFilter},
-            true},
-        m_window.get());
+    const QList<QUrl> urls
+        = FilePanel::runOpen({QStringLiteral("Open"),
+                                 {QStringLiteral("Images and boards (*.mosaro %1)").arg(imagePatterns()),
+                                     imageFilter(), sceneFilter},
+                                 true},
+            m_window.get());
     if (!urls.isEmpty())
         load(urls, true);
 }
@@ -311,7 +323,7 @@ void BoardController::openFiles()
 void BoardController::loadImages()
 {
     const QList<QUrl> urls
-        = FilePanel::runOpen({QStringLiteral("Add Images"), {imageFilter}, true}, m_window.get());
+        = FilePanel::runOpen({QStringLiteral("Add Images"), {imageFilter()}, true}, m_window.get());
     if (!urls.isEmpty())
         load(urls, true);
 }

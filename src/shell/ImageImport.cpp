@@ -1,13 +1,12 @@
 #include "shell/ImageImport.h"
 
 #include "platform/ConcurrentWork.h"
+#include "platform/ImageSource.h"
 #include "platform/TypeIdentifiers.h"
 #include "platform/WaitHandlingEvents.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <algorithm>
 
 namespace mosaro::ImageImport {
@@ -34,10 +33,7 @@ QSizeF pixelSizeOf(const ImageRef& image)
 bool isImagePath(const QString& path)
 {
     const std::optional<QString> identifier = TypeIdentifiers::forPath(path);
-    if (!identifier)
-        return false;
-    const std::optional<QString> mime = TypeIdentifiers::mimeType(*identifier);
-    return mime && mime->startsWith(QLatin1String("image/"));
+    return identifier && TypeIdentifiers::isReadableImage(*identifier);
 }
 
 bool isImage(const QUrl& url)
@@ -126,12 +122,9 @@ BoardItemPtr makeItem(const ImageRef& image, QPointF center)
     if (!image->holdsPixels()) {
         // Pasted bytes are kept like a file's, so the picture is drawn through the display tiers
         // and decoded off the main thread.
-        QBuffer buffer;
-        buffer.setData(image->data());
-        buffer.open(QIODevice::ReadOnly);
         item->setOriginalData(image->data());
         item->setOriginalUTI(
-            TypeIdentifiers::forImageFormat(QString::fromLatin1(QImageReader::imageFormat(&buffer))));
+            TypeIdentifiers::forImageFormat(QString::fromLatin1(ImageSource::formatOf(image->data()))));
     }
     item->setName(QString::fromLatin1(pastedImageName));
     item->setSize(pixelSizeOf(image));

@@ -23,7 +23,7 @@ constexpr double cascadeStep = 24;
 constexpr const char* sceneExtension = "mosaro";
 constexpr const char* pastedImageName = "Pasted image";
 
-// True when the path's extension (any case) is that of an image type.
+// True when the path's extension (any case) is that of an image type that decodes here.
 bool isImage(const QUrl& url);
 bool isImagePath(const QString& path);
 

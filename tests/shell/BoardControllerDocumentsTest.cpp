@@ -762,3 +762,68 @@ TEST_F(DocumentsTest, CanvasTakesRealDragAndDropEvents)
     QCoreApplication::sendEvent(canvas, &unrelated);
     EXPECT_FALSE(unrelated.isAccepted());
 }
+
+// HEIC and AVIF pictures go the way of every other format: imported with their header size, kept
+// byte for byte through a save and an open, exported under their own extension, copied as PNG;
+// files that are cut short or are sequences are skipped and counted.
+TEST_F(DocumentsTest, HeifPicturesKeepTheirBytesThroughSaveOpenExportAndCopy)
+{
+    const QByteArray heic = fixtures::heifFile("quad.heic");
+    const QByteArray avif = fixtures::heifFile("alpha.avif");
+    ASSERT_FALSE(heic.isEmpty());
+    ASSERT_FALSE(avif.isEmpty());
+    QByteArray sequence = avif;
+    sequence.replace(8, 4, "avis");
+    auto c = window();
+    c->load({QUrl::fromLocalFile(write("photo.heic", heic)), QUrl::fromLocalFile(write("web.avif", avif)),
+                QUrl::fromLocalFile(write("cut.heic", heic.left(heic.size() - 40))),
+                QUrl::fromLocalFile(write("moving.avif", sequence))},
+        true);
+    EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Could not open 2 files"));
+    ASSERT_EQ(c->scene()->items.size(), 2u);
+    const BoardItemPtr photo = c->scene()->items[0]->name() == QLatin1String("photo.heic")
+        ? c->scene()->items[0]
+        : c->scene()->items[1];
+    const BoardItemPtr web = photo == c->scene()->items[0] ? c->scene()->items[1] : c->scene()->items[0];
+    EXPECT_EQ(photo->size(), QSizeF(64, 48));
+    EXPECT_EQ(photo->originalUTI(), QStringLiteral("public.heic"));
+    EXPECT_EQ(web->originalUTI(), QStringLiteral("public.avif"));
+
+    savePath = dir.filePath("heif.mosaro");
+    ASSERT_TRUE(c->save());
+    auto other = window();
+    ASSERT_TRUE(other->open(QUrl::fromLocalFile(*savePath)));
+    ASSERT_EQ(other->scene()->items.size(), 2u);
+    for (const BoardItemPtr& item : other->scene()->items) {
+        const bool isPhoto = item->name() == QLatin1String("photo.heic");
+        ASSERT_TRUE(item->originalData());
+        EXPECT_EQ(*item->originalData(), isPhoto ? heic : avif) << item->name().toStdString();
+        EXPECT_EQ(
+            item->originalUTI(), isPhoto ? QStringLiteral("public.heic") : QStringLiteral("public.avif"));
+        EXPECT_EQ(item->imageSize(), QSizeF(64, 48));
+    }
+
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    FilePanel::setFolderAnswerForTesting([&out](const FilePanel::FolderRequest&) {
+        return std::optional<QUrl>(QUrl::fromLocalFile(out.path()));
+    });
+    other->execute(QStringLiteral("exportImages"));
+    FilePanel::setFolderAnswerForTesting({});
+    for (const auto& [name, bytes] : {std::pair{"photo.heic", heic}, std::pair{"web.avif", avif}}) {
+        QFile exported(QDir(out.path()).filePath(QLatin1String(name)));
+        ASSERT_TRUE(exported.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(exported.readAll(), bytes) << name;
+    }
+
+    for (const BoardItemPtr& item : other->scene()->items)
+        if (item->name() == QLatin1String("photo.heic"))
+            other->scene()->selection = {item->id()};
+    other->copySelection();
+    const std::optional<QByteArray> png = other->pasteboard()->data(QString::fromLatin1(Pasteboard::pngType));
+    ASSERT_TRUE(png);
+    const QImage copied = QImage::fromData(*png, "png");
+    ASSERT_EQ(copied.size(), QSize(64, 48));
+    EXPECT_GT(qRed(copied.pixel(8, 6)), 240);
+    EXPECT_LT(qGreen(copied.pixel(8, 6)), 16);
+}

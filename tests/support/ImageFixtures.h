@@ -1,11 +1,13 @@
 #pragma once
 
 // Small image files made in code for the image tests: PNG and JPEG through Qt, animated PNG and
-// animated WebP assembled chunk by chunk, and a JPEG with an orientation tag.
+// animated WebP assembled chunk by chunk, and a JPEG with an orientation tag; HEIC and AVIF
+// files made by their own encoders are kept under tests/data/heif.
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -194,6 +196,13 @@ inline QByteArray jpegWithOrientation(const QImage& image)
     QByteArray app1("\xff\xe1", 2);
     app1 += be16(quint16(payload.size() + 2)) + payload;
     return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
+// The bytes of a HEIC or AVIF file kept under tests/data/heif (its README says how each was made).
+inline QByteArray heifFile(const char* name)
+{
+    QFile file(QStringLiteral(MOSARO_TEST_DATA "/heif/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace mosaro::fixtures
