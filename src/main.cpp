@@ -1,5 +1,6 @@
 #include "platform/Appearance.h"
 #include "platform/DecodingQueue.h"
+#include "platform/LibraryMessages.h"
 #include "selfcheck/SelfTest.h"
 #include "shell/AppDelegate.h"
 #include "stores/ShortcutStore.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     // Over a file-size limit a write fails with its reason instead of killing the program, so a
     // save reports it and the board is kept.
     std::signal(SIGXFSZ, SIG_IGN);
+    mosaro::LibraryMessages::silence();
     // The self check wins when both check modes are asked for; neither enters the event loop.
     if (hasArgument(argc, argv, "--selftest"))
         return mosaro::SelfTest::run();

@@ -38,14 +38,32 @@ struct QtReader
         buffer.setData(data);
         buffer.open(QIODevice::ReadOnly);
         reader.setDevice(&buffer);
+        // A format found before is kept: some are only told apart by what was known then.
         if (!format.isEmpty())
             reader.setFormat(format);
         reader.setAutoTransform(false);
-        reader.setDecideFormatFromContent(true);
+        reader.setDecideFormatFromContent(format.isEmpty());
     }
     QBuffer buffer;
     QImageReader reader;
 };
+
+// TGA has no signature up front, and an uncompressed true-colour one begins as a cursor file
+// with no images would: Qt's content detection takes it for one. These are the TGA files Qt's
+// reader reads (version 2, with its footer; no colour map, uncompressed, 16 to 32 bits a pixel);
+// a real cursor counts its images.
+bool isQtReadableTga(const QByteArray& data)
+{
+    static const QByteArray footer("TRUEVISION-XFILE.\0", 18);
+    if (data.size() < 18 + 26 || !data.endsWith(footer))
+        return false;
+    const auto* h = reinterpret_cast<const uchar*>(data.constData());
+    const int width = h[12] | h[13] << 8;
+    const int height = h[14] | h[15] << 8;
+    const int depth = h[16];
+    return h[1] == 0 && h[2] == 2 && h[3] == 0 && h[4] == 0 && h[5] == 0 && width > 0 && height > 0
+        && (depth == 16 || depth == 24 || depth == 32);
+}
 
 // JPEG decodes straight to a fraction of its size; other handlers that take a scaled size (PNG
 // among them) decode whole first and scale afterwards.
@@ -67,6 +85,9 @@ bool ImageSource::readsFormat(const QByteArray& format)
         return HeifReader::decodes(HeifReader::Codec::hevc) || HeifReader::decodes(HeifReader::Codec::av1);
     if (format == "gif")
         return true;
+    // Qt's ICNS reader learns an icon's size only by decoding it, so the cap could not be kept.
+    if (format == "icns")
+        return false;
     static const QList<QByteArray> qtFormats = QImageReader::supportedImageFormats();
     return qtFormats.contains(format);
 }
@@ -127,8 +148,12 @@ ImageSource::ImageSource(QByteArray data)
         m_heif = true;
         return;
     }
-    QtReader qt(m_data);
+    QtReader qt(m_data, isQtReadableTga(m_data) ? QByteArray("tga") : QByteArray());
     if (!qt.reader.canRead())
+        return;
+    // An icon file holds at least one image; Qt's reader takes a count of none (the start of a
+    // TGA file) for an icon of 256 x 256 that never decodes.
+    if (qt.reader.format() == "ico" && m_data.size() >= 6 && m_data[4] == 0 && m_data[5] == 0)
         return;
     m_format = qt.reader.format();
     m_size = qt.reader.size();

@@ -30,6 +30,12 @@ void quietWarning(png_structp, png_const_charp)
 {
 }
 
+// What a broken file makes libpng say is for the result to tell, not the terminal.
+[[noreturn]] void quietError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
 // Owns the libpng structures; they are freed whichever way decoding ends.
 struct Reader
 {
@@ -176,7 +182,7 @@ std::optional<QImage> read(const QByteArray& data, QSize target)
     if (target.width() < 1 || target.height() < 1)
         return QImage();
     Reader reader;
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quietWarning);
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     if (!reader.png)
         return QImage();
     reader.info = png_create_info_struct(reader.png);

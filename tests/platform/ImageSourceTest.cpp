@@ -140,3 +140,53 @@ TEST(ImageSource, aDeclaredSizeOverThePixelCapIsRefusedWhateverTheDecoderCouldSc
     ASSERT_LT(tiny.size(), 2000);
     EXPECT_FALSE(ImageSource(tiny).isValid());
 }
+
+// Still formats of Qt's image plugins follow the same rules: a size from the header, the pixel
+// cap before decoding, and bytes that only look like a format refused rather than misread.
+TEST(ImageSource, stillFormatsOfQtPluginsAreReadByTheirContent)
+{
+    // A version 2 TGA file (the kind Qt reads): uncompressed 24-bit pixels, bottom row first.
+    auto tga = [](QSize size, bool footer) {
+        QByteArray header(18, '\0');
+        header[2] = 2;
+        qToLittleEndian(quint16(size.width()), header.data() + 12);
+        qToLittleEndian(quint16(size.height()), header.data() + 14);
+        header[16] = 24;
+        QByteArray pixels;
+        for (int i = 0; i < size.width() * std::min(size.height(), 8); ++i)
+            pixels += QByteArray("\x00\x00\xff", 3); // blue, green, red
+        return header + pixels
+            + (footer ? QByteArray(8, '\0') + QByteArray("TRUEVISION-XFILE.\0", 18) : QByteArray());
+    };
+    struct Row
+    {
+        const char* name;
+        QByteArray data;
+        const char* format; // empty when refused
+        QSize size;
+    } rows[] = {
+        {"ico", encode(solid({40, 30}, Qt::red), "ico"), "ico", {40, 30}},
+        {"cur", encode(solid({20, 10}, Qt::red), "cur"), "ico", {20, 10}},
+        {"tga", tga({12, 8}, true), "tga", {12, 8}},
+        {"ppm", encode(solid({7, 5}, Qt::red), "ppm"), "ppm", {7, 5}},
+        {"xpm", encode(solid({7, 5}, Qt::red), "xpm"), "xpm", {7, 5}},
+        // Without the footer Qt's TGA reader refuses it and its icon reader would take it for a
+        // 256 x 256 icon that never decodes.
+        {"tga without its footer", tga({12, 8}, false), "", {}},
+        {"tga declaring 60000 x 60000", tga({60000, 60000}, true), "", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ImageSource source(row.data);
+        EXPECT_EQ(source.format(), QByteArray(row.format));
+        EXPECT_EQ(source.isValid(), row.size.isValid());
+        if (!row.size.isValid()) {
+            EXPECT_TRUE(source.image(0).isNull());
+            continue;
+        }
+        EXPECT_EQ(source.pixelSize(), row.size);
+        const QImage image = source.image(0);
+        ASSERT_EQ(image.size(), row.size);
+        EXPECT_EQ(image.pixel(row.size.width() - 1, row.size.height() - 1), qRgb(255, 0, 0));
+    }
+}
