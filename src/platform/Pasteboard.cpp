@@ -9,14 +9,30 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPointer>
+#include <algorithm>
 
 namespace mosaro {
 
 namespace {
 
-// Image representations tried first, in this order; any other "image/..." type comes after.
-const QStringList preferredImageTypes
-    = {QString::fromLatin1(Pasteboard::pngType), QString::fromLatin1(Pasteboard::tiffType)};
+// How much a picture representation is wanted: X11 programs offer one picture in every format
+// the toolkit writes, and the TIFF among them is an uncompressed conversion many times the size
+// of the original. PNG first, then the other compressed formats, then uncompressed ones, TIFF
+// last.
+int imageTypeRank(const QString& type)
+{
+    static const QStringList uncompressed = {QStringLiteral("image/bmp"), QStringLiteral("image/x-bmp"),
+        QStringLiteral("image/x-ms-bmp"), QStringLiteral("image/x-portable-bitmap"),
+        QStringLiteral("image/x-portable-graymap"), QStringLiteral("image/x-portable-pixmap"),
+        QStringLiteral("image/x-portable-anymap"), QStringLiteral("image/x-xbitmap"),
+        QStringLiteral("image/x-xpixmap"), QStringLiteral("image/x-tga")};
+    const QString lower = type.toLower();
+    if (lower == QLatin1String(Pasteboard::pngType))
+        return 0;
+    if (lower == QLatin1String(Pasteboard::tiffType))
+        return 3;
+    return uncompressed.contains(lower) ? 2 : 1;
+}
 
 class MemoryPasteboard final : public Pasteboard
 {
@@ -201,19 +217,33 @@ QList<QUrl> Pasteboard::urls() const
     return result;
 }
 
-std::vector<ImageRef> Pasteboard::images() const
+QStringList Pasteboard::imageTypesByPreference(const QStringList& offered)
 {
-    QStringList candidates = preferredImageTypes;
-    for (const QString& type : types())
-        if (type.startsWith(QLatin1String("image/")) && !candidates.contains(type))
-            candidates.append(type);
-    for (const QString& type : candidates) {
+    QStringList types;
+    for (const QString& type : offered)
+        if (type.startsWith(QLatin1String("image/"), Qt::CaseInsensitive) && !types.contains(type))
+            types.append(type);
+    std::stable_sort(types.begin(), types.end(),
+        [](const QString& a, const QString& b) { return imageTypeRank(a) < imageTypeRank(b); });
+    return types;
+}
+
+ImageRef Pasteboard::encodedImage() const
+{
+    for (const QString& type : imageTypesByPreference(types())) {
         const std::optional<QByteArray> bytes = data(type);
         if (!bytes || bytes->isEmpty())
             continue;
         if (ImageRef image = imageOfBytes(*bytes))
-            return {image};
+            return image;
     }
+    return nullptr;
+}
+
+std::vector<ImageRef> Pasteboard::images() const
+{
+    if (ImageRef image = encodedImage())
+        return {image};
     return {};
 }
 
@@ -251,8 +281,11 @@ bool Pasteboard::acceptsDragTypes(const QMimeData* data)
 {
     if (!data)
         return false;
-    return data->hasUrls() || data->hasText() || data->hasImage()
-        || data->hasFormat(QString::fromLatin1(pngType)) || data->hasFormat(QString::fromLatin1(tiffType));
+    if (data->hasUrls() || data->hasText() || data->hasImage())
+        return true;
+    const QStringList formats = data->formats();
+    return std::any_of(formats.begin(), formats.end(),
+        [](const QString& f) { return f.startsWith(QLatin1String("image/"), Qt::CaseInsensitive); });
 }
 
 } // namespace mosaro

@@ -56,9 +56,16 @@ public:
     // The URLs of "text/uri-list" (else of a file manager's copied files), in order; comment
     // lines and entries that are not valid URLs are left out.
     QList<QUrl> urls() const;
-    // The pictures the board holds: the first of its image representations that decodes (PNG
-    // and TIFF first). At most one, since the representations are one object in several forms.
+    // The pictures the board holds: the first of its image representations that decodes, in the
+    // order of imageTypesByPreference. At most one, since the representations are one object in
+    // several forms.
     virtual std::vector<ImageRef> images() const;
+    // That first picture of the encoded image representations alone; nothing when none decodes.
+    ImageRef encodedImage() const;
+    // The "image/..." types among those offered, in the order pictures are taken from them: PNG,
+    // then the other compressed formats, then uncompressed ones, TIFF last; offered order within
+    // each.
+    static QStringList imageTypesByPreference(const QStringList& offered);
 
     // The picture of encoded image bytes, or nothing when they are not an image we read (or
     // declare a size over the decoding cap). A still is a handle on the bytes, decoded when drawn

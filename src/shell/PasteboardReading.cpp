@@ -6,11 +6,7 @@ namespace mosaro::PasteboardReading {
 
 ImageRef imageBytes(const Pasteboard& pasteboard)
 {
-    // The TIFF is taken when present, as the first choice of bytes, even when it does not decode.
-    std::optional<QByteArray> bytes = pasteboard.data(QString::fromLatin1(Pasteboard::tiffType));
-    if (!bytes)
-        bytes = pasteboard.data(QString::fromLatin1(Pasteboard::pngType));
-    return bytes ? Pasteboard::imageOfBytes(*bytes) : nullptr;
+    return pasteboard.encodedImage();
 }
 
 bool acceptDrop(const Pasteboard& pasteboard, const Actions& actions)

@@ -27,10 +27,10 @@ struct Actions
     std::function<std::size_t()> itemCount;
 };
 
-// A drop: a web URL together with TIFF or PNG bytes adds that picture, whatever else the drop
-// holds; then the existing files among the file URLs are imported (failures unreported) and the
-// drop succeeds when the board gained items; failing that the TIFF or PNG bytes, then any other
-// picture, are added. Plain text does nothing. True when the drop brought something.
+// A drop: a web URL together with picture bytes adds that picture, whatever else the drop holds;
+// then the existing files among the file URLs are imported (failures unreported) and the drop
+// succeeds when the board gained items; failing that the picture bytes, then any other picture,
+// are added. Plain text does nothing. True when the drop brought something.
 bool acceptDrop(const Pasteboard& pasteboard, const Actions& actions);
 
 // A paste after the board's own items were not found: URLs of any kind are imported (failures
@@ -38,7 +38,9 @@ bool acceptDrop(const Pasteboard& pasteboard, const Actions& actions);
 // held neither, so the caller can say that there was nothing to paste.
 bool pasteForeign(const Pasteboard& pasteboard, const Actions& actions);
 
-// The TIFF bytes, else the PNG bytes, as a picture; nothing when neither decodes.
+// The picture bytes a drop takes: the first encoded picture that decodes, PNG before the other
+// compressed formats and TIFF only when nothing else is offered (the toolkit's TIFF is an
+// uncompressed conversion); nothing when none decodes.
 ImageRef imageBytes(const Pasteboard& pasteboard);
 
 } // namespace PasteboardReading

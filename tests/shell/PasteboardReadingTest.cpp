@@ -87,15 +87,48 @@ TEST_F(PasteboardReadingTest, WebImageIsAddedFromItsBytesWhateverElseTheDropHold
     EXPECT_EQ(r.added[0][0]->size(), QSize(6, 4));
 }
 
-TEST_F(PasteboardReadingTest, TiffBytesComeBeforePng)
+// X11 programs offer one picture in many formats, TIFF among them as an uncompressed conversion:
+// drops and pastes take PNG, then other compressed formats, and TIFF only when nothing else
+// decodes, whatever order the types are offered in.
+TEST_F(PasteboardReadingTest, PicturesPreferPngThenCompressedFormatsAndTiffLast)
 {
-    Recorder r;
-    auto pb = board({QUrl(QStringLiteral("https://example.com/x"))},
-        {{QString::fromLatin1(Pasteboard::pngType), png()},
-            {QString::fromLatin1(Pasteboard::tiffType), tiff()}});
-    EXPECT_TRUE(PasteboardReading::acceptDrop(*pb, r.actions()));
-    ASSERT_EQ(r.added.size(), 1u);
-    EXPECT_EQ(r.added[0][0]->size(), QSize(3, 5));
+    const QString pngType = QString::fromLatin1(Pasteboard::pngType);
+    const QString tiffType = QString::fromLatin1(Pasteboard::tiffType);
+    const QString jpegType = QStringLiteral("image/jpeg");
+    const QString bmpType = QStringLiteral("image/bmp");
+    const QByteArray jpeg = fixtures::encode(fixtures::solid({8, 2}, Qt::green), "jpeg");
+    const QByteArray bmp = fixtures::encode(fixtures::solid({2, 7}, Qt::green), "bmp");
+    struct Case
+    {
+        const char* name;
+        std::vector<Pasteboard::Representation> offered;
+        QSize taken;
+    } cases[] = {
+        {"tiff offered before png", {{tiffType, tiff()}, {pngType, png()}}, {6, 4}},
+        {"png offered before tiff", {{pngType, png()}, {tiffType, tiff()}}, {6, 4}},
+        {"jpeg over bmp and tiff", {{tiffType, tiff()}, {bmpType, bmp}, {jpegType, jpeg}}, {8, 2}},
+        {"bmp over tiff", {{tiffType, tiff()}, {bmpType, bmp}}, {2, 7}},
+        {"tiff alone", {{tiffType, tiff()}}, {3, 5}},
+        {"png that does not decode, then tiff", {{pngType, QByteArray("\x89PNG junk")}, {tiffType, tiff()}},
+            {3, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A drop with a web address, a drop of picture bytes alone, and a paste.
+        std::vector<Pasteboard::Representation> withWeb = c.offered;
+        withWeb.emplace_back(QString::fromLatin1(Pasteboard::urlListType),
+            Pasteboard::uriList({QUrl(QStringLiteral("https://example.com/x"))}));
+        for (const auto& pb : {Pasteboard::withContents(withWeb), Pasteboard::withContents(c.offered)}) {
+            Recorder r;
+            EXPECT_TRUE(PasteboardReading::acceptDrop(*pb, r.actions()));
+            ASSERT_EQ(r.added.size(), 1u);
+            EXPECT_EQ(r.added[0][0]->size(), c.taken);
+        }
+        Recorder r;
+        EXPECT_TRUE(PasteboardReading::pasteForeign(*Pasteboard::withContents(c.offered), r.actions()));
+        ASSERT_EQ(r.added.size(), 1u);
+        EXPECT_EQ(r.added[0][0]->size(), c.taken);
+    }
 }
 
 TEST_F(PasteboardReadingTest, DropRules)
