@@ -4,6 +4,7 @@
 #include "platform/MenuRenderer.h"
 #include "platform/WindowCascade.h"
 #include "platform/WindowDelegate.h"
+#include "platform/WindowFit.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <cmath>
@@ -212,6 +214,54 @@ void Window::center()
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
+void Window::keepInsideAvailableArea()
+{
+    fitInsideAvailableArea();
+    if (isFramed())
+        return;
+    // The window system frames a new window after it is shown and tells nothing when it has:
+    // the frame is looked for a few times a second until it is there.
+    m_fitWhenFramed = true;
+    auto* poll = new QTimer(this);
+    poll->setInterval(framingPollInterval);
+    int polls = framingWait / framingPollInterval;
+    connect(poll, &QTimer::timeout, this, [this, poll, polls]() mutable {
+        if (m_fitWhenFramed && isFramed()) {
+            m_fitWhenFramed = false;
+            fitInsideAvailableArea();
+        }
+        // A window system that adds no frame never reports one; the watch ends all the same.
+        if (!m_fitWhenFramed || --polls <= 0) {
+            m_fitWhenFramed = false;
+            poll->deleteLater();
+        }
+    });
+    poll->start();
+}
+
+bool Window::isFramed() const
+{
+    return windowHandle() && !windowHandle()->frameMargins().isNull();
+}
+
+void Window::fitInsideAvailableArea()
+{
+    if (isFullScreen() || isMaximized())
+        return;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QRect client(geometry().topLeft(), size());
+    const QRect fitted = WindowFit::inside(client, frame, minimumSize(), screen->availableGeometry());
+    if (fitted.size() != size())
+        resize(fitted.size());
+    // A window's position is that of its frame.
+    const QPoint origin = fitted.topLeft() - QPoint(frame.left(), frame.top());
+    if (origin != pos())
+        move(origin);
+}
+
 void Window::cascadeFrom(const Window& newest)
 {
     const QScreen* screen = newest.screen() ? newest.screen() : QGuiApplication::primaryScreen();
@@ -230,6 +280,7 @@ QSizeF Window::availableScreenSize()
 
 void Window::setFrameOnScreen(const QRectF& frame, bool display)
 {
+    m_fitWhenFramed = false;
     // The decorations the window system adds count as part of the frame, as a title bar does.
     const QSize decorations = frameGeometry().size() - size();
     move(int(std::lround(frame.x())), int(std::lround(frame.y())));

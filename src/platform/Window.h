@@ -63,6 +63,10 @@ public:
 
     // Centres the window on its screen's available area.
     void center();
+    // Keeps the whole window, its frame included, inside its screen's available area: shrinks
+    // and moves it now, and once more when the window system has framed it (the size of a
+    // title bar is only known then). Placing the window with setFrameOnScreen ends the watch.
+    void keepInsideAvailableArea();
     // Moves the window a step down and right of another open window, within that screen.
     void cascadeFrom(const Window& newest);
     // The size of the main screen's area that windows may take (no panels or docks); empty when
@@ -91,6 +95,10 @@ public:
     // A press arriving within this time of an activation by the window system counts as the
     // press that activated the window (X11 activates before it delivers the press).
     static constexpr double activationPressWindow = 0.25;
+    // How long a new window looks for the frame the window system adds, and how often
+    // (milliseconds).
+    static constexpr int framingWait = 3000;
+    static constexpr int framingPollInterval = 50;
 
     // Whether the last left press arrived while the window was not key, so the views can keep
     // that activating click out of a double click; a view that has noted it clears it.
@@ -116,6 +124,8 @@ private:
     enum class Transition { none, entering, exiting };
 
     double menuBarHeight() const;
+    void fitInsideAvailableArea();
+    bool isFramed() const;
     void layoutWindow();
     void resignKey();
     void applyFlag(Qt::WindowType flag, bool on);
@@ -137,6 +147,7 @@ private:
     bool m_pressFilterInstalled = false;
     double m_activatedAt = -1;
     bool m_clickActivatedWindow = false;
+    bool m_fitWhenFramed = false;
 };
 
 } // namespace mosaro

@@ -51,7 +51,7 @@ BoardController::BoardController()
         && stored->height() >= minimumRestorableSize.height()) {
         contentSize = *stored;
         // A size stored on a larger screen, or a damaged one, would put the window partly off
-        // this screen.
+        // this screen; the fit below then takes the menu bar and the frame into account.
         if (const QSizeF screen = Window::availableScreenSize(); !screen.isEmpty())
             contentSize = contentSize.boundedTo(screen.expandedTo(minimumContentSize));
     }
@@ -81,6 +81,10 @@ BoardController::BoardController()
     m_board->setFocus(Qt::OtherFocusReason);
 
     buildMenu();
+    // With its menu bar (and at any scale) the window may be larger than the screen's free area:
+    // it is shrunk and placed so that its frame lies inside, title bar and bottom edge included.
+    m_window->center();
+    m_window->keepInsideAvailableArea();
     applySettings();
     updateStatus();
 }

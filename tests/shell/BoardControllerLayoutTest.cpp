@@ -13,7 +13,10 @@
 #include "stores/AppSettings.h"
 
 #include <QElapsedTimer>
+#include <QMenuBar>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace mosaro;
@@ -262,15 +265,13 @@ TEST_F(ControllerTest, StoredWindowSizeRules)
     struct Case
     {
         const char* stored; // nullptr: nothing stored
-        QSizeF expected;
+        QSizeF expected; // empty: the whole available area but the frame and the menu bar
     };
-    // A stored size never exceeds the screen's available area (the offscreen screen is small).
-    const QSizeF screen = Window::availableScreenSize();
-    ASSERT_FALSE(screen.isEmpty());
     const Case cases[] = {
-        {"{1200, 800}", QSizeF(1200, 800).boundedTo(screen)},
-        {"{100000, 100000}", screen},
-        {"{1e300, 1e300}", screen},
+        {"{1200, 800}", {1200, 800}},
+        {"{100000, 100000}", {}},
+        {"{1e300, 1e300}", {}},
+        {"{1920, 1300}", {}},
         {"{360, 280}", {360, 280}},
         {"{300, 800}", {900, 600}},
         {"{1200, 200}", {900, 600}},
@@ -278,12 +279,23 @@ TEST_F(ControllerTest, StoredWindowSizeRules)
         {nullptr, {900, 600}},
     };
     for (const auto& c : cases) {
+        const char* name = c.stored ? c.stored : "nothing stored";
         if (c.stored)
             SettingsStore::shared().setString(BoardWindowSize::key, QString::fromUtf8(c.stored));
         else
             SettingsStore::shared().remove(BoardWindowSize::key);
         BoardController controller;
-        EXPECT_EQ(controller.window()->contentSize(), c.expected) << (c.stored ? c.stored : "nothing stored");
+        const QRect area = controller.window()->screen()->availableGeometry();
+        const QMenuBar* bar = controller.window()->menuBarWidget();
+        ASSERT_TRUE(bar);
+        // A size larger than the screen is never restored: the whole window, menu bar included,
+        // lies inside the area windows may take.
+        const QMargins frame = controller.window()->windowHandle()->frameMargins();
+        const QSizeF expected = c.expected.isEmpty() ? QSizeF(area.width() - frame.left() - frame.right(),
+                                    area.height() - frame.top() - frame.bottom() - bar->sizeHint().height())
+                                                     : c.expected;
+        EXPECT_EQ(controller.window()->contentSize(), expected) << name;
+        EXPECT_TRUE(area.contains(controller.window()->frameGeometry())) << name;
     }
 }
 

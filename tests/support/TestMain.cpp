@@ -1,14 +1,30 @@
 #include "platform/DecodingQueue.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Every test program runs inside one QApplication so that fonts, painting and widgets work; the
-// tests run headless on the offscreen platform unless a display was asked for explicitly.
+// tests run headless on the offscreen platform unless a display was asked for explicitly, on a
+// screen of 1920 x 1200 at 96 dpi as the check modes have (the plugin's own is 800 x 600, smaller
+// than a board window).
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/mosaro-tests-XXXXXX"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        QByteArray platform = "offscreen";
+        QFile screens(folder.filePath(QStringLiteral("offscreen.json")));
+        if (folder.isValid() && !screens.fileName().contains(u':') && !screens.fileName().contains(u',')
+            && screens.open(QIODevice::WriteOnly)) {
+            screens.write(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 1920, "height": 1200,
+                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1.0}]})");
+            screens.close();
+            platform += ":configfile=" + QFile::encodeName(screens.fileName());
+        }
+        qputenv("QT_QPA_PLATFORM", platform);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     const int status = RUN_ALL_TESTS();
