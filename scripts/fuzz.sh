@@ -11,6 +11,8 @@ for f in fuzz/*.cpp; do
 done
 [ ${#targets[@]} -gt 0 ] || exit 0
 jobs=$(nproc 2>/dev/null || echo 2)
+# Leaks of third-party libraries the targets reach are listed there; the program's own are not.
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/leak-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 CC=clang CXX=clang++ CFLAGS="-fsanitize=fuzzer-no-link,address" CXXFLAGS="-fsanitize=fuzzer-no-link,address,undefined" cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMOSARO_BUILD_FUZZ=ON -DMOSARO_BUILD_TESTS=OFF -DMOSARO_BUILD_BENCH=OFF -DMOSARO_BUILD_APP=OFF >/dev/null
 for t in "${targets[@]}"; do

@@ -1,5 +1,6 @@
 #include "platform/HeifReader.h"
 
+#include "platform/HeifStreams.h"
 #include "platform/ImageSource.h"
 
 #include <QColorSpace>
@@ -122,6 +123,11 @@ std::optional<Primary> readPrimary(const QByteArray& data)
     if (type->names(av1Brand) ? !decodes(Codec::av1) : type->namesAny(hevcBrands) && !decodes(Codec::hevc))
         return std::nullopt;
 
+    // The decoder allocates what the streams and canvases declare, not what the boxes do.
+    const std::optional<HeifStreams::Sizes> streams = HeifStreams::read(data);
+    if (!streams || !HeifStreams::streamsFitImages(*streams))
+        return std::nullopt;
+
     initialize();
     Primary primary;
     primary.context.reset(heif_context_alloc());
@@ -144,6 +150,7 @@ std::optional<Primary> readPrimary(const QByteArray& data)
         return std::nullopt;
     if (primary.header.codedSize.isEmpty())
         primary.header.codedSize = primary.header.size;
+    primary.header.codedSize = primary.header.codedSize.expandedTo(streams->largestDecoded);
     primary.header.format = type->names(av1Brand) ? "avif" : type->namesAny(hevcBrands) ? "heic" : "heif";
     return primary;
 }
@@ -161,9 +168,11 @@ QColorSpace colorSpaceOf(const heif_image_handle* handle)
         return QColorSpace::fromIccProfile(icc);
     }
     heif_color_profile_nclx* raw = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok || !raw)
-        return {};
+    const heif_error read = heif_image_handle_get_nclx_color_profile(handle, &raw);
+    // Freed even when the read reports an error after making it.
     const std::unique_ptr<heif_color_profile_nclx, FreeNclx> nclx(raw);
+    if (read.code != heif_error_Ok || !nclx)
+        return {};
     const int primaries = nclx->color_primaries;
     if (primaries == heif_color_primaries_ITU_R_BT_709_5 || primaries == heif_color_primaries_unspecified)
         return {};

@@ -28,7 +28,7 @@ QByteArray formatName(const QByteArray& data);
 struct Header
 {
     QSize size; // of the decoded picture: after the file's rotation and crop
-    QSize codedSize; // what the decoder allocates before the crop
+    QSize codedSize; // what the decoder allocates at most: before the crop, as the streams say
     QByteArray format; // as formatName
 };
 

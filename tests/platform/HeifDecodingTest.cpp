@@ -1,4 +1,5 @@
 #include "platform/HeifReader.h"
+#include "platform/HeifStreams.h"
 #include "platform/ImageSource.h"
 #include "platform/TypeIdentifiers.h"
 #include "support/ImageFixtures.h"
@@ -92,7 +93,7 @@ TEST(HeifDecoding, readsTheHeaderAndDecodesColoursAlphaAndTransforms)
     }
 }
 
-TEST(HeifDecoding, damagedCutShortSequencesAndForeignBrandsAreRefused)
+TEST(HeifDecoding, damagedCutShortOversizedSequencesAndForeignBrandsAreRefused)
 {
     const QByteArray heic = heifFile("quad.heic");
     const QByteArray avif = heifFile("quad.avif");
@@ -118,6 +119,10 @@ TEST(HeifDecoding, damagedCutShortSequencesAndForeignBrandsAreRefused)
         {"another ISO media brand", foreign},
         {"a damaged box structure", withBytes(heic, heic.indexOf("meta") - 4, "\xff\xff\xff\xf0")},
         {"garbage after the file type box", heic.left(32) + QByteArray(400, '\x5a')},
+        // A 64 x 48 image whose decode would allocate 16384 x 12288, refused before decoding.
+        {"an HEVC stream larger than its image", heifFile("oversized-stream.heic")},
+        {"an AV1 stream larger than its image", heifFile("oversized-stream.avif")},
+        {"a grid canvas larger than its image", heifFile("oversized-grid.heic")},
     };
     for (const Row& row : rows) {
         const ImageSource source(row.data);
@@ -169,4 +174,35 @@ TEST(HeifDecoding, onlyFormatsThatDecodeAreImageTypes)
             << ext;
     EXPECT_EQ(ImageSource::formatOf(heifFile("alpha.avif")), "avif");
     EXPECT_EQ(ImageSource::formatOf(heifFile("alpha.heic")), "heic");
+}
+
+TEST(HeifDecoding, theSizesADecodeWouldAllocateAreReadFromTheBoxes)
+{
+    struct Row
+    {
+        const char* file;
+        QSize image;
+        QSize decoded;
+    } rows[] = {
+        // heif-enc wraps its picture in a one-tile grid to crop it: the tile is 64 x 64.
+        {"quad.heic", {64, 64}, {64, 64}},
+        {"quad.avif", {64, 48}, {64, 48}},
+        {"oversized-stream.heic", {64, 64}, {16384, 12288}},
+        {"oversized-stream.avif", {64, 48}, {16384, 12288}},
+        {"oversized-grid.heic", {64, 64}, {16384, 12288}},
+    };
+    for (const Row& row : rows) {
+        const std::optional<HeifStreams::Sizes> sizes = HeifStreams::read(heifFile(row.file));
+        ASSERT_TRUE(sizes) << row.file;
+        EXPECT_EQ(sizes->largestImage, row.image) << row.file;
+        EXPECT_EQ(sizes->largestDecoded, row.decoded) << row.file;
+    }
+    // Encoders pad a stream to whole coding blocks, never more.
+    EXPECT_TRUE(HeifStreams::streamsFitImages({{64, 48}, {128, 112}}));
+    EXPECT_FALSE(HeifStreams::streamsFitImages({{64, 48}, {129, 48}}));
+    EXPECT_FALSE(HeifStreams::streamsFitImages({{64, 48}, {64, 113}}));
+    // Items whose data runs past the file's end cannot be checked, so the file is not read.
+    QByteArray cut = heifFile("quad.avif");
+    cut.chop(20);
+    EXPECT_FALSE(HeifStreams::read(cut));
 }
