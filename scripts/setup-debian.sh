@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package Mosaro needs to build, run and test, skipping what is there.
+# Packages named on the command line are installed as well (the developers' checks need a few).
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,8 @@ packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xdotool x11-apps imagemagick
 )
+
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
