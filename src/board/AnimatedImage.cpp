@@ -8,8 +8,8 @@
 
 namespace mosaro {
 
-AnimatedImage::AnimatedImage(Private, QByteArray data)
-    : m_source(std::make_unique<ImageSource>(std::move(data)))
+AnimatedImage::AnimatedImage(Private, std::unique_ptr<ImageSource> source)
+    : m_source(std::move(source))
     , m_displayID(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
 }
@@ -21,10 +21,25 @@ AnimatedImage::~AnimatedImage()
 
 AnimationRef AnimatedImage::make(const QByteArray& data)
 {
-    auto animation = std::make_shared<AnimatedImage>(Private{}, data);
-    const ImageSource& source = *animation->m_source;
-    if (source.frameCount() <= 1)
+    return make(std::make_unique<ImageSource>(data));
+}
+
+AnimatedImage::Picture AnimatedImage::read(const QByteArray& data)
+{
+    auto source = std::make_unique<ImageSource>(data);
+    Picture picture{ImageCodec::decode(*source), nullptr};
+    if (picture.image)
+        picture.animation = make(std::move(source));
+    return picture;
+}
+
+AnimationRef AnimatedImage::make(std::unique_ptr<ImageSource> opened)
+{
+    // Most pictures are stills: told apart before anything else is made.
+    if (opened->frameCount() <= 1)
         return nullptr;
+    auto animation = std::make_shared<AnimatedImage>(Private{}, std::move(opened));
+    const ImageSource& source = *animation->m_source;
     if (const AnimationReader* reader = source.animation()) {
         if (!AnimationReader::reserve(reader->heldBytes()))
             return nullptr;

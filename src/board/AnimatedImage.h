@@ -28,7 +28,7 @@ class AnimatedImage
     };
 
 public:
-    AnimatedImage(Private, QByteArray data);
+    AnimatedImage(Private, std::unique_ptr<ImageSource> source);
     ~AnimatedImage();
     AnimatedImage(const AnimatedImage&) = delete;
     AnimatedImage& operator=(const AnimatedImage&) = delete;
@@ -37,6 +37,14 @@ public:
     // when what it would keep while playing no longer fits the budget shared by all animations
     // (the item then shows its first frame as a still picture).
     static AnimationRef make(const QByteArray& data);
+    // The bytes' first image (as ImageCodec::decode gives it) and their animation (as make gives
+    // it), reading the file's headers once: opening a board does both for every picture.
+    struct Picture
+    {
+        ImageRef image;
+        AnimationRef animation;
+    };
+    static Picture read(const QByteArray& data);
     // True when the bytes hold more than one image.
     static bool isAnimated(const QByteArray& data);
 
@@ -76,6 +84,8 @@ public:
     static constexpr qint64 frameCacheCountLimit = 240;
 
 private:
+    static AnimationRef make(std::unique_ptr<ImageSource> source);
+
     std::unique_ptr<ImageSource> m_source;
     qint64 m_reservedBytes = 0;
     qint64 m_frameCount = 0;

@@ -14,10 +14,14 @@ namespace mosaro::ImageCodec {
 
 ImageRef decode(const QByteArray& data)
 {
-    const ImageSource source(data);
+    return decode(ImageSource(data));
+}
+
+ImageRef decode(const ImageSource& source)
+{
     if (!source.isValid())
         return nullptr;
-    return Image::fromData(data, source.pixelSize(0));
+    return Image::fromData(source.data(), source.pixelSize(0));
 }
 
 std::optional<LoadedImage> loadAnimated(const QUrl& url)

@@ -18,6 +18,8 @@ namespace ImageCodec {
 // The first image of the bytes, or nothing. The picture is a handle on the bytes with the size
 // from the header: its pixels are decoded when asked for, so the bytes stay the only copy.
 ImageRef decode(const QByteArray& data);
+// The same for bytes whose headers have been read already.
+ImageRef decode(const ImageSource& source);
 
 struct LoadedImage
 {

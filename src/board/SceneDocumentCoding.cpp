@@ -850,7 +850,11 @@ bool Decoder::document(od::value& v, SceneDocument& out)
             od::array items;
             ok = check(fv.get_array().get(items), k);
             out.items.clear();
+            // Counted first, so that a board of many items is not moved in memory as it grows.
+            size_t count = 0;
+            ok = ok && check(items.count_elements().get(count), k);
             if (ok) {
+                out.items.reserve(count);
                 for (auto element : items) {
                     od::value iv;
                     if (!check(element.get(iv), k) || !item(iv, out.items.emplace_back(), out.items.size()))

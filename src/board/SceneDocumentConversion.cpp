@@ -187,9 +187,10 @@ BoardItemPtr itemFromRecord(const ItemDTO& r)
         // Bytes that do not decode here (a format this build cannot read) are kept all the same,
         // so saving the board again writes them back unchanged instead of destroying them.
         item->setOriginalData(r.imageData);
-        if (ImageRef image = ImageCodec::decode(*r.imageData)) {
+        AnimatedImage::Picture picture = AnimatedImage::read(*r.imageData);
+        if (ImageRef image = std::move(picture.image)) {
             item->setImage(std::move(image));
-            if (AnimationRef animation = AnimatedImage::make(*r.imageData)) {
+            if (AnimationRef animation = std::move(picture.animation)) {
                 // The picture stays the handle on the bytes (no frame is decoded here); drawing
                 // takes the animation's frame at frameIndex.
                 item->setFrameIndex(animation->wrapped(r.playbackFrame.value_or(0)));

@@ -197,6 +197,8 @@ public:
     // Takes the next block of the file, which starts at `offset`; false once the file is refused.
     bool feed(const char* p, size_t n, off_t offset)
     {
+        m_block = std::string_view(p, n);
+        m_blockOffset = offset;
         size_t i = 0;
         while (i < n) {
             switch (m_state) {
@@ -321,7 +323,11 @@ private:
             const size_t at = m_json.size();
             m_json.resize(at + length + 2);
             m_json[at] = '"';
-            if (!readAt(m_fd, m_json.data() + at + 1, length, m_imageStart)) {
+            // A short string lies in the block at hand as a rule: a board of many small pictures
+            // would otherwise cost a read of the file for each.
+            if (m_imageStart >= m_blockOffset && size_t(end - m_blockOffset) <= m_block.size())
+                std::memcpy(m_json.data() + at + 1, m_block.data() + (m_imageStart - m_blockOffset), length);
+            else if (!readAt(m_fd, m_json.data() + at + 1, length, m_imageStart)) {
                 m_fileChanged = true;
                 return refuse(QStringLiteral("the file changed while it was read"));
             }
@@ -413,6 +419,9 @@ private:
     size_t m_minimumImageString;
     size_t m_pieceCharacters;
     State m_state = State::outside;
+    // The block being fed and where it lies in the file.
+    std::string_view m_block;
+    off_t m_blockOffset = 0;
     size_t m_imageBytes = 0;
     off_t m_imageStart = 0;
     bool m_imageEscaped = false;

@@ -65,6 +65,18 @@ bool isQtReadableTga(const QByteArray& data)
         && (depth == 16 || depth == 24 || depth == 32);
 }
 
+// The format the bytes' signature names for certain, for the formats most pictures come in;
+// empty for the others. Qt finds the same by asking every image plugin in turn, under a lock that
+// threads reading many pictures at once would wait on.
+QByteArray signatureFormat(const QByteArray& data)
+{
+    if (data.startsWith("\x89PNG\r\n\x1a\n"))
+        return QByteArrayLiteral("png");
+    if (data.startsWith("\xff\xd8\xff"))
+        return QByteArrayLiteral("jpeg");
+    return {};
+}
+
 // JPEG decodes straight to a fraction of its size; other handlers that take a scaled size (PNG
 // among them) decode whole first and scale afterwards.
 bool decodesScaled(const QImageReader& reader)
@@ -148,7 +160,7 @@ ImageSource::ImageSource(QByteArray data)
         m_heif = true;
         return;
     }
-    QtReader qt(m_data, isQtReadableTga(m_data) ? QByteArray("tga") : QByteArray());
+    QtReader qt(m_data, isQtReadableTga(m_data) ? QByteArray("tga") : signatureFormat(m_data));
     if (!qt.reader.canRead())
         return;
     // An icon file holds at least one image; Qt's reader takes a count of none (the start of a
