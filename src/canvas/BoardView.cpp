@@ -146,7 +146,7 @@ std::function<void()> BoardView::redrawCallback()
     };
 }
 
-void BoardView::draw(QPainter& painter, const QRectF&)
+void BoardView::draw(QPainter& painter, const QRectF& dirty)
 {
     const QRectF area = bounds();
     const Scene& board = *scene;
@@ -164,7 +164,7 @@ void BoardView::draw(QPainter& painter, const QRectF&)
     painter.save();
     painter.setWorldTransform(g.boardTransform(), true);
     m_detail.updateZoomRefinement(board.camera.zoom);
-    drawItems(painter, visible, keep);
+    drawItems(painter, visible, keep, g.visibleRect(dirty));
     painter.restore();
 
     painter.setRenderHint(QPainter::Antialiasing);
@@ -243,7 +243,7 @@ int BoardView::tierRequest(const BoardItem& item, double pixelsPerPoint, bool re
     return item.supportsPlayback() ? std::min(request, playbackPixelCap) : request;
 }
 
-void BoardView::drawItems(QPainter& painter, const QRectF& visible, const QRectF& keep)
+void BoardView::drawItems(QPainter& painter, const QRectF& visible, const QRectF& keep, const QRectF& dirty)
 {
     const Scene& board = *scene;
     const double zoom = board.camera.zoom;
@@ -270,6 +270,10 @@ void BoardView::drawItems(QPainter& painter, const QRectF& visible, const QRectF
                 item->releaseOffscreenDetail();
             continue;
         }
+        // In view but outside the part being painted (a toast fading over the board): the pixels
+        // there stay as they are.
+        if (item->kind() != ItemKind::drawing && !item->bounds().intersects(dirty))
+            continue;
         std::optional<int> limit;
         if (isImage) {
             const int request = tierRequest(*item, pixelsPerPoint, refining);

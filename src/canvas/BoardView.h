@@ -388,7 +388,8 @@ protected:
 
 private:
     void drawGrid(QPainter& painter, const BoardViewGeometry& geometry, const QRectF& visible);
-    void drawItems(QPainter& painter, const QRectF& visible, const QRectF& keep);
+    // Draws the items in `visible` that reach into `dirty`, the board part of what is painted.
+    void drawItems(QPainter& painter, const QRectF& visible, const QRectF& keep, const QRectF& dirty);
     void drawMarquee(QPainter& painter);
     void drawGreenHandle(QPainter& painter, QPointF point);
     void drawConfirmBar(QPainter& painter, const ConfirmBarMetrics& metrics);

@@ -61,11 +61,14 @@ QPointF BoardViewGeometry::noteCenterKeepingVisible(QPointF center, QSizeF size,
 
 QRectF BoardViewGeometry::visibleRect() const
 {
-    const double w = boundsSize.width();
-    const double h = boundsSize.height();
-    const double m = visibleMargin;
-    const QPointF corners[4] = {
-        boardPoint({-m, -m}), boardPoint({w + m, -m}), boardPoint({w + m, h + m}), boardPoint({-m, h + m})};
+    return visibleRect(QRectF(QPointF(0, 0), boundsSize));
+}
+
+QRectF BoardViewGeometry::visibleRect(const QRectF& view) const
+{
+    const QRectF grown = view.adjusted(-visibleMargin, -visibleMargin, visibleMargin, visibleMargin);
+    const QPointF corners[4] = {boardPoint(grown.topLeft()), boardPoint(grown.topRight()),
+        boardPoint(grown.bottomRight()), boardPoint(grown.bottomLeft())};
     double minX = corners[0].x(), maxX = minX, minY = corners[0].y(), maxY = minY;
     for (const QPointF& c : corners) {
         minX = std::min(minX, c.x());

@@ -52,6 +52,8 @@ struct BoardViewGeometry
 
     // The board rectangle spanned by the view bounds grown by the culling margin.
     QRectF visibleRect() const;
+    // The same for a part of the view, such as the part a paint event asks for.
+    QRectF visibleRect(const QRectF& view) const;
     // The visible rectangle grown by the keep fraction of its width and height on each side.
     static QRectF keepRect(const QRectF& visible);
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -151,4 +152,61 @@ TEST(BoardViewDraw, CullingFollowsTheFlip)
         for (int x = 450; x < 550; ++x)
             lit += c.target.pixelColor(x, y) != QColor(Qt::black);
     EXPECT_GT(lit, 100);
+}
+
+// A part of the view painted alone (a toast fading over the board asks for no more) comes out as
+// a whole repaint draws it: every item reaching into the part is drawn, outlines of selected
+// cards included, also on a mirrored board.
+TEST(BoardViewDraw, APartPaintedAloneMatchesTheWholeView)
+{
+    struct Case
+    {
+        const char* name;
+        bool flipped;
+        QRect part;
+    };
+    const Case cases[] = {
+        {"across the edge of a selected note", false, QRect(330, 250, 60, 40)},
+        {"just above a selected note, where only its outline reaches", false, QRect(220, 257, 200, 2)},
+        {"over a corner of a turned picture", false, QRect(520, 130, 50, 50)},
+        {"a strip on a mirrored board", true, QRect(0, 280, 800, 30)},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Canvas c;
+        auto note = BoardItem::make(ItemKind::note);
+        note->setText(QStringLiteral("a note"));
+        note->setCenter({-80, 0});
+        note->setSize({240, 80});
+        auto picture = BoardItem::make(ItemKind::image);
+        picture->setImage(Image::fromPixels(fixtures::solid({120, 90}, QColor(200, 80, 40))));
+        picture->setCenter({160, -120});
+        picture->setSize({120, 90});
+        picture->setCardRotation(0.5);
+        c.scene->items = {note, picture};
+        c.scene->selection = {note->id(), picture->id()};
+        c.scene->boardFlipped = test.flipped;
+        c.scene->flipCenterX = 40;
+        c.draw();
+        const QImage whole = c.target;
+        const QRgb background = whole.pixel(5, 595);
+        int shown = 0;
+        for (int y = test.part.top(); y <= test.part.bottom(); ++y)
+            for (int x = test.part.left(); x <= test.part.right(); ++x)
+                shown += whole.pixel(x, y) != background;
+        ASSERT_GT(shown, 100) << "the part shows items";
+
+        c.target.fill(Qt::magenta);
+        QPainter(&c.target).drawImage(0, 0, whole);
+        {
+            QPainter p(&c.target);
+            p.fillRect(test.part, Qt::magenta);
+        }
+        c.view.render(&c.target, test.part.topLeft(), QRegion(test.part));
+        int differing = 0;
+        for (int y = test.part.top(); y <= test.part.bottom(); ++y)
+            for (int x = test.part.left(); x <= test.part.right(); ++x)
+                differing += c.target.pixel(x, y) != whole.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
 }
