@@ -10,7 +10,6 @@
 #include <QHash>
 
 #include <QSet>
-#include <QUrl>
 #include <optional>
 #include <vector>
 
@@ -26,8 +25,8 @@ struct UncodedPicture
 };
 
 // One board: its items in stacking order (the last is drawn on top and hit first), the selection,
-// the camera, the background, the window's grid options, the document it belongs to and the board
-// flip. Selection ids whose items are gone are tolerated and skipped.
+// the camera, the background, the window's grid options and the board flip. Selection ids whose items are
+// gone are tolerated and skipped.
 class Scene
 {
 public:
@@ -40,7 +39,6 @@ public:
     Camera camera;
     RGBA background = defaultBackground;
     GridOptions grid;
-    std::optional<QUrl> fileURL;
     bool boardFlipped = false;
     double flipCenterX = 0;
 

@@ -50,8 +50,9 @@ void setHiddenIfChanged(View* view, bool hidden)
 
 } // namespace
 
-FocusView::FocusView(std::shared_ptr<Scene> scene)
+FocusView::FocusView(std::shared_ptr<Scene> scene, std::shared_ptr<FocusNavigation> navigation)
     : scene(std::move(scene))
+    , navigation(std::move(navigation))
 {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);

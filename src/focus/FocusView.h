@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/FocusNavigation.h"
 #include "board/Scene.h"
 #include "focus/FocusGeometry.h"
 #include "platform/ActivationClickFilter.h"
@@ -33,14 +34,16 @@ using MenuPtr = std::shared_ptr<Menu>;
 // The Focus presentation of a board window: one image of the board at a time, drawn with a view
 // transform of its own (zoom, rotation, pan and a mirror about a chosen axis, kept on the item),
 // with floating button bars, position and zoom labels, and the grid's header and toolbar. It keeps
-// which image is current, the user's grid order of the images, the drag gesture under way and the
-// held gesture keys. The scene is shared with the window's canvas; the host that shows the view is
-// told what happened and carries out the edits.
+// the drag gesture under way and the held gesture keys. The scene is shared with the window's
+// canvas, and the navigation (which image is current, the user's grid order of the images, the
+// grid selection) with the board's document; the host that shows the view is told what happened and
+// carries out the edits.
 class FocusView : public View
 {
     Q_OBJECT
 public:
-    explicit FocusView(std::shared_ptr<Scene> scene);
+    explicit FocusView(std::shared_ptr<Scene> scene,
+        std::shared_ptr<FocusNavigation> navigation = std::make_shared<FocusNavigation>());
     ~FocusView() override;
 
     bool isFlipped() const override { return true; }
@@ -49,6 +52,9 @@ public:
     // before it goes.
     void setHost(FocusViewHost* host, CommandSink* commands);
     std::shared_ptr<Scene> scene;
+    // The image shown, the grid order and the grid selection, shared with the board's document so
+    // that undo keeps and restores them.
+    std::shared_ptr<FocusNavigation> navigation;
 
     static constexpr double gridHeaderHeight = 46;
     static constexpr double gridTileScaleStep = 0.2;
@@ -79,7 +85,7 @@ public:
     void setFilmstripShowing(bool showing);
 
     // ---- Navigation, the current image and refresh ----
-    std::optional<ItemID> currentID() const { return m_currentID; }
+    std::optional<ItemID> currentID() const { return navigation->currentID; }
     void setCurrentID(std::optional<ItemID> id);
     BoardItemPtr currentItem() const;
     // The image items that have a picture, in stacking order.
@@ -92,16 +98,14 @@ public:
     void refreshFromScene();
     void refreshViewState();
     void activate();
-    std::vector<ItemID> currentGridOrder() const { return m_gridOrder; }
+    std::vector<ItemID> currentGridOrder() const { return navigation->gridOrder; }
     void restoreGridOrder(const std::vector<ItemID>& order);
     void applyGridOrder(const std::vector<ItemID>& order);
     bool focusDetailPending() const { return m_focusDetail.isPending(); }
 
     // ---- The thumbnail grid: display, selection, reordering (FocusViewGrid.cpp) ----
-    ItemIDSet currentGridSelection() const { return m_gridSelection; }
-    std::optional<ItemID> currentGridSelectionAnchor() const { return m_gridSelectionAnchor; }
-    bool currentGridMultiSelect() const { return m_gridMultiSelect; }
-    ItemIDSet gridSelectionForTesting() const { return m_gridSelection; }
+    bool currentGridMultiSelect() const { return navigation->gridMultiSelect; }
+    ItemIDSet gridSelectionForTesting() const { return navigation->gridSelection; }
     std::vector<BoardItemPtr> gridSelectedItems() const;
     void restoreGridSelection(
         const ItemIDSet& selection, const std::optional<ItemID>& anchor, bool multiSelect);
@@ -205,9 +209,9 @@ public:
     QString indexLabelTextForTesting() const;
     QString zoomStatusLabelTextForTesting() const;
     double indexLabelFontSizeForTesting() const;
-    bool gridMultiSelectForTesting() const { return m_gridMultiSelect; }
+    bool gridMultiSelectForTesting() const { return navigation->gridMultiSelect; }
     bool isGridActiveForTesting() const { return isGridVisible(); }
-    std::vector<ItemID> gridOrderForTesting() const { return m_gridOrder; }
+    std::vector<ItemID> gridOrderForTesting() const { return navigation->gridOrder; }
     void toggleGridForTesting() { toggleGridView(); }
     bool gridAllButtonSelectedForTesting() const;
     bool gridDeleteButtonEnabledForTesting() const;
@@ -300,7 +304,7 @@ private:
         bool comfortScroll, bool scroll);
     void firstVisit(BoardItem& item);
     void refreshLabels();
-    void refreshLabels(const std::vector<BoardItemPtr>& navigation);
+    void refreshLabels(const std::vector<BoardItemPtr>& order);
     void scheduleFocusDetail();
     void stepImage(int delta);
     void selectFirstOrLast(bool last);
@@ -320,7 +324,6 @@ private:
 
     FocusViewHost* m_host = nullptr;
     CommandSink* m_commands = nullptr;
-    std::optional<ItemID> m_currentID;
     HoverButton* m_previousButton = nullptr;
     HoverButton* m_nextButton = nullptr;
     HoverButton* m_gridButton = nullptr;
@@ -350,16 +353,12 @@ private:
     HoverButton* m_gridAllButton = nullptr;
     HoverButton* m_gridDeleteButton = nullptr;
     double m_gridTileScale = 1.0;
-    bool m_gridMultiSelect = false;
-    ItemIDSet m_gridSelection;
-    std::optional<ItemID> m_gridSelectionAnchor;
     std::optional<bool> m_lastFlipActive;
     Gesture m_gesture = NoGesture{};
     bool m_liveEditActive = false;
     QSet<QString> m_heldGestureBindings;
     DisplayMode m_displayMode = DisplayMode::image;
     DelayedWork m_focusDetail;
-    std::vector<ItemID> m_gridOrder;
     std::optional<double> m_zoomButtonStartZoom;
     std::optional<double> m_rotateButtonStartRotation;
     std::optional<double> m_rotateButtonStartAngle;

@@ -60,10 +60,10 @@ void FocusView::toggleGrid()
         opening ? QStringLiteral("square.grid.3x3.fill") : QStringLiteral("square.grid.3x3")));
     m_gridScroll->setHidden(!opening);
     positionIndexLabel();
-    m_gridSelection = opening ? onlyCurrent(m_currentID) : ItemIDSet{};
-    m_gridSelectionAnchor = opening ? m_currentID : std::nullopt;
-    m_gridMultiSelect = false;
-    m_gridView->updateSelection(m_gridSelection, false);
+    navigation->gridSelection = opening ? onlyCurrent(navigation->currentID) : ItemIDSet{};
+    navigation->gridSelectionAnchor = opening ? navigation->currentID : std::nullopt;
+    navigation->gridMultiSelect = false;
+    m_gridView->updateSelection(navigation->gridSelection, false);
     applyBarVisibility();
     if (opening)
         reloadGrid(true, false, true, false);
@@ -80,9 +80,9 @@ void FocusView::closeGridDisplay()
     if (!isGridVisible())
         return;
     m_gridView->cancelMotion();
-    m_gridSelection.clear();
-    m_gridSelectionAnchor.reset();
-    m_gridMultiSelect = false;
+    navigation->gridSelection.clear();
+    navigation->gridSelectionAnchor.reset();
+    navigation->gridMultiSelect = false;
     m_gridView->updateSelection({}, false);
     updateGridSelectionLabel();
     m_displayMode = DisplayMode::image;
@@ -116,7 +116,7 @@ void FocusView::reloadGrid(bool resetScroll, bool invalidatePreviews, bool scrol
     for (const BoardItemPtr& item : m_gridView->items)
         previous.push_back(item->id());
     const bool sameItems = previous == order;
-    m_gridOrder = order;
+    navigation->gridOrder = order;
     m_gridView->items = items;
 
     double w = std::max(1.0, m_gridScroll->bounds().width());
@@ -127,12 +127,12 @@ void FocusView::reloadGrid(bool resetScroll, bool invalidatePreviews, bool scrol
         m_gridView->setFrame(
             QRectF(0, m_gridView->frame().y(), w, std::max(1.0, m_gridView->frame().height())));
 
-    m_gridView->updateCurrent(m_currentID);
+    m_gridView->updateCurrent(navigation->currentID);
     const ItemIDSet present(order.begin(), order.end());
-    m_gridSelection.intersect(present);
-    if (m_gridSelectionAnchor && !present.contains(*m_gridSelectionAnchor))
-        m_gridSelectionAnchor.reset();
-    m_gridView->updateSelection(m_gridSelection, m_gridMultiSelect);
+    navigation->gridSelection.intersect(present);
+    if (navigation->gridSelectionAnchor && !present.contains(*navigation->gridSelectionAnchor))
+        navigation->gridSelectionAnchor.reset();
+    m_gridView->updateSelection(navigation->gridSelection, navigation->gridMultiSelect);
     refreshGridSelectionButtons();
 
     if (widthChanged || !sameItems || resetScroll || invalidatePreviews || forceReload)
@@ -168,7 +168,7 @@ void FocusView::refreshGridSizeButtons()
 
 void FocusView::applyGridOrder(const std::vector<ItemID>& order)
 {
-    m_gridOrder = order;
+    navigation->gridOrder = order;
     reloadGrid(false, false, false, false);
     refreshLabels();
     setNeedsDisplay();
@@ -178,28 +178,28 @@ void FocusView::applyGridOrder(const std::vector<ItemID>& order)
 
 void FocusView::reorderGridItem(const ItemID& id, int index)
 {
-    const int i = indexIn(m_gridOrder, id);
-    if (i < 0 || index < 0 || index > int(m_gridOrder.size()))
+    const int i = indexIn(navigation->gridOrder, id);
+    if (i < 0 || index < 0 || index > int(navigation->gridOrder.size()))
         return;
     focusGridTileForDrag(id);
     const int destination = i < index ? index - 1 : index;
     if (destination == i)
         return;
     if (m_host)
-        m_host->recordGridReorder(m_gridOrder);
-    std::vector<ItemID> order = m_gridOrder;
+        m_host->recordGridReorder(navigation->gridOrder);
+    std::vector<ItemID> order = navigation->gridOrder;
     order.erase(order.begin() + i);
     order.insert(order.begin() + destination, id);
-    m_gridOrder = order;
+    navigation->gridOrder = order;
     reloadGrid(false, false, false, false);
     refreshLabels();
 }
 
 void FocusView::focusGridTileForDrag(const ItemID& id)
 {
-    if (!isGridVisible() || indexIn(m_gridOrder, id) < 0)
+    if (!isGridVisible() || indexIn(navigation->gridOrder, id) < 0)
         return;
-    if (m_currentID != id) {
+    if (navigation->currentID != id) {
         const auto nav = navigationItems();
         const auto it = std::find_if(
             nav.begin(), nav.end(), [&id](const BoardItemPtr& item) { return item->id() == id; });
@@ -207,18 +207,18 @@ void FocusView::focusGridTileForDrag(const ItemID& id)
             selectIndex(int(it - nav.begin()), false, true, false);
     }
     bool changed = false;
-    if (m_gridMultiSelect) {
-        if (!m_gridSelection.contains(id)) {
-            m_gridSelection.insert(id);
+    if (navigation->gridMultiSelect) {
+        if (!navigation->gridSelection.contains(id)) {
+            navigation->gridSelection.insert(id);
             changed = true;
         }
-    } else if (m_gridSelection != ItemIDSet{id}) {
-        m_gridSelection = {id};
+    } else if (navigation->gridSelection != ItemIDSet{id}) {
+        navigation->gridSelection = {id};
         changed = true;
     }
     if (changed)
         publishGridSelection();
-    m_gridSelectionAnchor = id;
+    navigation->gridSelectionAnchor = id;
 }
 
 // MARK: the right-click menu
@@ -236,9 +236,9 @@ MenuPtr FocusView::gridContextMenu(QPointF point)
         }
     if (!hit)
         return contextMenu();
-    if (!m_gridSelection.contains(*hit)) {
-        m_gridSelection = {*hit};
-        m_gridSelectionAnchor = hit;
+    if (!navigation->gridSelection.contains(*hit)) {
+        navigation->gridSelection = {*hit};
+        navigation->gridSelectionAnchor = hit;
     }
     select(*hit, false, true, true);
     publishGridSelection();
@@ -251,7 +251,7 @@ void FocusView::publishGridSelection()
 {
     if (isGridVisible())
         setFocus(Qt::OtherFocusReason);
-    m_gridView->updateSelection(m_gridSelection, m_gridMultiSelect);
+    m_gridView->updateSelection(navigation->gridSelection, navigation->gridMultiSelect);
     refreshGridSelectionButtons();
     updateGridSelectionLabel();
 }
@@ -261,19 +261,19 @@ void FocusView::gridTileClicked(const ItemID& id, ModifierFlags modifiers)
     setFocus(Qt::MouseFocusReason);
     if (modifiers.testFlag(ModifierFlag::shift)) {
         const ItemID anchor = gridAnchorForExtension().value_or(id);
-        m_gridMultiSelect = true;
-        m_gridSelectionAnchor = anchor;
+        navigation->gridMultiSelect = true;
+        navigation->gridSelectionAnchor = anchor;
         select(id, false, true, true);
         setGridSelectionRange(anchor, id);
     } else if (modifiers.testFlag(ModifierFlag::cmd) || modifiers.testFlag(ModifierFlag::ctrl)) {
-        if (!m_gridMultiSelect) {
-            m_gridMultiSelect = true;
-            m_gridSelection = onlyCurrent(m_currentID);
+        if (!navigation->gridMultiSelect) {
+            navigation->gridMultiSelect = true;
+            navigation->gridSelection = onlyCurrent(navigation->currentID);
         }
-        m_gridSelectionAnchor = id;
+        navigation->gridSelectionAnchor = id;
         toggleGridSelection(id);
-    } else if (m_gridMultiSelect) {
-        m_gridSelectionAnchor = id;
+    } else if (navigation->gridMultiSelect) {
+        navigation->gridSelectionAnchor = id;
         select(id, false, true, true);
         toggleGridSelection(id);
     } else {
@@ -284,33 +284,34 @@ void FocusView::gridTileClicked(const ItemID& id, ModifierFlags modifiers)
 
 void FocusView::toggleGridSelection(const ItemID& id)
 {
-    if (m_gridSelection.contains(id))
-        m_gridSelection.remove(id);
+    if (navigation->gridSelection.contains(id))
+        navigation->gridSelection.remove(id);
     else
-        m_gridSelection.insert(id);
+        navigation->gridSelection.insert(id);
     publishGridSelection();
 }
 
 void FocusView::setGridSelectionRange(const ItemID& from, const ItemID& to)
 {
-    const int a = indexIn(m_gridOrder, from);
-    const int b = indexIn(m_gridOrder, to);
+    const int a = indexIn(navigation->gridOrder, from);
+    const int b = indexIn(navigation->gridOrder, to);
     if (a < 0 || b < 0)
         return;
-    m_gridSelection.clear();
+    navigation->gridSelection.clear();
     for (int i = std::min(a, b); i <= std::max(a, b); ++i)
-        m_gridSelection.insert(m_gridOrder[size_t(i)]);
+        navigation->gridSelection.insert(navigation->gridOrder[size_t(i)]);
     publishGridSelection();
 }
 
 std::optional<ItemID> FocusView::gridAnchorForExtension() const
 {
-    if (m_gridSelectionAnchor && m_gridSelection.contains(*m_gridSelectionAnchor))
-        return m_gridSelectionAnchor;
-    if (m_currentID)
-        return m_currentID;
-    if (!m_gridSelection.isEmpty())
-        return *m_gridSelection.begin();
+    if (navigation->gridSelectionAnchor
+        && navigation->gridSelection.contains(*navigation->gridSelectionAnchor))
+        return navigation->gridSelectionAnchor;
+    if (navigation->currentID)
+        return navigation->currentID;
+    if (!navigation->gridSelection.isEmpty())
+        return *navigation->gridSelection.begin();
     return std::nullopt;
 }
 
@@ -322,45 +323,45 @@ void FocusView::moveGrid(std::optional<ItemID> target, bool extending, bool comf
         const std::optional<ItemID> anchor = gridAnchorForExtension();
         if (!anchor)
             return;
-        m_gridMultiSelect = true;
-        m_gridSelectionAnchor = anchor;
+        navigation->gridMultiSelect = true;
+        navigation->gridSelectionAnchor = anchor;
         select(*target, true, comfort, true);
         setGridSelectionRange(*anchor, *target);
     } else {
-        m_gridMultiSelect = false;
+        navigation->gridMultiSelect = false;
         select(*target, true, comfort, true);
-        m_gridSelectionAnchor = target;
+        navigation->gridSelectionAnchor = target;
         publishGridSelection();
     }
 }
 
 void FocusView::moveGridVertically(int delta, bool extending)
 {
-    if (!isGridVisible() || !m_currentID)
+    if (!isGridVisible() || !navigation->currentID)
         return;
-    moveGrid(m_gridView->itemID(*m_currentID, delta), extending, true);
+    moveGrid(m_gridView->itemID(*navigation->currentID, delta), extending, true);
 }
 
 void FocusView::stepGridHorizontally(int delta, bool extending)
 {
-    if (!isGridVisible() || !m_currentID)
+    if (!isGridVisible() || !navigation->currentID)
         return;
-    moveGrid(m_gridView->itemIDHorizontally(*m_currentID, delta), extending, false);
+    moveGrid(m_gridView->itemIDHorizontally(*navigation->currentID, delta), extending, false);
 }
 
 void FocusView::gridSelectAll()
 {
-    const ItemIDSet all(m_gridOrder.begin(), m_gridOrder.end());
-    m_gridMultiSelect = true;
+    const ItemIDSet all(navigation->gridOrder.begin(), navigation->gridOrder.end());
+    navigation->gridMultiSelect = true;
     if (all.isEmpty()) {
-        m_gridSelection.clear();
-    } else if (m_gridSelection == all) {
-        m_gridSelection = onlyCurrent(m_currentID);
-        m_gridMultiSelect = false;
+        navigation->gridSelection.clear();
+    } else if (navigation->gridSelection == all) {
+        navigation->gridSelection = onlyCurrent(navigation->currentID);
+        navigation->gridMultiSelect = false;
     } else {
-        m_gridSelection = all;
+        navigation->gridSelection = all;
     }
-    m_gridSelectionAnchor = m_currentID;
+    navigation->gridSelectionAnchor = navigation->currentID;
     publishGridSelection();
 }
 
@@ -372,12 +373,12 @@ void FocusView::selectAllGridImages()
 
 void FocusView::toggleGridMultiSelect()
 {
-    m_gridMultiSelect = !m_gridMultiSelect;
-    if (!m_gridMultiSelect)
-        m_gridSelection = onlyCurrent(m_currentID);
-    else if (m_gridSelection.isEmpty() && m_currentID)
-        m_gridSelection = {*m_currentID};
-    m_gridSelectionAnchor = m_currentID;
+    navigation->gridMultiSelect = !navigation->gridMultiSelect;
+    if (!navigation->gridMultiSelect)
+        navigation->gridSelection = onlyCurrent(navigation->currentID);
+    else if (navigation->gridSelection.isEmpty() && navigation->currentID)
+        navigation->gridSelection = {*navigation->currentID};
+    navigation->gridSelectionAnchor = navigation->currentID;
     publishGridSelection();
 }
 
@@ -385,9 +386,9 @@ void FocusView::clearGridSelection()
 {
     if (!isGridVisible())
         return;
-    m_gridMultiSelect = false;
-    m_gridSelection = onlyCurrent(m_currentID);
-    m_gridSelectionAnchor = m_currentID;
+    navigation->gridMultiSelect = false;
+    navigation->gridSelection = onlyCurrent(navigation->currentID);
+    navigation->gridSelectionAnchor = navigation->currentID;
     publishGridSelection();
 }
 
@@ -396,10 +397,10 @@ void FocusView::restoreGridSelection(
 {
     if (!isGridVisible())
         return;
-    const ItemIDSet present(m_gridOrder.begin(), m_gridOrder.end());
-    m_gridSelection = selection & present;
-    m_gridSelectionAnchor = anchor && present.contains(*anchor) ? anchor : std::nullopt;
-    m_gridMultiSelect = multiSelect && !m_gridSelection.isEmpty();
+    const ItemIDSet present(navigation->gridOrder.begin(), navigation->gridOrder.end());
+    navigation->gridSelection = selection & present;
+    navigation->gridSelectionAnchor = anchor && present.contains(*anchor) ? anchor : std::nullopt;
+    navigation->gridMultiSelect = multiSelect && !navigation->gridSelection.isEmpty();
     publishGridSelection();
 }
 
@@ -408,8 +409,8 @@ std::vector<BoardItemPtr> FocusView::gridSelectedItems() const
     std::vector<BoardItemPtr> selected;
     if (!isGridVisible() || !scene)
         return selected;
-    for (const ItemID& id : m_gridOrder)
-        if (m_gridSelection.contains(id))
+    for (const ItemID& id : navigation->gridOrder)
+        if (navigation->gridSelection.contains(id))
             if (BoardItemPtr item = scene->item(id))
                 selected.push_back(item);
     return selected;
@@ -417,15 +418,16 @@ std::vector<BoardItemPtr> FocusView::gridSelectedItems() const
 
 void FocusView::refreshGridSelectionButtons()
 {
-    const bool multi = m_gridMultiSelect;
+    const bool multi = navigation->gridMultiSelect;
     if (m_gridMultiButton->state() != multi || !m_gridMultiButton->image()) {
         m_gridMultiButton->setState(multi);
         m_gridMultiButton->setImage(ToolbarIcons::image(
             multi ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("checkmark.circle")));
         m_gridMultiButton->setContentTintColor(multi ? accent() : whiteAt(0.92));
     }
-    const bool allSelected = !m_gridOrder.empty() && m_gridSelection.size() == qsizetype(m_gridOrder.size());
-    const bool allEnabled = !m_gridOrder.empty();
+    const bool allSelected = !navigation->gridOrder.empty()
+        && navigation->gridSelection.size() == qsizetype(navigation->gridOrder.size());
+    const bool allEnabled = !navigation->gridOrder.empty();
     if (m_gridAllButton->isEnabled() != allEnabled || m_gridAllButton->state() != allSelected) {
         m_gridAllButton->setEnabled(allEnabled);
         m_gridAllButton->setState(allSelected);
@@ -433,7 +435,7 @@ void FocusView::refreshGridSelectionButtons()
             allSelected ? QStringLiteral("checkmark.square.fill") : QStringLiteral("checkmark.square")));
         m_gridAllButton->setContentTintColor(allSelected ? accent() : whiteAt(0.92));
     }
-    const bool deletable = !m_gridSelection.isEmpty() && !(m_host && m_host->boardLocked());
+    const bool deletable = !navigation->gridSelection.isEmpty() && !(m_host && m_host->boardLocked());
     if (m_gridDeleteButton->isEnabled() != deletable) {
         m_gridDeleteButton->setEnabled(deletable);
         m_gridDeleteButton->setContentTintColor(whiteAt(deletable ? 0.92 : 0.3));
@@ -442,12 +444,12 @@ void FocusView::refreshGridSelectionButtons()
 
 void FocusView::updateGridSelectionLabel()
 {
-    const QString text = QString::number(m_gridSelection.size()) + QStringLiteral(" selected");
+    const QString text = QString::number(navigation->gridSelection.size()) + QStringLiteral(" selected");
     if (m_gridSelectionLabel->text() != text) {
         m_gridSelectionLabel->setText(text);
         m_gridSelectionLabel->sizeToFit();
     }
-    const bool show = isGridVisible() && m_gridMultiSelect && !m_clickThrough;
+    const bool show = isGridVisible() && navigation->gridMultiSelect && !m_clickThrough;
     if (m_gridSelectionLabel->isHidden() == show)
         m_gridSelectionLabel->setHidden(!show);
     if (isGridVisible())
@@ -466,23 +468,23 @@ void FocusView::deleteGridSelection()
 
 void FocusView::gridDelete()
 {
-    if (m_gridSelection.isEmpty())
+    if (navigation->gridSelection.isEmpty())
         return;
     if (m_host && m_host->boardLocked())
         return;
-    const ItemIDSet ids = m_gridSelection;
+    const ItemIDSet ids = navigation->gridSelection;
     const std::optional<ItemID> next = gridTileBeforeDeletion(ids);
     if (m_host)
         m_host->deleteItems(ids);
     if (isGridVisible()) {
         if (ids.size() > 1)
-            m_gridMultiSelect = false;
+            navigation->gridMultiSelect = false;
         if (next && scene)
             if (const BoardItemPtr item = scene->item(*next);
                 item && item->kind() == ItemKind::image && item->image())
                 setCurrentID(next);
-        m_gridSelection = onlyCurrent(m_currentID);
-        m_gridSelectionAnchor = m_currentID;
+        navigation->gridSelection = onlyCurrent(navigation->currentID);
+        navigation->gridSelectionAnchor = navigation->currentID;
         reloadGrid(false, false, true, false);
         refreshLabels();
         publishGridSelection();
@@ -493,19 +495,19 @@ void FocusView::gridDelete()
 std::optional<ItemID> FocusView::gridTileBeforeDeletion(const ItemIDSet& ids) const
 {
     int first = -1;
-    for (size_t i = 0; i < m_gridOrder.size(); ++i)
-        if (ids.contains(m_gridOrder[i])) {
+    for (size_t i = 0; i < navigation->gridOrder.size(); ++i)
+        if (ids.contains(navigation->gridOrder[i])) {
             first = int(i);
             break;
         }
     if (first < 0)
         return std::nullopt;
     for (int i = first - 1; i >= 0; --i)
-        if (!ids.contains(m_gridOrder[size_t(i)]))
-            return m_gridOrder[size_t(i)];
-    for (size_t i = size_t(first); i < m_gridOrder.size(); ++i)
-        if (!ids.contains(m_gridOrder[i]))
-            return m_gridOrder[i];
+        if (!ids.contains(navigation->gridOrder[size_t(i)]))
+            return navigation->gridOrder[size_t(i)];
+    for (size_t i = size_t(first); i < navigation->gridOrder.size(); ++i)
+        if (!ids.contains(navigation->gridOrder[i]))
+            return navigation->gridOrder[i];
     return std::nullopt;
 }
 
@@ -564,8 +566,8 @@ std::optional<QPointF> FocusView::gridTileCenterForTesting(const ItemID& id) con
 
 void FocusView::gridClearSelectionForTesting()
 {
-    m_gridSelection.clear();
-    m_gridSelectionAnchor.reset();
+    navigation->gridSelection.clear();
+    navigation->gridSelectionAnchor.reset();
     publishGridSelection();
 }
 

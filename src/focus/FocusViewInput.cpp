@@ -145,10 +145,11 @@ void FocusView::keyDown(const KeyEvent& event)
             stepGridHorizontally(1, shift);
             return;
         case KeyCodes::escape:
-            if (m_gridMultiSelect || m_gridSelection.size() > 1) {
-                m_gridMultiSelect = false;
-                m_gridSelection = m_currentID ? ItemIDSet{*m_currentID} : ItemIDSet{};
-                m_gridSelectionAnchor = m_currentID;
+            if (navigation->gridMultiSelect || navigation->gridSelection.size() > 1) {
+                navigation->gridMultiSelect = false;
+                navigation->gridSelection
+                    = navigation->currentID ? ItemIDSet{*navigation->currentID} : ItemIDSet{};
+                navigation->gridSelectionAnchor = navigation->currentID;
                 publishGridSelection();
                 return;
             }
@@ -188,9 +189,9 @@ void FocusView::keyDown(const KeyEvent& event)
 
 void FocusView::openGridTarget()
 {
-    std::optional<ItemID> target = m_currentID;
-    if (!target && !m_gridSelection.isEmpty())
-        target = *m_gridSelection.begin();
+    std::optional<ItemID> target = navigation->currentID;
+    if (!target && !navigation->gridSelection.isEmpty())
+        target = *navigation->gridSelection.begin();
     closeGridDisplay();
     if (target)
         select(*target, false, true, true);

@@ -15,9 +15,9 @@ namespace mosaro {
 
 BoardItemPtr FocusView::currentItem() const
 {
-    if (!m_currentID || !scene)
+    if (!navigation->currentID || !scene)
         return nullptr;
-    return scene->item(*m_currentID);
+    return scene->item(*navigation->currentID);
 }
 
 std::vector<BoardItemPtr> FocusView::images() const
@@ -34,12 +34,12 @@ std::vector<BoardItemPtr> FocusView::images() const
 std::vector<BoardItemPtr> FocusView::navigationItems() const
 {
     std::vector<BoardItemPtr> all = images();
-    if (m_gridOrder.empty())
+    if (navigation->gridOrder.empty())
         return all;
     std::vector<BoardItemPtr> ordered;
     ordered.reserve(all.size());
     ItemIDSet listed;
-    for (const ItemID& id : m_gridOrder) {
+    for (const ItemID& id : navigation->gridOrder) {
         if (listed.contains(id))
             continue;
         const auto found = std::find_if(
@@ -57,8 +57,8 @@ std::vector<BoardItemPtr> FocusView::navigationItems() const
 
 void FocusView::setCurrentID(std::optional<ItemID> id)
 {
-    const std::optional<ItemID> previous = m_currentID;
-    m_currentID = id;
+    const std::optional<ItemID> previous = navigation->currentID;
+    navigation->currentID = id;
     if (previous == id)
         return;
     // Only the image shown keeps decoded detail.
@@ -114,15 +114,15 @@ void FocusView::selectAmong(
         return;
     const BoardItemPtr item = items[size_t(index)];
     setCurrentID(item->id());
-    if (isGridVisible() && !m_gridMultiSelect)
-        m_gridSelection = {item->id()};
+    if (isGridVisible() && !navigation->gridMultiSelect)
+        navigation->gridSelection = {item->id()};
     firstVisit(*item);
     if (!isGridVisible() && !isHidden() && bounds().width() > 1 && bounds().height() > 1)
         clampPan();
     refreshLabels(items);
     if (isGridVisible()) {
-        m_gridView->updateCurrent(m_currentID);
-        m_gridView->updateSelection(m_gridSelection, m_gridMultiSelect);
+        m_gridView->updateCurrent(navigation->currentID);
+        m_gridView->updateSelection(navigation->gridSelection, navigation->gridMultiSelect);
         refreshGridSelectionButtons();
         updateGridSelectionLabel();
         if (scroll)
@@ -144,7 +144,7 @@ void FocusView::reload(std::optional<ItemID> selecting)
     };
     if (contains(selecting))
         setCurrentID(selecting);
-    else if (!contains(m_currentID))
+    else if (!contains(navigation->currentID))
         setCurrentID(all.empty() ? std::nullopt : std::optional<ItemID>(all.front()->id()));
 
     if (const BoardItemPtr item = currentItem())
@@ -161,12 +161,12 @@ void FocusView::reload(std::optional<ItemID> selecting)
 
 void FocusView::refreshFromScene()
 {
-    if (m_currentID) {
+    if (navigation->currentID) {
         const auto all = images();
-        const bool stillImage = std::any_of(
-            all.begin(), all.end(), [this](const BoardItemPtr& item) { return item->id() == *m_currentID; });
+        const bool stillImage = std::any_of(all.begin(), all.end(),
+            [this](const BoardItemPtr& item) { return item->id() == *navigation->currentID; });
         if (!stillImage) {
-            reload(m_currentID);
+            reload(navigation->currentID);
             return;
         }
     }
@@ -184,7 +184,7 @@ void FocusView::refreshViewState()
 
 void FocusView::activate()
 {
-    reload(m_currentID);
+    reload(navigation->currentID);
     if (window())
         setFocus(Qt::OtherFocusReason);
 }
@@ -229,10 +229,12 @@ void FocusView::restoreGridOrder(const std::vector<ItemID>& order)
     const bool bringsBackAnImage = std::any_of(order.begin(), order.end(), [&](const ItemID& id) {
         const bool isImage = std::any_of(
             all.begin(), all.end(), [&id](const BoardItemPtr& item) { return item->id() == id; });
-        return isImage && std::find(m_gridOrder.begin(), m_gridOrder.end(), id) == m_gridOrder.end();
+        return isImage
+            && std::find(navigation->gridOrder.begin(), navigation->gridOrder.end(), id)
+            == navigation->gridOrder.end();
     });
     if (bringsBackAnImage)
-        m_gridOrder = order;
+        navigation->gridOrder = order;
 }
 
 void FocusView::stepImage(int delta)

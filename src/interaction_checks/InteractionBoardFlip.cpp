@@ -37,10 +37,10 @@ void boardFlip(InteractionContext& context)
     BoardController& controller = context.controller;
     BoardView& board = context.board();
     const auto scene = [&]() -> Scene& { return context.scene(); };
-    const auto notEdited = [&] { return !controller.isDirty(); };
+    const auto notEdited = [&] { return !controller.document().isDirty(); };
 
     AppSettings::shared().setFlipPivot(FlipPivot::cursor);
-    controller.setDirty(false);
+    controller.document().setDirty(false);
     context.input.mouse(UITestInput::Mouse::moved, board.viewPoint(QPointF(150, 80)));
     controller.execute(QStringLiteral("flipBoard"));
     context.check([&] { return scene().boardFlipped; }, QStringLiteral("board flip enabled"));
@@ -62,7 +62,7 @@ void boardFlip(InteractionContext& context)
     scene().camera.zoom = 1;
     AppSettings::shared().setFlipPivot(FlipPivot::cursor);
     const GridOptions grid = scene().grid;
-    controller.setDirty(false);
+    controller.document().setDirty(false);
     for (const char* id : {"toggleGrid", "gridLines", "gridDots", "snapToGrid"}) {
         controller.execute(QString::fromLatin1(id));
         context.check(
@@ -76,7 +76,7 @@ void boardFlip(InteractionContext& context)
     } else {
         scene().selection.clear();
         controller.selectionDidChange();
-        controller.setDirty(false);
+        controller.document().setDirty(false);
         context.click(board.viewPoint(shown.back()->center()));
         context.check(
             notEdited, QStringLiteral("selecting a frontmost image does not mark the document edited"));

@@ -43,7 +43,7 @@ void focusKeys(InteractionContext& context)
     const bool f0 = current->focusFlipX();
     sendF();
     context.check([&] { return current->focusFlipX() != f0; }, QStringLiteral("Focus F flips image"));
-    context.check([&] { return !controller.isDirty(); },
+    context.check([&] { return !controller.document().isDirty(); },
         QStringLiteral("Focus flip does not mark the document edited"));
 
     // Where the mirror axis lies.
@@ -137,7 +137,7 @@ void focusKeys(InteractionContext& context)
         },
         QStringLiteral("Focus bare Reset Image shortcut resets image"));
     ShortcutStore::setCombo(resetCombo, QStringLiteral("resetImage"));
-    context.check([&] { return !controller.isDirty(); },
+    context.check([&] { return !controller.document().isDirty(); },
         QStringLiteral("Focus reset does not mark the document edited"));
     current->setFocusZoom(zoom25);
     current->setFocusRotation(rotation25);
@@ -145,8 +145,8 @@ void focusKeys(InteractionContext& context)
     current->setFocusFlipX(flip25);
 
     controller.execute(QStringLiteral("grayscaleImages"));
-    context.check(
-        [&] { return controller.isDirty(); }, QStringLiteral("content edits still mark the document edited"));
+    context.check([&] { return controller.document().isDirty(); },
+        QStringLiteral("content edits still mark the document edited"));
     controller.execute(QStringLiteral("grayscaleImages"));
 
     const std::vector<BoardItemPtr> listed = focus.images();

@@ -157,13 +157,13 @@ void focusZoomAndPan(InteractionContext& context)
 
     current->setFocusZoom(2);
     current->setFocusRotation(0.5);
-    controller.setDirty(false);
+    controller.document().setDirty(false);
     const double z0 = current->focusZoom();
     focus.zoomForTesting(1.2, focusPoint);
     // A NaN zoom is no zoom: it must be a finite step in.
     context.check([&] { return std::isfinite(current->focusZoom()) && current->focusZoom() > z0; },
         QStringLiteral("Focus wheel zooms"));
-    context.check([&] { return !controller.isDirty(); },
+    context.check([&] { return !controller.document().isDirty(); },
         QStringLiteral("Focus zoom does not mark the document edited"));
 
     const std::optional<QString> zoomBinding = GestureStore::effectiveBinding(QStringLiteral("gestureZoom"));
@@ -187,8 +187,8 @@ void focusZoomAndPan(InteractionContext& context)
             return std::isfinite(pan.x()) && std::isfinite(pan.y()) && pan.x() > p0.x();
         },
         QStringLiteral("Focus drag pans"));
-    context.check(
-        [&] { return !controller.isDirty(); }, QStringLiteral("Focus pan does not mark the document edited"));
+    context.check([&] { return !controller.document().isDirty(); },
+        QStringLiteral("Focus pan does not mark the document edited"));
 
     const double zoom = current->focusZoom();
     const QPointF pan = current->focusPan();

@@ -237,7 +237,7 @@ void playbackControls(InteractionContext& context)
     saved->setPlaybackSpeed(2);
     const QUrl file
         = QUrl::fromLocalFile(UITestFiles::samplePath(QStringLiteral("mosaro-gif-roundtrip.mosaro")));
-    controller.setFileURL(file);
+    controller.document().setFileURL(file);
     controller.save();
     controller.open(file);
 

@@ -54,7 +54,7 @@ void saveRoundTrip(InteractionContext& context)
 
     // The controller's save, in Focus mode.
     const size_t itemCount = context.scene().items.size();
-    controller.setFileURL(url);
+    controller.document().setFileURL(url);
     controller.setMode(2);
     const std::optional<ItemID> focusCurrent = focus.currentID();
     std::optional<ItemID> markedID;

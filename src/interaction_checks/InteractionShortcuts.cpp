@@ -63,7 +63,7 @@ BoardState boardState(BoardController& controller)
     BoardState state;
     for (const BoardItemPtr& item : controller.scene()->items)
         state.items.emplace_back(item->center(), item->size());
-    state.undoSteps = controller.history().undoStack().size();
+    state.undoSteps = controller.document().undoDepth();
     return state;
 }
 

@@ -267,7 +267,7 @@ private:
     void commitMainNote()
     {
         // The board is already edited by now; clear the mark so the commit has to set it.
-        m_controller.setDirty(false);
+        m_controller.document().setDirty(false);
         type(longText + QStringLiteral("\n\n"));
         commit();
         check([&] { return !board().noteEditingActive(); }, QStringLiteral("commit ends inline editing"));
@@ -283,7 +283,7 @@ private:
             QStringLiteral("committed note height fits the full rendered text"));
         check([&] { return height() > m_oneLineHeight + 1; },
             QStringLiteral("committed wrapped note keeps its full text height"));
-        check([&] { return m_controller.isDirty(); },
+        check([&] { return m_controller.document().isDirty(); },
             QStringLiteral("committing a note marks the board dirty"));
         check([&] { return mainNote() && mainNote()->text().contains(QStringLiteral("A long line")); },
             QStringLiteral("note text is stored in the scene"));

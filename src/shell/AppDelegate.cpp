@@ -125,15 +125,15 @@ bool AppDelegate::applicationShouldTerminate()
     // before must then keep asking when they close.
     for (size_t i = 0; i < m_controllers.size(); ++i) {
         BoardController* controller = m_controllers[i].get();
-        if (!controller->isDirty())
+        if (!controller->document().isDirty())
             continue;
         controller->window()->makeKeyAndOrderFront();
         if (!controller->confirmClose(/*keepMarkOnDiscard=*/true))
             return false;
     }
     for (const auto& controller : m_controllers)
-        if (controller->isDirty())
-            controller->setDirty(false);
+        if (controller->document().isDirty())
+            controller->document().setDirty(false);
     return true;
 }
 

@@ -43,7 +43,6 @@ double usableOpacity(double stored)
 } // namespace
 
 BoardController::BoardController()
-    : m_scene(std::make_shared<Scene>())
 {
     QSizeF contentSize = defaultContentSize;
     if (const auto stored = BoardWindowSize::stored(); stored
@@ -118,11 +117,11 @@ void BoardController::buildViews()
     m_header = new HeaderBar(this, this);
     content->addSubview(m_header);
 
-    m_board = new BoardView(m_scene);
+    m_board = new BoardView(m_document.sharedScene());
     m_board->setHost(this);
     content->addSubview(m_board);
 
-    m_focusView = new FocusView(m_scene);
+    m_focusView = new FocusView(m_document.sharedScene(), m_document.sharedNavigation());
     m_focusView->setHost(this, this);
     m_focusView->setHidden(true);
     content->addSubview(m_focusView);
@@ -184,7 +183,7 @@ HeaderBar* BoardController::header() const
 
 HeaderBarState BoardController::headerBarState() const
 {
-    return HeaderBarState{isFocus(m_mode), isAlwaysOnTop(), m_fileURL, m_isDirty};
+    return HeaderBarState{isFocus(m_mode), isAlwaysOnTop(), m_document.fileURL(), m_document.isDirty()};
 }
 
 bool BoardController::takeActivationClick()
@@ -236,22 +235,14 @@ BoardView* BoardController::boardView() const
     return m_board;
 }
 
-void BoardController::setDirty(bool dirty)
-{
-    if (dirty)
-        ++m_editCount;
-    m_isDirty = dirty;
-    updateTitle();
-}
-
 QString BoardController::zoomDisplay() const
 {
-    return QString::number(std::lround(m_scene->camera.zoom * 100)) + QLatin1Char('%');
+    return QString::number(std::lround(m_document.scene().camera.zoom * 100)) + QLatin1Char('%');
 }
 
 void BoardController::applySettings()
 {
-    m_scene->background = Scene::defaultBackground;
+    m_document.scene().background = Scene::defaultBackground;
     Appearance::applyDark();
     m_window->contentView()->setBackgroundColor(Qt::black);
     if (m_statusLabel)
@@ -279,10 +270,10 @@ double BoardController::topInset() const
 void BoardController::layoutKeepingBoardInPlace(double previousInset)
 {
     const double inset = topInset();
-    if (inset != previousInset && m_scene->camera.zoom > 0) {
+    if (inset != previousInset && m_document.scene().camera.zoom > 0) {
         // A resized canvas keeps the board point at its top-left corner; this one grows or
         // shrinks at its top, so the board moves by the whole change to stay put on screen.
-        m_scene->camera.center.ry() += (inset - previousInset) / m_scene->camera.zoom;
+        m_document.scene().camera.center.ry() += (inset - previousInset) / m_document.scene().camera.zoom;
         m_board->setNeedsDisplay();
     }
     layoutContent();
@@ -450,12 +441,12 @@ void BoardController::updateStatus()
     if (!m_statusLabel)
         return;
     QString status = zoomDisplay();
-    if (const auto selected = m_scene->selection.size(); selected > 0)
+    if (const auto selected = m_document.scene().selection.size(); selected > 0)
         status += QStringLiteral(" \u00B7 ") + QString::number(selected) + QStringLiteral(" selected");
     m_statusLabel->setText(status);
     m_statusLabel->sizeToFit();
 
-    const auto count = m_scene->items.size();
+    const auto count = m_document.scene().items.size();
     m_itemCountLabel->setText(
         QString::number(count) + QStringLiteral(" item") + (count == 1 ? QString() : QStringLiteral("s")));
     m_itemCountLabel->sizeToFit();
@@ -470,22 +461,24 @@ void BoardController::refreshBottomBar()
 {
     if (m_bottomBar)
         m_bottomBar->apply(BottomControlsState::of(
-            m_scene && m_scene->boardFlipped, m_boardLocked, m_scene && !m_scene->items.empty()));
+            m_document.scene().boardFlipped, m_boardLocked, !m_document.scene().items.empty()));
 }
 
 void BoardController::updateTitle()
 {
     QString name = QStringLiteral("Untitled");
-    if (m_fileURL) {
-        const QString fileName = m_fileURL->fileName();
+    const std::optional<QUrl>& fileURL = m_document.fileURL();
+    if (fileURL) {
+        const QString fileName = fileURL->fileName();
         const int dot = int(fileName.lastIndexOf(QLatin1Char('.')));
         // Only the last extension goes, and a name that is all extension stays whole.
         name = dot > 0 ? fileName.left(dot) : fileName;
     }
     if (m_window) {
-        m_window->setTitle(m_isDirty ? name + QStringLiteral(" \u2014 Edited") : name);
-        m_window->setDocumentEdited(m_isDirty);
-        m_window->setRepresentedURL(m_fileURL);
+        const bool edited = m_document.isDirty();
+        m_window->setTitle(edited ? name + QStringLiteral(" \u2014 Edited") : name);
+        m_window->setDocumentEdited(edited);
+        m_window->setRepresentedURL(fileURL);
     }
     if (m_header)
         m_header->apply(headerBarState());
@@ -651,7 +644,7 @@ bool BoardController::windowShouldClose()
     // The window stays while its document is read or written.
     if (busyWithDocument())
         return false;
-    return !m_isDirty || confirmClose();
+    return !m_document.isDirty() || confirmClose();
 }
 
 void BoardController::windowWillClose()

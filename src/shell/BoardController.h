@@ -7,6 +7,8 @@
 #include "board/PlaybackEngineOwner.h"
 #include "canvas/BoardViewHost.h"
 #include "canvas/BottomControlsHost.h"
+#include "document/BoardDocument.h"
+#include "document/BoardDocumentListener.h"
 #include "focus/FocusViewHost.h"
 #include "focus/HeaderBarHost.h"
 #include "focus/HeaderBarState.h"
@@ -18,7 +20,6 @@
 #include "platform/WindowDelegate.h"
 #include "shell/CommandContext.h"
 #include "shell/CommandMenus.h"
-#include "shell/UndoHistory.h"
 #include "stores/AppViewMode.h"
 
 #include <functional>
@@ -53,12 +54,14 @@ struct Alert;
 struct KeyEvent;
 struct PointerEvent;
 
-// The hub of one board window: creates and owns the window, the board, every view of the window,
-// the undo history and the window's auxiliary windows; every view reports back to it. It lays the
-// window out, keeps the status labels, title and toast current and answers the window's events.
+// The hub of one board window: creates and owns the window, the board's document, every view of
+// the window and the window's auxiliary windows; every view reports back to it, and it hands the
+// views' edits to the document. It lays the window out, keeps the status labels, title and toast
+// current and answers the window's events.
 class BoardController : public QObject,
                         public WindowDelegate,
                         public PlaybackEngineOwner,
+                        public BoardDocumentListener,
                         public MenuTarget,
                         public CommandSink,
                         public BoardViewHost,
@@ -88,7 +91,11 @@ public:
 
     // The window, while it is open or closed but not yet released.
     MosaroWindow* window() const { return m_window.get(); }
-    std::shared_ptr<Scene> scene() const { return m_scene; }
+    std::shared_ptr<Scene> scene() const { return m_document.sharedScene(); }
+    // What the window saves and undoes: the scene, the Focus navigation, the history, the file and
+    // the unsaved mark.
+    BoardDocument& document() { return m_document; }
+    const BoardDocument& document() const { return m_document; }
     // Never absent after construction.
     BoardView* boardView() const;
     BoardView* board() const;
@@ -101,20 +108,13 @@ public:
     bool isFullScreenPresentation() const override { return m_isFullScreenPresentation; }
     bool boardLocked() const override { return m_boardLocked; }
     bool isClickThrough() const { return m_isClickThrough; }
-    std::optional<QUrl> fileURL() const { return m_fileURL; }
-    // The file the next save writes without asking; the title follows it.
-    void setFileURL(std::optional<QUrl> url);
-    bool isDirty() const { return m_isDirty; }
     // A document or the files of an import are being read into this window, or its board
     // written; no other open, save or close starts meanwhile.
     bool busyWithDocument() const { return m_readingDocument || m_readingImport || m_savingDocument; }
-    // Every assignment refreshes the title.
-    void setDirty(bool dirty);
-    const UndoHistory& history() const { return m_history; }
     PlaybackEngine& playbackEngine() { return m_playbackEngine; }
 
     // What the playback engine asks of its owner.
-    const Scene* playbackScene() const override { return m_scene.get(); }
+    const Scene* playbackScene() const override { return &m_document.scene(); }
     void playbackDidAdvance(const BoardItemPtr& item) override;
     void playbackStateDidChange() override;
 
@@ -288,19 +288,20 @@ public:
     }
     // Runs "save", "saveAs", "open", "loadImages", "copy" and "paste"; false for any other id.
     bool runDocumentCommand(const QString& id);
-    // ---- Undo history (BoardControllerUndo.cpp) ----
-    SceneSnapshot sceneSnapshot() const;
+    // ---- Edits and undo (BoardControllerUndo.cpp) ----
     // An interactive edit: the board before the press, recorded at the release only when the
-    // gesture changed something.
-    void beginUndo();
-    void commitUndoIfNeeded(bool changed);
-    void recordUndo(HistoryEntry entry);
+    // gesture changed something. An open note edit keeps one step from its start to its commit.
+    void beginEdit() override;
+    void endEdit(bool changed) override;
     // One undoable change of one item.
     void edit(const BoardItemPtr& item, const std::function<void(BoardItem&)>& change) override;
     void undo();
     void redo();
-    // Applies a step taken off one of the lists and returns its inverse; the step is spent.
-    HistoryEntry applyHistory(HistoryEntry entry);
+    // What the document tells its window.
+    void documentDidChange() override;
+    void documentFileStateDidChange() override;
+    void documentDidRestore(const FocusNavigation& focus) override;
+    void documentDidRestoreGridOrder(const std::vector<ItemID>& order) override;
 
     // ---- Change notifications, modes and focusing (BoardControllerModes.cpp) ----
     void sceneDidChange() override;
@@ -367,8 +368,6 @@ public:
     void optimizeSmart();
     void optimizeBoard();
     void optimizeSelected();
-    // The step of an Optimize run, recorded only when it moved or restacked an item.
-    void recordOptimize(SceneSnapshot previous, bool changed);
     void toggleGrayscaleImages();
     void fitBoardToWindow();
     void boardZoom(double factor);
@@ -412,8 +411,6 @@ public:
 
 private:
     // What only the board canvas asks of its host.
-    void beginEdit() override { beginUndo(); }
-    void endEdit(bool changed) override { commitUndoIfNeeded(changed); }
     void frameResizeDidBegin() override { updatePlaybackBar(); }
     void frameItem(const BoardItemPtr& item) override { focus(item); }
     void addImagesRequested() override { openFiles(); }
@@ -448,6 +445,8 @@ private:
     void layoutKeepingBoardInPlace(double previousInset);
 
     // ---- Item and board operations, playback control ----
+    // Redraws after an Optimize run that found every item where the layout puts it: no step.
+    void unchangedByOptimize();
     // Run a command of these operations; false for an id that is not one of them.
     bool runItemOperation(const QString& id);
     bool runPlaybackCommand(const QString& id);
@@ -464,7 +463,7 @@ private:
     CommandMenuHost menuHost();
     MenuPtr m_mainMenu;
 
-    std::shared_ptr<Scene> m_scene;
+    BoardDocument m_document{*this};
     QPointer<BoardView> m_board;
     std::unique_ptr<MosaroWindow> m_window;
     QPointer<HeaderBar> m_header;
@@ -475,19 +474,12 @@ private:
     bool m_boardLocked = false;
     std::optional<ItemID> m_focusedItemID;
     std::optional<Camera> m_focusReturnCamera;
-    std::optional<QUrl> m_fileURL;
-    bool m_isDirty = false;
     // A document is being read on other threads while events other than input are handled.
     bool m_readingDocument = false;
     // The files of an import are being read on other threads, the same way.
     bool m_readingImport = false;
     // A save is being written on other threads while every event, edits included, is handled.
     bool m_savingDocument = false;
-    // Counts the edits that set the edited mark, so a save can tell whether the board changed
-    // while it was written.
-    quint64 m_editCount = 0;
-    UndoHistory m_history;
-    std::optional<SceneSnapshot> m_pendingUndo;
     // The situation gathered once for a menu validation pass and read by every item of it.
     std::optional<CommandContext> m_validationContext;
     int m_validationDepth = 0;

@@ -40,21 +40,23 @@ void BoardController::copySelection()
 void BoardController::paste()
 {
     const std::shared_ptr<Pasteboard> board = pasteboard();
-    std::optional<std::vector<BoardItemPtr>> items = ItemClipboard::read(*board, m_scene->background);
+    std::optional<std::vector<BoardItemPtr>> items
+        = ItemClipboard::read(*board, m_document.scene().background);
     // Records that make no item add nothing, and a paste of nothing keeps the redo list.
     if (items && !items->empty()) {
         const QPointF point = visibleBoardCenter() + QPointF(pasteOffset, pasteOffset);
-        recordUndo(HistoryEntry::scene(sceneSnapshot()));
-        m_scene->selection.clear();
         std::vector<BoardItemPtr> images;
-        for (const BoardItemPtr& item : *items) {
-            item->setCenter(point);
-            m_scene->items.push_back(item);
-            m_scene->selection.insert(item->id());
-            if (item->kind() == ItemKind::image)
-                images.push_back(item);
-        }
-        sceneDidChange();
+        m_document.edit([&] {
+            Scene& scene = m_document.scene();
+            scene.selection.clear();
+            for (const BoardItemPtr& item : *items) {
+                item->setCenter(point);
+                scene.items.push_back(item);
+                scene.selection.insert(item->id());
+                if (item->kind() == ItemKind::image)
+                    images.push_back(item);
+            }
+        });
         autoplayAnimated(*items);
         revealInFocus(images);
         return;
@@ -62,7 +64,7 @@ void BoardController::paste()
     const PasteboardReading::Actions actions{
         [this](const QList<QUrl>& urls, bool notify) { return load(urls, notify); },
         [this](const std::vector<ImageRef>& images) { add(images); },
-        [this] { return m_scene->items.size(); }};
+        [this] { return m_document.scene().items.size(); }};
     if (!PasteboardReading::pasteForeign(*board, actions))
         toast(QStringLiteral("Nothing to paste"));
 }
@@ -73,7 +75,7 @@ bool BoardController::acceptDrop(const Pasteboard& pasteboard, QPointF)
     const PasteboardReading::Actions actions{
         [this](const QList<QUrl>& urls, bool notify) { return load(urls, notify); },
         [this](const std::vector<ImageRef>& images) { add(images); },
-        [this] { return m_scene->items.size(); }};
+        [this] { return m_document.scene().items.size(); }};
     return PasteboardReading::acceptDrop(pasteboard, actions);
 }
 

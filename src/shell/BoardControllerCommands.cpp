@@ -46,7 +46,7 @@ void BoardController::execute(const QString& id)
 
 bool BoardController::dispatch(const QString& id)
 {
-    Scene& scene = *m_scene;
+    Scene& scene = m_document.scene();
     if (id == "newWindow") {
         if (auto* app = AppDelegate::shared())
             app->newWindow();
@@ -76,12 +76,12 @@ bool BoardController::dispatch(const QString& id)
             if (m_focusView)
                 m_focusView->toggleCurrentImageFlip();
         } else if (!scene.selection.isEmpty()) {
-            recordUndo(HistoryEntry::scene(sceneSnapshot()));
-            for (const auto& item : scene.sortedSelection()) {
-                item->setFlipX(!item->flipX());
-                item->syncFocusFromBoard();
-            }
-            sceneDidChange();
+            m_document.edit([&] {
+                for (const auto& item : scene.sortedSelection()) {
+                    item->setFlipX(!item->flipX());
+                    item->syncFocusFromBoard();
+                }
+            });
         }
     } else if (id == "alwaysOnTop") {
         toggleAlwaysOnTop();
@@ -201,24 +201,28 @@ void BoardController::nudge(int dx, int dy, bool large)
 {
     if (m_board)
         m_board->endPointerInteraction();
-    if (m_scene->selection.isEmpty()) {
+    if (m_document.scene().selection.isEmpty()) {
         m_nudgeActive = false;
         return;
     }
     const double step = large ? nudgeLargeStep : nudgeStep;
     const QPointF offset(dx * step, dy * step);
-    const auto selected = m_scene->sortedSelection();
+    const auto selected = m_document.scene().sortedSelection();
     if (!std::all_of(selected.begin(), selected.end(),
             [&](const BoardItemPtr& item) { return FiniteValues::finite(item->center() + offset); }))
         return;
+    const auto move = [&] {
+        for (const auto& item : selected)
+            item->setCenter(item->center() + offset);
+    };
     // A held arrow key repeats; the whole run is one undo step until the key is released.
-    if (!m_nudgeActive) {
-        recordUndo(HistoryEntry::scene(sceneSnapshot()));
+    if (m_nudgeActive) {
+        move();
+        m_document.contentDidChange();
+    } else {
+        m_document.edit(move);
         m_nudgeActive = true;
     }
-    for (const auto& item : selected)
-        item->setCenter(item->center() + offset);
-    sceneDidChange();
 }
 
 void BoardController::endNudge()
@@ -229,7 +233,7 @@ void BoardController::endNudge()
 CommandContext BoardController::commandContext() const
 {
     CommandContext c;
-    const Scene& scene = *m_scene;
+    const Scene& scene = m_document.scene();
     c.mode = m_mode;
     c.boardLocked = m_boardLocked;
     c.clickThrough = m_isClickThrough;
@@ -243,8 +247,8 @@ CommandContext BoardController::commandContext() const
         c.focusGridVisible = m_focusView->isGridVisible();
         c.focusGridHasSelection = !m_focusView->gridSelectionForTesting().isEmpty();
     }
-    c.canUndo = m_history.canUndo();
-    c.canRedo = m_history.canRedo();
+    c.canUndo = m_document.canUndo();
+    c.canRedo = m_document.canRedo();
 
     c.itemCount = int(scene.items.size());
     int images = 0, grayscaleImages = 0;

@@ -115,7 +115,7 @@ bool BoardController::confirmDiscard(bool keepMarkOnDiscard)
     // An open note edit counts as an edit of the board.
     if (m_board)
         m_board->commitNoteEditing();
-    if (!m_isDirty)
+    if (!m_document.isDirty())
         return true;
     Alert question;
     question.style = Alert::Style::plain;
@@ -126,10 +126,10 @@ bool BoardController::confirmDiscard(bool keepMarkOnDiscard)
     switch (runAlertCenteredOverBoard(question)) {
     case answerSave:
         save(false);
-        return !m_isDirty;
+        return !m_document.isDirty();
     case answerDontSave:
         if (!keepMarkOnDiscard)
-            setDirty(false);
+            m_document.setDirty(false);
         return true;
     default:
         return false;
@@ -147,12 +147,6 @@ int BoardController::runAlertCenteredOverBoard(const Alert& alert)
     return alert.run(m_window.get());
 }
 
-void BoardController::setFileURL(std::optional<QUrl> url)
-{
-    m_fileURL = std::move(url);
-    updateTitle();
-}
-
 bool BoardController::save(bool as)
 {
     // One save at a time, and none while a document is being read.
@@ -160,10 +154,11 @@ bool BoardController::save(bool as)
         return false;
     if (m_board)
         m_board->commitNoteEditing();
-    std::optional<QUrl> target = as ? std::nullopt : m_fileURL;
+    const std::optional<QUrl>& fileURL = m_document.fileURL();
+    std::optional<QUrl> target = as ? std::nullopt : fileURL;
     if (!target) {
         const QString stem
-            = m_fileURL ? QFileInfo(m_fileURL->toLocalFile()).completeBaseName() : QStringLiteral("Untitled");
+            = fileURL ? QFileInfo(fileURL->toLocalFile()).completeBaseName() : QStringLiteral("Untitled");
         target = FilePanel::runSave(
             {QStringLiteral("Save Board"), stem + QStringLiteral(".mosaro"), sceneFilter}, m_window.get());
         if (!target || !target->isLocalFile() || target->toLocalFile().isEmpty())
@@ -188,12 +183,8 @@ bool BoardController::save(bool as)
     }
 
     // The board as it is now is what gets written, however it changes while a large save runs.
-    DocumentToSave toSave(*m_scene);
-    toSave.document.viewMode = int64_t(m_mode);
-    if (m_focusView)
-        if (const std::optional<ItemID> current = m_focusView->currentID())
-            toSave.document.focusCurrentID = *current;
-    const quint64 editsBefore = m_editCount;
+    DocumentToSave toSave = m_document.toSave(int64_t(m_mode));
+    const quint64 editsBefore = m_document.editCount();
     const QString path = target->toLocalFile();
     std::optional<Error> error;
     const auto write = [&] { error = toSave.writeFile(path); };
@@ -210,12 +201,8 @@ bool BoardController::save(bool as)
         failed.run();
         return false;
     }
-    m_fileURL = target;
     // An edit made while the file was written is not in it, so the board stays edited.
-    if (m_editCount == editsBefore)
-        setDirty(false);
-    else
-        updateTitle();
+    m_document.didSave(*target, editsBefore);
     toast(QStringLiteral("Saved"));
     return true;
 }
@@ -256,20 +243,16 @@ bool BoardController::open(const QUrl& url)
     const SceneDocument& document = opened.document;
     m_playbackEngine.stopAll();
     // Grid options belong to the window, not to the document.
-    const GridOptions grid = m_scene->grid;
-    m_scene = std::make_shared<Scene>(std::move(opened.scene));
-    m_scene->grid = grid;
+    const GridOptions grid = m_document.scene().grid;
+    m_document.replaceScene(std::move(opened.scene), url);
+    m_document.scene().grid = grid;
     m_focusedItemID.reset();
     m_focusReturnCamera.reset();
     if (m_board)
-        m_board->scene = m_scene;
+        m_board->scene = m_document.sharedScene();
     if (m_focusView)
-        m_focusView->scene = m_scene;
+        m_focusView->scene = m_document.sharedScene();
 
-    m_fileURL = url;
-    setDirty(false);
-    m_history.clear();
-    m_pendingUndo.reset();
     applySettings();
 
     std::optional<ItemID> focusCurrent;
@@ -287,7 +270,7 @@ bool BoardController::open(const QUrl& url)
         m_focusView->refreshFromScene();
         std::optional<ItemID> shown = focusCurrent;
         if (!shown)
-            for (const BoardItemPtr& item : m_scene->items)
+            for (const BoardItemPtr& item : m_document.scene().items)
                 if (item->kind() == ItemKind::image) {
                     shown = item->id();
                     break;
@@ -303,7 +286,7 @@ bool BoardController::open(const QUrl& url)
     }
     updateBoardMenuAvailability();
     updatePlaybackBar();
-    autoplayAnimated(m_scene->items);
+    autoplayAnimated(m_document.scene().items);
     toast(QStringLiteral("Loaded ") + QFileInfo(url.toLocalFile()).fileName());
     return true;
 }

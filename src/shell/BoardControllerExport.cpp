@@ -95,8 +95,8 @@ bool BoardController::runWindowCommand(const QString& id)
 
 QString BoardController::exportStartFolder() const
 {
-    if (m_fileURL && m_fileURL->isLocalFile()) {
-        const QString folder = QFileInfo(m_fileURL->toLocalFile()).absolutePath();
+    if (const std::optional<QUrl>& fileURL = m_document.fileURL(); fileURL && fileURL->isLocalFile()) {
+        const QString folder = QFileInfo(fileURL->toLocalFile()).absolutePath();
         if (QFileInfo(folder).isDir())
             return folder;
     }
@@ -121,7 +121,7 @@ void BoardController::exportBoardAsImage()
 {
     if (m_board)
         m_board->commitNoteEditing();
-    const auto exportable = itemsWhere(m_scene->items, isPictureItem);
+    const auto exportable = itemsWhere(m_document.scene().items, isPictureItem);
     if (exportable.empty()) {
         toast(QStringLiteral("Nothing to export"));
         return;
@@ -136,7 +136,8 @@ void BoardController::exportBoardAsImage()
     panel.setAccessoryView(optionsView.get());
     panel.setNameFilter(nameFilter(remembered));
     panel.setDefaultSuffix(ExportFormats::fileExtension(remembered));
-    const QString base = m_fileURL ? withoutExtension(m_fileURL->fileName()) : QStringLiteral("Untitled");
+    const std::optional<QUrl>& fileURL = m_document.fileURL();
+    const QString base = fileURL ? withoutExtension(fileURL->fileName()) : QStringLiteral("Untitled");
     panel.setNameFieldStringValue(
         base + QStringLiteral(" Board.") + ExportFormats::fileExtension(remembered));
 
@@ -182,7 +183,7 @@ void BoardController::exportBoardAsImage()
         area = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
         if (area.width() <= 1 || area.height() <= 1)
             return;
-        scale = options.scale * std::max(0.01, m_scene->camera.zoom);
+        scale = options.scale * std::max(0.01, m_document.scene().camera.zoom);
     } else {
         const auto united = Scene::bounds(items);
         if (!united)
@@ -190,7 +191,8 @@ void BoardController::exportBoardAsImage()
         area = united->adjusted(-exportMargin, -exportMargin, exportMargin, exportMargin);
     }
 
-    const auto fill = ExportBackgrounds::color(options.background, m_scene->background, options.format);
+    const auto fill
+        = ExportBackgrounds::color(options.background, m_document.scene().background, options.format);
     auto failed = [](const Error& error) {
         Alert alert;
         alert.style = Alert::Style::warning;
@@ -202,7 +204,7 @@ void BoardController::exportBoardAsImage()
     if (!picture)
         return failed(picture.error());
     ImageRef image = *picture;
-    if (options.scope == BoardExportScope::currentView && m_scene->boardFlipped) {
+    if (options.scope == BoardExportScope::currentView && m_document.scene().boardFlipped) {
         Result<ImageRef> mirrored = BoardExport::mirroredHorizontally(image);
         if (!mirrored)
             return failed(mirrored.error());
@@ -227,7 +229,7 @@ void BoardController::exportBoardAsImage()
 
 void BoardController::exportImages()
 {
-    const auto images = itemsWhere(m_scene->items, isImageItem);
+    const auto images = itemsWhere(m_document.scene().items, isImageItem);
     if (images.empty()) {
         toast(QStringLiteral("Nothing to export"));
         return;

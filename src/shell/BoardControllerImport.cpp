@@ -14,7 +14,7 @@ namespace mosaro {
 QPointF BoardController::visibleBoardCenter() const
 {
     const QSizeF size = m_board ? m_board->bounds().size() : QSizeF();
-    const BoardViewGeometry geometry = BoardViewGeometry::of(*m_scene, size);
+    const BoardViewGeometry geometry = BoardViewGeometry::of(m_document.scene(), size);
     return geometry.boardPoint(geometry.viewCenter());
 }
 
@@ -24,7 +24,7 @@ bool BoardController::addImage(
     if (!file)
         return false;
     if (BoardItemPtr item = ImageImport::makeItem(*file, path, center)) {
-        m_scene->items.push_back(std::move(item));
+        m_document.scene().items.push_back(std::move(item));
         return true;
     }
     return false;
@@ -56,37 +56,39 @@ bool BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
     m_readingImport = false;
 
     QSet<ItemID> before;
-    for (const BoardItemPtr& item : m_scene->items)
+    for (const BoardItemPtr& item : m_document.scene().items)
         before.insert(item->id());
     const QPointF center = visibleBoardCenter();
-    // Recorded only once something came in: an import that adds nothing keeps the redo list.
-    SceneSnapshot previous = sceneSnapshot();
 
     int loaded = 0;
     int failures = 0;
-    double offset = 0;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        if (addImage(files[i], paths[i], center + QPointF(offset, offset))) {
-            ++loaded;
-            offset += ImageImport::cascadeStep;
-        } else {
-            ++failures;
-        }
-    }
-
     std::vector<BoardItemPtr> added;
-    for (const BoardItemPtr& item : m_scene->items)
-        if (!before.contains(item->id()))
-            added.push_back(item);
-    if (const std::optional<QRectF> block = arrangeItemsForWindow(added, center))
-        fit(*block);
+    // A step only once something came in: an import that adds nothing keeps the redo list.
+    m_document.edit([&] {
+        Scene& scene = m_document.scene();
+        double offset = 0;
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            if (addImage(files[i], paths[i], center + QPointF(offset, offset))) {
+                ++loaded;
+                offset += ImageImport::cascadeStep;
+            } else {
+                ++failures;
+            }
+        }
+        for (const BoardItemPtr& item : scene.items)
+            if (!before.contains(item->id()))
+                added.push_back(item);
+        if (const std::optional<QRectF> block = arrangeItemsForWindow(added, center))
+            fit(*block);
+        if (loaded == 0)
+            return false;
+        scene.selection.clear();
+        for (const BoardItemPtr& item : added)
+            scene.selection.insert(item->id());
+        return true;
+    });
 
     if (loaded > 0) {
-        recordUndo(HistoryEntry::scene(std::move(previous)));
-        m_scene->selection.clear();
-        for (const BoardItemPtr& item : added)
-            m_scene->selection.insert(item->id());
-        sceneDidChange();
         autoplayAnimated(added);
         revealInFocus(added);
         toast(ImageImport::loadedMessage(loaded));
@@ -105,27 +107,29 @@ void BoardController::add(const std::vector<ImageRef>& images)
         return;
     }
     const QPointF center = visibleBoardCenter();
-    SceneSnapshot previous = sceneSnapshot();
     std::vector<BoardItemPtr> added;
-    double offset = 0;
-    for (const ImageRef& image : images) {
-        BoardItemPtr item = ImageImport::makeItem(image, center + QPointF(offset, offset));
-        if (!item)
-            continue;
-        m_scene->items.push_back(item);
-        added.push_back(std::move(item));
-        offset += ImageImport::cascadeStep;
-    }
-    if (added.empty())
-        return;
-    recordUndo(HistoryEntry::scene(std::move(previous)));
-    if (const std::optional<QRectF> block = arrangeItemsForWindow(added, center))
-        fit(*block);
-    m_scene->selection.clear();
-    for (const BoardItemPtr& item : added)
-        m_scene->selection.insert(item->id());
-    sceneDidChange();
-    revealInFocus(added);
+    const bool changed = m_document.edit([&] {
+        Scene& scene = m_document.scene();
+        double offset = 0;
+        for (const ImageRef& image : images) {
+            BoardItemPtr item = ImageImport::makeItem(image, center + QPointF(offset, offset));
+            if (!item)
+                continue;
+            scene.items.push_back(item);
+            added.push_back(std::move(item));
+            offset += ImageImport::cascadeStep;
+        }
+        if (added.empty())
+            return false;
+        if (const std::optional<QRectF> block = arrangeItemsForWindow(added, center))
+            fit(*block);
+        scene.selection.clear();
+        for (const BoardItemPtr& item : added)
+            scene.selection.insert(item->id());
+        return true;
+    });
+    if (changed)
+        revealInFocus(added);
 }
 
 } // namespace mosaro

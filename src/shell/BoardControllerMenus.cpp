@@ -130,7 +130,7 @@ MenuPtr BoardController::boardContextMenu()
     addNote->setEnabled(unlockedBoard);
     menu->addItem(addNote);
 
-    auto selected = m_scene->selectedItem();
+    auto selected = m_document.scene().selectedItem();
     auto editNote = MenuItem::make(QStringLiteral("Edit Note"));
     editNote->setTarget(this);
     editNote->setAction([self](MenuItem&) {

@@ -13,11 +13,21 @@ namespace mosaro {
 
 void BoardController::sceneDidChange()
 {
-    if (m_focusedItemID && !m_scene->item(*m_focusedItemID)) {
+    m_document.contentDidChange();
+}
+
+void BoardController::documentFileStateDidChange()
+{
+    updateTitle();
+}
+
+void BoardController::documentDidChange()
+{
+    if (m_focusedItemID && !m_document.scene().item(*m_focusedItemID)) {
         m_focusedItemID.reset();
         m_focusReturnCamera.reset();
     }
-    setDirty(true);
+    updateTitle();
     updateStatus();
     if (m_board)
         m_board->setNeedsDisplay();
@@ -25,7 +35,7 @@ void BoardController::sceneDidChange()
         m_focusView->refreshFromScene();
     updateBoardMenuAvailability();
     ItemIDSet ids;
-    for (const auto& item : m_scene->items)
+    for (const auto& item : m_document.scene().items)
         ids.insert(item->id());
     m_playbackEngine.prune(ids);
     updatePlaybackBar();
@@ -88,7 +98,7 @@ void BoardController::setMode(int raw)
 
     // The side being hidden gives back its decoded pictures.
     if (isFocus(target)) {
-        for (const auto& item : m_scene->items)
+        for (const auto& item : m_document.scene().items)
             if (item->kind() == ItemKind::image)
                 item->releaseDisplayImages();
     } else if (m_focusView) {
@@ -128,7 +138,7 @@ std::vector<BoardItemPtr> BoardController::activeItems() const
             return {current};
         return {};
     }
-    return m_scene->sortedSelection();
+    return m_document.scene().sortedSelection();
 }
 
 std::vector<BoardItemPtr> BoardController::playbackItems() const
@@ -141,15 +151,15 @@ std::vector<BoardItemPtr> BoardController::playbackItems() const
     }
     // Asked after every change of the selection: a selection with an item that cannot play is
     // told apart at its first such item, before anything is gathered.
-    for (const ItemID& id : m_scene->selection)
-        if (const BoardItemPtr item = m_scene->item(id); item && !item->supportsPlayback())
+    for (const ItemID& id : m_document.scene().selection)
+        if (const BoardItemPtr item = m_document.scene().item(id); item && !item->supportsPlayback())
             return {};
-    return m_scene->sortedSelection();
+    return m_document.scene().sortedSelection();
 }
 
 void BoardController::showSelectionInFocus()
 {
-    const auto selection = m_scene->sortedSelection();
+    const auto selection = m_document.scene().sortedSelection();
     if (selection.empty())
         return;
     const ItemID id = selection.front()->id();
@@ -178,7 +188,7 @@ void BoardController::focusOnItem(const BoardItemPtr& item, bool allowToggle)
 {
     if (!item)
         return;
-    Camera& camera = m_scene->camera;
+    Camera& camera = m_document.scene().camera;
     if (allowToggle && m_focusedItemID == item->id() && m_focusReturnCamera) {
         camera = *m_focusReturnCamera;
         m_focusedItemID.reset();

@@ -20,10 +20,10 @@ void BoardController::addNote(QPointF point)
     if (m_board->noteEditingActive())
         m_board->commitNoteEditing();
     // The board before the note: the editor records adding it and its first text as one step.
-    m_pendingUndo = sceneSnapshot();
+    m_document.beginEdit();
 
     auto note = BoardItem::make(ItemKind::note);
-    const double fontSize = NoteStyle::newNoteFontSize(m_scene->camera.zoom);
+    const double fontSize = NoteStyle::newNoteFontSize(m_document.scene().camera.zoom);
     note->setFontSize(fontSize);
     const QSizeF size = NoteStyle::fittedSize(
         QString(), fontSize, NoteStyle::noteScale(fontSize) * NoteStyle::defaultWidth);
@@ -31,9 +31,9 @@ void BoardController::addNote(QPointF point)
     note->setCenter(m_board->noteCenterKeepingVisible(point, size));
     note->setName(QStringLiteral("Note"));
     note->setText(QString());
-    m_scene->items.push_back(note);
-    m_scene->bringToFront({note->id()});
-    m_scene->selection = {note->id()};
+    m_document.scene().items.push_back(note);
+    m_document.scene().bringToFront({note->id()});
+    m_document.scene().selection = {note->id()};
 
     updateStatus();
     m_board->selectionChanged();
@@ -63,7 +63,7 @@ void BoardController::addNoteHere()
 
 void BoardController::editSelectedNote()
 {
-    const BoardItemPtr item = m_scene->selectedItem();
+    const BoardItemPtr item = m_document.scene().selectedItem();
     if (m_board && item && item->kind() == ItemKind::note)
         m_board->beginNoteEditing(item->id(), false, false);
 }

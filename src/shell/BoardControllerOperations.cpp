@@ -99,7 +99,7 @@ void BoardController::deleteItems(const ItemIDSet& ids)
 {
     if (ids.isEmpty())
         return;
-    Scene& scene = *m_scene;
+    Scene& scene = m_document.scene();
     std::vector<BoardItemPtr> doomed;
     for (const auto& item : scene.items)
         if (ids.contains(item->id()))
@@ -107,11 +107,11 @@ void BoardController::deleteItems(const ItemIDSet& ids)
     if (doomed.empty())
         return;
 
-    recordUndo(HistoryEntry::scene(sceneSnapshot()));
-    scene.items.eraseIf([&ids](const BoardItemPtr& item) { return ids.contains(item->id()); });
-    for (const auto& id : ids)
-        scene.selection.remove(id);
-    sceneDidChange();
+    m_document.edit([&] {
+        scene.items.eraseIf([&ids](const BoardItemPtr& item) { return ids.contains(item->id()); });
+        for (const auto& id : ids)
+            scene.selection.remove(id);
+    });
     toast(BoardOperations::deletionMessage(doomed));
 }
 
@@ -122,16 +122,16 @@ void BoardController::zoomSelectedImages(double factor)
             m_focusView->zoomCurrentImage(factor);
         return;
     }
-    const auto images = BoardOperations::selectedImages(*m_scene);
+    const auto images = BoardOperations::selectedImages(m_document.scene());
     if (images.empty())
         return;
-    recordUndo(HistoryEntry::scene(sceneSnapshot()));
-    for (const auto& image : images) {
-        image->setContentZoom(BoardOperations::zoomedContent(image->contentZoom(), factor));
-        image->clampContentOffset();
-        image->syncFocusFromBoard();
-    }
-    sceneDidChange();
+    m_document.edit([&] {
+        for (const auto& image : images) {
+            image->setContentZoom(BoardOperations::zoomedContent(image->contentZoom(), factor));
+            image->clampContentOffset();
+            image->syncFocusFromBoard();
+        }
+    });
 }
 
 void BoardController::rotateSelectedImages(double angle)
@@ -141,18 +141,18 @@ void BoardController::rotateSelectedImages(double angle)
             m_focusView->rotateCurrentImage(angle);
         return;
     }
-    const auto images = BoardOperations::selectedImages(*m_scene);
+    const auto images = BoardOperations::selectedImages(m_document.scene());
     if (images.empty() || !std::all_of(images.begin(), images.end(), [&](const BoardItemPtr& image) {
             return FiniteValues::finite(image->rotation() + angle);
         }))
         return;
-    recordUndo(HistoryEntry::scene(sceneSnapshot()));
     // No wrapping: eight left turns read −2π, as the picture's own record of how it was turned.
-    for (const auto& image : images) {
-        image->setRotation(image->rotation() + angle);
-        image->syncFocusFromBoard();
-    }
-    sceneDidChange();
+    m_document.edit([&] {
+        for (const auto& image : images) {
+            image->setRotation(image->rotation() + angle);
+            image->syncFocusFromBoard();
+        }
+    });
 }
 
 void BoardController::resetSelectedImages()
@@ -162,13 +162,13 @@ void BoardController::resetSelectedImages()
             m_focusView->resetCurrentImage();
         return;
     }
-    const auto images = BoardOperations::selectedImages(*m_scene);
+    const auto images = BoardOperations::selectedImages(m_document.scene());
     if (images.empty())
         return;
-    recordUndo(HistoryEntry::scene(sceneSnapshot()));
-    for (const auto& image : images)
-        image->resetImageTransform();
-    sceneDidChange();
+    m_document.edit([&] {
+        for (const auto& image : images)
+            image->resetImageTransform();
+    });
 }
 
 void BoardController::adjustOpacity(double delta)
@@ -189,7 +189,7 @@ void BoardController::toggleBoardLock()
     if (m_board)
         m_board->setBoardLocked(m_boardLocked);
     if (m_boardLocked)
-        m_scene->selection.clear();
+        m_document.scene().selection.clear();
     if (m_board)
         m_board->selectionChanged();
     refreshBottomBar();
@@ -204,7 +204,7 @@ void BoardController::toggleBoardFlip()
 {
     if (!isBoard(m_mode))
         return;
-    Scene& scene = *m_scene;
+    Scene& scene = m_document.scene();
     if (scene.boardFlipped) {
         scene.boardFlipped = false;
     } else {
@@ -224,7 +224,7 @@ void BoardController::toggleBoardFlip()
 
 void BoardController::optimizeSmart()
 {
-    if (BoardOperations::optimizesSelection(*m_scene))
+    if (BoardOperations::optimizesSelection(m_document.scene()))
         optimizeSelected();
     else
         optimizeBoard();
@@ -232,72 +232,82 @@ void BoardController::optimizeSmart()
 
 void BoardController::optimizeBoard()
 {
-    const auto images = BoardOperations::images(m_scene->items);
+    const auto images = BoardOperations::images(m_document.scene().items);
     if (images.empty())
         return;
-    SceneSnapshot previous = sceneSnapshot();
-    const auto before = placement(*m_scene);
-    const auto rect = arrangeItemsForWindow(images, m_scene->camera.center);
-    // A layout that cannot be made moved nothing: no step, no mark, no word of success.
-    if (!rect)
+    bool laidOut = false;
+    const bool moved = m_document.edit([&] {
+        const auto before = placement(m_document.scene());
+        const auto rect = arrangeItemsForWindow(images, m_document.scene().camera.center);
+        // A layout that cannot be made moved nothing: no step, no mark, no word of success.
+        if (!rect)
+            return false;
+        laidOut = true;
+        fillWindow(*rect);
+        return placement(m_document.scene()) != before;
+    });
+    if (!laidOut)
         return;
-    fillWindow(*rect);
-    recordOptimize(std::move(previous), placement(*m_scene) != before);
+    if (!moved)
+        unchangedByOptimize();
     toast(QStringLiteral("Board optimized"));
 }
 
 void BoardController::optimizeSelected()
 {
-    const auto images = BoardOperations::selectedImages(*m_scene);
+    const auto images = BoardOperations::selectedImages(m_document.scene());
     if (images.empty()) {
         toast(QStringLiteral("Select images to optimize"));
         return;
     }
-    SceneSnapshot previous = sceneSnapshot();
-    const auto before = placement(*m_scene);
-    if (!arrangeItemsForWindow(images, m_scene->camera.center))
+    bool laidOut = false;
+    const bool moved = m_document.edit([&] {
+        const auto before = placement(m_document.scene());
+        if (!arrangeItemsForWindow(images, m_document.scene().camera.center))
+            return false;
+        laidOut = true;
+        ItemIDSet ids;
+        for (const auto& image : images)
+            ids.insert(image->id());
+        m_document.scene().bringToFront(ids);
+        return placement(m_document.scene()) != before;
+    });
+    if (!laidOut)
         return;
-    ItemIDSet ids;
-    for (const auto& image : images)
-        ids.insert(image->id());
-    m_scene->bringToFront(ids);
-    recordOptimize(std::move(previous), placement(*m_scene) != before);
+    if (!moved)
+        unchangedByOptimize();
     toast(QStringLiteral("Selected images optimized"));
 }
 
-void BoardController::recordOptimize(SceneSnapshot previous, bool changed)
+void BoardController::unchangedByOptimize()
 {
-    // Items already where the layout puts them (a second Optimize) leave no step that undoes nothing.
-    if (!changed) {
-        if (m_board)
-            m_board->setNeedsDisplay();
-        return;
-    }
-    recordUndo(HistoryEntry::scene(std::move(previous)));
-    sceneDidChange();
+    // Items already where the layout puts them (a second Optimize) leave no step that undoes
+    // nothing; the camera may still have moved.
+    if (m_board)
+        m_board->setNeedsDisplay();
 }
 
 void BoardController::toggleGrayscaleImages()
 {
-    const auto images = BoardOperations::images(m_scene->items);
+    const auto images = BoardOperations::images(m_document.scene().items);
     if (images.empty())
         return;
-    recordUndo(HistoryEntry::scene(sceneSnapshot()));
     const bool allGrayscale = std::all_of(
         images.begin(), images.end(), [](const BoardItemPtr& image) { return image->grayscale(); });
-    for (const auto& image : images) {
-        image->setGrayscale(!allGrayscale);
-        if (allGrayscale)
-            image->dropGrayscaleCache();
-    }
-    sceneDidChange();
+    m_document.edit([&] {
+        for (const auto& image : images) {
+            image->setGrayscale(!allGrayscale);
+            if (allGrayscale)
+                image->dropGrayscaleCache();
+        }
+    });
 }
 
 void BoardController::fitBoardToWindow()
 {
     m_focusedItemID.reset();
     m_focusReturnCamera.reset();
-    const auto content = m_scene->sceneBounds();
+    const auto content = m_document.scene().sceneBounds();
     const auto zoom = content ? BoardOperations::fitZoom(*content, canvasSize()) : std::nullopt;
     if (!zoom) {
         toast(QStringLiteral("Nothing to fit"));
@@ -307,8 +317,8 @@ void BoardController::fitBoardToWindow()
     // the board stays savable.
     if (!FiniteValues::finite(content->center()))
         return;
-    m_scene->camera.zoom = *zoom;
-    m_scene->camera.center = content->center();
+    m_document.scene().camera.zoom = *zoom;
+    m_document.scene().camera.center = content->center();
     updateStatus();
     layoutPlaybackBar();
     if (m_board)
@@ -327,12 +337,12 @@ void BoardController::resetBoardZoom()
 {
     if (!isBoard(m_mode))
         return;
-    const auto content = m_scene->sceneBounds();
+    const auto content = m_document.scene().sceneBounds();
     const QPointF center = content ? content->center() : QPointF(0, 0);
     if (!FiniteValues::finite(center))
         return;
-    m_scene->camera.zoom = 1;
-    m_scene->camera.center = center;
+    m_document.scene().camera.zoom = 1;
+    m_document.scene().camera.center = center;
     updateStatus();
     layoutPlaybackBar();
     if (m_board)
@@ -347,14 +357,14 @@ std::optional<QRectF> BoardController::arrangeItemsForWindow(
 
 void BoardController::fit(const QRectF& rect)
 {
-    m_scene->camera = ItemArrangement::fitted(m_scene->camera, rect, canvasSize());
+    m_document.scene().camera = ItemArrangement::fitted(m_document.scene().camera, rect, canvasSize());
     updateStatus();
     layoutPlaybackBar();
 }
 
 void BoardController::fillWindow(const QRectF& rect)
 {
-    m_scene->camera = ItemArrangement::filled(m_scene->camera, rect, canvasSize());
+    m_document.scene().camera = ItemArrangement::filled(m_document.scene().camera, rect, canvasSize());
     updateStatus();
     layoutPlaybackBar();
 }

@@ -171,8 +171,6 @@ void BoardController::extractCurrentFrame()
     const auto frame = currentFrame(playbackItems());
     if (!frame)
         return;
-    recordUndo(HistoryEntry::scene(sceneSnapshot()));
-
     auto item = BoardItem::make(ItemKind::image);
     item->setImage(frame->image);
     item->setOriginalData(frame->png);
@@ -184,11 +182,12 @@ void BoardController::extractCurrentFrame()
     item->setCenter(frame->source->center() + QPointF(extractedFrameOffset, extractedFrameOffset));
     item->setBilinear(frame->source->bilinear());
 
-    Scene& scene = *m_scene;
-    scene.items.push_back(item);
-    scene.bringToFront({item->id()});
-    scene.selection = {item->id()};
-    sceneDidChange();
+    m_document.edit([&] {
+        Scene& scene = m_document.scene();
+        scene.items.push_back(item);
+        scene.bringToFront({item->id()});
+        scene.selection = {item->id()};
+    });
     toast(QStringLiteral("Extracted frame ") + QString::number(frame->number));
 }
 

@@ -6,43 +6,27 @@
 
 namespace mosaro {
 
-SceneSnapshot BoardController::sceneSnapshot() const
-{
-    if (!m_focusView)
-        return SceneSnapshot(*m_scene);
-    return SceneSnapshot(*m_scene, m_focusView->currentID(), m_focusView->currentGridOrder(),
-        m_focusView->currentGridSelection(), m_focusView->currentGridSelectionAnchor(),
-        m_focusView->currentGridMultiSelect());
-}
-
-void BoardController::beginUndo()
+void BoardController::beginEdit()
 {
     // An open note edit keeps one group from its start to its commit: a drag of its side handles
     // or its band in between adds to that step instead of splitting the edit, which would leave
     // the state before the edit, or before a new note, out of reach of undo.
-    if (m_pendingUndo && m_board && m_board->noteEditingActive())
+    if (m_document.editIsOpen() && m_board && m_board->noteEditingActive())
         return;
-    m_pendingUndo = sceneSnapshot();
+    m_document.beginEdit();
 }
 
-void BoardController::commitUndoIfNeeded(bool changed)
+void BoardController::endEdit(bool changed)
 {
     // The note's commit closes its group, once the editor is gone.
     if (m_board && m_board->noteEditingActive())
         return;
-    if (changed && m_pendingUndo)
-        recordUndo(HistoryEntry::scene(std::move(*m_pendingUndo)));
-    m_pendingUndo.reset();
-}
-
-void BoardController::recordUndo(HistoryEntry entry)
-{
-    m_history.record(std::move(entry));
+    m_document.endEdit(changed);
 }
 
 void BoardController::recordGridReorder(std::vector<ItemID> previousOrder)
 {
-    recordUndo(HistoryEntry::gridOrder(std::move(previousOrder)));
+    m_document.recordGridReorder(std::move(previousOrder));
 }
 
 void BoardController::edit(const BoardItemPtr& item, const std::function<void(BoardItem&)>& change)
@@ -51,64 +35,49 @@ void BoardController::edit(const BoardItemPtr& item, const std::function<void(Bo
         return;
     if (m_board)
         m_board->endPointerInteraction();
-    recordUndo(HistoryEntry::scene(sceneSnapshot()));
-    change(*item);
-    sceneDidChange();
+    m_document.edit([&] { change(*item); });
 }
 
 void BoardController::undo()
 {
-    m_history.undo([this](HistoryEntry&& entry) { return applyHistory(std::move(entry)); });
+    m_document.undo();
 }
 
 void BoardController::redo()
 {
-    m_history.redo([this](HistoryEntry&& entry) { return applyHistory(std::move(entry)); });
+    m_document.redo();
 }
 
-HistoryEntry BoardController::applyHistory(HistoryEntry entry)
+void BoardController::documentDidRestore(const FocusNavigation& focus)
 {
-    if (entry.isGridOrder()) {
-        // A grid order is how the Focus view is arranged, not board content: the edited mark
-        // stays as it is.
-        auto inverse = HistoryEntry::gridOrder(
-            m_focusView ? m_focusView->currentGridOrder() : HistoryEntry::GridOrder{});
-        if (m_focusView)
-            m_focusView->applyGridOrder(entry.order());
-        return inverse;
-    }
-
-    // The step's items go into the scene and the scene's into the inverse, so that undoing a
-    // large edit costs what it changed, not a copy of every item. The scene object stays the same,
-    // so the views that share it need no new scene.
-    SceneSnapshot& snapshot = entry.snapshot();
-    auto inverse = HistoryEntry::scene(m_focusView
-            ? snapshot.exchange(*m_scene, m_focusView->currentID(), m_focusView->currentGridOrder(),
-                m_focusView->currentGridSelection(), m_focusView->currentGridSelectionAnchor(),
-                m_focusView->currentGridMultiSelect())
-            : snapshot.exchange(*m_scene));
     // Animations that went with an item start again when it comes back.
+    const Scene& scene = m_document.scene();
     ItemIDSet ids;
-    for (const auto& item : m_scene->items)
+    for (const auto& item : scene.items)
         ids.insert(item->id());
     m_playbackEngine.prune(ids);
-    m_playbackEngine.resumeReturned(m_scene->items);
-    setDirty(true);
+    m_playbackEngine.resumeReturned(scene.items);
+    updateTitle();
     updateStatus();
     if (m_board)
         m_board->selectionChanged();
     updateBoardMenuAvailability();
     updatePlaybackBar();
     if (m_focusView) {
-        m_focusView->restoreGridOrder(snapshot.focusGridOrder);
-        if (isFocus(m_mode) && snapshot.focusCurrentID && m_scene->item(*snapshot.focusCurrentID))
-            m_focusView->select(*snapshot.focusCurrentID);
+        m_focusView->restoreGridOrder(focus.gridOrder);
+        if (isFocus(m_mode) && focus.currentID && scene.item(*focus.currentID))
+            m_focusView->select(*focus.currentID);
         m_focusView->refreshFromScene();
         if (m_focusView->isGridVisible())
-            m_focusView->restoreGridSelection(snapshot.focusGridSelection, snapshot.focusGridSelectionAnchor,
-                snapshot.focusGridMultiSelect);
+            m_focusView->restoreGridSelection(
+                focus.gridSelection, focus.gridSelectionAnchor, focus.gridMultiSelect);
     }
-    return inverse;
+}
+
+void BoardController::documentDidRestoreGridOrder(const std::vector<ItemID>& order)
+{
+    if (m_focusView)
+        m_focusView->applyGridOrder(order);
 }
 
 } // namespace mosaro

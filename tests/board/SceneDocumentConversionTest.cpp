@@ -165,7 +165,6 @@ TEST(SceneDocumentConversion, FixtureBoardRoundTripsThroughAFile)
     EXPECT_TRUE(loaded.boardFlipped);
     EXPECT_EQ(loaded.flipCenterX, 17.5);
     EXPECT_TRUE(loaded.selection.isEmpty());
-    EXPECT_FALSE(loaded.fileURL);
     ASSERT_EQ(loaded.items.size(), 4u);
 
     for (size_t i = 0; i < 4; ++i) {

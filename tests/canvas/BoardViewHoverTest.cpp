@@ -81,7 +81,7 @@ protected:
     {
         return board->controlRectForTesting(control, *image)->center();
     }
-    size_t undoSteps() const { return controller->history().undoStack().size(); }
+    size_t undoSteps() const { return controller->document().undoDepth(); }
     void leave()
     {
         QEvent event(QEvent::Leave);
@@ -325,16 +325,16 @@ TEST_F(HoverTest, AccessibleHoverButtons)
     EXPECT_FALSE(elements[3]->accessibilityPerformPress());
 
     // Two presses of zoom: two steps of 1.25, two undo steps; the same elements come back.
-    const size_t steps = controller->history().undoStack().size();
+    const size_t steps = controller->document().undoDepth();
     auto* action = elements[0]->actionInterface();
     ASSERT_TRUE(action);
     action->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(elements[0]->accessibilityPerformPress());
     EXPECT_NEAR(image->contentZoom(), 1.5625, 1e-12);
-    EXPECT_EQ(controller->history().undoStack().size(), steps + 2);
+    EXPECT_EQ(controller->document().undoDepth(), steps + 2);
     EXPECT_EQ(board->accessibilityImageControls(), elements);
     EXPECT_TRUE(board->accessibilityImageControls()[3]->isEnabled);
-    EXPECT_TRUE(controller->isDirty());
+    EXPECT_TRUE(controller->document().isDirty());
 
     image->setContentZoom(8);
     elements[0]->accessibilityPerformPress();
@@ -412,13 +412,13 @@ TEST_F(HoverTest, FrameResizeModeEntersOnlyForOneImage)
     EXPECT_EQ(board->frameResizeHandleIndex(*board->frameResizeHandlePointForTesting(7, *image)), 7);
 
     // Keys other than Escape and Return do nothing; Return without a change leaves without a step.
-    const size_t steps = controller->history().undoStack().size();
+    const size_t steps = controller->document().undoDepth();
     board->keyDown(KeyEvent::keyDown(QStringLiteral("z"), KeyCodes::z));
     EXPECT_TRUE(board->frameResizeActiveForTesting());
     EXPECT_TRUE(board->heldGestureBindings().isEmpty());
     board->keyDown(KeyEvent::keyDown(QStringLiteral("\r"), KeyCodes::returnKey));
     EXPECT_FALSE(board->frameResizeActiveForTesting());
-    EXPECT_EQ(controller->history().undoStack().size(), steps);
+    EXPECT_EQ(controller->document().undoDepth(), steps);
 
     // Any other command, or a selection change, ends the mode.
     controller->execute(QStringLiteral("resizeFrame"));
@@ -460,7 +460,7 @@ TEST_F(HoverTest, ClicksOnTheControlsStepThePicture)
         EXPECT_EQ(undoSteps(), steps + 1) << c.name;
         EXPECT_EQ(scene().selection, ItemIDSet{image->id()}) << c.name;
     }
-    EXPECT_TRUE(controller->isDirty());
+    EXPECT_TRUE(controller->document().isDirty());
 
     // Reset is live after a change and puts everything back in one step.
     click(controlCenter(ItemControl::zoom));
@@ -542,7 +542,7 @@ TEST_F(HoverTest, FrameResizeRunIsOneStep)
     click(board->frameConfirmBarRectForTesting()->topLeft() + QPointF(20, 15));
     EXPECT_FALSE(board->frameResizeActiveForTesting());
     EXPECT_EQ(undoSteps(), steps + 1);
-    EXPECT_TRUE(controller->isDirty());
+    EXPECT_TRUE(controller->document().isDirty());
     controller->undo();
     const BoardItemPtr restored = scene().item(image->id());
     ASSERT_TRUE(restored);

@@ -39,7 +39,7 @@ protected:
     void TearDown() override { ModifierState::setForTesting(std::nullopt); }
 
     Scene& scene() { return *controller->scene(); }
-    size_t undoSteps() const { return controller->history().undoStack().size(); }
+    size_t undoSteps() const { return controller->document().undoDepth(); }
 
     BoardItemPtr add(ItemKind kind, QSizeF size, QPointF center)
     {
@@ -125,7 +125,7 @@ TEST_F(PointerTest, DraggingAnItemSelectsAndMovesItAsOneUndoStep)
     EXPECT_EQ(b->center(), QPointF(300, 0));
     EXPECT_EQ(scene().items.back(), a); // raised to the top
     EXPECT_EQ(undoSteps(), size_t(1));
-    EXPECT_TRUE(controller->isDirty());
+    EXPECT_TRUE(controller->document().isDirty());
     EXPECT_TRUE(std::holds_alternative<Interactions::None>(view->interaction()));
 
     controller->undo();
@@ -141,7 +141,7 @@ TEST_F(PointerTest, AClickOnTheTopSelectedItemLeavesNoUndoStep)
     press(at({10, 10}));
     release(at({10, 10}));
     EXPECT_EQ(undoSteps(), size_t(0));
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 }
 
 TEST_F(PointerTest, ModifierClicksAddAndRemoveAtTheReleaseUnlessTheyDrag)
@@ -161,7 +161,7 @@ TEST_F(PointerTest, ModifierClicksAddAndRemoveAtTheReleaseUnlessTheyDrag)
     release(at({0, 0}), Qt::ControlModifier);
     EXPECT_EQ(scene().selection, ItemIDSet{b->id()});
     EXPECT_EQ(undoSteps(), size_t(0));
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 
     // A drag of more than 2 points cancels the deferred removal and moves the whole selection.
     select({a, b});
@@ -305,7 +305,7 @@ TEST_F(PointerTest, WheelZoomKeepsThePointUnderThePointer)
     const Camera before = scene().camera;
     view->zoom(0.5, p);
     EXPECT_EQ(scene().camera, before);
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 }
 
 TEST_F(PointerTest, MiddleButtonAndLockedBoardPanWithoutEditing)
@@ -326,7 +326,7 @@ TEST_F(PointerTest, MiddleButtonAndLockedBoardPanWithoutEditing)
     EXPECT_EQ(a->center(), QPointF(0, 0));
     EXPECT_TRUE(scene().selection.isEmpty());
     EXPECT_EQ(undoSteps(), size_t(0));
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 }
 
 TEST_F(PointerTest, ARightClickSelectsAnUnselectedItemOnly)
@@ -484,7 +484,7 @@ TEST_F(PointerTest, PressingASelectedItemRaisesTheWholeSelectionInItsOrder)
     EXPECT_EQ(scene().selection, (ItemIDSet{a->id(), b->id()}));
     // The raise changed the order, so it is an edit of its own.
     EXPECT_EQ(undoSteps(), size_t(1));
-    EXPECT_TRUE(controller->isDirty());
+    EXPECT_TRUE(controller->document().isDirty());
 }
 
 TEST_F(PointerTest, GridSnapPutsTheNearerEdgeOnTheGrid)

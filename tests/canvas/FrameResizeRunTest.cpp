@@ -39,7 +39,7 @@ protected:
     Scene& scene() { return *controller->scene(); }
     QPointF at(double boardX) const { return view->viewPoint(QPointF(boardX, 0)); }
     double width() const { return controller->scene()->item(image->id())->size().width(); }
-    size_t steps() const { return controller->history().undoStack().size(); }
+    size_t steps() const { return controller->document().undoDepth(); }
     // A whole drag of the right handle, which lies at the card's right edge, to a board x.
     void dragRightHandle(double toX)
     {
@@ -94,7 +94,7 @@ TEST_F(FrameResizeRunTest, EveryWayOfEndingTheRunEndsItsDragAndLeavesOneStepOrNo
                 }
             }
             ASSERT_DOUBLE_EQ(width(), 160);
-            EXPECT_FALSE(controller->isDirty()) << "nothing is announced while the mode runs";
+            EXPECT_FALSE(controller->document().isDirty()) << "nothing is announced while the mode runs";
 
             events->keyPress(ending.key, ending.text, ending.modifiers);
             events->keyRelease(ending.key, ending.text, ending.modifiers);
@@ -108,7 +108,7 @@ TEST_F(FrameResizeRunTest, EveryWayOfEndingTheRunEndsItsDragAndLeavesOneStepOrNo
             EXPECT_TRUE(std::holds_alternative<Interactions::None>(view->interaction()));
             EXPECT_DOUBLE_EQ(width(), ending.applies ? 160 : 200);
             EXPECT_EQ(steps(), ending.applies ? 1u : 0u);
-            EXPECT_EQ(controller->isDirty(), ending.applies);
+            EXPECT_EQ(controller->document().isDirty(), ending.applies);
 
             // A later selection change leaves the outcome alone; undo brings back the whole card.
             controller->execute(QStringLiteral("clearSelection"));

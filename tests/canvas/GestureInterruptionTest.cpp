@@ -89,7 +89,7 @@ TEST_F(GestureInterruptionTest, ACommandDuringADragRunsAfterTheDragAsAStepOfItsO
 
         EXPECT_EQ(xOf(id), k.xAfterRelease);
         std::vector<double> undone;
-        while (controller->history().canUndo() && undone.size() < 5) {
+        while (controller->document().canUndo() && undone.size() < 5) {
             controller->undo();
             undone.push_back(xOf(id).value_or(-1));
         }
@@ -115,8 +115,8 @@ TEST_F(GestureInterruptionTest, AMiddlePressDuringALeftDragLeavesTheDragWhole)
     EXPECT_EQ(image->center(), QPointF(90, 0));
     EXPECT_EQ(scene().camera.center, camera.center) << "no pan started under the left drag";
     EXPECT_TRUE(std::holds_alternative<Interactions::None>(view->interaction()));
-    EXPECT_TRUE(controller->isDirty());
-    ASSERT_EQ(controller->history().undoStack().size(), 1u);
+    EXPECT_TRUE(controller->document().isDirty());
+    ASSERT_EQ(controller->document().undoDepth(), 1u);
     controller->undo();
     EXPECT_EQ(scene().item(image->id())->center(), QPointF(0, 0));
 
@@ -196,18 +196,18 @@ TEST_F(GestureInterruptionTest, AnAltDragThatCannotPanThePictureChangesNothingOf
     zoomed->clampContentOffset();
     ASSERT_EQ(zoomed->contentOffset(), QPointF(50, 0));
     setFocusView(*zoomed);
-    const size_t steps = controller->history().undoStack().size();
-    controller->setDirty(false);
+    const size_t steps = controller->document().undoDepth();
+    controller->document().setDirty(false);
     events.dragFromTo(at({400, 0}), at({430, 0}), Qt::AltModifier);
     EXPECT_EQ(zoomed->contentOffset(), QPointF(50, 0));
-    EXPECT_EQ(controller->history().undoStack().size(), steps);
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_EQ(controller->document().undoDepth(), steps);
+    EXPECT_FALSE(controller->document().isDirty());
     EXPECT_EQ(zoomed->focusZoom(), 3);
     EXPECT_EQ(zoomed->focusRotation(), 0.5);
 
     // Away from the limit the same drag pans, as one step.
     events.dragFromTo(at({400, 0}), at({370, 0}), Qt::AltModifier);
     EXPECT_EQ(zoomed->contentOffset(), QPointF(20, 0));
-    EXPECT_EQ(controller->history().undoStack().size(), steps + 1);
-    EXPECT_TRUE(controller->isDirty());
+    EXPECT_EQ(controller->document().undoDepth(), steps + 1);
+    EXPECT_TRUE(controller->document().isDirty());
 }

@@ -196,8 +196,8 @@ TEST_F(NonFiniteEditTest, AnEditThatWouldLeaveTheNumbersIsNotApplied)
             const State after = State::of(scene());
             if (extent == huge) {
                 EXPECT_EQ(after, before);
-                EXPECT_TRUE(controller->history().undoStack().empty());
-                EXPECT_FALSE(controller->isDirty());
+                EXPECT_TRUE(!controller->document().canUndo());
+                EXPECT_FALSE(controller->document().isDirty());
                 EXPECT_TRUE(SceneDocumentCoding::encode(scene().document()).ok());
             } else {
                 EXPECT_NE(after, before);

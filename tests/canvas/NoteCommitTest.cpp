@@ -78,8 +78,8 @@ TEST_F(NoteCommitTest, OpeningAndClosingANoteKeepsItsExactText)
         view->beginNoteEditing(note->id(), false, false);
         view->commitNoteEditing();
         EXPECT_EQ(note->text(), text);
-        EXPECT_TRUE(controller->history().undoStack().empty());
-        EXPECT_FALSE(controller->isDirty());
+        EXPECT_TRUE(!controller->document().canUndo());
+        EXPECT_FALSE(controller->document().isDirty());
     }
 
     // What is typed keeps its no-break spaces too.
@@ -88,5 +88,5 @@ TEST_F(NoteCommitTest, OpeningAndClosingANoteKeepsItsExactText)
     view->typeNoteTextForTesting(QStringLiteral("p") + nbsp + QStringLiteral("q\nr"));
     view->commitNoteEditing();
     EXPECT_EQ(note->text(), QStringLiteral("p") + nbsp + QStringLiteral("q\nr"));
-    EXPECT_EQ(controller->history().undoStack().size(), 1u);
+    EXPECT_EQ(controller->document().undoDepth(), 1u);
 }

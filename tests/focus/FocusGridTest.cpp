@@ -224,16 +224,16 @@ TEST_F(FocusGridTest, ReorderingMovesOneIdAsAnUndoStepThatLeavesTheBoardUnedited
     EXPECT_EQ(current(), images[0]);
     EXPECT_EQ(view->gridSelectionForTesting(), ids({0}));
     EXPECT_EQ(view->indexLabelTextForTesting(), "3 / 5");
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 
-    const size_t steps = controller->history().undoStack().size();
+    const size_t steps = controller->document().undoDepth();
     view->reorderGridItem(id(0), 2); // its own place
     view->reorderGridItem(id(0), 3); // just after it
-    EXPECT_EQ(controller->history().undoStack().size(), steps);
+    EXPECT_EQ(controller->document().undoDepth(), steps);
 
     controller->execute(QStringLiteral("undo"));
     EXPECT_EQ(view->gridOrderForTesting(), before);
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 }
 
 TEST_F(FocusGridTest, TileSizeStepsStopAtTheEnds)

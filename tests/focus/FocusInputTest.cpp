@@ -81,7 +81,7 @@ TEST_F(FocusInputTest, WheelZoomsAboutThePointer)
         EXPECT_NEAR(after.x(), before.x(), 1e-6);
         EXPECT_NEAR(after.y(), before.y(), 1e-6);
     }
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 }
 
 TEST_F(FocusInputTest, LeftDragPansWithinTheLimitsAndMiddleDragPansToo)
@@ -101,7 +101,7 @@ TEST_F(FocusInputTest, LeftDragPansWithinTheLimitsAndMiddleDragPansToo)
     QTest::mouseRelease(view, Qt::MiddleButton, {}, QPoint(290, 330));
     EXPECT_EQ(current()->focusPan(), QPointF(-10, 30));
     EXPECT_DOUBLE_EQ(current()->focusZoom(), 3);
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 }
 
 TEST_F(FocusInputTest, ShrinkingTheViewReappliesThePanLimit)
@@ -203,7 +203,7 @@ TEST_F(FocusInputTest, FFlipsOncePerPressAndFollowsTheFlipShortcut)
     ShortcutStore::setCombo(std::nullopt, QStringLiteral("flipH"));
     keyDown(view, Qt::Key_F, QStringLiteral("f"));
     EXPECT_TRUE(current()->focusFlipX());
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 }
 
 TEST_F(FocusInputTest, FlipAboutThePointerKeepsThatEdgeInPlace)
@@ -257,5 +257,5 @@ TEST_F(FocusInputTest, ZoomAndRotateButtonsClickInStepsAndDragFromTheirStart)
     EXPECT_NEAR(current()->focusRotation(), std::numbers::pi / 4, 1e-9);
     click(rotate, ModifierFlags(ModifierFlag::shift));
     EXPECT_NEAR(current()->focusRotation(), 0, 1e-9);
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 }

@@ -116,7 +116,7 @@ TEST_F(FocusWindowTest, ArrowKeysStepWithWrapAndJumpToTheEnds)
     press(view, Qt::Key_Right, {}, {}, true);
     press(view, Qt::Key_Right, {}, {}, true);
     EXPECT_EQ(currentIndex(), 2);
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 }
 
 TEST_F(FocusWindowTest, SelectingIgnoresNotesAndUnknownIdsAndKeepsEachTransform)
@@ -153,7 +153,7 @@ TEST_F(FocusWindowTest, DeletingTheShownImageShowsTheBottomMostOne)
 
 TEST_F(FocusWindowTest, TransformCommandsNeverMarkTheBoardEditedOrRecordUndo)
 {
-    const size_t steps = controller->history().undoStack().size();
+    const size_t steps = controller->document().undoDepth();
     for (const char* id : {"imageZoomIn", "imageRotateRight45", "flipH", "imageZoomOut", "imageRotateLeft45"})
         controller->execute(QString::fromLatin1(id));
     const BoardItemPtr item = current();
@@ -167,8 +167,8 @@ TEST_F(FocusWindowTest, TransformCommandsNeverMarkTheBoardEditedOrRecordUndo)
     EXPECT_FALSE(item->focusFlipX());
     EXPECT_FALSE(view->flipBadgeIsVisibleForTesting());
     EXPECT_FALSE(view->resetImageEnabledForTesting());
-    EXPECT_FALSE(controller->isDirty());
-    EXPECT_EQ(controller->history().undoStack().size(), steps);
+    EXPECT_FALSE(controller->document().isDirty());
+    EXPECT_EQ(controller->document().undoDepth(), steps);
     // The board's own picture transform is untouched.
     EXPECT_FALSE(item->flipX());
     EXPECT_EQ(item->rotation(), 0);

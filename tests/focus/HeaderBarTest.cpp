@@ -31,22 +31,22 @@ protected:
 TEST_F(HeaderBarTest, TitleFollowsTheDocumentNameAndTheEditedMark)
 {
     EXPECT_EQ(header->titleTextForTesting(), "Untitled");
-    controller->setDirty(true);
+    controller->document().setDirty(true);
     EXPECT_EQ(header->titleTextForTesting(), "Untitled*");
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Study.mosaro"));
     ASSERT_FALSE(SceneDocumentCoding::writeFile(Scene().document(), path));
-    controller->setDirty(false);
+    controller->document().setDirty(false);
     ASSERT_TRUE(controller->open(QUrl::fromLocalFile(path)));
     EXPECT_EQ(header->titleTextForTesting(), "Study");
-    controller->setDirty(true);
+    controller->document().setDirty(true);
     EXPECT_EQ(header->titleTextForTesting(), "Study*");
 
     // Line breaks and other control characters in a file name keep the title on one line.
     const QString twoLines = folder.filePath(QStringLiteral("Two\nLines\r\tx.mosaro"));
     ASSERT_FALSE(SceneDocumentCoding::writeFile(Scene().document(), twoLines));
-    controller->setDirty(false);
+    controller->document().setDirty(false);
     ASSERT_TRUE(controller->open(QUrl::fromLocalFile(twoLines)));
     EXPECT_EQ(header->titleTextForTesting(), "Two Lines  x");
 }

@@ -222,7 +222,7 @@ TEST_F(PlaybackBarWindowTest, ShowsForAnAnimatedSelectionAndMirrorsPlayback)
     controller->scene()->selection.insert(still->id());
     controller->selectionDidChange();
     EXPECT_FALSE(controller->playbackBarIsVisible());
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 }
 
 TEST_F(PlaybackBarWindowTest, TheStripOpensBesideTheColumnWithinTheWindowsRoom)

@@ -37,12 +37,12 @@ public:
         if (!answers.empty())
             answers.pop_front();
         if (answer == "save") {
-            setDirty(false);
+            document().setDirty(false);
             return true;
         }
         if (answer == "discard") {
             if (!keepMarkOnDiscard)
-                setDirty(false);
+                document().setDirty(false);
             return true;
         }
         return false;
@@ -59,7 +59,7 @@ protected:
         auto owned = std::make_unique<ScriptedController>();
         ScriptedController* controller = owned.get();
         controller->answers = std::move(answers);
-        controller->setDirty(dirty);
+        controller->document().setDirty(dirty);
         delegate.addController(std::move(owned));
         return controller;
     }
@@ -81,8 +81,8 @@ TEST_F(AppDelegateTest, QuitAsksEachEditedWindowInTurn)
     EXPECT_EQ(clean->asked, 0);
     EXPECT_EQ(second->asked, 1);
     EXPECT_TRUE(first->wasKeyWhenAsked && second->wasKeyWhenAsked) << "each asks from the front";
-    EXPECT_TRUE(first->isDirty());
-    EXPECT_TRUE(second->isDirty());
+    EXPECT_TRUE(first->document().isDirty());
+    EXPECT_TRUE(second->document().isDirty());
 
     // Cancel on the first leaves the second unasked.
     first->answers = {"cancel"};
@@ -94,8 +94,8 @@ TEST_F(AppDelegateTest, QuitAsksEachEditedWindowInTurn)
     first->answers = {"discard"};
     second->answers = {"save"};
     EXPECT_TRUE(delegate.applicationShouldTerminate());
-    EXPECT_FALSE(first->isDirty());
-    EXPECT_FALSE(second->isDirty());
+    EXPECT_FALSE(first->document().isDirty());
+    EXPECT_FALSE(second->document().isDirty());
 }
 
 TEST_F(AppDelegateTest, QuitStoresEveryWindowSize)

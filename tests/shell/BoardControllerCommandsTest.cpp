@@ -147,13 +147,13 @@ TEST_F(CommandsTest, HeldArrowIsOneUndoStep)
     EXPECT_TRUE(controller.handleKey(arrow(KeyCodes::rightArrow, true)));
     EXPECT_TRUE(controller.handleKey(arrow(KeyCodes::downArrow, true, ModifierFlag::shift)));
     EXPECT_EQ(controller.scene()->items[0]->center(), QPointF(12, 20));
-    EXPECT_EQ(controller.history().undoStack().size(), size_t(1));
-    EXPECT_TRUE(controller.isDirty());
+    EXPECT_EQ(controller.document().undoDepth(), size_t(1));
+    EXPECT_TRUE(controller.document().isDirty());
 
     // A release ends the run: the next press is a step of its own.
     controller.endNudge();
     controller.handleKey(arrow(KeyCodes::upArrow));
-    EXPECT_EQ(controller.history().undoStack().size(), size_t(2));
+    EXPECT_EQ(controller.document().undoDepth(), size_t(2));
 
     controller.execute("undo");
     controller.execute("undo");
@@ -162,9 +162,9 @@ TEST_F(CommandsTest, HeldArrowIsOneUndoStep)
 
     // Nothing selected: nothing moves and no step is recorded.
     controller.scene()->selection.clear();
-    const auto steps = controller.history().undoStack().size();
+    const auto steps = controller.document().undoDepth();
     controller.handleKey(arrow(KeyCodes::leftArrow));
-    EXPECT_EQ(controller.history().undoStack().size(), steps);
+    EXPECT_EQ(controller.document().undoDepth(), steps);
 }
 
 TEST_F(CommandsTest, UndoAndRedoRestoreBoardAndSelection)
@@ -194,7 +194,7 @@ TEST_F(CommandsTest, UndoAndRedoRestoreBoardAndSelection)
     EXPECT_TRUE(controller.scene()->items[1]->flipX());
     EXPECT_FALSE(controller.isEnabled("redo"));
     EXPECT_EQ(controller.scene()->items[1]->id(), b->id());
-    EXPECT_TRUE(controller.isDirty());
+    EXPECT_TRUE(controller.document().isDirty());
 }
 
 TEST_F(CommandsTest, LockedBoardRefusesItsList)
@@ -211,7 +211,7 @@ TEST_F(CommandsTest, LockedBoardRefusesItsList)
     }
     EXPECT_EQ(controller.scene()->items.size(), size_t(1));
     EXPECT_FALSE(controller.scene()->items[0]->flipX());
-    EXPECT_TRUE(controller.history().undoStack().empty());
+    EXPECT_TRUE(!controller.document().canUndo());
 
     // Not in the list: they run.
     controller.toast("");

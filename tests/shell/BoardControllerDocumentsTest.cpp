@@ -115,8 +115,8 @@ TEST_F(DocumentsTest, ImportArrangesSelectsAndCountsInOneUndoStep)
     EXPECT_NEAR(block.center().y(), centre.y(), 1e-6);
     // The corrupt file is skipped and counted; the text file is never counted.
     EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Could not open 1 file"));
-    EXPECT_TRUE(c->isDirty());
-    EXPECT_EQ(c->history().undoStack().size(), 1u);
+    EXPECT_TRUE(c->document().isDirty());
+    EXPECT_EQ(c->document().undoDepth(), 1u);
 
     c->undo();
     EXPECT_TRUE(c->scene()->items.empty());
@@ -170,7 +170,7 @@ TEST_F(DocumentsTest, ALargeImportIsReadWhileTheWindowGoesOnAnswering)
     EXPECT_EQ(items[1]->name(), QStringLiteral("small.png"));
     EXPECT_EQ(c->scene()->selection.size(), 2);
     EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Could not open 1 file"));
-    EXPECT_EQ(c->history().undoStack().size(), 1u);
+    EXPECT_EQ(c->document().undoDepth(), 1u);
     c->undo();
     EXPECT_TRUE(c->scene()->items.empty());
 }
@@ -199,8 +199,8 @@ TEST_F(DocumentsTest, ImportOfNothingReadableLeavesNoStep)
     auto c = window();
     c->load({QUrl::fromLocalFile(write("bad.png", "junk"))}, true);
     EXPECT_TRUE(c->scene()->items.empty());
-    EXPECT_TRUE(c->history().undoStack().empty());
-    EXPECT_FALSE(c->isDirty());
+    EXPECT_TRUE(!c->document().canUndo());
+    EXPECT_FALSE(c->document().isDirty());
     EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Could not open 1 file"));
 
     c->setBoardLockedForTesting(true);
@@ -257,22 +257,22 @@ TEST_F(DocumentsTest, ImportsPastesAndDropsThatAddNothingKeepTheRedoListAndTheMa
         auto c = window();
         c->load({png("a.png", {4, 4})}, true);
         // Undo and redo are edits of a saved board as much as the import was.
-        c->setDirty(false);
+        c->document().setDirty(false);
         c->undo();
-        EXPECT_TRUE(c->isDirty()) << "undo";
+        EXPECT_TRUE(c->document().isDirty()) << "undo";
         const QString before = c->toastMessageForTesting();
-        ASSERT_TRUE(c->history().canRedo());
+        ASSERT_TRUE(c->document().canRedo());
 
-        c->setDirty(false);
+        c->document().setDirty(false);
         k.act(*c);
         EXPECT_TRUE(c->scene()->items.empty());
-        EXPECT_TRUE(c->history().undoStack().empty());
-        EXPECT_TRUE(c->history().canRedo()) << "an import that added nothing must not wipe the redo list";
-        EXPECT_FALSE(c->isDirty()) << "nor mark the board edited";
+        EXPECT_TRUE(!c->document().canUndo());
+        EXPECT_TRUE(c->document().canRedo()) << "an import that added nothing must not wipe the redo list";
+        EXPECT_FALSE(c->document().isDirty()) << "nor mark the board edited";
         EXPECT_EQ(c->toastMessageForTesting(), k.toast.value_or(before));
         c->redo();
         EXPECT_EQ(c->scene()->items.size(), 1u);
-        EXPECT_TRUE(c->isDirty()) << "redo";
+        EXPECT_TRUE(c->document().isDirty()) << "redo";
     }
 }
 
@@ -284,8 +284,8 @@ TEST_F(DocumentsTest, SaveAndReopenKeepTheBoardAndTheWindowsGrid)
     ASSERT_TRUE(c->save());
     EXPECT_EQ(proposedNames, QStringList{QStringLiteral("Untitled.mosaro")});
     const QString saved = dir.filePath("board.mosaro");
-    EXPECT_EQ(c->fileURL(), QUrl::fromLocalFile(saved));
-    EXPECT_FALSE(c->isDirty());
+    EXPECT_EQ(c->document().fileURL(), QUrl::fromLocalFile(saved));
+    EXPECT_FALSE(c->document().isDirty());
     EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Saved"));
     const auto document = SceneDocumentCoding::readFile(saved);
     ASSERT_TRUE(document);
@@ -302,8 +302,8 @@ TEST_F(DocumentsTest, SaveAndReopenKeepTheBoardAndTheWindowsGrid)
     EXPECT_EQ(other->scene()->items[0]->originalData(), c->scene()->items[0]->originalData());
     EXPECT_TRUE(other->scene()->grid.visible);
     EXPECT_EQ(other->scene()->grid.cell, 37);
-    EXPECT_FALSE(other->isDirty());
-    EXPECT_TRUE(other->history().undoStack().empty());
+    EXPECT_FALSE(other->document().isDirty());
+    EXPECT_TRUE(!other->document().canUndo());
     EXPECT_EQ(other->toastMessageForTesting(), QStringLiteral("Loaded board.mosaro"));
 
     // A second Save writes straight to the file; Save As asks with the file's name.
@@ -408,8 +408,8 @@ TEST_F(DocumentsTest, BoardsOfManyItemsOrBytesAreReadWhileTheWindowGoesOnAnsweri
         ASSERT_EQ(c->scene()->items.size(), board.items.size());
         EXPECT_EQ(c->scene()->items.back()->center(), board.items.back()->center());
         EXPECT_EQ(c->scene()->items.back()->text(), board.items.back()->text());
-        EXPECT_FALSE(c->isDirty());
-        EXPECT_FALSE(c->history().canUndo());
+        EXPECT_FALSE(c->document().isDirty());
+        EXPECT_FALSE(c->document().canUndo());
         QCoreApplication::processEvents();
 
         const BoardItemPtr kept = c->scene()->items.front();
@@ -417,7 +417,7 @@ TEST_F(DocumentsTest, BoardsOfManyItemsOrBytesAreReadWhileTheWindowGoesOnAnsweri
         EXPECT_FALSE(c->open(QUrl::fromLocalFile(foreign)));
         EXPECT_EQ(alerts, QStringList{QStringLiteral("Could not open scene")});
         EXPECT_EQ(c->scene()->items.front(), kept);
-        EXPECT_EQ(c->fileURL(), QUrl::fromLocalFile(path));
+        EXPECT_EQ(c->document().fileURL(), QUrl::fromLocalFile(path));
     }
 }
 
@@ -436,7 +436,7 @@ TEST_F(DocumentsTest, ALargeSaveLetsTheBoardChangeWhileItIsWritten)
     pasted->setImage(Image::fromPixels(fixtures::solid(QSize(1200, 900), Qt::blue)));
     c->scene()->items.push_back(card);
     c->scene()->items.push_back(pasted);
-    c->setDirty(true);
+    c->document().setDirty(true);
     const QString path = dir.filePath("large.mosaro");
     savePath = path;
     const QString other = write("other.mosaro", SceneDocumentCoding::encode(SceneDocument{}).value());
@@ -456,8 +456,8 @@ TEST_F(DocumentsTest, ALargeSaveLetsTheBoardChangeWhileItIsWritten)
     EXPECT_FALSE(c->busyWithDocument());
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Saved"));
-    EXPECT_EQ(c->fileURL(), QUrl::fromLocalFile(path));
-    EXPECT_TRUE(c->isDirty());
+    EXPECT_EQ(c->document().fileURL(), QUrl::fromLocalFile(path));
+    EXPECT_TRUE(c->document().isDirty());
     EXPECT_EQ(c->scene()->items.size(), 3u);
     Result<SceneDocument> saved = SceneDocumentCoding::readFile(path);
     ASSERT_TRUE(saved);
@@ -471,7 +471,7 @@ TEST_F(DocumentsTest, ALargeSaveLetsTheBoardChangeWhileItIsWritten)
 
     // Saved again with nothing changing meanwhile, the mark goes and the note is in the file.
     ASSERT_TRUE(c->save());
-    EXPECT_FALSE(c->isDirty());
+    EXPECT_FALSE(c->document().isDirty());
     EXPECT_EQ(SceneDocumentCoding::readFile(path)->items.size(), 3u);
 }
 
@@ -488,7 +488,7 @@ TEST_F(DocumentsTest, ExtensionAddedByTheSaveAsksBeforeReplacing)
     QFile file(existing);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("precious"));
-    EXPECT_TRUE(c->isDirty());
+    EXPECT_TRUE(c->document().isDirty());
 }
 
 TEST_F(DocumentsTest, ANoteTooLongToReadBackIsNotSaved)
@@ -498,13 +498,13 @@ TEST_F(DocumentsTest, ANoteTooLongToReadBackIsNotSaved)
     auto note = BoardItem::make(ItemKind::note);
     note->setText(QString(SceneDocumentCoding::maxTextBytes + 1, QLatin1Char('n')));
     c->scene()->items.push_back(note);
-    c->setDirty(true);
+    c->document().setDirty(true);
     savePath = existing;
     EXPECT_FALSE(c->save());
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Save failed")});
     EXPECT_NE(c->toastMessageForTesting(), QStringLiteral("Saved"));
-    EXPECT_TRUE(c->isDirty());
-    EXPECT_FALSE(c->fileURL().has_value());
+    EXPECT_TRUE(c->document().isDirty());
+    EXPECT_FALSE(c->document().fileURL().has_value());
     QFile file(existing);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("precious"));
@@ -529,9 +529,9 @@ TEST_F(DocumentsTest, BadScenesAreRefusedAndTheBoardKept)
         EXPECT_EQ(alerts, QStringList{QStringLiteral("Could not open scene")});
         EXPECT_EQ(c->scene()->items.size(), 1u);
         EXPECT_TRUE(c->playbackEngine().isPlaying(kept)) << "the kept board plays on";
-        EXPECT_TRUE(c->isDirty());
-        EXPECT_EQ(c->history().undoStack().size(), 1u);
-        EXPECT_FALSE(c->fileURL().has_value());
+        EXPECT_TRUE(c->document().isDirty());
+        EXPECT_EQ(c->document().undoDepth(), 1u);
+        EXPECT_FALSE(c->document().fileURL().has_value());
     }
 }
 
@@ -567,7 +567,7 @@ TEST_F(DocumentsTest, TheQuestionsOutcomes)
             : std::nullopt;
         EXPECT_EQ(c->confirmDiscard(), k.proceeds);
         EXPECT_EQ(c->windowShouldClose(), k.proceeds || !k.dirtyAfter);
-        EXPECT_EQ(c->isDirty(), k.dirtyAfter);
+        EXPECT_EQ(c->document().isDirty(), k.dirtyAfter);
         EXPECT_GE(alerts.size(), k.questions);
         if (k.questions) {
             EXPECT_EQ(alerts[0], QStringLiteral("Save changes to this board?"));
@@ -582,12 +582,12 @@ TEST_F(DocumentsTest, DontSaveBeforeAFailedOpenKeepsTheEditedMark)
     answer = Alert::firstButton + 1; // Don't Save
     const QUrl corrupt = QUrl::fromLocalFile(write("bad.mosaro", "nope"));
     EXPECT_FALSE(c->openSceneDocument(corrupt)) << "the board was not replaced";
-    EXPECT_TRUE(c->isDirty()) << "the board was kept, so its edits must still be asked about";
+    EXPECT_TRUE(c->document().isDirty()) << "the board was kept, so its edits must still be asked about";
     EXPECT_EQ(c->scene()->items.size(), 1u);
 
     // Through the import, a scene document among images opens it and imports nothing else.
     c->load({png("b.png", {3, 3}), corrupt}, true);
-    EXPECT_TRUE(c->isDirty());
+    EXPECT_TRUE(c->document().isDirty());
     EXPECT_EQ(c->scene()->items.size(), 1u);
 }
 
@@ -618,8 +618,8 @@ TEST_F(DocumentsTest, CopyInOneWindowPasteInAnother)
     EXPECT_EQ(b->scene()->selection.size(), 2);
     EXPECT_TRUE(b->scene()->selection.contains(b->scene()->items[3]->id()));
     EXPECT_EQ(b->scene()->items[0]->originalData(), a->scene()->items[0]->originalData());
-    EXPECT_EQ(b->history().undoStack().size(), 2u);
-    EXPECT_TRUE(b->isDirty());
+    EXPECT_EQ(b->document().undoDepth(), 2u);
+    EXPECT_TRUE(b->document().isDirty());
 }
 
 // A copy carries what the item could not show: bytes that do not decode and an image string that
@@ -691,7 +691,7 @@ TEST_F(DocumentsTest, PasteOrder)
         c->paste();
         if (!k.firstName) {
             EXPECT_TRUE(c->scene()->items.empty());
-            EXPECT_TRUE(c->history().undoStack().empty());
+            EXPECT_TRUE(!c->document().canUndo());
         } else {
             ASSERT_EQ(c->scene()->items.size(), 1u);
             EXPECT_EQ(c->scene()->items[0]->kind(), k.kind);

@@ -485,7 +485,7 @@ TEST_F(ExportTest, PanelsOpenInTheDocumentsFolderElseTheLastExportElsePictures)
     });
     controller->execute(QStringLiteral("saveAs"));
     FilePanel::setSaveAnswerForTesting({});
-    ASSERT_TRUE(controller->fileURL());
+    ASSERT_TRUE(controller->document().fileURL());
     controller->execute(QStringLiteral("exportImages"));
     controller->execute(QStringLiteral("exportBoard"));
     EXPECT_EQ(panelFolders.mid(5), (QStringList{documents.path(), documents.path()}));

@@ -181,10 +181,10 @@ TEST_F(ControllerTest, PlaybackBarCentresOnTheBoardAndPushesTheToolbarUp)
 TEST_F(ControllerTest, TitleCarriesTheEditedMark)
 {
     BoardController controller;
-    controller.setDirty(true);
+    controller.document().setDirty(true);
     EXPECT_EQ(controller.window()->title(), QStringLiteral("Untitled \u2014 Edited"));
     EXPECT_TRUE(controller.window()->isDocumentEdited());
-    controller.setDirty(false);
+    controller.document().setDirty(false);
     EXPECT_EQ(controller.window()->title(), QStringLiteral("Untitled"));
     EXPECT_FALSE(controller.window()->isDocumentEdited());
 }

@@ -31,7 +31,7 @@ protected:
 
     Scene& scene() { return *controller->scene(); }
     BoardView& canvas() { return *controller->boardView(); }
-    size_t undoSteps() const { return controller->history().undoStack().size(); }
+    size_t undoSteps() const { return controller->document().undoDepth(); }
     BoardItemPtr last() { return scene().items.empty() ? nullptr : scene().items.back(); }
 
     BoardItemPtr addNoteItem(const QString& text, QPointF center = {0, 0}, double fontSize = 16)
@@ -68,7 +68,7 @@ TEST_F(NotesTest, AddNoteOpensAnEmptyNoteThatOneUndoRemovesWithItsText)
     EXPECT_TRUE(canvas().noteFormatBarVisibleForTesting());
     EXPECT_TRUE(canvas().editingNoteIsNew());
     // Nothing is an edit of the board until the note is committed with text.
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
     EXPECT_EQ(undoSteps(), 0u);
     // The pointer is off the canvas: the note sits in the middle of the visible board.
     EXPECT_NEAR(note->center().x(), controller->visibleBoardCenter().x(), 1e-6);
@@ -79,7 +79,7 @@ TEST_F(NotesTest, AddNoteOpensAnEmptyNoteThatOneUndoRemovesWithItsText)
     canvas().commitNoteEditingForTesting();
     EXPECT_FALSE(canvas().noteEditingActive());
     EXPECT_FALSE(canvas().noteFormatBarVisibleForTesting());
-    EXPECT_TRUE(controller->isDirty());
+    EXPECT_TRUE(controller->document().isDirty());
     EXPECT_EQ(undoSteps(), 1u);
 
     controller->execute(QStringLiteral("undo"));
@@ -148,7 +148,7 @@ TEST_F(NotesTest, NewNoteCommittedBlankLeavesNoNoteAndNoStep)
         EXPECT_FALSE(scene().selection.contains(id));
         EXPECT_TRUE(scene().items.empty());
         EXPECT_EQ(undoSteps(), 0u);
-        EXPECT_FALSE(controller->isDirty());
+        EXPECT_FALSE(controller->document().isDirty());
     }
 }
 
@@ -214,7 +214,7 @@ TEST_F(NotesTest, OpeningAndClosingANoteChangesNothing)
     EXPECT_EQ(note->size(), QSizeF(300, 200));
     EXPECT_EQ(note->center(), QPointF(10, 20));
     EXPECT_EQ(undoSteps(), 0u);
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 }
 
 TEST_F(NotesTest, EachKindOfEditIsOneUndoStep)
@@ -233,7 +233,7 @@ TEST_F(NotesTest, EachKindOfEditIsOneUndoStep)
     };
     for (const Case& c : cases) {
         scene().items.clear();
-        controller->setDirty(false);
+        controller->document().setDirty(false);
         const auto note = addNoteItem(QStringLiteral("before"));
         const size_t steps = undoSteps();
         select({note});
@@ -242,7 +242,7 @@ TEST_F(NotesTest, EachKindOfEditIsOneUndoStep)
         canvas().commitNoteEditingForTesting();
         const bool expectStep = std::string(c.name) != "trailing newlines only";
         EXPECT_EQ(undoSteps(), steps + (expectStep ? 1 : 0)) << c.name;
-        EXPECT_EQ(controller->isDirty(), expectStep) << c.name;
+        EXPECT_EQ(controller->document().isDirty(), expectStep) << c.name;
         EXPECT_FALSE(note->text().endsWith(QLatin1Char('\n'))) << c.name;
     }
 }
@@ -372,7 +372,7 @@ TEST_F(NotesTest, MovingTheEditedNoteIsKeptByTheCommit)
     canvas().setEditingNoteLayoutUserChanged(true);
     canvas().commitNoteEditingForTesting();
     EXPECT_EQ(note->center(), QPointF(40, 30));
-    EXPECT_TRUE(controller->isDirty());
+    EXPECT_TRUE(controller->document().isDirty());
     EXPECT_EQ(undoSteps(), 1u);
 }
 
@@ -422,10 +422,10 @@ TEST_F(NotesTest, MovingANoteDuringItsEditKeepsTheWholeEditOneStep)
     // What a press on the band or a side handle does while the note is open: its own group
     // around a change of the note's geometry.
     auto dragDuringEdit = [this](const BoardItemPtr& note, QPointF by) {
-        controller->beginUndo();
+        controller->beginEdit();
         note->setCenter(note->center() + by);
         canvas().setEditingNoteLayoutUserChanged(true);
-        controller->commitUndoIfNeeded(true);
+        controller->endEdit(true);
     };
 
     const auto note = addNoteItem(QStringLiteral("A"), QPointF(0, 0));

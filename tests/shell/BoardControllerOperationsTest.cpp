@@ -26,7 +26,7 @@ protected:
     }
 
     Scene& scene() { return *controller->scene(); }
-    size_t undoSteps() const { return controller->history().undoStack().size(); }
+    size_t undoSteps() const { return controller->document().undoDepth(); }
     QString toast() const { return controller->toastMessageForTesting(); }
 
     BoardItemPtr add(ItemKind kind, QSizeF size = {100, 80}, QPointF center = {0, 0})
@@ -54,7 +54,7 @@ TEST_F(OperationsTest, DeleteNamesWhatWentAndOneUndoBringsItBack)
     EXPECT_EQ(scene().items[0]->id(), keep->id());
     EXPECT_TRUE(scene().selection.isEmpty());
     EXPECT_EQ(undoSteps(), size_t(1));
-    EXPECT_TRUE(controller->isDirty());
+    EXPECT_TRUE(controller->document().isDirty());
 
     controller->execute(QStringLiteral("undo"));
     ASSERT_EQ(scene().items.size(), size_t(4));
@@ -75,7 +75,7 @@ TEST_F(OperationsTest, DeleteOfIdsNotOnTheBoardDoesNothing)
     EXPECT_EQ(scene().items.size(), size_t(1));
     EXPECT_EQ(undoSteps(), size_t(0));
     EXPECT_TRUE(toast().isEmpty());
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 }
 
 TEST_F(OperationsTest, PictureZoomRotationAndResetOfSelectedImages)
@@ -113,7 +113,7 @@ TEST_F(OperationsTest, ImageCommandsWithOnlyNotesSelectedRecordNothing)
         {"imageZoomIn", "imageZoomOut", "imageRotateLeft45", "imageRotateRight45", "resetImage"})
         controller->execute(QString::fromLatin1(id));
     EXPECT_EQ(undoSteps(), size_t(0));
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 }
 
 TEST_F(OperationsTest, OpacityStepsStoreRoundedValuesAndNeverMarkTheBoard)
@@ -135,7 +135,7 @@ TEST_F(OperationsTest, OpacityStepsStoreRoundedValuesAndNeverMarkTheBoard)
     EXPECT_EQ(controller->window()->alphaValue(), 1.0);
     EXPECT_EQ(AppSettings::shared().windowOpacity(), 1.0);
     EXPECT_EQ(undoSteps(), size_t(0));
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 }
 
 TEST_F(OperationsTest, LockClearsTheSelectionAndRefusesEdits)
@@ -197,7 +197,7 @@ TEST_F(OperationsTest, FlipPicksItsPivotAndIsNoEdit)
     EXPECT_TRUE(scene().boardFlipped);
     EXPECT_DOUBLE_EQ(scene().flipCenterX, -30 + 50 / scene().camera.zoom);
     EXPECT_EQ(undoSteps(), size_t(0));
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 }
 
 TEST_F(OperationsTest, OptimizeArrangesTheRightImages)
@@ -294,7 +294,7 @@ TEST_F(OperationsTest, FitFramesTheBoardWithoutAnEdit)
     const QSizeF canvas = controller->board()->bounds().size();
     EXPECT_NEAR(scene().camera.zoom, (canvas.width() - 16) / 10000, 1e-12);
     EXPECT_EQ(undoSteps(), size_t(0));
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 
     controller->resetBoardZoom();
     EXPECT_DOUBLE_EQ(scene().camera.zoom, 1);

@@ -81,8 +81,8 @@ TEST_F(PlaybackTest, PlaysPausesAndStepsFromThePlaybackMenu)
     controller->execute(QStringLiteral("playbackNextFrame"));
     EXPECT_FALSE(engine().isPlaying(gif));
     EXPECT_EQ(gif->frameIndex(), 1);
-    EXPECT_FALSE(controller->isDirty());
-    EXPECT_TRUE(controller->history().undoStack().empty());
+    EXPECT_FALSE(controller->document().isDirty());
+    EXPECT_TRUE(!controller->document().canUndo());
 }
 
 TEST_F(PlaybackTest, PlayingAdvancesFramesOnTheTimer)
@@ -171,8 +171,8 @@ TEST_F(PlaybackTest, ExtractFrameAddsAStillImageInOneUndoStep)
     EXPECT_EQ(frame->originalUTI(), QStringLiteral("public.png"));
     EXPECT_FALSE(frame->supportsPlayback());
     EXPECT_EQ(scene.selection, ItemIDSet{frame->id()});
-    EXPECT_TRUE(controller->isDirty());
-    EXPECT_EQ(controller->history().undoStack().size(), size_t(1));
+    EXPECT_TRUE(controller->document().isDirty());
+    EXPECT_EQ(controller->document().undoDepth(), size_t(1));
 
     // The frame's own file is a PNG of that frame.
     const QImage stored = QImage::fromData(*frame->originalData(), "PNG");

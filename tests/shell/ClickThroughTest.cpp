@@ -213,5 +213,5 @@ TEST_F(ClickThroughTest, TheCanvasCoversTheHiddenHeadersStripWithoutMovingTheBoa
     EXPECT_LT(board->frame().height(), content.height());
     EXPECT_NEAR(onWindow().x(), before.x(), 1e-9);
     EXPECT_NEAR(onWindow().y(), before.y(), 1e-9);
-    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->document().isDirty());
 }

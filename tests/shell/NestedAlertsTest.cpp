@@ -214,7 +214,7 @@ TEST_F(NestedAlerts, WindowClosedWhileQuitAsksInAnother)
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching({QStringLiteral("mosaro")});
     BoardController* edited = delegate.controllers().front().get();
-    edited->setDirty(true);
+    edited->document().setDirty(true);
     QPointer<BoardController> quitting = delegate.newWindow();
     ASSERT_TRUE(quitting);
 
@@ -240,7 +240,7 @@ TEST_F(NestedAlerts, WindowClosedWhileQuitAsksInAnother)
     EXPECT_TRUE(quitting.isNull()) << "the closed window is released once nothing of it runs";
     ASSERT_EQ(delegate.controllers().size(), 1u);
     EXPECT_EQ(delegate.controllers().front().get(), edited);
-    EXPECT_TRUE(edited->isDirty());
+    EXPECT_TRUE(edited->document().isDirty());
 }
 
 // Quit chosen from the click-through status item asks about the edited board; the hot key that
@@ -254,7 +254,7 @@ TEST_F(NestedAlerts, HotKeyLeavesClickThroughWhileTrayQuitAsks)
         AppDelegate delegate;
         delegate.applicationDidFinishLaunching({QStringLiteral("mosaro")});
         BoardController* controller = delegate.controllers().front().get();
-        controller->setDirty(true);
+        controller->document().setDirty(true);
         controller->execute(QStringLiteral("clickThrough"));
         ASSERT_TRUE(controller->statusItemForTesting());
         QPointer<QMenu> trayMenu = controller->statusItemForTesting()->contextMenu();
@@ -288,7 +288,7 @@ TEST_F(NestedAlerts, WindowOpenedWhileQuitAsksIsAskedToo)
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching({QStringLiteral("mosaro")});
     BoardController* first = delegate.controllers().front().get();
-    first->setDirty(true);
+    first->document().setDirty(true);
 
     Person person;
     QList<QWidget*> askedOver;
@@ -301,7 +301,7 @@ TEST_F(NestedAlerts, WindowOpenedWhileQuitAsksIsAskedToo)
         [&] {
             askedOver << first->window();
             opened = delegate.newWindow();
-            opened->setDirty(true);
+            opened->document().setDirty(true);
             person.when([&] { return questionOver(opened) != nullptr; },
                 [&] {
                     askedOver << opened->window();
@@ -315,5 +315,5 @@ TEST_F(NestedAlerts, WindowOpenedWhileQuitAsksIsAskedToo)
     ASSERT_TRUE(opened);
     EXPECT_EQ(askedOver, (QList<QWidget*>{first->window(), opened->window()}));
     EXPECT_FALSE(delegate.isTerminating());
-    EXPECT_TRUE(first->isDirty() && opened->isDirty());
+    EXPECT_TRUE(first->document().isDirty() && opened->document().isDirty());
 }

@@ -77,4 +77,35 @@ inline void writeEveryField(BoardItem& i, int n)
     i.setStrokeWidth(2.0 + n);
 }
 
+// A scene of image items named after the strings, in stacking order.
+inline Scene sceneWithNamedItems(const std::vector<QString>& names)
+{
+    Scene scene;
+    for (const auto& n : names) {
+        auto item = BoardItem::make(ItemKind::image);
+        item->setName(n);
+        scene.items.push_back(item);
+    }
+    return scene;
+}
+
+// The names of the scene's items in stacking order, run together.
+inline QString order(const Scene& scene)
+{
+    QString out;
+    for (const auto& it : scene.items)
+        out += it->name();
+    return out;
+}
+
+// The ids of the items whose one-letter names are among `names`.
+inline ItemIDSet idsOf(const Scene& scene, const QString& names)
+{
+    ItemIDSet ids;
+    for (const auto& it : scene.items)
+        if (names.contains(it->name()))
+            ids.insert(it->id());
+    return ids;
+}
+
 } // namespace mosaro::fixtures

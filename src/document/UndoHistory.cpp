@@ -1,4 +1,4 @@
-#include "shell/UndoHistory.h"
+#include "document/UndoHistory.h"
 
 namespace mosaro {
 

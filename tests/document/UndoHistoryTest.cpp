@@ -1,4 +1,4 @@
-#include "shell/UndoHistory.h"
+#include "document/UndoHistory.h"
 #include "support/BoardFixtures.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@ using namespace mosaro;
 
 namespace {
 
-// A board whose state is its camera's x, plus a grid order, with the controller's way of
+// A board whose state is its camera's x, plus a grid order, with the document's way of
 // applying steps: take the inverse first, then restore.
 struct Board
 {

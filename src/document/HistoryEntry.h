@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/SceneSnapshot.h"
+#include "document/SceneSnapshot.h"
 
 #include <variant>
 #include <vector>

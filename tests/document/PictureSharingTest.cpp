@@ -1,6 +1,6 @@
 #include "board/BoardItem.h"
 #include "board/Scene.h"
-#include "board/SceneSnapshot.h"
+#include "document/SceneSnapshot.h"
 #include "platform/DecodingQueue.h"
 #include "platform/Image.h"
 #include "support/ImageFixtures.h"

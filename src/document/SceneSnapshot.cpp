@@ -1,19 +1,14 @@
-#include "board/SceneSnapshot.h"
+#include "document/SceneSnapshot.h"
 
 #include <QHash>
 
 namespace mosaro {
 
-SceneSnapshot::SceneSnapshot(const Scene& scene, std::optional<ItemID> currentID,
-    std::vector<ItemID> gridOrder, ItemIDSet gridSelection, std::optional<ItemID> anchor, bool multiSelect)
+SceneSnapshot::SceneSnapshot(const Scene& scene, FocusNavigation focus)
     : selection(scene.selection)
     , camera(scene.camera)
     , background(scene.background)
-    , focusCurrentID(std::move(currentID))
-    , focusGridOrder(std::move(gridOrder))
-    , focusGridSelection(std::move(gridSelection))
-    , focusGridSelectionAnchor(std::move(anchor))
-    , focusGridMultiSelect(multiSelect)
+    , focus(std::move(focus))
 {
     items.reserve(scene.items.size());
     for (const auto& it : scene.items)
@@ -34,18 +29,13 @@ void SceneSnapshot::apply(Scene& scene) const
     scene.background = background;
 }
 
-SceneSnapshot SceneSnapshot::exchange(Scene& scene, std::optional<ItemID> currentID,
-    std::vector<ItemID> gridOrder, ItemIDSet gridSelection, std::optional<ItemID> anchor, bool multiSelect)
+SceneSnapshot SceneSnapshot::exchange(Scene& scene, FocusNavigation focus)
 {
     SceneSnapshot previous;
     previous.selection = std::move(scene.selection);
     previous.camera = scene.camera;
     previous.background = scene.background;
-    previous.focusCurrentID = std::move(currentID);
-    previous.focusGridOrder = std::move(gridOrder);
-    previous.focusGridSelection = std::move(gridSelection);
-    previous.focusGridSelectionAnchor = std::move(anchor);
-    previous.focusGridMultiSelect = multiSelect;
+    previous.focus = std::move(focus);
 
     std::vector<BoardItemPtr> given = scene.items.take();
     // Each scene item is matched with the snapshot item of its id at most once. Most edits keep

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/HistoryEntry.h"
+#include "document/HistoryEntry.h"
 
 #include <deque>
 #include <functional>
