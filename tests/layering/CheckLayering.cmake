@@ -1,6 +1,7 @@
 # Checks that the libraries under src/ include only downward: board and platform know nothing of
-# the window side, stores only board and platform, and the views (canvas, Focus) never the shell
-# nor Focus the board canvas view. Each offending #include is reported with its file and line.
+# the window side, stores and the document only board and platform, and the views (canvas, Focus)
+# never the shell nor Focus the board canvas view. Only the document keeps the undo history: no
+# other folder includes its headers. Each offending #include is reported with its file and line.
 #
 #   cmake -DSOURCE_DIR=<dir holding src/> [-DALL_RULES=ON] -P CheckLayering.cmake
 
@@ -9,7 +10,7 @@ cmake_minimum_required(VERSION 3.25)
 # Each rule: the folders under src/ it applies to, and a regular expression of the include paths
 # they must not use.
 set(rules core-without-shell core-without-views stores-without-views focus-without-board-view canvas-without-shell
-    focus-without-shell)
+    focus-without-shell document-on-board-and-platform history-in-document)
 set(core-without-shell_folders board platform stores)
 set(core-without-shell_forbidden "^shell/")
 set(core-without-views_folders board platform)
@@ -22,6 +23,10 @@ set(canvas-without-shell_folders canvas)
 set(canvas-without-shell_forbidden "^shell/")
 set(focus-without-shell_folders focus)
 set(focus-without-shell_forbidden "^shell/")
+set(document-on-board-and-platform_folders document)
+set(document-on-board-and-platform_forbidden "^(stores|canvas|focus|shell|selfcheck|interaction_checks)/")
+set(history-in-document_folders board platform stores canvas focus shell selfcheck interaction_checks)
+set(history-in-document_forbidden "^document/(UndoHistory|HistoryEntry|SceneSnapshot)\\.h$")
 # Rules not yet kept by the tree; removing a name here turns its rule on.
 set(disabled_rules)
 

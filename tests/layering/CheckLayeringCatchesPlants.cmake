@@ -18,7 +18,9 @@ set(expected
     "src/stores/Planted.cpp:3: includes \"focus/FocusView.h\" (rule stores-without-views)"
     "src/focus/Planted.cpp:4: includes \"canvas/BoardView.h\" (rule focus-without-board-view)"
     "src/focus/Planted.cpp:5: includes \"shell/BoardController.h\" (rule focus-without-shell)"
-    "src/canvas/Planted.h:3: includes \"shell/MosaroWindow.h\" (rule canvas-without-shell)")
+    "src/canvas/Planted.h:3: includes \"shell/MosaroWindow.h\" (rule canvas-without-shell)"
+    "src/document/Planted.cpp:3: includes \"focus/FocusView.h\" (rule document-on-board-and-platform)"
+    "src/shell/Planted.cpp:3: includes \"document/SceneSnapshot.h\" (rule history-in-document)")
 foreach(line IN LISTS expected)
     string(FIND "${output}" "${line}" at)
     if(at EQUAL -1)
