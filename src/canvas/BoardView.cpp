@@ -5,6 +5,7 @@
 #include "canvas/CanvasGrid.h"
 #include "canvas/NoteFormatBar.h"
 #include "platform/Appearance.h"
+#include "platform/DecodingQueue.h"
 #include "platform/Fonts.h"
 
 #include <QFontMetricsF>
@@ -261,6 +262,10 @@ void BoardView::drawItems(QPainter& painter, const QRectF& visible, const QRectF
                 view->update();
         });
     });
+    // The decodes this frame asks for are queued together when it is drawn: a board of many small
+    // pictures asks for one per picture, and queuing them one at a time left the frame waiting
+    // on the queue's lock while the workers decoded the first ones.
+    DecodingQueue::Batch decodes(DecodingQueue::shared());
     for (const BoardItemPtr& item : board.items) {
         if (m_editingNoteID && item->id() == *m_editingNoteID)
             continue;

@@ -9,6 +9,12 @@
 
 namespace mosaro {
 
+namespace {
+// The innermost batch open on this thread, whichever queue it gathers for; it leads to the ones
+// open around it.
+thread_local DecodingQueue::Batch* openBatch = nullptr;
+} // namespace
+
 int DecodingQueue::defaultWorkerCount()
 {
     return backgroundWorkerCount();
@@ -48,12 +54,48 @@ DecodeJobRef DecodingQueue::add(Work work, Options options)
     auto job = std::make_shared<DecodeJob>();
     // Not-a-number would break the ordering; such a job simply comes last.
     const double urgency = std::isnan(options.urgency) ? HUGE_VAL : options.urgency;
+    for (Batch* batch = openBatch; batch; batch = batch->m_outer) {
+        if (&batch->m_queue == this) {
+            batch->m_waiting.push_back({urgency, Entry{job, std::move(work), options.memoryCost}});
+            return job;
+        }
+    }
     {
         std::lock_guard lock(m_mutex);
         m_entries.emplace(Key{urgency, m_arrivals++}, Entry{job, std::move(work), options.memoryCost});
     }
     m_wake.notify_one();
     return job;
+}
+
+void DecodingQueue::addAll(std::vector<Waiting> waiting)
+{
+    if (waiting.empty())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        for (Waiting& w : waiting) {
+            // A job cancelled before its batch closed never needs a place in the queue.
+            if (!w.entry.job->isCancelled())
+                m_entries.emplace(Key{w.urgency, m_arrivals}, std::move(w.entry));
+            ++m_arrivals;
+        }
+    }
+    m_wake.notify_all();
+    // What the batch held (the works and their captures) is freed outside the lock.
+}
+
+DecodingQueue::Batch::Batch(DecodingQueue& queue)
+    : m_queue(queue)
+    , m_outer(openBatch)
+{
+    openBatch = this;
+}
+
+DecodingQueue::Batch::~Batch()
+{
+    openBatch = m_outer;
+    m_queue.addAll(std::move(m_waiting));
 }
 
 bool DecodingQueue::isIdle()

@@ -68,8 +68,11 @@ public:
     int workerCount() const { return int(m_threads.size()); }
     size_t memoryBudget() const { return m_memoryBudget; }
 
-    // Queues the work under a new job and returns the job.
+    // Queues the work under a new job and returns the job. While a Batch of this queue is open on
+    // the calling thread, the job waits in the batch until it closes.
     DecodeJobRef add(Work work, Options options = {});
+
+    class Batch;
 
     // True when no job is queued or running; the results of the jobs that ran may still be on
     // their way to the main thread.
@@ -95,6 +98,12 @@ private:
         Work work;
         size_t memoryCost = 0;
     };
+    struct Waiting
+    {
+        double urgency = 0;
+        Entry entry;
+    };
+    void addAll(std::vector<Waiting> waiting);
     // Keyed by urgency, then by arrival, so equal urgencies keep their order.
     using Key = std::pair<double, uint64_t>;
 
@@ -112,6 +121,26 @@ private:
     size_t m_memoryInUse = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
+};
+
+// Gathers the jobs the thread that opened it adds to one queue and queues them together when it
+// closes: one lock and one wake for every decode a frame asks for, instead of taking the lock
+// in turn with workers that each finish a small decode in less time than a frame takes to ask for
+// the next. The jobs exist (and can be cancelled) at once; none starts before the batch closes.
+// Batches nest: a job goes to the innermost batch open for its queue.
+class DecodingQueue::Batch
+{
+public:
+    explicit Batch(DecodingQueue& queue);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+private:
+    friend class DecodingQueue;
+    DecodingQueue& m_queue;
+    Batch* m_outer;
+    std::vector<Waiting> m_waiting;
 };
 
 } // namespace mosaro

@@ -200,3 +200,48 @@ TEST(DecodingQueueTest, ShutDownDropsQueuedWorkWithoutWaitingForTheRunningDecode
     EXPECT_FALSE(published);
     EXPECT_FALSE(laterRan);
 }
+
+// A frame's decodes are queued together when its batch closes: none starts before, each runs
+// once, nearest first among the jobs already waiting (equal ones in the order they were asked
+// for), and one cancelled meanwhile never runs. Jobs for another queue go straight through.
+TEST(DecodingQueueTest, BatchQueuesItsJobsTogetherWhenItCloses)
+{
+    DecodingQueue queue(QStringLiteral("test"), 1);
+    DecodingQueue other(QStringLiteral("other"), 1);
+    Gate gate;
+    queue.add(through(gate)); // occupies the only worker while the others queue up
+    ASSERT_TRUE(gate.waitForInside(1));
+    std::mutex mutex;
+    std::vector<int> order;
+    auto record = [&](int tag) {
+        return [&, tag](const DecodeJob&) -> DecodingQueue::Publish {
+            std::lock_guard lock(mutex);
+            order.push_back(tag);
+            return {};
+        };
+    };
+    queue.add(record(1), {4, 0});
+    std::atomic<bool> otherRan{false};
+    {
+        DecodingQueue::Batch batch(queue);
+        const std::pair<int, double> jobs[] = {{2, 50}, {3, 2}, {4, 9}, {5, 2}, {6, 0}};
+        for (const auto& [tag, urgency] : jobs)
+            queue.add(record(tag), {urgency, 0});
+        queue.add(record(7), {1, 0})->cancel();
+        other.add([&](const DecodeJob&) -> DecodingQueue::Publish {
+            otherRan = true;
+            return {};
+        });
+        other.waitUntilIdle();
+        EXPECT_TRUE(otherRan);
+        // With the worker free, the queue runs dry of what was queued before the batch alone.
+        gate.release();
+        queue.waitUntilIdle();
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(order, (std::vector<int>{1}));
+        EXPECT_EQ(queue.addedCount(), 2u);
+    }
+    queue.waitUntilIdle();
+    EXPECT_EQ(order, (std::vector<int>{1, 6, 3, 5, 4, 2}));
+    EXPECT_EQ(queue.addedCount(), 8u);
+}
