@@ -47,11 +47,17 @@ program anew, so each figure is a first occurrence; with --runs the medians foll
       (48 x 36 PNG, default 100 000), opened at launch in a window of 1880 x 1080: the time from the
       window's showing to the board's first frame (read from captures of the window), to its title
       and to settled, the main thread's processor time and longest stretch, beside `cat` of the
-      board and the same program started with no board (its window to its first frame)."""
+      board and the same program started with no board (its window to its first frame). Beside
+      the longest stretch, the longest gap between the event loop's polls from the window on
+      (perf's poll tracepoints on the main thread, run as root): a stretch ends at any sleep, a
+      wait on a lock or on the X server included, so only the gap shows a window that is blocked
+      rather than busy."""
 
 import base64
 import json
 import os
+import re
+import shutil
 import statistics
 import struct
 import subprocess
@@ -159,6 +165,55 @@ class MainThreadWatch:
               f"{self.longest_cpu * 1000:.0f} ms of processor time")
         for begun, wall, cpu in self.stretches:
             print(f"  stretch from {begun:.3f} s: {wall * 1000:.0f} ms wall, {cpu * 1000:.0f} ms of processor time")
+
+
+class PollGaps:
+    """Records when the main thread enters and leaves poll() (perf's syscall tracepoints, on that
+    thread alone) and gives the longest gap between the event loop's polls: from the return of one
+    to the start of the next. Unlike a stretch, a gap does not end when the thread waits on a lock
+    or on the X server, so it shows a window that is blocked as well as one that is busy. The event
+    loop's polls are those with a finite timeout; the X connection's own waits use none."""
+
+    def __init__(self, pid):
+        self.pid, self.process, self.data = pid, None, None
+        if shutil.which("perf") is None:
+            return
+        handle, self.data = tempfile.mkstemp(suffix=".perf")
+        os.close(handle)
+        self.process = subprocess.Popen(
+            ["perf", "record", "-q", "-k", "CLOCK_MONOTONIC", "-e", "syscalls:sys_enter_poll", "-e",
+             "syscalls:sys_exit_poll", "-t", str(pid), "-o", self.data],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def finish(self, since):
+        """Stops recording; the longest gap that began after `since` (a time.monotonic() value), as
+        (seconds, when it began in seconds after `since`), or None when perf could not record."""
+        if self.process is None:
+            return None
+        try:
+            self.process.send_signal(2)
+            self.process.wait(60)
+            script = subprocess.run(["perf", "script", "-i", self.data], stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, text=True).stdout
+        finally:
+            os.unlink(self.data)
+        longest, in_loop_poll, last_return = None, False, None
+        for line in script.splitlines():
+            found = re.search(r"\s([\d.]+):\s+syscalls:sys_(enter|exit)_poll:(.*)", line)
+            if not found:
+                continue
+            at, kind, rest = float(found.group(1)), found.group(2), found.group(3)
+            if kind == "enter":
+                timeout = re.search(r"timeout_msecs: (0x[0-9a-f]+)", rest)
+                in_loop_poll = timeout is not None and int(timeout.group(1), 16) not in (0xffffffff,
+                                                                                      0xffffffffffffffff)
+                if in_loop_poll and last_return is not None and last_return >= since:
+                    gap = (at - last_return, last_return - since)
+                    longest = gap if longest is None or gap > longest else longest
+            elif in_loop_poll:
+                last_return = at
+                in_loop_poll = False
+        return longest if longest is not None else (float("nan"), float("nan"))
 
 
 def cp_seconds(path):
@@ -488,11 +543,13 @@ def follow_open(program, arguments, settings, title, reference_shot):
     shown = drawn = titled = None
     shot = None
     last_look = 0.0
+    polls = None
     try:
         while not os.path.exists(f"/proc/{pid}/task/{pid}/schedstat"):
             time.sleep(0.001)
         first_cpu = main_thread_sched(pid)[0]
         watch = MainThreadWatch(pid, start)
+        polls = PollGaps(pid)
         while time.monotonic() - start < 180:
             now = time.monotonic()
             watch.sample(now)
@@ -523,11 +580,26 @@ def follow_open(program, arguments, settings, title, reference_shot):
             with open(os.path.join(os.environ["MOSARO_MEASURE_CAPTURES"], f"{title or 'empty'}.raw"), "wb") as f:
                 f.write(struct.pack(">3I", shot[0], shot[1], shot[2]) + shot[3])
         cpu = (main_thread_sched(pid)[0] - first_cpu) / 1e9
+        # Gaps from the window's showing on: before it, the program has no window to answer for.
+        gap = polls.finish(start + (shown or 0))
         return {"shown": shown, "drawn": drawn, "titled": titled, "settled": settled, "cpu": cpu,
                 "longest_wall": watch.longest_run, "longest_cpu": watch.longest_cpu, "shot": shot,
-                "stretches": watch.stretches}
+                "stretches": watch.stretches, "poll_gap": gap}
     finally:
+        if polls is not None and polls.process is not None and polls.process.poll() is None:
+            polls.process.kill()
         stop(process)
+
+
+def gap_text(gap):
+    if gap is None:
+        return "not measured (no perf)"
+    return f"{gap[0] * 1000:.0f} ms (from {gap[1]:.3f} s after the window)"
+
+
+def median_gap(results):
+    gaps = [r["poll_gap"][0] for r in results if r["poll_gap"] is not None]
+    return f"{statistics.median(gaps) * 1000:.0f} ms" if gaps else "not measured"
 
 
 def measure_open_board(program, kind, count, runs):
@@ -558,12 +630,13 @@ def measure_open_board(program, kind, count, runs):
                   f"launch; from the window on: board first drawn {since_window(opened['drawn'])}, title "
                   f"{since_window(opened['titled'])}, settled {since_window(opened['settled'])}; main thread "
                   f"{opened['cpu'] * 1000:.0f} ms of processor time, longest stretch "
-                  f"{opened['longest_wall'] * 1000:.0f} ms wall ({opened['longest_cpu'] * 1000:.0f} ms processor)")
+                  f"{opened['longest_wall'] * 1000:.0f} ms wall ({opened['longest_cpu'] * 1000:.0f} ms processor); "
+                  f"longest gap between the event loop's polls {gap_text(opened['poll_gap'])}")
             for begun, wall, cpu in opened["stretches"]:
                 print(f"  stretch from {begun:.3f} s: {wall * 1000:.0f} ms wall, {cpu * 1000:.0f} ms of processor time")
             print(f"  reference: cat of the board {cat * 1000:.0f} ms; no board: window to first frame "
                   f"{ref_paint:.0f} ms, main thread {reference['cpu'] * 1000:.0f} ms, longest stretch "
-                  f"{reference['longest_wall'] * 1000:.0f} ms wall")
+                  f"{reference['longest_wall'] * 1000:.0f} ms wall, longest poll gap {gap_text(reference['poll_gap'])}")
             results.append(opened)
         if runs > 1:
             def median(key):
@@ -571,6 +644,7 @@ def measure_open_board(program, kind, count, runs):
                 return statistics.median(values) * 1000 if values else float("nan")
             print(f"medians: first drawn {median('drawn'):.0f} ms, title {median('titled'):.0f} ms after the "
                   f"window; longest stretch {statistics.median(r['longest_wall'] for r in results) * 1000:.0f} ms; "
+                  f"longest poll gap {median_gap(results)}; "
                   f"main thread {statistics.median(r['cpu'] for r in results) * 1000:.0f} ms")
     print("goals: first frame within 1 s of the window, no stretch over 50 ms (100 ms on a loaded machine)")
 
