@@ -102,6 +102,11 @@ std::unique_ptr<GifReader> GifReader::make(const QByteArray& data, bool* canvasR
         const qint64 offset = input.position;
         if (DGifGetImageDesc(gif.get()) == GIF_ERROR)
             break;
+        // giflib files a record of every image it reads, growing its list one by one and copying
+        // each local colour table; the frames are kept here instead, so its record is dropped at
+        // once: a GIF of many frames costs no more to probe than a short one.
+        GifFreeSavedImages(gif.get());
+        gif->ImageCount = 0;
         const GifImageDesc& desc = gif->Image;
         // Skip the compressed pixels without decompressing them.
         int codeSize = 0;
