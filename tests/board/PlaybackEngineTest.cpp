@@ -302,9 +302,10 @@ TEST(PlaybackEngine, TimerFiresOnTheMediaClock)
     engine.setController(&owner);
     const auto anim = animatedItem(4, 0.02);
     owner.scene.items = {anim};
-    engine.play({anim});
+    // Started before the engine reads its clock, so a pause between the two cannot shorten it.
     QElapsedTimer elapsed;
     elapsed.start();
+    engine.play({anim});
     while (anim->frameIndex() < 3 && elapsed.elapsed() < 3000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_GE(anim->frameIndex(), 3);
