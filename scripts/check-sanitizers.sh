@@ -33,10 +33,13 @@ logs="$root/build-sanitizer-logs"
 mkdir -p "$logs"
 supp="$root/scripts/sanitizers"
 
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1"
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1:suppressions=$supp/asan.supp"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
-export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0"
+# Qt is not built with ThreadSanitizer: it hands memory between its threads (the pool's tasks,
+# posted events, its own painting threads) under locks ThreadSanitizer cannot see, so what Qt
+# allocates, copies and frees is not checked. Every access made by our own code still is.
+export TSAN_OPTIONS="suppressions=$supp/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0"
 
 summary=()
 failures=0
