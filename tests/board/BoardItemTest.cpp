@@ -116,6 +116,10 @@ TEST(BoardItem, HitTestOfTurnedCards)
         {"negative tolerance shrinks", 0, {49, 0}, -2, false},
         {"turned: long axis now vertical", pi / 2, {0, 40}, 0, true},
         {"turned: short axis now horizontal", pi / 2, {40, 0}, 0, false},
+        // A card turned by 30 degrees (clockwise on screen, y down) and its mirror image, which a
+        // card turned the other way would take: only a turn in the right direction tells them apart.
+        {"turned 30 degrees: along the long axis", pi / 6, {39, 22.5}, 0, true},
+        {"turned 30 degrees: the mirrored point", pi / 6, {39, -22.5}, 0, false},
         {"NaN rotation never hits", std::nan(""), {0, 0}, 0, false},
     };
     for (const auto& c : cases) {
