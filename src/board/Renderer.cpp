@@ -3,6 +3,7 @@
 #include "board/NoteLayoutCache.h"
 #include "board/NoteStyle.h"
 #include "board/NoteTextLayout.h"
+#include "board/PicturePlacement.h"
 #include "platform/Appearance.h"
 #include "platform/CostCache.h"
 #include "platform/DecodingQueue.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <numbers>
 #include <time.h>
 #include <unordered_map>
 
@@ -21,8 +21,6 @@ namespace mosaro {
 namespace Renderer {
 
 namespace {
-
-constexpr double degreesPerRadian = 180.0 / std::numbers::pi;
 
 struct PrescaleKey
 {
@@ -242,24 +240,21 @@ void drawNote(const BoardItem& item, QPainter& painter, const QRectF& card)
 void drawPicture(const BoardItem& item, QPainter& painter, const QRectF& card, const ImageRef& picture,
     bool smoothReduction, bool cachePrescaled, const std::function<void()>& redraw = {})
 {
-    const double z = std::max(0.05, item.contentZoom());
-    const QSizeF drawn(
-        card.width() * item.contentScale().width() * z, card.height() * item.contentScale().height() * z);
-    const QRectF target(item.contentOffset().x() - drawn.width() / 2,
-        item.contentOffset().y() - drawn.height() / 2, drawn.width(), drawn.height());
+    const QRectF target = PicturePlacement::drawnRect(
+        card.size(), item.contentScale(), item.contentZoom(), item.contentOffset());
+    const QSizeF drawn = target.size();
 
     painter.save();
     // Clipping costs a path clip on a turned card; an untouched picture needs none.
     const bool turned = std::abs(item.rotation()) > 1e-9;
     if (turned || !card.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(target.normalized()))
         painter.setClipRect(card, Qt::IntersectClip);
-    painter.rotate(item.rotation() * degreesPerRadian);
+    painter.setWorldTransform(PicturePlacement::pictureToCard(item.rotation(), item.flipX()), true);
 
+    // A mirror changes no lengths, so the interpolation and the pre-scaled size do not depend on it.
     const QTransform device = painter.deviceTransform();
     const Interpolation interpolation
         = imageInterpolation(device, picture->size(), drawn, item.bilinear(), smoothReduction);
-    if (item.flipX())
-        painter.scale(-1, 1);
 
     QImage pixels;
     if (interpolation == Interpolation::high) {
@@ -298,8 +293,7 @@ void drawCard(
     const qreal opacity = painter.opacity();
     const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.translate(item.center());
-    painter.rotate(item.cardRotation() * degreesPerRadian);
+    painter.setWorldTransform(PicturePlacement::cardToBoard(item), true);
     painter.setOpacity(item.opacity());
     const QRectF card = cardRect(item);
 

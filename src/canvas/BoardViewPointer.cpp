@@ -1,6 +1,7 @@
 #include "canvas/BoardView.h"
 
 #include "board/FiniteValues.h"
+#include "board/PicturePlacement.h"
 #include "board/Scene.h"
 #include "canvas/EdgeSnapping.h"
 #include "platform/ModifierState.h"
@@ -488,10 +489,8 @@ void BoardView::dragContentPan(const Interactions::ContentPan& state, QPointF b)
         return;
     setCursor(Qt::ClosedHandCursor);
     const QPointF d = b - state.startBoard;
-    const double a = item->rotation() + item->cardRotation();
-    QPointF local(std::cos(a) * d.x() + std::sin(a) * d.y(), std::cos(a) * d.y() - std::sin(a) * d.x());
-    if (item->flipX())
-        local.setX(-local.x());
+    const QPointF local
+        = PicturePlacement::offsetDelta(d, item->rotation(), item->cardRotation(), item->flipX());
     const QPointF before = item->contentOffset();
     if (!FiniteValues::finite(state.startOffset + local))
         return;

@@ -1,5 +1,6 @@
 #include "board/Renderer.h"
 #include "board/BoardItem.h"
+#include "board/PicturePlacement.h"
 #include "platform/DecodingQueue.h"
 #include "platform/Image.h"
 
@@ -131,6 +132,45 @@ TEST(Renderer, PictureTransformsOnAnAsymmetricFixture)
             const QRgb actual = image.pixel(point);
             EXPECT_TRUE(near(actual, expected)) << c.name << " at " << point.x() << "," << point.y() << ": "
                                                 << hex(actual) << " wanted " << hex(expected);
+        }
+    }
+}
+
+// The edits that keep a picture in place compute its corners with PicturePlacement; the pixels
+// drawn just inside each corner must be that corner's quadrant.
+TEST(Renderer, PictureCornersLieWherePlacementPutsThem)
+{
+    constexpr double degree = std::numbers::pi / 180;
+    struct Case
+    {
+        const char* name;
+        bool flip;
+        double rotation;
+        double cardRotation;
+        QPointF offset;
+    } cases[] = {
+        {"mirrored and turned in a turned card", true, 30 * degree, 30 * degree, {4, 0.5}},
+        {"turned a quarter in a card turned back", false, 90 * degree, -90 * degree, {0, -3}},
+        {"mirrored and turned half round", true, 180 * degree, 60 * degree, {0, 2}},
+    };
+    constexpr double scale = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto item = quadrantItem();
+        item->setFlipX(c.flip);
+        item->setRotation(c.rotation);
+        item->setCardRotation(c.cardRotation);
+        // Small enough that the turned picture lies inside its card, corners and all.
+        item->setContentScale({0.4, 0.4});
+        item->setContentOffset(c.offset);
+        const QImage image = draw(*item, scale);
+        const auto corners = PicturePlacement::boardCorners(*item);
+        const QPointF middle = (corners[0] + corners[1] + corners[2] + corners[3]) / 4;
+        const QRgb expected[] = {red, green, yellow, blue};
+        for (int i = 0; i < 4; ++i) {
+            const QPointF probe = (corners[i] + 0.2 * (middle - corners[i])) * scale;
+            const QRgb actual = image.pixel(probe.toPoint());
+            EXPECT_TRUE(near(actual, expected[i])) << "corner " << i << ": " << hex(actual);
         }
     }
 }
