@@ -2,6 +2,7 @@
 
 #include "board/BoardItem.h"
 #include "board/FiniteValues.h"
+#include "board/PicturePlacement.h"
 #include "canvas/HandleScaling.h"
 
 #include <algorithm>
@@ -43,9 +44,14 @@ bool applyDrag(
 {
     const QPointF c1 = HandleScaling::scaledCenter(o.center, anchor, rotation, factors);
     const QSizeF s1 = HandleScaling::scaledSize(o.size, factors);
+    // The picture is drawn at the card's size times the content scale, axis by axis, whatever it is
+    // turned by; scaling each by the inverse keeps its size.
     const QSizeF contentScale(o.contentScale.width() * o.size.width() / s1.width(),
         o.contentScale.height() * o.size.height() / s1.height());
-    const QPointF contentOffset = o.contentOffset + HandleScaling::rotated(o.center - c1, -rotation);
+    // The card's centre moves by c1 - c0; the picture is drawn about that centre in its own turned
+    // and mirrored frame, so the offset takes the opposite movement in that frame.
+    const QPointF contentOffset = o.contentOffset
+        + PicturePlacement::offsetDelta(o.center - c1, item.rotation(), rotation, item.flipX());
     // Shrinking a frame grows the picture's scale; runs of that can run out of numbers.
     if (!FiniteValues::all(c1, s1, contentScale, contentOffset))
         return false;

@@ -1,8 +1,16 @@
 #include "canvas/FrameResizeGeometry.h"
 #include "board/BoardItem.h"
+#include "board/PicturePlacement.h"
+#include "board/Renderer.h"
 #include "board/Scene.h"
 #include "canvas/HandleScaling.h"
+#include "platform/Image.h"
 
+#include <QImage>
+#include <QLineF>
+#include <QPainter>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -17,15 +25,68 @@ void expectNear(QPointF actual, QPointF expected, const char* what)
     EXPECT_NEAR(actual.y(), expected.y(), 1e-9) << what;
 }
 
-// Where a point of the picture (in unit coordinates of the card's content box) lies on the board:
-// the card's centre plus the content offset and the content box turned with the card.
+// Where a point of the picture lies on the board, `unit` running from (-0.5, -0.5) at its top-left
+// corner to (0.5, 0.5) at its bottom-right, as the renderer places it.
 QPointF picturePoint(const BoardItem& item, QPointF unit)
 {
-    const QSizeF content(item.size().width() * item.contentScale().width(),
-        item.size().height() * item.contentScale().height());
-    const QPointF local(unit.x() * content.width() + item.contentOffset().x(),
-        unit.y() * content.height() + item.contentOffset().y());
-    return item.center() + HandleScaling::rotated(local, item.cardRotation());
+    const QRectF drawn = PicturePlacement::drawnRect(item);
+    return PicturePlacement::pictureToBoard(item).map(
+        drawn.center() + QPointF(unit.x() * drawn.width(), unit.y() * drawn.height()));
+}
+
+double farthestMove(const std::array<QPointF, 4>& before, const std::array<QPointF, 4>& after)
+{
+    double d = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        d = std::max(d, QLineF(before[i], after[i]).length());
+    return d;
+}
+
+// One handle pressed on the item's card and dragged by `move` board points, as the canvas does it.
+struct HandleDrag
+{
+    const char* name;
+    int handle;
+    QPointF move;
+    bool keepAspect = false;
+};
+
+// Returns false when the drag gives no factors.
+bool dragHandle(BoardItem& item, const HandleDrag& drag)
+{
+    const FrameResizeOriginal original = FrameResizeOriginal::of(item);
+    const QPointF anchor = FrameResizeGeometry::anchor(item, drag.handle);
+    const QPointF start = FrameResizeGeometry::handleBoardPoint(item, drag.handle);
+    const auto factors = HandleScaling::factors(
+        drag.handle, anchor, item.cardRotation(), start, start + drag.move, drag.keepAspect);
+    return factors && FrameResizeGeometry::applyDrag(item, original, anchor, item.cardRotation(), *factors);
+}
+
+// A picture whose every region differs: red grows to the right, green downwards, and blue marks
+// a checkerboard of 8-pixel squares, so a picture that moves, turns or mirrors changes its pixels.
+ImageRef gradientPicture()
+{
+    QImage image(64, 32, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 4, y * 8, ((x / 8 + y / 8) % 2) * 255));
+    return Image::fromPixels(image);
+}
+
+QImage render(BoardItem& item, QSize canvas)
+{
+    QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    Renderer::drawItem(item, painter);
+    painter.end();
+    return image;
+}
+
+int channelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
 }
 
 } // namespace
@@ -116,6 +177,94 @@ TEST(FrameResizeGeometry, DragKeepsThePictureInPlace)
         EXPECT_EQ(item.contentScale(), QSizeF(1.2, 1.1));
         EXPECT_EQ(item.contentOffset(), QPointF(5, -3));
         EXPECT_EQ(item.focusZoom(), 3);
+    }
+}
+
+// The picture is drawn turned by its own rotation and mirrored inside the card, which is turned by
+// its card rotation; whatever the combination, a handle drag moves the card's edges only.
+TEST(FrameResizeGeometry, HandleDragsKeepThePictureOnTheBoardUnderEveryTurnAndMirror)
+{
+    constexpr double degree = std::numbers::pi / 180;
+    const HandleDrag drags[] = {
+        {"right edge inwards", 3, {-70, 10}},
+        {"bottom-right corner outwards", 4, {35, 25}},
+        {"top-left corner inwards, proportions kept", 0, {30, 12}, true},
+        {"top edge downwards", 1, {5, 30}},
+        {"left edge dragged far right", 7, {260, -5}},
+    };
+    for (bool flip : {false, true})
+        for (double rotation : {0.0, 30 * degree, 90 * degree, 180 * degree, -135 * degree})
+            for (double cardRotation : {0.0, 30 * degree, 90 * degree, -60 * degree})
+                for (const HandleDrag& drag : drags) {
+                    BoardItem item(ItemKind::image);
+                    item.setCenter({30, -10});
+                    item.setSize({200, 100});
+                    item.setCardRotation(cardRotation);
+                    item.setRotation(rotation);
+                    item.setFlipX(flip);
+                    item.setContentZoom(1.5);
+                    item.setContentScale({1.2, 0.9});
+                    item.setContentOffset({7, -4});
+                    const auto before = PicturePlacement::boardCorners(item);
+                    ASSERT_TRUE(dragHandle(item, drag));
+                    EXPECT_LT(farthestMove(before, PicturePlacement::boardCorners(item)), 1e-6)
+                        << drag.name << ", flip " << flip << ", picture turned " << rotation / degree
+                        << ", card turned " << cardRotation / degree;
+                }
+}
+
+// What the renderer draws inside the new frame is what it drew there before the drag; the side
+// the frame left is empty.
+TEST(FrameResizeGeometry, RenderedPictureStaysUnderAResizedFrame)
+{
+    constexpr double degree = std::numbers::pi / 180;
+    struct Case
+    {
+        const char* name;
+        double rotation;
+        double cardRotation;
+        HandleDrag drag;
+    } cases[] = {
+        {"mirrored, picture and card turned by 30 degrees", 30 * degree, 30 * degree,
+            {"right edge", 3, {-60, 0}}},
+        {"mirrored, picture turned a quarter", 90 * degree, 0, {"bottom-right corner", 4, {-50, -20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardItem item(ItemKind::image);
+        item.setImage(gradientPicture());
+        item.setCenter({200, 200});
+        item.setSize({240, 120});
+        item.setCardRotation(c.cardRotation);
+        item.setRotation(c.rotation);
+        item.setFlipX(true);
+        item.setContentZoom(1.4);
+        const QImage before = render(item, {400, 400});
+        const QRectF oldBounds = item.bounds();
+        ASSERT_TRUE(dragHandle(item, c.drag));
+        const QImage after = render(item, {400, 400});
+
+        int inside = 0, changedInside = 0, shownOutside = 0, left = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 400; ++x) {
+                const QPointF centre(x + 0.5, y + 0.5);
+                // Pixels on the card's antialiased edges are left out.
+                if (item.hitTest(centre, -2)) {
+                    ++inside;
+                    if (channelDistance(before.pixel(x, y), after.pixel(x, y)) > 12)
+                        ++changedInside;
+                } else if (!item.hitTest(centre, 2) && oldBounds.contains(centre)) {
+                    ++left;
+                    if (qAlpha(after.pixel(x, y)) != 0)
+                        ++shownOutside;
+                }
+            }
+        ASSERT_GT(inside, 5000);
+        ASSERT_GT(left, 2000);
+        // Nearest-pixel sampling may pick the neighbouring pixel where a pixel centre falls on a
+        // source pixel's edge; a moved picture changes nearly all of them.
+        EXPECT_LT(changedInside, inside / 100) << "of " << inside;
+        EXPECT_EQ(shownOutside, 0);
     }
 }
 
