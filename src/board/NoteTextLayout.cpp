@@ -299,9 +299,25 @@ void NoteTextLayout::draw(QPainter& painter, QPointF topLeft) const
     painter.translate(topLeft);
     painter.scale(m_scale, m_scale);
     painter.setPen(m_foreground.color());
-    for (const Window& window : m_windows)
-        for (int i = 0; i < window.keptLines; ++i)
-            window.layout->lineAt(i).draw(&painter, QPointF(0, 0));
+    // Only the lines the device shows: a tall note in view draws a screenful, not every line.
+    double top = -std::numeric_limits<double>::infinity();
+    double bottom = std::numeric_limits<double>::infinity();
+    if (const QPaintDevice* device = painter.device()) {
+        bool invertible = false;
+        const QTransform toLayout = painter.deviceTransform().inverted(&invertible);
+        if (invertible) {
+            const QRectF shown = toLayout.mapRect(QRectF(0, 0, device->width(), device->height()));
+            top = shown.top();
+            bottom = shown.bottom();
+        }
+    }
+    for (const Window& window : m_windows) {
+        for (int i = 0; i < window.keptLines; ++i) {
+            const QTextLine line = window.layout->lineAt(i);
+            if (line.y() + line.height() >= top && line.y() <= bottom)
+                line.draw(&painter, QPointF(0, 0));
+        }
+    }
     painter.restore();
 }
 
