@@ -415,12 +415,8 @@ void BoardView::typeNoteTextForTesting(const QString& text)
 {
     if (!m_noteEditor)
         return;
-    // Through the cursor, as typing goes, so the change is announced and can be undone.
-    NoteTextView* view = m_noteEditor->textView();
-    QTextCursor cursor = view->textCursor();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
-    view->setTextCursor(cursor);
+    // As typing goes, so the change is announced and can be undone.
+    m_noteEditor->textView()->insertText(text, true);
 }
 
 } // namespace mosaro
