@@ -52,17 +52,22 @@ struct ParagraphRange
     qsizetype next = 0;
 };
 
-ParagraphRange paragraphAt(QStringView text, qsizetype start)
+ParagraphRange paragraphAt(QStringView text, qsizetype start, qsizetype scanLimit)
 {
-    for (qsizetype i = start; i < text.size(); ++i) {
-        const QChar c = text[i];
+    const qsizetype stop = std::min(text.size(), scanLimit);
+    for (qsizetype i = start; i < stop; ++i) {
+        const char16_t c = text[i].unicode();
         if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator) {
             const bool pair = c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
             return {start, i, i + (pair ? 2 : 1)};
         }
     }
-    return {start, text.size(), text.size() + 1};
+    return {start, stop, text.size() + 1};
 }
+
+// A paragraph is looked for no further than this past the longest text a note shows: the lines
+// stop before, and a note of megabytes on one line is not read to its end on every layout.
+constexpr qsizetype paragraphScanReach = 4 * 16384;
 
 // A window ends this far from its cut at least: the lines that end closer may have been broken,
 // shaped or measured differently for not seeing the text after the cut.
@@ -174,7 +179,8 @@ NoteTextLayout::NoteTextLayout(const NoteText& text, double width, double maxHei
     double y = 0;
     bool stopped = false;
     for (qsizetype start = 0;;) {
-        const ParagraphRange range = paragraphAt(string, start);
+        const ParagraphRange range
+            = paragraphAt(string, start, NoteTextLayout::maxCharacters + paragraphScanReach);
         if (start > 0)
             y += style.paragraphSpacing * k;
         const QStringView paragraph = string.mid(range.start, range.end - range.start);
@@ -249,6 +255,9 @@ NoteTextLayout::NoteTextLayout(const NoteText& text, double width, double maxHei
             if (stopped || final)
                 break;
         }
+        // A paragraph looked for only so far is never taken for whole.
+        if (range.next > string.size() && range.end < string.size())
+            stopped = true;
         if (stopped) {
             m_end = range.start + position;
             break;
