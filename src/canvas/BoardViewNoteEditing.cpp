@@ -299,6 +299,8 @@ bool BoardView::performNoteEditorCommand(const QString& id)
         text->copy();
     } else if (id == QLatin1String("paste")) {
         text->paste();
+    } else if (id == QLatin1String("delete") && text->selectsWholeView()) {
+        text->insertText(QString());
     } else if (id == QLatin1String("delete")) {
         QTextCursor cursor = text->textCursor();
         cursor.deletePreviousChar();

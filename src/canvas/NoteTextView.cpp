@@ -120,8 +120,16 @@ QString NoteTextView::wholeText() const
     return plainLines(document()->toRawText()) + m_textBeyond;
 }
 
+bool NoteTextView::selectsWholeView() const
+{
+    const QTextCursor cursor = textCursor();
+    return cursor.hasSelection() && cursor.selectionStart() == 0
+        && cursor.selectionEnd() >= document()->characterCount() - 1;
+}
+
 void NoteTextView::insertText(const QString& text, bool wholeNote)
 {
+    wholeNote = wholeNote || (!m_textBeyond.isEmpty() && selectsWholeView());
     QTextCursor cursor = textCursor();
     if (wholeNote)
         cursor.select(QTextCursor::Document);
@@ -166,6 +174,14 @@ void NoteTextView::keyPressEvent(QKeyEvent* event)
             || typed.front() == QLatin1Char('\t'))
         && typed.front() != QChar(0x7f);
     if (types && NoteStyle::utf8Size(typed) > roomForInsertion()) {
+        event->accept();
+        return;
+    }
+    // Over a selection of all the view holds, a typed key or a deletion takes the text beyond too.
+    const bool deletes = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    if (!m_textBeyond.isEmpty() && selectsWholeView() && (types || deletes)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        insertText(types ? QString(typed).replace(QLatin1Char('\r'), QLatin1Char('\n')) : QString(), true);
         event->accept();
         return;
     }

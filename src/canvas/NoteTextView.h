@@ -53,6 +53,9 @@ public:
     // Puts `text` in place of the selection, as typing or a paste does, keeping what the view holds
     // to about `editableCharacters`; with `wholeNote`, in place of the whole note instead.
     void insertText(const QString& text, bool wholeNote = false);
+    // Whether the selection holds everything the view holds: typing over it, deleting it or
+    // pasting over it replaces the whole note, the text beyond the view included.
+    bool selectsWholeView() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

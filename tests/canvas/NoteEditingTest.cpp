@@ -251,7 +251,21 @@ TEST_F(NoteEditingTest, ANoteOfMegabytesIsEditedInItsFirstLines)
     ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("redo")));
     EXPECT_EQ(note->text(), afterPaste);
 
-    // Replacing the whole note replaces all of it.
+    // Replacing the whole note replaces all of it: typing over all the view holds, as after
+    // opening the note, deleting it, or setting the text.
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("new"));
+    EXPECT_EQ(note->text(), QStringLiteral("new"));
+    // Undo takes back the letters typed after the first, then the replacement.
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+    EXPECT_EQ(note->text(), QStringLiteral("n"));
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+    EXPECT_EQ(note->text(), afterPaste);
+    text->selectAll();
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("delete")));
+    EXPECT_EQ(note->text(), QString());
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+    EXPECT_EQ(note->text(), afterPaste);
     canvas->typeNoteTextForTesting(QStringLiteral("short"));
     EXPECT_EQ(note->text(), QStringLiteral("short"));
     ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
