@@ -3,6 +3,7 @@
 #include "platform/CostCache.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cstring>
 
 namespace mosaro::NoteLayoutCache {
@@ -38,27 +39,36 @@ Cache& cache()
     return *shared;
 }
 
-// Roughly what a layout holds: a fixed part per layout and glyph data per character.
-qint64 costOf(const NoteText& text)
+// Roughly what a layout holds: a fixed part per layout and glyph data per character laid out. The
+// text itself is shared with the note.
+qint64 costOf(const NoteTextLayout& layout)
 {
-    return 2048 + 96 * qint64(text.string.size());
+    return 2048 + 96 * qint64(layout.laidOutCharacters());
+}
+
+bool reaches(const NoteTextLayout& layout, double height)
+{
+    return layout.coveredHeight() >= height;
 }
 
 } // namespace
 
-std::shared_ptr<const NoteTextLayout> cached(const NoteText& text, double width)
+std::shared_ptr<const NoteTextLayout> cached(const NoteText& text, double width, double height)
 {
     std::optional<std::shared_ptr<const NoteTextLayout>> held = cache().object(Key{text, width});
-    return held ? *held : nullptr;
+    return held && reaches(**held, height) ? *held : nullptr;
 }
 
-std::shared_ptr<const NoteTextLayout> layout(const NoteText& text, double width)
+std::shared_ptr<const NoteTextLayout> layout(const NoteText& text, double width, double height)
 {
     Key key{text, width};
-    if (std::optional<std::shared_ptr<const NoteTextLayout>> held = cache().object(key))
+    const std::optional<std::shared_ptr<const NoteTextLayout>> held = cache().object(key);
+    if (held && reaches(**held, height))
         return *held;
-    auto made = std::make_shared<const NoteTextLayout>(text, width);
-    cache().setObject(std::move(key), made, costOf(text));
+    const double reach = held ? std::max(height, 2 * (*held)->coveredHeight()) : height;
+    auto made = std::make_shared<const NoteTextLayout>(text, width, reach);
+    const qint64 cost = costOf(*made);
+    cache().setObject(std::move(key), made, cost);
     return made;
 }
 

@@ -34,8 +34,10 @@ double measure(const NoteText& text, const std::optional<QFont>& baseFont)
             : NoteTextLayout::withBoardSize(QFontDatabase::systemFont(QFontDatabase::GeneralFont), 16);
         return NoteTextLayout::lineHeight(f);
     }
+    // Its first line is enough: further lines at unlimited width are lines of the wrapped text too,
+    // which the card's height takes in anyway.
     const double line = NoteTextLayout::lineHeight(text.attributes.font);
-    return std::max(line, NoteTextLayout(text, NoteTextLayout::unlimitedWidth).height());
+    return std::max(line, NoteTextLayout(text, NoteTextLayout::unlimitedWidth, line).height());
 }
 
 NoteText scaledBy(const NoteText& text, double k)

@@ -76,11 +76,12 @@ double noteMargin(const BoardItem& item)
     return NoteStyle::noteScale(item.fontSize()) * NoteStyle::margin;
 }
 
-// Letters this small cannot be read: the note is drawn small, as a faint card over its text area
-// in the text colour, and a board of thousands of far-away notes never lays out their text.
+// Letters this small cannot be read: in a view's frame the note is drawn small, as a faint card
+// over its text area in the text colour, and a board of thousands of far-away notes never lays out
+// their text. An export or a check's render draws the letters whatever their size.
 bool drawnSmall(const BoardItem& item, const QPainter& painter)
 {
-    if (item.kind() != ItemKind::note)
+    if (item.kind() != ItemKind::note || !FrameBudget::active())
         return false;
     const double pixelsPerPoint = std::sqrt(std::abs(painter.deviceTransform().determinant()));
     return item.fontSize() * pixelsPerPoint < tinyNoteFontPixels;
@@ -198,20 +199,40 @@ double threadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// The note's laid-out text, made now unless the frame's layout budget is spent.
-std::shared_ptr<const NoteTextLayout> noteLayout(const NoteText& text, double width)
+// The note's laid-out text reaching down to `height`, made now unless the frame's layout budget
+// is spent.
+std::shared_ptr<const NoteTextLayout> noteLayout(const NoteText& text, double width, double height)
 {
-    if (std::shared_ptr<const NoteTextLayout> held = NoteLayoutCache::cached(text, width))
+    if (std::shared_ptr<const NoteTextLayout> held = NoteLayoutCache::cached(text, width, height))
         return held;
-    LayoutBudget* budget = LayoutBudget::active();
+    FrameBudget* budget = FrameBudget::active();
     if (!budget)
-        return NoteLayoutCache::layout(text, width);
+        return NoteLayoutCache::layout(text, width, height);
     if (!budget->allowsLayout())
         return nullptr;
     const double start = threadSeconds();
-    std::shared_ptr<const NoteTextLayout> made = NoteLayoutCache::layout(text, width);
+    std::shared_ptr<const NoteTextLayout> made = NoteLayoutCache::layout(text, width, height);
     budget->spend(threadSeconds() - start);
     return made;
+}
+
+// How far down the text area the painter can show, from the area's top: the card's bottom, or the
+// bottom of the device (and of the clip) above it. The lines below are cut off anyway, and a note
+// holding megabytes then costs no more than the lines in sight.
+double shownTextHeight(const QPainter& painter, const QRectF& card, const QRectF& textArea)
+{
+    double bottom = card.bottom();
+    if (const QPaintDevice* device = painter.device()) {
+        bool invertible = false;
+        const QTransform toCard = painter.deviceTransform().inverted(&invertible);
+        if (invertible) {
+            const QRectF deviceRect(0, 0, device->width(), device->height());
+            bottom = std::min(bottom, toCard.mapRect(deviceRect).bottom());
+        }
+    }
+    if (painter.hasClipping())
+        bottom = std::min(bottom, painter.clipBoundingRect().bottom());
+    return std::max(0.0, bottom - textArea.top());
 }
 
 void drawNote(const BoardItem& item, QPainter& painter, const QRectF& card)
@@ -222,7 +243,7 @@ void drawNote(const BoardItem& item, QPainter& painter, const QRectF& card)
     const QRectF textArea = card.adjusted(m, m, -m, -m);
     const NoteText text = NoteStyle::attributedText(item);
     const std::shared_ptr<const NoteTextLayout> layout
-        = noteLayout(text, std::max(1.0, card.width() - 2 * m));
+        = noteLayout(text, std::max(1.0, card.width() - 2 * m), shownTextHeight(painter, card, textArea));
     if (!layout) {
         // Until its text is laid out, the note shows as it does from afar.
         if (textArea.isValid())
@@ -324,11 +345,11 @@ void drawCard(
     painter.setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
-thread_local LayoutBudget* activeBudget = nullptr;
+thread_local FrameBudget* activeBudget = nullptr;
 
 } // namespace
 
-LayoutBudget::LayoutBudget(double seconds, std::function<void()> more)
+FrameBudget::FrameBudget(double seconds, std::function<void()> more)
     : m_seconds(seconds)
     , m_more(std::move(more))
     , m_outer(activeBudget)
@@ -336,17 +357,17 @@ LayoutBudget::LayoutBudget(double seconds, std::function<void()> more)
     activeBudget = this;
 }
 
-LayoutBudget::~LayoutBudget()
+FrameBudget::~FrameBudget()
 {
     activeBudget = m_outer;
 }
 
-LayoutBudget* LayoutBudget::active()
+FrameBudget* FrameBudget::active()
 {
     return activeBudget;
 }
 
-bool LayoutBudget::allowsLayout()
+bool FrameBudget::allowsLayout()
 {
     // Every frame lays out at least one note, so each frame gets further.
     if (m_spent < m_seconds || m_made == 0)

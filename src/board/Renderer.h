@@ -25,28 +25,29 @@ QColor placeholderColor();
 QColor selectionColor();
 inline constexpr double placeholderAlpha = 0.12;
 inline constexpr double selectionLineWidth = 1.5; // view points at any zoom
-// A note whose font is smaller than this many device pixels is drawn small: a faint card of this
-// alpha in its text colour instead of its letters, placed by hand so that thousands of them draw
-// without a change of the painter's state per card.
+// In a view's frame, a note whose font is smaller than this many device pixels is drawn small: a
+// faint card of this alpha in its text colour instead of its letters, placed by hand so that
+// thousands of them draw without a change of the painter's state per card.
 inline constexpr double tinyNoteFontPixels = 3;
 inline constexpr double tinyNoteFillAlpha = 0.25;
 
-// While one of these lives on the calling thread, note texts that were never laid out are laid
-// out only until `seconds` of this thread's processor time have gone into it, and at least one;
-// each further note waiting for its layout is drawn small, as from afar, and `more` is called once
-// so that the caller draws again and lays out the next notes then. Zooming in on a board of
-// thousands of notes thus never holds up one frame with all their layouts. Without one (the
-// export, the self check), every note is laid out as it is drawn.
-class LayoutBudget
+// A view's frame, which must be drawn in a few milliseconds. While one lives on the calling
+// thread, notes too small to read are drawn small (see tinyNoteFontPixels), and note texts that
+// were never laid out are laid out only until `seconds` of this thread's processor time have gone
+// into it, and at least one; each further note waiting for its layout is drawn small, as from
+// afar, and `more` is called once so that the caller draws again and lays out the next notes
+// then. Zooming in on a board of thousands of notes thus never holds up one frame with all their
+// layouts. Without one (the export, the self check), every note is laid out and drawn in letters.
+class FrameBudget
 {
 public:
-    LayoutBudget(double seconds, std::function<void()> more);
-    ~LayoutBudget();
-    LayoutBudget(const LayoutBudget&) = delete;
-    LayoutBudget& operator=(const LayoutBudget&) = delete;
+    FrameBudget(double seconds, std::function<void()> more);
+    ~FrameBudget();
+    FrameBudget(const FrameBudget&) = delete;
+    FrameBudget& operator=(const FrameBudget&) = delete;
 
     // The budget in force on this thread, if any.
-    static LayoutBudget* active();
+    static FrameBudget* active();
     // Whether another layout may be made now; when not, the caller is told once.
     bool allowsLayout();
     void spend(double seconds)
@@ -61,12 +62,13 @@ private:
     int m_made = 0;
     bool m_told = false;
     std::function<void()> m_more;
-    LayoutBudget* m_outer;
+    FrameBudget* m_outer;
 };
 
 // Draws the item moved to its centre, turned by its card rotation and at its opacity: an image
 // at the display tier `displayPixelLimit` (nothing = full resolution) or, when `imagePending`,
-// a placeholder card; a note's text; with `drawSelection` an outline 1.5 view points wide at
+// a placeholder card; a note's text, laid out as far as the painter's device shows it; with
+// `drawSelection` an outline 1.5 view points wide at
 // `zoom` view points per board point. `smoothReduction` lets reduced pictures be smoothed. A
 // view passes `redraw`: a picture is then never scaled while it draws (see prescaledForView).
 void drawItem(BoardItem& item, QPainter& painter, bool drawSelection = false, double zoom = 1,

@@ -255,7 +255,7 @@ void BoardView::drawItems(QPainter& painter, const QRectF& visible, const QRectF
     // be edited (an undo may restore a selection there).
     const bool outlines = !m_frameResizeItemID && !m_boardLocked;
     std::function<void()> redraw;
-    Renderer::LayoutBudget layouts(noteLayoutBudget, [view = QPointer<BoardView>(this)] {
+    Renderer::FrameBudget frame(noteLayoutBudget, [view = QPointer<BoardView>(this)] {
         // After this frame: an update asked for while painting could be folded into it.
         QTimer::singleShot(0, view, [view] {
             if (view)

@@ -299,6 +299,8 @@ bool BoardView::performNoteEditorCommand(const QString& id)
         text->copy();
     } else if (id == QLatin1String("paste")) {
         text->paste();
+    } else if (id == QLatin1String("delete") && text->selectsWholeView()) {
+        text->insertText(QString());
     } else if (id == QLatin1String("delete")) {
         QTextCursor cursor = text->textCursor();
         cursor.deletePreviousChar();
@@ -415,12 +417,8 @@ void BoardView::typeNoteTextForTesting(const QString& text)
 {
     if (!m_noteEditor)
         return;
-    // Through the cursor, as typing goes, so the change is announced and can be undone.
-    NoteTextView* view = m_noteEditor->textView();
-    QTextCursor cursor = view->textCursor();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
-    view->setTextCursor(cursor);
+    // As typing goes, so the change is announced and can be undone.
+    m_noteEditor->textView()->insertText(text, true);
 }
 
 } // namespace mosaro

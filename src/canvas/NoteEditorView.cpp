@@ -89,7 +89,8 @@ NoteEditorView::NoteEditorView(const BoardItem& item, double zoom, QWidget* pare
     const QFont reference = NoteTextLayout::referenceFont(m_noteFont);
     // The widget's own font is the document's default font too; keep both the reference font.
     m_textView->setFont(reference);
-    NoteTextLayout::configure(*m_textView->document(), text, item.size().width() - 2 * pad);
+    const double width = item.size().width() - 2 * pad;
+    NoteTextLayout::configure(*m_textView->document(), editablePart(text, width), width);
     applyWholeNoteStyle(m_alignment);
 
     m_textView->onCommit = [self = QPointer<NoteEditorView>(this)] {
@@ -142,12 +143,33 @@ NoteText NoteEditorView::attributedText() const
 
 QString NoteEditorView::plainText() const
 {
-    // The raw text keeps what was typed (no-break spaces among it); only the document's own
-    // paragraph and line separators become line feeds.
-    QString text = m_textView->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
+    return m_textView->wholeText();
+}
+
+NoteText NoteEditorView::editablePart(const NoteText& text, double width)
+{
+    if (text.string.size() <= NoteTextView::editableCharacters)
+        return text;
+    // The first lines, ending where a line ends, so that the view breaks them as the drawn note does.
+    const NoteTextLayout first(
+        text, std::max(1.0, width), editableLines * NoteTextLayout::lineHeight(text.attributes.font));
+    qsizetype end = 0;
+    for (const NoteTextLayout::Line& line : first.lines()) {
+        if (line.start + line.length > NoteTextView::editableCharacters)
+            break;
+        end = line.start + line.length;
+    }
+    if (first.end() <= NoteTextView::editableCharacters)
+        end = first.end();
+    if (end == 0) {
+        end = NoteTextView::editableCharacters;
+        if (QChar::isLowSurrogate(text.string.at(end).unicode()))
+            --end;
+    }
+    NoteText part = text;
+    part.string.truncate(end);
+    m_textView->setTextBeyond(text.string.mid(end));
+    return part;
 }
 
 bool NoteEditorView::hasSelection() const

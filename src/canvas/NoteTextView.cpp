@@ -4,14 +4,57 @@
 #include "platform/KeyCodes.h"
 #include "platform/KeyEventTranslation.h"
 
+#include <QAbstractUndoItem>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QWheelEvent>
 
 namespace mosaro {
+
+// The text beyond the view as one edit changed it; undo and redo put it back as it was before
+// and after, together with the rest of that edit.
+class TextBeyondChange : public QAbstractUndoItem
+{
+public:
+    TextBeyondChange(NoteTextView* view, QString before, QString after)
+        : m_view(view)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+    {
+    }
+    void undo() override
+    {
+        if (m_view)
+            m_view->restoreTextBeyond(m_before);
+    }
+    void redo() override
+    {
+        if (m_view)
+            m_view->restoreTextBeyond(m_after);
+    }
+
+private:
+    QPointer<NoteTextView> m_view;
+    QString m_before;
+    QString m_after;
+};
+
+namespace {
+
+// The document's text with its paragraph breaks as line feeds.
+QString plainLines(QString text)
+{
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
 
 NoteTextView::NoteTextView(QWidget* parent)
     : QTextEdit(parent)
@@ -51,13 +94,70 @@ void NoteTextView::cancelOperation()
 qsizetype NoteTextView::roomForInsertion() const
 {
     const qsizetype units = document()->characterCount();
+    const qsizetype room = m_maxTextBytes - m_textBeyondBytes;
     // Three bytes per unit at most: a text this short is far from the limit without counting.
-    if (units * 3 <= m_maxTextBytes / 2)
-        return m_maxTextBytes - units * 3;
+    if (units * 3 <= room / 2)
+        return room - units * 3;
     // The selection's paragraph breaks come as U+2029 but are stored as one-byte line feeds.
-    QString selected = textCursor().selectedText();
-    selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return m_maxTextBytes - NoteStyle::utf8Size(toPlainText()) + NoteStyle::utf8Size(selected);
+    const QString selected = plainLines(textCursor().selectedText());
+    return room - NoteStyle::utf8Size(toPlainText()) + NoteStyle::utf8Size(selected);
+}
+
+void NoteTextView::setTextBeyond(const QString& text)
+{
+    restoreTextBeyond(text);
+}
+
+void NoteTextView::restoreTextBeyond(const QString& text)
+{
+    m_textBeyond = text;
+    m_textBeyondBytes = NoteStyle::utf8Size(text);
+}
+
+QString NoteTextView::wholeText() const
+{
+    // The raw text keeps what was typed (no-break spaces among it).
+    return plainLines(document()->toRawText()) + m_textBeyond;
+}
+
+bool NoteTextView::selectsWholeView() const
+{
+    const QTextCursor cursor = textCursor();
+    return cursor.hasSelection() && cursor.selectionStart() == 0
+        && cursor.selectionEnd() >= document()->characterCount() - 1;
+}
+
+void NoteTextView::insertText(const QString& text, bool wholeNote)
+{
+    wholeNote = wholeNote || (!m_textBeyond.isEmpty() && selectsWholeView());
+    QTextCursor cursor = textCursor();
+    if (wholeNote)
+        cursor.select(QTextCursor::Document);
+    const qsizetype kept
+        = document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
+    const qsizetype room = std::max<qsizetype>(0, editableCharacters - kept);
+    cursor.beginEditBlock();
+    if (text.size() <= room && !(wholeNote && !m_textBeyond.isEmpty())) {
+        cursor.insertText(text);
+    } else {
+        // The view takes what it has room for; the rest of the paste, and what followed the caret
+        // in the view, go before the text beyond it.
+        qsizetype cut = std::min(room, text.size());
+        if (cut > 0 && cut < text.size() && QChar::isLowSurrogate(text.at(cut).unicode()))
+            --cut;
+        cursor.removeSelectedText();
+        QTextCursor after(cursor);
+        after.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        const QString following = plainLines(after.selectedText());
+        after.removeSelectedText();
+        cursor.insertText(text.left(cut));
+        const QString before = m_textBeyond;
+        const QString beyond = text.mid(cut) + following + (wholeNote ? QString() : m_textBeyond);
+        restoreTextBeyond(beyond);
+        document()->appendUndoItem(new TextBeyondChange(this, before, beyond));
+    }
+    cursor.endEditBlock();
+    setTextCursor(cursor);
 }
 
 void NoteTextView::keyPressEvent(QKeyEvent* event)
@@ -74,6 +174,14 @@ void NoteTextView::keyPressEvent(QKeyEvent* event)
             || typed.front() == QLatin1Char('\t'))
         && typed.front() != QChar(0x7f);
     if (types && NoteStyle::utf8Size(typed) > roomForInsertion()) {
+        event->accept();
+        return;
+    }
+    // Over a selection of all the view holds, a typed key or a deletion takes the text beyond too.
+    const bool deletes = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    if (!m_textBeyond.isEmpty() && selectsWholeView() && (types || deletes)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        insertText(types ? QString(typed).replace(QLatin1Char('\r'), QLatin1Char('\n')) : QString(), true);
         event->accept();
         return;
     }
@@ -111,11 +219,7 @@ void NoteTextView::insertFromMimeData(const QMimeData* source)
         = NoteStyle::clippedToUtf8Size(source->text(), std::max<qsizetype>(0, roomForInsertion()));
     if (text.isEmpty() && textCursor().hasSelection() && !source->text().isEmpty())
         return; // nothing fits: keep the selection rather than delete it
-    QTextCursor cursor = textCursor();
-    cursor.beginEditBlock();
-    cursor.insertText(text);
-    cursor.endEditBlock();
-    setTextCursor(cursor);
+    insertText(text);
     ensureCursorVisible();
 }
 

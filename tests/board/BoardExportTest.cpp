@@ -1,6 +1,8 @@
 #include "board/BoardExport.h"
 #include "board/AnimatedImage.h"
+#include "board/BoardItem.h"
 #include "board/ImageCodec.h"
+#include "board/Renderer.h"
 #include "platform/GifWriter.h"
 #include "platform/Image.h"
 
@@ -8,8 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <set>
 
 using namespace mosaro;
 
@@ -269,6 +274,66 @@ TEST(BoardExport, RendersFullResolutionWithoutKeepingIt)
     EXPECT_EQ(qRed(c.pixel(1, 500)), 255);
     EXPECT_EQ(qRed(c.pixel(1, 500)), qBlue(c.pixel(1, 500)));
     EXPECT_EQ(qRed(c.pixel(3, 500)), 0);
+}
+
+// An export draws a note's letters however small they come out, where the canvas would draw a faint
+// bar in their place: along the text line the ink rises and falls with the letters and the gaps
+// between words. A card holding megabytes on one line exports its lines the same way.
+TEST(BoardExport, NotesKeepTheirLettersAtAnySize)
+{
+    struct Case
+    {
+        const char* name;
+        QString text;
+        double scale; // 16-point letters come out 16 × scale pixels tall
+    };
+    const QString words = "Shopping list: milk, eggs, flour and a large loaf of bread";
+    const Case cases[] = {
+        {"two pixel letters", words, 0.125},
+        {"pixel and a half", words, 0.09},
+        {"a line of megabytes", words + QString("a").repeated(4 << 20), 0.125},
+    };
+    // The ink of the first line, column by column along its first words: glyphs and the gaps
+    // between them make it rise and fall, a faint bar keeps it flat.
+    auto firstLineInk = [](const QImage& image, double scale) {
+        const int top = int(8 * scale);
+        const int bottom = int(std::ceil((8 + 22) * scale));
+        std::vector<int> ink;
+        for (int x = int(std::ceil(8 * scale)) + 1; x < int(150 * scale); ++x) {
+            int column = 0;
+            for (int y = top; y <= bottom; ++y)
+                column += qGray(image.pixel(x, y));
+            ink.push_back(column);
+        }
+        return ink;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto note = BoardItem::make(ItemKind::note);
+        note->setText(c.text);
+        note->setFontSize(16);
+        note->setSize(QSizeF(2400, 120));
+        note->setCenter(QPointF(1200, 60));
+        auto render = [&] {
+            const Result<ImageRef> rendered
+                = BoardExport::render({note}, QRectF(0, 0, 2400, 120), RGBA{0, 0, 0, 1}, c.scale);
+            EXPECT_TRUE(rendered.ok());
+            return rendered.ok() ? (*rendered)->pixels() : QImage();
+        };
+
+        const QImage exported = render();
+        ASSERT_FALSE(exported.isNull());
+        const std::vector<int> ink = firstLineInk(exported, c.scale);
+        const auto [least, most] = std::minmax_element(ink.begin(), ink.end());
+        EXPECT_GT(*most, 3 * *least) << "letters, not a flat bar";
+        EXPECT_GT(std::set<int>(ink.begin(), ink.end()).size(), 6u) << "letters, not a flat bar";
+
+        // Drawn in a view's frame, the same note is the faint bar the probe tells apart.
+        const Renderer::FrameBudget frame(1, [] {});
+        const std::vector<int> bar = firstLineInk(render(), c.scale);
+        const auto [barLeast, barMost] = std::minmax_element(bar.begin(), bar.end());
+        EXPECT_LE(*barMost - *barLeast, 2);
+    }
 }
 
 TEST(BoardExport, MirrorEncodeAndWrite)

@@ -222,8 +222,9 @@ TEST(Renderer, PlaceholderNotesAndSelection)
         EXPECT_EQ(qAlpha(text.pixel(4 * 5 + 1, y)), 0) << "the margin of 4 board points stays clear at " << y;
 }
 
-// Letters under a few device pixels cannot be read; such a note is drawn as a faint card of its
-// text area, and from the size where letters can be read on, as text again.
+// In a view's frame, letters under a few device pixels cannot be read; such a note is drawn as a
+// faint card of its text area, and from the size where letters can be read on, as text again.
+// Outside a frame (an export, a check's render) the letters are drawn at any size.
 TEST(Renderer, FarAwayNotesDrawAsFaintCardsNearOnesAsText)
 {
     const auto note = BoardItem::make(ItemKind::note);
@@ -233,7 +234,10 @@ TEST(Renderer, FarAwayNotesDrawAsFaintCardsNearOnesAsText)
     note->setCenter(QPointF(100, 50));
     const double margin = 8; // at font size 16 the note's margin is its base margin
 
-    auto alphas = [&](double scale) {
+    auto alphas = [&](double scale, bool inFrame = true) {
+        std::optional<Renderer::FrameBudget> frame;
+        if (inFrame)
+            frame.emplace(1, [] {});
         const QImage image = draw(*note, scale, false, false, QSize(200, 100));
         std::map<int, int> counts;
         for (int y = 0; y < image.height(); ++y)
@@ -255,6 +259,11 @@ TEST(Renderer, FarAwayNotesDrawAsFaintCardsNearOnesAsText)
     const auto [near, nearCounts] = alphas(0.25);
     EXPECT_GT(nearCounts.size(), 8u);
     EXPECT_EQ(qAlpha(near.pixel(40, 20)), 0) << "text only where the letters are";
+
+    // The far note outside a view's frame: glyphs, only where the letters are.
+    const auto [exported, exportedCounts] = alphas(0.1, false);
+    EXPECT_GT(exportedCounts.size(), 8u);
+    EXPECT_EQ(qAlpha(exported.pixel(19, 9)), 0);
 
     note->setText("");
     const auto [empty, emptyCounts] = alphas(0.1);
@@ -308,6 +317,7 @@ TEST(Renderer, SmallNotesLookAsIfDrawnInTheirOwnFrame)
             QPainter painter(&drawn);
             board(painter, c.flipped);
             const QTransform before = painter.worldTransform();
+            const Renderer::FrameBudget frame(1, [] {});
             Renderer::drawItem(*note, painter, c.selected, zoom);
             EXPECT_EQ(painter.worldTransform(), before);
             EXPECT_EQ(painter.opacity(), 1.0);
@@ -361,6 +371,7 @@ TEST(Renderer, SmallNotesLookAsIfDrawnInTheirOwnFrame)
         painter.scale(scale, scale);
         painter.setOpacity(opacity);
         painter.setRenderHint(QPainter::Antialiasing, antialiased);
+        const Renderer::FrameBudget frame(1, [] {});
         Renderer::drawItem(*note, painter, true, zoom);
         EXPECT_EQ(painter.opacity(), opacity);
         EXPECT_EQ(painter.testRenderHint(QPainter::Antialiasing), antialiased);
@@ -395,7 +406,7 @@ TEST(Renderer, NotesBeyondTheLayoutBudgetShowAsFromAfarUntilTheNextFrame)
             QImage(200, 60, QImage::Format_ARGB32_Premultiplied)};
         images.first.fill(Qt::transparent);
         images.second.fill(Qt::transparent);
-        std::optional<Renderer::LayoutBudget> frame;
+        std::optional<Renderer::FrameBudget> frame;
         if (budget)
             frame.emplace(*budget, [&asked] { ++asked; });
         QPainter a(&images.first);

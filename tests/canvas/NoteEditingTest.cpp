@@ -216,6 +216,69 @@ TEST_F(NoteEditingTest, TypingAndPasteStopAtTheTextLimit)
     EXPECT_LE(canvas->noteEditorTextForTesting().value_or(QString()).toUtf8().size(), 8);
 }
 
+// A note of megabytes on one line opens with its first lines in the text view and the rest set
+// aside after them: typing, pasting, undo and commit change the whole note as they would if the
+// view held all of it, and the view never holds more than it can lay out at once.
+TEST_F(NoteEditingTest, ANoteOfMegabytesIsEditedInItsFirstLines)
+{
+    const QString original = QString("a").repeated(2'000'000) + "END";
+    edit(original, QSizeF(240, 400));
+    NoteTextView* text = editor().textView();
+    auto held = [&] { return text->document()->characterCount() - 1; };
+    EXPECT_LE(held(), NoteTextView::editableCharacters);
+    EXPECT_GT(held(), 1000) << "the lines the card shows";
+    EXPECT_EQ(canvas->noteEditorTextForTesting(), original);
+    EXPECT_GT(text->document()->size().height(), 0) << "laid out";
+
+    QTextCursor cursor = text->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    text->setTextCursor(cursor);
+    QTest::keyClicks(text, QStringLiteral("xy"));
+    QString expected = "xy" + original;
+    EXPECT_EQ(note->text(), expected);
+
+    // A megabyte pasted after "xy": the view keeps its limit, the rest goes before the set-aside text.
+    const QString pasted = QString("b").repeated(1'000'000);
+    auto* mime = new QMimeData;
+    mime->setText(pasted);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("paste")));
+    EXPECT_LE(held(), NoteTextView::editableCharacters);
+    const QString afterPaste = "xy" + pasted + original;
+    EXPECT_EQ(note->text(), afterPaste);
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+    EXPECT_EQ(note->text(), expected);
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("redo")));
+    EXPECT_EQ(note->text(), afterPaste);
+
+    // Replacing the whole note replaces all of it: typing over all the view holds, as after
+    // opening the note, deleting it, or setting the text.
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("new"));
+    EXPECT_EQ(note->text(), QStringLiteral("new"));
+    // Undo takes back the letters typed after the first, then the replacement.
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+    EXPECT_EQ(note->text(), QStringLiteral("n"));
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+    EXPECT_EQ(note->text(), afterPaste);
+    text->selectAll();
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("delete")));
+    EXPECT_EQ(note->text(), QString());
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+    EXPECT_EQ(note->text(), afterPaste);
+    canvas->typeNoteTextForTesting(QStringLiteral("short"));
+    EXPECT_EQ(note->text(), QStringLiteral("short"));
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+    EXPECT_EQ(note->text(), afterPaste);
+
+    canvas->commitNoteEditing();
+    EXPECT_EQ(note->text(), afterPaste);
+    // The card grows to the lines of the longest text a note shows, no further.
+    const NoteTextLayout shown(NoteStyle::attributedText(*note), 240 - 16);
+    EXPECT_FALSE(shown.complete());
+    EXPECT_NEAR(note->size().height(), shown.height() + 16, 1);
+}
+
 TEST_F(NoteEditingTest, SideHandlesSetTheWidthAboutTheOppositeEdge)
 {
     struct Case
