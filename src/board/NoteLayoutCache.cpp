@@ -22,7 +22,13 @@ struct KeyHash
     size_t operator()(const Key& key) const
     {
         const NoteTextAttributes& a = key.text.attributes;
-        size_t seed = qHash(key.text.string);
+        // A note of megabytes would be hashed on every frame it is drawn in: its length, head and
+        // tail tell texts apart as well in practice, and equality still compares them whole.
+        const QString& text = key.text.string;
+        constexpr qsizetype sample = 4096;
+        size_t seed = text.size() <= 2 * sample
+            ? qHash(text)
+            : qHashMulti(text.size(), QStringView(text).first(sample), QStringView(text).last(sample));
         // The font hashes its request, as it compares; its key() would format a string each time.
         seed = qHashMulti(seed, a.font, a.paragraph.alignment, a.paragraph.lineSpacing,
             a.paragraph.paragraphSpacing, a.foreground.r, a.foreground.g, a.foreground.b, a.foreground.a,
