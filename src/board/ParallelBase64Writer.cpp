@@ -4,8 +4,6 @@
 #include "platform/UsableCores.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <unistd.h>
 
 namespace mosaro {
 
@@ -17,9 +15,8 @@ constexpr size_t chunkBytes = size_t(3) << 19;
 
 } // namespace
 
-ParallelBase64Writer::ParallelBase64Writer(QFileDevice& file, FileWriteback& writeback)
-    : m_fd(file.handle())
-    , m_file(file)
+ParallelBase64Writer::ParallelBase64Writer(StagedFile& file, FileWriteback& writeback)
+    : m_file(file)
     , m_writeback(writeback)
 {
     // One core is left to the window, which goes on drawing while a large save runs.
@@ -44,13 +41,13 @@ bool ParallelBase64Writer::place(const QByteArray& bytes)
 {
     const qint64 start = m_file.pos();
     const size_t size = size_t(bytes.size());
-    if (m_fd < 0 || !m_file.seek(start + qint64(Base64::encodedLength(size))))
+    if (m_file.handle() < 0 || !m_file.seek(start + qint64(Base64::encodedLength(size))))
         return false;
     {
         std::lock_guard lock(m_mutex);
         for (size_t begin = 0; begin < size; begin += chunkBytes) {
             const size_t count = std::min(chunkBytes, size - begin);
-            m_chunks.push_back({bytes, begin, count, off_t(start + qint64(begin / 3 * 4))});
+            m_chunks.push_back({bytes, begin, count, start + qint64(begin / 3 * 4)});
         }
     }
     m_wake.notify_all();
@@ -69,16 +66,8 @@ int ParallelBase64Writer::writeChunk(const Chunk& chunk, std::vector<char>& text
     const size_t length = Base64::encodedLength(chunk.count);
     text.resize(std::max(text.size(), length));
     Base64::encode(chunk.bytes.constData() + chunk.begin, chunk.count, text.data());
-    size_t written = 0;
-    while (written < length) {
-        const ssize_t n
-            = ::pwrite(m_fd, text.data() + written, length - written, chunk.offset + off_t(written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
-        written += size_t(n);
-    }
+    if (const int error = m_file.writeAt(chunk.offset, text.data(), length))
+        return error;
     m_writeback.wrote(length);
     return 0;
 }

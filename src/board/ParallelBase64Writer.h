@@ -1,14 +1,13 @@
 #pragma once
 
 #include "platform/FileWriteback.h"
+#include "platform/StagedFile.h"
 
 #include <QByteArray>
-#include <QFileDevice>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
-#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -26,9 +25,9 @@ public:
     // Arrays from this size on are worth handing to the workers.
     static constexpr qsizetype minimumSize = qsizetype(1) << 20;
 
-    // `file` must be open for writing, unbuffered, and outlive the writer, as must `writeback`,
-    // which is told of every chunk written.
-    ParallelBase64Writer(QFileDevice& file, FileWriteback& writeback);
+    // `file` must be open for writing and outlive the writer, as must `writeback`, which is told
+    // of every chunk written.
+    ParallelBase64Writer(StagedFile& file, FileWriteback& writeback);
     ~ParallelBase64Writer();
     ParallelBase64Writer(const ParallelBase64Writer&) = delete;
     ParallelBase64Writer& operator=(const ParallelBase64Writer&) = delete;
@@ -46,14 +45,13 @@ private:
         QByteArray bytes; // shares the caller's array, which keeps it alive
         size_t begin = 0;
         size_t count = 0;
-        off_t offset = 0;
+        qint64 offset = 0;
     };
 
     void run();
     int writeChunk(const Chunk& chunk, std::vector<char>& text);
 
-    int m_fd;
-    QFileDevice& m_file;
+    StagedFile& m_file;
     FileWriteback& m_writeback;
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -8,10 +8,10 @@
 #include "platform/FileWriteback.h"
 #include "platform/MemoryHints.h"
 #include "platform/ReplacedFile.h"
+#include "platform/StagedFile.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -1000,11 +1000,10 @@ std::optional<Error> write(const SceneDocument& document, QIODevice& device)
 
 std::optional<Error> writeFile(const SceneDocument& document, const QString& path)
 {
-    QSaveFile file(path);
-    // Unbuffered: the writer buffers, the image strings are written beside the device, and a
-    // failed write reaches the writer with its reason.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Error::fileError(int(file.error()), file.errorString());
+    // A board made read-only is not replaced behind the user's back.
+    StagedFile file(path, StagedFile::Links::followed, StagedFile::ReadOnlyTarget::refused);
+    if (const auto failure = file.create())
+        return Error::fileError(failure->code, failure->reason);
     std::optional<Error> error;
     {
         // Image strings are coded and written on every core while the rest is written in order.
@@ -1018,19 +1017,21 @@ std::optional<Error> writeFile(const SceneDocument& document, const QString& pat
         writeDocument(w, document);
         w.finish();
         const int imageError = images.finish();
-        error = writerError(w, file);
+        if (const auto& failure = file.writeFailure())
+            error = Error::fileError(failure->code, failure->reason);
+        else
+            error = writerError(w, file);
         if (!error && imageError != 0)
-            error = Error::fileError(
-                QFileDevice::WriteError, QString::fromLocal8Bit(std::strerror(imageError)));
+            error = Error::fileError(imageError, QString::fromLocal8Bit(std::strerror(imageError)));
     }
     if (error) {
-        file.cancelWriting();
+        file.cancel();
         return error;
     }
     // The old file is freed after the new one is in place, not while the replace waits for it.
     const ReplacedFile replaced(path);
-    if (!file.commit())
-        return Error::fileError(int(file.error()), file.errorString());
+    if (const auto failure = file.commit())
+        return Error::fileError(failure->code, failure->reason);
     return std::nullopt;
 }
 

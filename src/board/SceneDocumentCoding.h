@@ -17,8 +17,9 @@ struct SceneFileTuning;
 
 // Turns scene documents and item clipboard records into JSON and back.
 //
-// Writing streams straight into a device (a file is written through QSaveFile, so a failed save
-// leaves the old file untouched; its large image strings are coded and written on every core).
+// Writing streams straight into a device (a file is written beside the old one and put in its place
+// once whole and on the disk, so a failed save leaves the old file untouched; its large image
+// strings are coded and written on every core).
 // Reading parses with simdjson's on-demand parser and decodes the base64 image bytes straight out
 // of the input, so no copy of the embedded strings is made; the white space between tokens is
 // squeezed first, so padding costs nothing. A file is read without a copy of its size, its large

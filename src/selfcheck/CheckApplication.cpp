@@ -1,11 +1,12 @@
 #include "selfcheck/CheckApplication.h"
 
+#include "platform/AtomicFileWrite.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace mosaro::CheckApplication {
@@ -46,11 +47,7 @@ QString writeScreenConfiguration(const QTemporaryDir& folder)
     // The platform option string separates its fields with ':' and ','.
     if (path.contains(u':') || path.contains(u','))
         return {};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(screenConfiguration());
-    return file.commit() ? path : QString();
+    return AtomicFileWrite::replace(path, screenConfiguration()) ? QString() : path;
 }
 
 } // namespace

@@ -9,9 +9,9 @@ namespace mosaro {
 // user may have planted a link under the name in advance.
 namespace SafeFileWrite {
 
-// Writes the bytes completely into a file in a fresh private folder beside the path, then renames
-// it onto the path. The rename replaces whatever entry has the name (a planted link included)
-// and never writes through it; on failure the path is left as it was. False on any failure.
+// Writes the bytes completely into a new file beside the path, flushed and closed, then renames it
+// onto the path. The rename replaces whatever entry has the name (a planted link included) and
+// never writes through it; on failure the path is left as it was. False on any failure.
 bool replaceFile(const QString& path, const QByteArray& bytes);
 
 } // namespace SafeFileWrite

@@ -1,7 +1,9 @@
 // A save killed outright (kill -9, a crash, a power cut of the process) leaves the board file as
-// it was or as the save meant to write it, never a mix or a stub.
+// it was or as the save meant to write it, never a mix or a stub, and no part-written file beside
+// it.
 #include "board/SceneDocumentCoding.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -80,6 +82,15 @@ TEST(SaveInterruption, KillingTheSavingProcessLeavesTheOldOrTheNewFile)
         const QByteArray now = contents(path);
         EXPECT_TRUE(now == oldBytes || now == newBytes)
             << "attempt " << attempt << ": the board file holds " << now.size() << " bytes, neither version";
+        // The new file has a name only from the moment it is whole and on the disk until the
+        // rename a moment later; a kill in between leaves that complete copy, never a part.
+        for (const QString& left : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+            if (left == QLatin1String("board.mosaro"))
+                continue;
+            EXPECT_TRUE(contents(dir.filePath(left)) == newBytes)
+                << "attempt " << attempt << ": a part-written " << left.toStdString() << " is left";
+            QFile::remove(dir.filePath(left));
+        }
     }
     // Otherwise every save finished before the kill and nothing was shown.
     EXPECT_GT(killedMidSave, 0);

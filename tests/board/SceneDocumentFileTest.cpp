@@ -5,13 +5,18 @@
 #include "board/SceneFileInput.h"
 #include "support/ImageFixtures.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace mosaro;
 
@@ -304,4 +309,74 @@ TEST(SceneDocumentFile, ASaveReplacesWhateverThePathNamesWithoutWaiting)
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_EQ(written.readAll(), expected);
     }
+}
+
+// A save writes through links to the board they lead to and keeps the board's permissions; a
+// board the user may not write is refused, not replaced behind their back.
+TEST(SceneDocumentFile, ASaveKeepsLinksAndPermissionsAndRefusesAReadOnlyBoard)
+{
+    QTemporaryDir dir;
+    const SceneDocument document = documentWith({noise(1000, 1)});
+    const QByteArray expected = SceneDocumentCoding::encode(document).value();
+    const auto mode = [](const QString& path) {
+        struct stat status
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0u;
+    };
+    const auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    };
+
+    const mode_t previousMask = ::umask(022);
+    const QString fresh = dir.filePath("fresh.mosaro");
+    const QString privateBoard = dir.filePath("private.mosaro");
+    writeBytes(privateBoard, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(privateBoard).constData(), 0600), 0);
+    EXPECT_FALSE(SceneDocumentCoding::writeFile(document, fresh));
+    EXPECT_FALSE(SceneDocumentCoding::writeFile(document, privateBoard));
+    ::umask(previousMask);
+    EXPECT_EQ(mode(fresh), 0644u);
+    EXPECT_EQ(mode(privateBoard), 0600u);
+    EXPECT_EQ(contents(privateBoard), expected);
+
+    // A link, and a chain of two whose end does not exist yet: the links stay, the end is written.
+    const QString link = dir.filePath("link.mosaro");
+    ASSERT_TRUE(QFile::link(fresh, link));
+    const QString end = dir.filePath("end.mosaro");
+    const QString middle = dir.filePath("middle.mosaro");
+    const QString first = dir.filePath("first.mosaro");
+    ASSERT_TRUE(QFile::link(end, middle));
+    ASSERT_TRUE(QFile::link(middle, first));
+    writeBytes(fresh, "old");
+    for (const QString& path : {link, first})
+        EXPECT_FALSE(SceneDocumentCoding::writeFile(document, path));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(first).isSymLink());
+    EXPECT_TRUE(QFileInfo(middle).isSymLink());
+    EXPECT_EQ(contents(fresh), expected);
+    EXPECT_EQ(contents(end), expected);
+
+    // Read-only to the user, in a folder where the user could replace it. Root may write any
+    // file, so the save runs as an unprivileged user in a child process then.
+    const QString readOnly = dir.filePath("read-only.mosaro");
+    writeBytes(readOnly, "kept");
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && ::setuid(65534) != 0)
+            _exit(3);
+        const auto error = SceneDocumentCoding::writeFile(document, readOnly);
+        _exit(!error ? 1 : error->code == EACCES ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced, 2: another error, 3: no unprivileged user";
+    EXPECT_EQ(contents(readOnly), QByteArray("kept"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 7)
+        << "nothing is left beside the boards";
 }

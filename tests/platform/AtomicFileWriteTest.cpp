@@ -1,5 +1,6 @@
 #include "platform/AtomicFileWrite.h"
 
+#include "platform/FileSystemCalls.h"
 #include "support/FileFaults.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -49,39 +51,40 @@ QByteArray newContent()
 // else is left in the folder.
 TEST(AtomicFileWrite, EveryWriteIsCheckedAndAFailureLeavesTheOldFile)
 {
+    using FileSystemCalls::System::writeAt;
     struct Case
     {
         const char* name;
-        AtomicFileWrite::SystemWrite write;
+        std::function<ssize_t(int fd, const void* data, size_t size, off_t offset)> write;
         int failure; // 0 when the file is written whole
     };
     int calls = 0;
     const Case cases[] = {
         {"short writes that go on",
-            [](int fd, const void* data, size_t size) {
-                return ::write(fd, data, std::min<size_t>(size, 7));
+            [](int fd, const void* data, size_t size, off_t offset) {
+                return writeAt(fd, data, std::min<size_t>(size, 7), offset);
             },
             0},
         {"interrupted before anything is written",
-            [&calls](int fd, const void* data, size_t size) -> ssize_t {
+            [&calls](int fd, const void* data, size_t size, off_t offset) -> ssize_t {
                 if (calls++ == 0) {
                     errno = EINTR;
                     return -1;
                 }
-                return ::write(fd, data, size);
+                return writeAt(fd, data, size, offset);
             },
             0},
         {"disk fills during the write",
-            [&calls](int fd, const void* data, size_t size) -> ssize_t {
+            [&calls](int fd, const void* data, size_t size, off_t offset) -> ssize_t {
                 if (calls++ == 0)
-                    return ::write(fd, data, size / 2);
+                    return writeAt(fd, data, size / 2, offset);
                 errno = ENOSPC;
                 return -1;
             },
             ENOSPC},
-        {"nothing is ever taken", [](int, const void*, size_t) -> ssize_t { return 0; }, EIO},
+        {"nothing is ever taken", [](int, const void*, size_t, off_t) -> ssize_t { return 0; }, EIO},
         {"refused at once",
-            [](int, const void*, size_t) -> ssize_t {
+            [](int, const void*, size_t, off_t) -> ssize_t {
                 errno = EDQUOT;
                 return -1;
             },
@@ -93,9 +96,11 @@ TEST(AtomicFileWrite, EveryWriteIsCheckedAndAFailureLeavesTheOldFile)
         const QString path = folder.filePath(QStringLiteral("picture.png"));
         writeFile(path, oldContent);
         calls = 0;
-        AtomicFileWrite::setSystemWriteForTesting(c.write);
+        FileSystemCalls::StandIns standIns;
+        standIns.writeAt = c.write;
+        FileSystemCalls::setStandInsForTesting(standIns);
         const auto failure = AtomicFileWrite::replace(path, newContent());
-        AtomicFileWrite::setSystemWriteForTesting({});
+        FileSystemCalls::setStandInsForTesting({});
         if (c.failure == 0) {
             EXPECT_FALSE(failure) << failure->reason.toStdString();
             EXPECT_EQ(readFile(path), newContent());

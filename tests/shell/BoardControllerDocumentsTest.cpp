@@ -13,6 +13,7 @@
 #include "shell/BoardController.h"
 #include "shell/ImageImport.h"
 #include "shell/ItemClipboard.h"
+#include "support/FileFaults.h"
 #include "support/ImageFixtures.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,8 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -508,6 +511,67 @@ TEST_F(DocumentsTest, ANoteTooLongToReadBackIsNotSaved)
     QFile file(existing);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("precious"));
+}
+
+// A disk that fails the save only at the flush or the close (a failing disk, a network file
+// system): the alert gives the system's reason, the board keeps its file, its edited mark and the
+// file's old contents, nothing is left beside it, and the close question takes it as a refusal.
+TEST_F(DocumentsTest, ASaveTheDiskFailsKeepsTheMarkAndTheOldFile)
+{
+    struct Case
+    {
+        const char* name;
+        faults::FailingCall call;
+        int error;
+        qsizetype pictureBytes; // a large board is written on a thread of its own
+    };
+    const Case cases[] = {
+        {"flush", faults::FailingCall::flush, EIO, 1000},
+        {"close, large board", faults::FailingCall::close, ENOSPC, 12 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = window();
+        auto card = BoardItem::make(ItemKind::image);
+        card->setOriginalData(fixtures::noise(c.pictureBytes, 1));
+        w->scene()->items.push_back(card);
+        w->document().setDirty(true);
+        const QString path = dir.filePath(QStringLiteral("board %1.mosaro").arg(int(c.call)));
+        savePath = path;
+        ASSERT_TRUE(w->save());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        file.close();
+        const QStringList entries
+            = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        w->scene()->items.push_back(BoardItem::make(ItemKind::note));
+        w->sceneDidChange();
+
+        QStringList told;
+        Alert::setAnswerForTesting([&told](const Alert& alert) {
+            told.append(alert.message + QStringLiteral(": ") + alert.informativeText);
+            return Alert::firstButton; // "Save" in the question
+        });
+        {
+            faults::FailingSystemCall fault(c.call, c.error);
+            EXPECT_FALSE(w->save());
+            EXPECT_FALSE(w->confirmClose());
+        }
+        const QString failed
+            = QStringLiteral("Save failed: ") + QString::fromLocal8Bit(std::strerror(c.error));
+        EXPECT_EQ(told,
+            (QStringList{failed,
+                QStringLiteral(
+                    "Save changes to this board?: Your changes will be lost if you don't save them."),
+                failed}));
+        EXPECT_TRUE(w->document().isDirty());
+        EXPECT_EQ(w->document().fileURL(), QUrl::fromLocalFile(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == saved);
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
+    }
 }
 
 TEST_F(DocumentsTest, BadScenesAreRefusedAndTheBoardKept)

@@ -3,11 +3,13 @@
 // Disks that refuse part of a write, for the tests of what the program tells and leaves behind
 // when a file cannot be written whole.
 
-#include "platform/AtomicFileWrite.h"
+#include "platform/FileSystemCalls.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <mutex>
 #include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -52,24 +54,107 @@ public:
     explicit FakeFullDisk(size_t room)
         : m_room(room)
     {
-        AtomicFileWrite::setSystemWriteForTesting([this](int fd, const void* data, size_t size) -> ssize_t {
+        FileSystemCalls::StandIns calls;
+        calls.writeAt = [this](int fd, const void* data, size_t size, off_t offset) -> ssize_t {
+            std::lock_guard lock(m_mutex);
             if (m_room == 0) {
                 errno = ENOSPC;
                 return -1;
             }
             const size_t taken = std::min(size, m_room);
-            const ssize_t written = ::write(fd, data, taken);
+            const ssize_t written = FileSystemCalls::System::writeAt(fd, data, taken, offset);
             if (written > 0)
                 m_room -= size_t(written);
             return written;
-        });
+        };
+        FileSystemCalls::setStandInsForTesting(std::move(calls));
     }
-    ~FakeFullDisk() { AtomicFileWrite::setSystemWriteForTesting({}); }
+    ~FakeFullDisk() { FileSystemCalls::setStandInsForTesting({}); }
     FakeFullDisk(const FakeFullDisk&) = delete;
     FakeFullDisk& operator=(const FakeFullDisk&) = delete;
 
 private:
+    std::mutex m_mutex; // a save writes its pictures on several threads
     size_t m_room;
+};
+
+// The step of a file replacement that fails.
+enum class FailingCall { none, write, flush, link, close, rename };
+
+inline const char* nameOf(FailingCall call)
+{
+    const char* names[] = {"nothing", "write", "flush", "link", "close", "rename"};
+    return names[int(call)];
+}
+
+// Where the new file is written before it replaces the old one: an unnamed file (where the file
+// system has them) or a hidden file beside the target.
+enum class Staging { unnamed, named };
+
+// For as long as this lives, the one system call `call` of every file replacement fails with
+// `error`; a write fails only once `room` bytes were taken. The other calls do their work (a
+// failing close still closes), and with Staging::named the file system has no unnamed files.
+class FailingSystemCall
+{
+public:
+    FailingSystemCall(FailingCall call, int error, Staging staging = Staging::unnamed, size_t room = 0)
+        : m_room(room)
+    {
+        namespace System = FileSystemCalls::System;
+        FileSystemCalls::StandIns calls;
+        const auto fail = [this, error] {
+            ++m_failed;
+            errno = error;
+            return -1;
+        };
+        if (staging == Staging::named)
+            calls.createUnnamed = [](const char*, mode_t) {
+                errno = EOPNOTSUPP;
+                return -1;
+            };
+        switch (call) {
+        case FailingCall::none:
+            break;
+        case FailingCall::write:
+            calls.writeAt = [this, fail](int fd, const void* data, size_t size, off_t offset) -> ssize_t {
+                std::lock_guard lock(m_mutex);
+                if (m_room == 0)
+                    return fail();
+                const ssize_t written = System::writeAt(fd, data, std::min(size, m_room), offset);
+                if (written > 0)
+                    m_room -= size_t(written);
+                return written;
+            };
+            break;
+        case FailingCall::flush:
+            calls.flush = [fail](int) { return fail(); };
+            break;
+        case FailingCall::link:
+            calls.link = [fail](int, const char*) { return fail(); };
+            break;
+        case FailingCall::close:
+            calls.close = [fail](int fd) {
+                System::close(fd);
+                return fail();
+            };
+            break;
+        case FailingCall::rename:
+            calls.rename = [fail](const char*, const char*) { return fail(); };
+            break;
+        }
+        FileSystemCalls::setStandInsForTesting(std::move(calls));
+    }
+    ~FailingSystemCall() { FileSystemCalls::setStandInsForTesting({}); }
+    FailingSystemCall(const FailingSystemCall&) = delete;
+    FailingSystemCall& operator=(const FailingSystemCall&) = delete;
+
+    // How often the call failed.
+    int failures() const { return m_failed; }
+
+private:
+    std::mutex m_mutex;
+    size_t m_room;
+    std::atomic<int> m_failed{0};
 };
 
 enum class Fault { fileSizeLimit, fullDisk };
