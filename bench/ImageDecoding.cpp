@@ -1,6 +1,7 @@
 // Speed of the image layer: a reduced decode against a full one of a large JPEG, random access
-// into a long GIF once its frames were read, and what the main thread spends on a cold large
-// item (queueing its decode and making the 320 preview, never a full decode).
+// into a long GIF once its frames were read, what the main thread spends on a cold large item
+// (queueing its decode and making the 320 preview, never a full decode), and the share of an
+// SVG's decode spent rewriting it so that it refers to nothing outside itself.
 
 #include "board/BoardItem.h"
 #include "board/ImageCodec.h"
@@ -8,6 +9,7 @@
 #include "platform/DecodingQueue.h"
 #include "platform/GifWriter.h"
 #include "platform/ImageSource.h"
+#include "platform/SvgSanitizer.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -46,6 +48,53 @@ const QByteArray& longGif()
     }();
     return bytes;
 }
+
+// A drawing of the kind people keep: thousands of paths with styles, gradients and uses.
+const QByteArray& detailedSvg()
+{
+    static const QByteArray bytes = [] {
+        QByteArray svg = "<?xml version='1.0'?><svg xmlns='http://www.w3.org/2000/svg' "
+                         "xmlns:xlink='http://www.w3.org/1999/xlink' width='1600' height='1200'>"
+                         "<defs><linearGradient id='g'><stop offset='0' stop-color='#f80'/>"
+                         "<stop offset='1' stop-color='#08f'/></linearGradient>"
+                         "<circle id='dot' r='3' fill='url(#g)'/></defs>"
+                         "<style>.a { stroke: #222; stroke-width: 0.5 } .b { fill: url(#g) }</style>";
+        QRandomGenerator rng(11);
+        for (int i = 0; i < 6000; ++i) {
+            const int x = rng.bounded(1600), y = rng.bounded(1200);
+            svg += "<path class='" + QByteArray(i % 2 ? "a" : "a b") + "' d='M" + QByteArray::number(x) + ' '
+                + QByteArray::number(y);
+            for (int k = 0; k < 8; ++k)
+                svg += " l" + QByteArray::number(rng.bounded(60) - 30) + ' '
+                    + QByteArray::number(rng.bounded(60) - 30);
+            svg += " z' style='opacity:0.8'/><use xlink:href='#dot' x='" + QByteArray::number(x) + "' y='"
+                + QByteArray::number(y) + "'/>";
+        }
+        return svg + "</svg>";
+    }();
+    return bytes;
+}
+
+void svgRewrite(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::optional<QByteArray> text = SvgSanitizer::sanitized(detailedSvg());
+        benchmark::DoNotOptimize(text->constData());
+    }
+    state.SetLabel("SVG of 6000 paths and uses, rewrite alone");
+}
+BENCHMARK(svgRewrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void svgThumbnail(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const ImageSource source(detailedSvg());
+        QImage image = source.thumbnail(0, 640);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetLabel("same SVG, probe and 640 thumbnail (rewrite included)");
+}
+BENCHMARK(svgThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void fullDecode(benchmark::State& state)
 {
@@ -138,6 +187,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     benchmark::AddCustomContext("cores", std::to_string(std::thread::hardware_concurrency()));
     benchmark::AddCustomContext("jpeg bytes", std::to_string(largeJpeg().size()));
+    benchmark::AddCustomContext("svg bytes", std::to_string(detailedSvg().size()));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -4,6 +4,7 @@
 #include "platform/HeifReader.h"
 #include "platform/Image.h"
 #include "platform/PngReduction.h"
+#include "platform/SvgSanitizer.h"
 #include "platform/TiffReduction.h"
 #include "platform/WebpReduction.h"
 
@@ -132,6 +133,7 @@ bool ImageSource::acceptsPixelSize(QSize size)
 
 ImageSource::ImageSource(QByteArray data)
     : m_data(std::move(data))
+    , m_decoded(m_data)
 {
     raiseQtAllocationLimit();
     if (m_data.isEmpty())
@@ -163,6 +165,12 @@ ImageSource::ImageSource(QByteArray data)
     QtReader qt(m_data, isQtReadableTga(m_data) ? QByteArray("tga") : signatureFormat(m_data));
     if (!qt.reader.canRead())
         return;
+    // Telling the format only peeks at the bytes; anything that reads an SVG further, even its
+    // size, makes Qt load what the document refers to.
+    if (SvgSanitizer::isSvgFormat(qt.reader.format())) {
+        openSvg();
+        return;
+    }
     // An icon file holds at least one image; Qt's reader takes a count of none (the start of a
     // TGA file) for an icon of 256 x 256 that never decodes.
     if (qt.reader.format() == "ico" && m_data.size() >= 6 && m_data[4] == 0 && m_data[5] == 0)
@@ -177,6 +185,21 @@ ImageSource::ImageSource(QByteArray data)
     m_count = std::max(1, qt.reader.imageCount());
 }
 
+void ImageSource::openSvg()
+{
+    std::optional<QByteArray> text = SvgSanitizer::sanitized(m_data);
+    if (!text)
+        return;
+    m_decoded = std::move(*text);
+    m_format = "svg";
+    QtReader svg(m_decoded, m_format);
+    if (!svg.reader.canRead())
+        return;
+    m_size = svg.reader.size();
+    if (acceptsPixelSize(m_size))
+        m_count = 1;
+}
+
 ImageSource::~ImageSource() = default;
 
 QSize ImageSource::pixelSize(int index) const
@@ -185,7 +208,7 @@ QSize ImageSource::pixelSize(int index) const
         return {};
     if (index == 0 || m_animation)
         return m_size;
-    QtReader qt(m_data, m_format);
+    QtReader qt(m_decoded, m_format);
     if (!qt.reader.jumpToImage(index))
         return {};
     return qt.reader.size();
@@ -254,7 +277,7 @@ QImage ImageSource::readHeif(QSize scaled) const
 
 QImage ImageSource::readQt(int index, QSize scaled, bool applyOrientation) const
 {
-    QtReader qt(m_data, m_format);
+    QtReader qt(m_decoded, m_format);
     if (index > 0 && !qt.reader.jumpToImage(index))
         return {};
     const QSize declared = qt.reader.size();

@@ -17,6 +17,8 @@ class AnimationReader;
 // ARGB, in the orientation they are stored in; a HEIF picture is turned, mirrored and cropped as
 // its own boxes say, since those define the picture rather than describe how to show it.
 // A declared size over the pixel cap decodes to nothing, so a decompression bomb never allocates.
+// SVG is drawn from a rewritten copy that refers to nothing outside it (SvgSanitizer), so a
+// picture never shows another file; data() stays the bytes as given.
 // Immutable after construction; may be used from several threads.
 class ImageSource
 {
@@ -29,7 +31,8 @@ public:
     // True when the bytes are an image in a format we read and the header gives a usable size.
     bool isValid() const { return m_count > 0; }
     const QByteArray& data() const { return m_data; }
-    // Qt's short name of the format ("png", "jpeg", "gif", "webp", ...); empty when unknown.
+    // Qt's short name of the format ("png", "jpeg", "gif", "webp", ...; "svg" also for compressed
+    // SVG, which is read as its text); empty when unknown.
     const QByteArray& format() const { return m_format; }
 
     // The number of images; 0 when the bytes are not an image.
@@ -65,8 +68,11 @@ public:
 private:
     QImage readQt(int index, QSize scaled, bool applyOrientation) const;
     QImage readHeif(QSize scaled) const;
+    void openSvg();
 
     QByteArray m_data;
+    // What Qt's readers are given: the bytes themselves, or the rewritten text of an SVG.
+    QByteArray m_decoded;
     QByteArray m_format;
     std::unique_ptr<AnimationReader> m_animation;
     QSize m_size;

@@ -67,9 +67,12 @@ private:
     std::vector<Representation> m_representations;
 };
 
+// Qt's own picture of a drag or of the clipboard is decoded from the encoded bytes offered, when
+// there are any, without our limits: it would draw an SVG as it stands, references and all, and
+// decode sizes past the pixel cap. So it stands in only where no encoded picture is offered.
 QImage imageOf(const QMimeData* mime)
 {
-    if (!mime || !mime->hasImage())
+    if (!mime || !Pasteboard::imageTypesByPreference(mime->formats()).isEmpty() || !mime->hasImage())
         return {};
     return qvariant_cast<QImage>(mime->imageData());
 }

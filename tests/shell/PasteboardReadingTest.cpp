@@ -5,6 +5,7 @@
 #include "support/ImageFixtures.h"
 
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -282,4 +283,58 @@ TEST(PasteboardTest, PicturesOfAnyImageTypeAndJunkRefused)
         Pasteboard::withContents({{QString::fromLatin1(Pasteboard::pngType), QByteArray("\x89PNG junk")}})
             ->images()
             .empty());
+}
+
+namespace {
+
+// Mime data as a toolkit hands over a drop or the clipboard: the encoded types offered, and a
+// picture of its own decoded on request.
+class OfferedMimeData : public QMimeData
+{
+public:
+    explicit OfferedMimeData(std::vector<std::pair<QString, QByteArray>> offered)
+        : m_offered(std::move(offered))
+    {
+    }
+    QStringList formats() const override
+    {
+        QStringList types{QStringLiteral("application/x-qt-image")};
+        for (const auto& [type, bytes] : m_offered)
+            types.append(type);
+        return types;
+    }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+    mutable int pictureRequests = 0;
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        if (type == QLatin1String("application/x-qt-image")) {
+            ++pictureRequests;
+            return fixtures::solid({4, 4}, Qt::red);
+        }
+        for (const auto& [offered, bytes] : m_offered)
+            if (offered == type)
+                return bytes;
+        return {};
+    }
+
+private:
+    std::vector<std::pair<QString, QByteArray>> m_offered;
+};
+
+} // namespace
+
+// The toolkit's own picture is decoded from the encoded bytes on offer, without our limits (an
+// SVG as it stands, references and all), so it is taken only when no encoded picture is offered.
+TEST(PasteboardTest, TheToolkitsPictureStandsInOnlyWhereNoEncodedPictureIsOffered)
+{
+    OfferedMimeData bare({});
+    EXPECT_EQ(Pasteboard::forMimeData(&bare)->images().size(), 1u);
+
+    const QByteArray cutShort = "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><image "
+                                "width='4' height='4' href='/tmp/picture.png'/>";
+    OfferedMimeData refused({{QStringLiteral("image/svg+xml"), cutShort}});
+    EXPECT_TRUE(Pasteboard::forMimeData(&refused)->images().empty());
+    EXPECT_EQ(refused.pictureRequests, 0);
 }
