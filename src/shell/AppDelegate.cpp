@@ -94,23 +94,27 @@ void AppDelegate::openURLs(const QList<QUrl>& urls)
     BoardController* target = m_controllers.back().get();
 
     QList<QUrl> documents;
-    for (const QUrl& url : urls)
-        if (QFileInfo(url.path()).suffix().toLower() == QLatin1String("mosaro"))
+    QList<QUrl> others;
+    for (const QUrl& url : urls) {
+        if (QFileInfo(url.path()).suffix().toLower() != QLatin1String("mosaro"))
+            others.append(url);
+        else if (!documents.contains(url))
             documents.append(url);
+    }
 
     if (documents.isEmpty()) {
         target->load(urls, true);
         return;
     }
-    const QUrl first = documents.first();
-    if (!target->openSceneDocument(first))
+    // One question for the whole list, and only its Cancel stops the rest. A document that cannot
+    // be opened has said why in its own alert; the next one is opened in its place, and the
+    // pictures go onto whichever board that leaves.
+    if (!target->openSceneDocument(documents.first()))
         return;
-    QList<QUrl> rest;
-    for (const QUrl& url : urls)
-        if (url != first)
-            rest.append(url);
-    if (!rest.isEmpty())
-        target->load(rest, true);
+    for (qsizetype i = 1; i < documents.size(); ++i)
+        target->open(documents[i]);
+    if (!others.isEmpty())
+        target->load(others, true);
 }
 
 bool AppDelegate::applicationShouldTerminate()

@@ -261,7 +261,8 @@ public:
     // The Open panel for images and scene documents, and the Add Images panel for images only.
     void openFiles();
     void loadImages();
-    // Asks the question, then opens; true only when the board was replaced.
+    // Asks the question, then opens; false only when the question was cancelled, so the caller
+    // goes on with the files that came with the document even when it could not be opened.
     bool openSceneDocument(const QUrl& url);
     // Replaces the board with the document, or shows "Could not open scene" and keeps it; true
     // when the board was replaced.

@@ -211,8 +211,10 @@ bool BoardController::openSceneDocument(const QUrl& url)
 {
     if (!confirmDiscard(/*keepMarkOnDiscard=*/true))
         return false;
-    // The caller goes on with the files that came with this one only when the board was replaced.
-    return open(url);
+    // A document that cannot be opened keeps the board and says why; the files that came with it
+    // are still the caller's to bring in, so only the question's Cancel stops them.
+    open(url);
+    return true;
 }
 
 bool BoardController::open(const QUrl& url)

@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 #include "board/Scene.h"
+#include "board/SceneDocumentCoding.h"
 #include "platform/Alert.h"
 #include "platform/SettingsStore.h"
 #include "platform/WindowCascade.h"
@@ -171,31 +172,90 @@ TEST_F(AppDelegateTest, NewWindowsCascadeFromTheNewestOpenOne)
     EXPECT_EQ(thirdFrame.topLeft(), WindowCascade::origin(firstFrame, thirdFrame.size(), area));
 }
 
-TEST_F(AppDelegateTest, FilesAfterADocumentThatFailsToOpenAreNotImported)
+// Files named at launch or opened from the desktop: a document that cannot be opened says so and
+// the rest still come in; only Cancel on the unsaved-changes question stops them, and it is asked
+// once for the whole list.
+TEST_F(AppDelegateTest, LaunchFilesGoOnPastADocumentThatCannotBeOpened)
 {
     QTemporaryDir dir;
-    const QString broken = dir.filePath(QStringLiteral("broken.mosaro"));
-    const QString picture = dir.filePath(QStringLiteral("a.png"));
+    const auto path = [&dir](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
     {
-        QFile file(broken);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("{\"format\":");
+        QFile broken(path("broken.mosaro"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("{\"format\":");
     }
+    Scene board;
+    auto note = BoardItem::make(ItemKind::note);
+    note->setText(QStringLiteral("good"));
+    board.items.push_back(note);
+    SceneDocument document = board.document();
+    ASSERT_FALSE(SceneDocumentCoding::writeFile(document, path("good.mosaro")));
+    document.format = QStringLiteral("other");
+    ASSERT_FALSE(SceneDocumentCoding::writeFile(document, path("other.mosaro")));
     QImage image(4, 4, QImage::Format_ARGB32);
     image.fill(Qt::red);
-    ASSERT_TRUE(image.save(picture));
-    QStringList alerts;
-    Alert::setAnswerForTesting([&alerts](const Alert& alert) {
-        alerts.append(alert.message);
-        return Alert::firstButton;
-    });
+    ASSERT_TRUE(image.save(path("a.png")));
 
-    AppDelegate delegate;
-    delegate.openURLs({QUrl::fromLocalFile(broken), QUrl::fromLocalFile(picture)});
-    Alert::setAnswerForTesting({});
-    ASSERT_EQ(delegate.controllers().size(), 1u);
-    EXPECT_EQ(alerts, QStringList{QStringLiteral("Could not open scene")});
-    EXPECT_TRUE(delegate.controllers().back()->scene()->items.empty());
+    const QString question = QStringLiteral("Save changes to this board?");
+    const QString couldNotOpen = QStringLiteral("Could not open scene");
+    enum Answer { save = Alert::firstButton, dontSave, cancel, clean };
+    struct Case
+    {
+        const char* name;
+        Answer edited; // clean: a board without edits; otherwise the question's answer
+        QStringList files;
+        QStringList board; // "note:text" or "image:name", in stacking order
+        QStringList alerts;
+        bool dirtyAfter;
+    };
+    const Case cases[] = {
+        {"broken, then good", clean, {"broken.mosaro", "good.mosaro"}, {"note:good"}, {couldNotOpen}, false},
+        {"broken, then a picture", clean, {"broken.mosaro", "a.png"}, {"image:a.png"}, {couldNotOpen}, true},
+        {"good, then a picture", clean, {"good.mosaro", "a.png"}, {"note:good", "image:a.png"}, {}, true},
+        {"a picture before the documents", clean, {"a.png", "broken.mosaro", "good.mosaro"},
+            {"note:good", "image:a.png"}, {couldNotOpen}, true},
+        {"two that cannot be opened, then good", clean, {"broken.mosaro", "other.mosaro", "good.mosaro"},
+            {"note:good"}, {couldNotOpen, couldNotOpen}, false},
+        {"good, then broken", clean, {"good.mosaro", "broken.mosaro"}, {"note:good"}, {couldNotOpen}, false},
+        {"none can be opened", clean, {"broken.mosaro", "other.mosaro", "broken.mosaro"}, {},
+            {couldNotOpen, couldNotOpen}, false},
+        {"edited, Cancel", cancel, {"broken.mosaro", "good.mosaro", "a.png"}, {"note:mine"}, {question},
+            true},
+        {"edited, Don't Save, broken then good", dontSave, {"broken.mosaro", "good.mosaro"}, {"note:good"},
+            {question, couldNotOpen}, false},
+        {"edited, Don't Save, broken then a picture", dontSave, {"broken.mosaro", "a.png"},
+            {"note:mine", "image:a.png"}, {question, couldNotOpen}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList alerts;
+        Alert::setAnswerForTesting([&](const Alert& alert) {
+            alerts.append(alert.message);
+            return alert.message == question ? int(c.edited) : Alert::firstButton;
+        });
+        AppDelegate delegate;
+        BoardController* controller = delegate.newWindow();
+        if (c.edited != clean) {
+            auto mine = BoardItem::make(ItemKind::note);
+            mine->setText(QStringLiteral("mine"));
+            controller->scene()->items.push_back(mine);
+            controller->document().setDirty(true);
+        }
+        QList<QUrl> urls;
+        for (const QString& file : c.files)
+            urls.append(QUrl::fromLocalFile(dir.filePath(file)));
+        delegate.openURLs(urls);
+        Alert::setAnswerForTesting({});
+
+        ASSERT_EQ(delegate.controllers().size(), 1u);
+        QStringList shown;
+        for (const BoardItemPtr& item : controller->scene()->items)
+            shown.append(item->kind() == ItemKind::note ? QStringLiteral("note:") + item->text()
+                                                        : QStringLiteral("image:") + item->name());
+        EXPECT_EQ(shown.join(", ").toStdString(), c.board.join(", ").toStdString());
+        EXPECT_EQ(alerts.join(", ").toStdString(), c.alerts.join(", ").toStdString());
+        EXPECT_EQ(controller->document().isDirty(), c.dirtyAfter);
+    }
 }
 
 // A settings file that cannot be read, then a change that cannot be saved: each is told once in

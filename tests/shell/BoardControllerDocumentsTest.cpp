@@ -645,7 +645,7 @@ TEST_F(DocumentsTest, DontSaveBeforeAFailedOpenKeepsTheEditedMark)
     c->load({png("a.png", {3, 3})}, true);
     answer = Alert::firstButton + 1; // Don't Save
     const QUrl corrupt = QUrl::fromLocalFile(write("bad.mosaro", "nope"));
-    EXPECT_FALSE(c->openSceneDocument(corrupt)) << "the board was not replaced";
+    EXPECT_TRUE(c->openSceneDocument(corrupt)) << "only Cancel stops the files that came with it";
     EXPECT_TRUE(c->document().isDirty()) << "the board was kept, so its edits must still be asked about";
     EXPECT_EQ(c->scene()->items.size(), 1u);
 
