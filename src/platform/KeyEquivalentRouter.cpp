@@ -9,6 +9,43 @@
 
 namespace mosaro {
 
+namespace {
+
+// The window at the top of a window's chain of parents.
+const QWidget* familyRoot(const QWidget* window)
+{
+    while (const QWidget* parent = window->parentWidget())
+        window = parent->window();
+    return window;
+}
+
+// Whether the window was opened from `ancestor`, directly or through other windows.
+bool isOpenedFrom(const QWidget* window, const QWidget* ancestor)
+{
+    for (const QWidget* parent = window->parentWidget(); parent; parent = parent->window()->parentWidget())
+        if (parent->window() == ancestor)
+            return true;
+    return false;
+}
+
+// Qt's rule for the windows a shown modal one keeps input from: an application-modal window blocks
+// every other window, a window-modal one the windows of its own family (its parent, theirs, and the
+// windows opened from them), and neither blocks the windows opened from itself.
+bool isBlockedByModal(const QWidget* window)
+{
+    if (!QApplication::activeModalWidget())
+        return false;
+    for (const QWidget* modal : QApplication::topLevelWidgets()) {
+        if (modal == window || !modal->isModal() || !modal->isVisible() || isOpenedFrom(window, modal))
+            continue;
+        if (modal->windowModality() == Qt::ApplicationModal || familyRoot(modal) == familyRoot(window))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void KeyEquivalentRouter::install()
 {
     static QPointer<KeyEquivalentRouter> router;
@@ -82,14 +119,17 @@ bool KeyEquivalentRouter::eventFilter(QObject* watched, QEvent* event)
         return false;
     // Dialogs (panels, alerts) keep their own keys: Ctrl+A in a file name field selects its text,
     // not the board's items.
-    if (QApplication::activeModalWidget())
-        return false;
-    if (QWidget* window = widget->window();
-        window && (qobject_cast<QDialog*>(window) || window->property(ownsKeyEquivalentsProperty).toBool()))
+    const QWidget* window = widget->window();
+    if (!window || window->isModal() || qobject_cast<const QDialog*>(window)
+        || window->property(ownsKeyEquivalentsProperty).toBool())
         return false;
     const auto* keyEvent = static_cast<QKeyEvent*>(event);
     const auto pressed = keyEquivalentFor(*keyEvent);
     if (!pressed)
+        return false;
+    // A window that a modal one blocks has no menu to choose from, so its keys run nothing either;
+    // a window the modal one leaves free keeps its menu, and its keys act as its items do.
+    if (isBlockedByModal(window))
         return false;
     const MenuPtr menu = ApplicationMenu::mainMenu();
     if (!menu)

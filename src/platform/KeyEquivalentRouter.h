@@ -13,7 +13,8 @@ namespace mosaro {
 // first, which validates and runs the bound item and consumes the key; every other key, and one
 // whose item is missing or disabled, goes on to the focused view. Dialogs keep their keys, and so
 // does a window that sets the dynamic property `ownsKeyEquivalentsProperty` on its top-level
-// widget.
+// widget. While a modal window shows, the keys of the windows it blocks run nothing, and those of
+// the windows it leaves free act as their menus do.
 class KeyEquivalentRouter : public QObject
 {
     Q_OBJECT

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QSet>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace mosaro;
@@ -32,6 +34,28 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override { keys << event->key(); }
+};
+
+// The windows Qt has told that a modal window blocks them.
+class BlockWatch : public QObject
+{
+public:
+    BlockWatch() { qApp->installEventFilter(this); }
+    ~BlockWatch() override { qApp->removeEventFilter(this); }
+    bool blocks(const QWidget* widget) const { return m_blocked.contains(widget->window()->windowHandle()); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            m_blocked.insert(watched);
+        else if (event->type() == QEvent::WindowUnblocked)
+            m_blocked.remove(watched);
+        return false;
+    }
+
+private:
+    QSet<const QObject*> m_blocked;
 };
 
 MenuItemPtr commandItem(Target& target, const QString& title, const QString& id, KeyEquivalent key)
@@ -145,6 +169,79 @@ TEST(KeyEquivalentRouter, DialogsKeepTheirKeys)
     other->setParent(&own);
     QApplication::sendEvent(other, &event);
     EXPECT_TRUE(f.target.ran.isEmpty());
+}
+
+// While a modal window shows, a key acts only where Qt still takes input: in the windows the
+// modal one leaves free. Typed into the modal window or into a window it blocks, it runs nothing.
+TEST(KeyEquivalentRouter, ModalWindowsLeaveFreeWindowsTheirKeys)
+{
+    enum class Into { blockedOwner, ownersOtherWindow, freeWindow, modal, openedFromModal };
+    struct Case
+    {
+        const char* name;
+        Qt::WindowModality modality;
+        Into into;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"window-modal: its own window is blocked", Qt::WindowModal, Into::blockedOwner, false},
+        {"window-modal: a window opened from its own is blocked", Qt::WindowModal, Into::ownersOtherWindow,
+            false},
+        {"window-modal: another window is free", Qt::WindowModal, Into::freeWindow, true},
+        {"window-modal: the modal window keeps its keys", Qt::WindowModal, Into::modal, false},
+        {"window-modal: a window opened from the modal one is free", Qt::WindowModal, Into::openedFromModal,
+            true},
+        {"application-modal: its own window is blocked", Qt::ApplicationModal, Into::blockedOwner, false},
+        {"application-modal: every other window is blocked", Qt::ApplicationModal, Into::freeWindow, false},
+        {"application-modal: the modal window keeps its keys", Qt::ApplicationModal, Into::modal, false},
+        {"application-modal: a window opened from the modal one is free", Qt::ApplicationModal,
+            Into::openedFromModal, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        QWidget owner;
+        QWidget free;
+        auto* ownerView = new View;
+        ownerView->setParent(&owner);
+        auto* freeView = new View;
+        freeView->setParent(&free);
+        auto* ownersOther = new View;
+        ownersOther->setParent(&owner, Qt::Window);
+        owner.show();
+        free.show();
+        ownersOther->show();
+
+        // Qt tells each window it blocks; the router must take the same windows as blocked.
+        BlockWatch watch;
+        // A modal window that is not a dialog, so only its modality keeps its keys.
+        QWidget modal(c.modality == Qt::WindowModal ? &owner : nullptr, Qt::Window);
+        auto* modalView = new View;
+        modalView->setParent(&modal);
+        modal.setWindowModality(c.modality);
+        modal.show();
+        auto* openedFromModal = new View;
+        openedFromModal->setParent(&modal, Qt::Window);
+        openedFromModal->show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+
+        View* const target = c.into == Into::blockedOwner ? ownerView
+            : c.into == Into::ownersOtherWindow           ? ownersOther
+            : c.into == Into::freeWindow                  ? freeView
+            : c.into == Into::modal                       ? modalView
+                                                          : openedFromModal;
+        if (c.into != Into::modal) {
+            EXPECT_EQ(watch.blocks(target), !c.runs) << "Qt's own rule";
+        }
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+        QApplication::sendEvent(target, &event);
+        EXPECT_EQ(f.target.ran, c.runs ? QStringList{"selectAll"} : QStringList{});
+        EXPECT_EQ(target->keys.isEmpty(), c.runs) << "a key that runs nothing reaches the view";
+
+        modal.hide();
+        QApplication::sendEvent(ownerView, &event);
+        EXPECT_EQ(f.target.ran.size(), c.runs ? 2 : 1) << "once the modal window goes, its owner's keys act";
+    }
 }
 
 TEST(KeyEquivalentRouter, GoneTargetDoesNothing)

@@ -2,6 +2,7 @@
 // own event loops (no test answers), and timers play the person who presses their buttons while
 // the menus that opened them are still on the stack.
 #include "board/Scene.h"
+#include "canvas/BoardView.h"
 #include "platform/Alert.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/SettingsStore.h"
@@ -316,4 +317,56 @@ TEST_F(NestedAlerts, WindowOpenedWhileQuitAsksIsAskedToo)
     EXPECT_EQ(askedOver, (QList<QWidget*>{first->window(), opened->window()}));
     EXPECT_FALSE(delegate.isTerminating());
     EXPECT_TRUE(first->document().isDirty() && opened->document().isDirty());
+}
+
+// Ctrl+Q in a window that another window's question leaves free quits as Quit in its menu does:
+// the quit asks about the edited board. Typed into the question or the window it covers, it runs
+// nothing.
+TEST_F(NestedAlerts, QuitKeyInAFreeWindowWhileAnotherAsks)
+{
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching({QStringLiteral("mosaro")});
+    BoardController* edited = delegate.controllers().front().get();
+    edited->document().setDirty(true);
+    BoardController* free = delegate.newWindow();
+    const auto questions = [] {
+        QList<QMessageBox*> shown;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget);
+                box && box->isVisible() && box->text() == questionMessage)
+                shown << box;
+        return shown;
+    };
+
+    Person person;
+    QPointer<QMessageBox> closing;
+    qsizetype afterBlockedKeys = 0;
+    bool quitAsked = false;
+    person.when([&] { return questions().size() == 1; },
+        [&] {
+            closing = questions().front();
+            EXPECT_EQ(closing->parentWidget(), edited->window());
+            QTest::keyClick(closing, Qt::Key_Q, Qt::ControlModifier);
+            QTest::keyClick(edited->boardView(), Qt::Key_Q, Qt::ControlModifier);
+            afterBlockedKeys = questions().size();
+            person.when([&] { return questions().size() == 2; },
+                [&] {
+                    quitAsked = true;
+                    for (QMessageBox* box : questions())
+                        if (box != closing)
+                            press(box, QStringLiteral("Cancel"));
+                    person.when([&] { return questions().size() == 1; },
+                        [&] { press(closing, QStringLiteral("Cancel")); });
+                });
+            free->window()->makeKeyAndOrderFront();
+            QTest::keyClick(free->boardView(), Qt::Key_Q, Qt::ControlModifier);
+        });
+    edited->window()->performClose();
+
+    ASSERT_FALSE(person.timedOut);
+    EXPECT_EQ(afterBlockedKeys, 1) << "a key typed into the question or the window it covers ran something";
+    EXPECT_TRUE(quitAsked) << "Ctrl+Q in the free window did not quit as its menu item does";
+    EXPECT_FALSE(delegate.isTerminating());
+    EXPECT_EQ(delegate.controllers().size(), 2u);
+    EXPECT_TRUE(edited->document().isDirty());
 }
