@@ -44,6 +44,23 @@ void Label::setElideMode(Qt::TextElideMode mode)
     update();
 }
 
+void Label::setWrapsWords(bool wraps)
+{
+    m_wrapsWords = wraps;
+    update();
+}
+
+QSizeF Label::fittingSize(double maxWidth) const
+{
+    if (!m_wrapsWords || m_text.isEmpty())
+        return fittingSize();
+    const QFontMetricsF metrics(m_font);
+    const double lineWidth = std::max(1.0, maxWidth - 2 * horizontalMargin);
+    const QRectF lines = metrics.boundingRect(QRectF(0, 0, lineWidth, 1e6), Qt::TextWordWrap, m_text);
+    return QSizeF(std::ceil(lines.width()) + 2 * horizontalMargin,
+        std::max(std::ceil(lines.height()), std::ceil(metrics.height())));
+}
+
 QSizeF Label::fittingSize() const
 {
     const QFontMetricsF metrics(m_font);
@@ -59,6 +76,10 @@ void Label::draw(QPainter& painter, const QRectF& dirtyRect)
     painter.setFont(m_font);
     painter.setPen(m_textColor);
     const QRectF area(horizontalMargin, 0, width() - 2 * horizontalMargin, height());
+    if (m_wrapsWords) {
+        painter.drawText(area, m_alignment | Qt::AlignVCenter | Qt::TextWordWrap, m_text);
+        return;
+    }
     const QString shown = m_elideMode == Qt::ElideNone
         ? m_text
         : QFontMetricsF(m_font).elidedText(m_text, m_elideMode, std::max(0.0, area.width()));

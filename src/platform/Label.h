@@ -7,8 +7,8 @@
 
 namespace mosaro {
 
-// A one-line text label that draws itself, so its alpha and colour are ours: the text, its font
-// and colour, and a size that fits the text.
+// A text label that draws itself, so its alpha and colour are ours: the text, its font and
+// colour, and a size that fits the text. It shows one line unless it wraps words.
 class Label : public View
 {
     Q_OBJECT
@@ -26,9 +26,14 @@ public:
     Qt::Alignment alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment horizontal);
     void setElideMode(Qt::TextElideMode mode);
+    // A label that wraps words breaks its text into lines that fit its width, and starts a new
+    // line at each line break of the text.
+    void setWrapsWords(bool wraps);
 
-    // The size the text needs, with the small side margins a system label has.
+    // The size the text needs, with the small side margins a system label has: on one line, or,
+    // when the label wraps words, in lines no wider than maxWidth (margins included).
     QSizeF fittingSize() const;
+    QSizeF fittingSize(double maxWidth) const;
     void sizeToFit() { setFrameSize(fittingSize()); }
 
     static constexpr double horizontalMargin = 2;
@@ -42,6 +47,7 @@ private:
     QColor m_textColor = Qt::white;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     Qt::TextElideMode m_elideMode = Qt::ElideNone;
+    bool m_wrapsWords = false;
 };
 
 } // namespace mosaro

@@ -48,6 +48,7 @@ void SettingsStore::open(const QString& filePath)
     m_privateFolder.reset();
     m_filePath = filePath;
     // Another file has its own troubles to tell.
+    forgetPending();
     m_toldSetAside = false;
     m_toldUnsaved = false;
     load();
@@ -62,6 +63,7 @@ void SettingsStore::reload()
 
 void SettingsStore::usePrivateStore()
 {
+    forgetPending();
     // QTemporaryDir makes its folder with mode 0700.
     auto folder
         = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mosaro-settings-XXXXXX"));
@@ -129,6 +131,15 @@ std::optional<QJsonObject> SettingsStore::parse(QByteArrayView contents)
     return document.object();
 }
 
+QString SettingsStore::setAsideNotice(const QString& filePath, bool setAsideAlready)
+{
+    const QString aside = QFileInfo(filePath).fileName() + QLatin1String(setAsideSuffix);
+    const QString kept = setAsideAlready
+        ? QStringLiteral("The old file is kept as %1.").arg(aside)
+        : QStringLiteral("The old file will be kept as %1 once a setting changes.").arg(aside);
+    return QStringLiteral("Settings could not be read, so Mosaro started with its defaults. ") + kept;
+}
+
 void SettingsStore::setAside(const QString& reason)
 {
     // The file is moved aside at the first write, never overwritten; the person learns now that
@@ -136,7 +147,12 @@ void SettingsStore::setAside(const QString& reason)
     m_unreadableFileOnDisk = true;
     qWarning("mosaro: settings file %s cannot be read (%s); starting afresh", qPrintable(m_filePath),
         qPrintable(reason));
-    notice(QString::fromLatin1(setAsideNotice), m_toldSetAside);
+    if (std::exchange(m_toldSetAside, true))
+        return;
+    if (m_noticeHandler)
+        m_noticeHandler(setAsideNotice(m_filePath, false));
+    else
+        m_setAsideNoticePending = true;
 }
 
 void SettingsStore::setNoticeHandler(std::function<void(const QString&)> handler)
@@ -144,20 +160,39 @@ void SettingsStore::setNoticeHandler(std::function<void(const QString&)> handler
     m_noticeHandler = std::move(handler);
     if (!m_noticeHandler)
         return;
+    // Worded now: the first change (at start-up, say) may have moved the file aside meanwhile.
+    if (std::exchange(m_setAsideNoticePending, false))
+        m_noticeHandler(setAsideNotice(m_filePath, !m_unreadableFileOnDisk));
     const QStringList pending = std::exchange(m_pendingNotices, {});
     for (const QString& text : pending)
         m_noticeHandler(text);
 }
 
-void SettingsStore::notice(const QString& text, bool& told)
+void SettingsStore::forgetPending()
 {
-    if (told)
-        return;
-    told = true;
-    if (m_noticeHandler)
-        m_noticeHandler(text);
+    m_setAsideNoticePending = false;
+    m_pendingNotices.clear();
+    m_writeHeld = false;
+}
+
+SettingsStore::Batch::Batch(SettingsStore& store)
+    : m_store(store)
+{
+    ++m_store.m_batchDepth;
+}
+
+SettingsStore::Batch::~Batch()
+{
+    if (--m_store.m_batchDepth == 0 && std::exchange(m_store.m_writeHeld, false))
+        m_store.write();
+}
+
+void SettingsStore::changed()
+{
+    if (m_batchDepth > 0)
+        m_writeHeld = true;
     else
-        m_pendingNotices.append(text);
+        write();
 }
 
 void SettingsStore::write()
@@ -169,7 +204,7 @@ void SettingsStore::write()
     if (m_unreadableFileOnDisk) {
         // Whatever the file held is kept beside the new one, not overwritten.
         const QByteArray path = QFile::encodeName(m_filePath);
-        const QByteArray aside = QFile::encodeName(m_filePath + QStringLiteral(".unreadable"));
+        const QByteArray aside = QFile::encodeName(m_filePath + QLatin1String(setAsideSuffix));
         int moved = ::rename(path.constData(), aside.constData());
         if (moved != 0 && errno == ENOTDIR) {
             // A folder in the way of an older set-aside file: the newer one is kept.
@@ -188,9 +223,18 @@ void SettingsStore::write()
 
 void SettingsStore::writeFailed(const QString& reason)
 {
+    // The same failure again (a slider dragged over a full disk fails at every step) is not
+    // printed again until a write has got through; another one is.
+    if (m_lastWriteError != reason)
+        qWarning("mosaro: settings not saved to %s: %s", qPrintable(m_filePath), qPrintable(reason));
     m_lastWriteError = reason;
-    qWarning("mosaro: settings not saved to %s: %s", qPrintable(m_filePath), qPrintable(reason));
-    notice(QString::fromLatin1(unsavedNotice) + QStringLiteral(": ") + reason, m_toldUnsaved);
+    if (std::exchange(m_toldUnsaved, true))
+        return;
+    const QString text = QString::fromLatin1(unsavedNotice) + QStringLiteral(": ") + reason;
+    if (m_noticeHandler)
+        m_noticeHandler(text);
+    else
+        m_pendingNotices.append(text);
 }
 
 std::optional<bool> SettingsStore::boolValue(const QString& key) const
@@ -262,7 +306,7 @@ std::optional<std::map<QString, QString>> SettingsStore::stringMap(const QString
 void SettingsStore::setValue(const QString& key, const QJsonValue& value)
 {
     m_values.insert(key, value);
-    write();
+    changed();
 }
 
 void SettingsStore::setNumberArray(const QString& key, const std::vector<double>& values)
@@ -284,7 +328,7 @@ void SettingsStore::setStringMap(const QString& key, const std::map<QString, QSt
 void SettingsStore::remove(const QString& key)
 {
     m_values.remove(key);
-    write();
+    changed();
 }
 
 } // namespace mosaro

@@ -61,7 +61,21 @@ public:
     // An object whose every value is a string.
     std::optional<std::map<QString, QString>> stringMap(const QString& key) const;
 
-    // Each write stores the value and rewrites the file at once.
+    // Holds back the file writes of the changes made while it lives and makes them one when the
+    // outermost one goes: the values one click sets are written, and fail, together.
+    class Batch
+    {
+    public:
+        explicit Batch(SettingsStore& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        SettingsStore& m_store;
+    };
+
+    // Each write stores the value and rewrites the file at once (within a batch, when it ends).
     void setValue(const QString& key, const QJsonValue& value);
     void setBool(const QString& key, bool value) { setValue(key, value); }
     void setInteger(const QString& key, long long value) { setValue(key, QJsonValue(qint64(value))); }
@@ -71,13 +85,16 @@ public:
     void setStringMap(const QString& key, const std::map<QString, QString>& values);
     void remove(const QString& key);
 
-    // What the person is told, once per process each, when the settings file cannot be read (it
-    // is set aside at the first write) or a change could not be written (followed by ": " and the
-    // system's reason): a lost preference must not pass silently.
-    static constexpr const char* setAsideNotice = "Settings could not be read and start afresh";
+    // What the person is told, once per file each, when the settings file cannot be read or a
+    // change could not be written (followed by ": " and the system's reason): a lost preference
+    // must not pass silently. The file that cannot be read is moved aside, under its name with
+    // setAsideSuffix, at the first write; the notice says where it is, or will be once a setting
+    // changes.
+    static QString setAsideNotice(const QString& filePath, bool setAsideAlready);
+    static constexpr const char* setAsideSuffix = ".unreadable";
     static constexpr const char* unsavedNotice = "Settings could not be saved";
     // Receives those notices on the main thread; ones raised before a receiver was set are
-    // handed to it at once.
+    // handed to it at once, worded as things stand then.
     void setNoticeHandler(std::function<void(const QString&)> handler);
 
     // The reason the last write did not reach the disk, or none when it did.
@@ -95,8 +112,11 @@ private:
     void load();
     void readContents(QByteArrayView contents);
     void setAside(const QString& reason);
+    void changed();
     void write();
     void writeFailed(const QString& reason);
+    // Switching files: what was held back or not yet told concerns the file left.
+    void forgetPending();
 
     QString m_filePath;
     QJsonObject m_values;
@@ -106,11 +126,14 @@ private:
     std::unique_ptr<QTemporaryDir> m_privateFolder;
     quint64 m_generation = 0;
     std::optional<QString> m_lastWriteError;
-    void notice(const QString& text, bool& told);
     std::function<void(const QString&)> m_noticeHandler;
+    // Raised before a receiver was set: whether the file was found unreadable, and the failures.
+    bool m_setAsideNoticePending = false;
     QStringList m_pendingNotices;
     bool m_toldSetAside = false;
     bool m_toldUnsaved = false;
+    int m_batchDepth = 0;
+    bool m_writeHeld = false;
 };
 
 } // namespace mosaro

@@ -153,7 +153,7 @@ void BoardController::buildViews()
     m_noticeLabel->setCornerRadius(6);
     m_noticeLabel->setBorder(1, QColor::fromRgbF(0.95f, 0.68f, 0.25f, 0.7f));
     m_noticeLabel->setAlignment(Qt::AlignHCenter);
-    m_noticeLabel->setElideMode(Qt::ElideMiddle);
+    m_noticeLabel->setWrapsWords(true);
     m_noticeLabel->setAlphaValue(0);
 
     content->addSubview(m_statusLabel);
@@ -333,8 +333,10 @@ void BoardController::layoutOverlays()
     m_toastLabel->setFrameOrigin(QPointF(plate.x() + (plate.width() - tw) * 0.5, plate.y() + 6));
 
     // Below the toast's place, so the toast of the action that caused a notice never covers it.
-    const QSizeF notice = m_noticeLabel->fittingSize();
-    const double nw = std::min(notice.width() + 24, std::max(0.0, W - 32));
+    // Its sentences wrap to the window's width rather than lose their middle.
+    const double noticeWidth = std::max(0.0, W - 32);
+    const QSizeF notice = m_noticeLabel->fittingSize(noticeWidth - 24);
+    const double nw = std::min(notice.width() + 24, noticeWidth);
     const double nh = notice.height() + 12;
     m_noticeLabel->setFrame(QRectF((W - nw) * 0.5, plate.y() - 8 - nh, nw, nh));
 
@@ -508,7 +510,8 @@ void BoardController::showNotice(const QString& message)
     if (!m_noticeLabel)
         return;
     const bool shown = m_noticeTimer.isPending() && !m_noticeLabel->text().isEmpty();
-    m_noticeLabel->setText(shown ? m_noticeLabel->text() + QStringLiteral("  \u00B7  ") + message : message);
+    // Each notice on a line of its own.
+    m_noticeLabel->setText(shown ? m_noticeLabel->text() + QLatin1Char('\n') + message : message);
     layoutOverlays();
     m_noticeLabel->animateAlphaValue(1, toastFadeIn);
     QPointer<BoardController> self(this);

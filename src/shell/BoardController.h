@@ -136,7 +136,7 @@ public:
     void toast(const QString& message);
     // Trouble the person must not miss (settings that were not read or not saved): a plate just
     // below where toasts appear, shown for noticeDuration, which no toast replaces; a second
-    // notice while one is shown joins it.
+    // notice while one is shown joins it on a line of its own.
     void showNotice(const QString& message);
 
     // Stores the content size for the next window; nothing in full screen.

@@ -2,6 +2,7 @@
 
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
+#include "platform/SettingsStore.h"
 #include "shell/BoardController.h"
 #include "stores/AppSettings.h"
 
@@ -131,11 +132,15 @@ void SettingsWindowController::changed()
     if (m_loading)
         return;
     AppSettings& settings = AppSettings::shared();
-    settings.setWindowOpacity(opacityValue());
-    settings.setFlipPivot(pivotAt(m_pivotPopup->currentIndex()));
-    settings.setFocusFlipPivot(pivotAt(m_focusPivotPopup->currentIndex()));
-    settings.setKeepAspectRatio(m_keepAspectCheck->isChecked());
-    settings.setShowTooltips(m_tooltipsCheck->isChecked());
+    // Every control's value is stored, and the file written once.
+    {
+        const SettingsStore::Batch oneWrite(SettingsStore::shared());
+        settings.setWindowOpacity(opacityValue());
+        settings.setFlipPivot(pivotAt(m_pivotPopup->currentIndex()));
+        settings.setFocusFlipPivot(pivotAt(m_focusPivotPopup->currentIndex()));
+        settings.setKeepAspectRatio(m_keepAspectCheck->isChecked());
+        settings.setShowTooltips(m_tooltipsCheck->isChecked());
+    }
     if (controller)
         controller->applySettingsFromUI();
 }

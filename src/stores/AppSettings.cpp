@@ -90,6 +90,7 @@ void AppSettings::setExportFormat(ExportImageFormat value)
 
 void AppSettings::resetToDefaults()
 {
+    const SettingsStore::Batch oneWrite(*m_store);
     setBackground(defaultBackground);
     setAlwaysOnTop(false);
     setWindowOpacity(defaultWindowOpacity);

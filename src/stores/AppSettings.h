@@ -40,7 +40,7 @@ public:
     void setFocusFlipPivot(FlipPivot value);
     void setExportFormat(ExportImageFormat value);
 
-    // Every field back to its default, each written through in table order.
+    // Every field back to its default, written through together.
     void resetToDefaults();
 
     static constexpr RGBA defaultBackground{0.11, 0.11, 0.12, 1};

@@ -292,6 +292,7 @@ void migrateDefaultsIfNeeded()
     const long long version = store.integerValue(defaultsVersionKey).value_or(0);
     if (version >= currentDefaultsVersion)
         return;
+    const SettingsStore::Batch oneWrite(store);
     // These commands got new default keys in version 2; old overrides would hide them.
     static const char* const changed[]
         = {"flipBoard", "grayscaleImages", "lockBoard", "flipH", "imageRotateLeft45", "imageRotateRight45",

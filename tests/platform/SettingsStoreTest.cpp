@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/CheckMode.h"
+#include "platform/FileSystemCalls.h"
 #include "support/FileFaults.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -206,7 +208,7 @@ TEST(SettingsStore, UnreadableFileIsToldAndSetAsideNotOverwritten)
 
         QStringList told;
         store.setNoticeHandler([&](const QString& text) { told.append(text); });
-        EXPECT_EQ(told, QStringList{QString::fromLatin1(SettingsStore::setAsideNotice)})
+        EXPECT_EQ(told, QStringList{SettingsStore::setAsideNotice(path, false)})
             << "told at start, before anything is written";
         EXPECT_FALSE(store.contains("anything"));
         const QFileInfo before(path);
@@ -316,10 +318,9 @@ TEST(SettingsStore, AFileOrFolderThatMayNotBeReadIsTold)
         QStringList told; // the notices, then the last write's error or "saved"
     };
     const Case cases[] = {
-        {"a file", "settings.json", {QString::fromLatin1(SettingsStore::setAsideNotice), "saved"}},
+        {"a file", "settings.json", {"settings.json", "saved"}},
         {"a folder", "mosaro/settings.json",
-            {QString::fromLatin1(SettingsStore::setAsideNotice), unsaved,
-                QString::fromLocal8Bit(std::strerror(EACCES))}},
+            {"mosaro/settings.json", unsaved, QString::fromLocal8Bit(std::strerror(EACCES))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,7 +339,9 @@ TEST(SettingsStore, AFileOrFolderThatMayNotBeReadIsTold)
             return lines;
         });
         ::chmod(QFile::encodeName(locked).constData(), 0700);
-        EXPECT_EQ(told, c.told);
+        QStringList expected = c.told;
+        expected[0] = SettingsStore::setAsideNotice(folder.filePath(expected[0]), false);
+        EXPECT_EQ(told, expected);
         // What could not be read is kept, beside the new file or in place.
         const QString kept = QFileInfo::exists(path + ".unreadable") ? path + ".unreadable" : path;
         EXPECT_EQ(readFile(kept), typedFixture);
@@ -398,4 +401,126 @@ TEST(SettingsStore, AFailedWriteIsToldOnceAndLeavesTheFileWhole)
     unwritable.setNoticeHandler([&](const QString& text) { late.append(text); });
     unwritable.setBool("flag", false);
     EXPECT_EQ(late.size(), 1);
+}
+
+// The notice says where the unreadable file is, as things stand when it is told: at start-up the
+// first change may already have moved it aside before any window could show the notice.
+TEST(SettingsStore, TheNoticeSaysWhereTheUnreadableFileIs)
+{
+    const QString intro = QStringLiteral("Settings could not be read, so Mosaro started with its defaults. ");
+    struct Case
+    {
+        const char* name;
+        bool writeBeforeTold;
+        QString told;
+    };
+    const Case cases[] = {
+        {"told before anything is written", false,
+            intro + "The old file will be kept as settings.json.unreadable once a setting changes."},
+        {"written before it is told", true, intro + "The old file is kept as settings.json.unreadable."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("settings.json"));
+        const QString aside = path + QStringLiteral(".unreadable");
+        writeFile(path, "{ not json");
+        SettingsStore store(path);
+        if (c.writeBeforeTold)
+            store.setBool("flag", true);
+        QStringList told;
+        bool setAsideWhenTold = false;
+        store.setNoticeHandler([&](const QString& text) {
+            told.append(text);
+            setAsideWhenTold = QFileInfo::exists(aside);
+        });
+        EXPECT_EQ(told, QStringList{c.told});
+        EXPECT_EQ(setAsideWhenTold, c.writeBeforeTold);
+        store.setBool("flag", false);
+        EXPECT_EQ(readFile(aside), QByteArray("{ not json"));
+        EXPECT_EQ(told.size(), 1);
+    }
+}
+
+namespace {
+
+// The warnings printed while it lives that name the settings file.
+class SettingsWarnings
+{
+public:
+    SettingsWarnings()
+    {
+        s_lines = &m_lines;
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains(QStringLiteral("settings not saved")))
+                s_lines->append(text);
+        });
+    }
+    ~SettingsWarnings()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    const QStringList& lines() const { return m_lines; }
+
+private:
+    static inline QStringList* s_lines = nullptr;
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace
+
+// Values set together are written once, so a failure is printed once; the same failure again is
+// not printed until a write gets through, and a different one is.
+TEST(SettingsStore, OneFailureIsPrintedOnce)
+{
+    QTemporaryDir folder;
+    SettingsStore store(folder.filePath(QStringLiteral("settings.json")));
+    int writes = 0;
+    int failWith = ENOSPC;
+    FileSystemCalls::StandIns disk;
+    disk.writeAt = [&](int fd, const void* data, size_t size, off_t offset) -> ssize_t {
+        ++writes;
+        if (failWith == 0)
+            return FileSystemCalls::System::writeAt(fd, data, size, offset);
+        errno = failWith;
+        return -1;
+    };
+    FileSystemCalls::setStandInsForTesting(std::move(disk));
+    SettingsWarnings warnings;
+    const auto printed = [&warnings](int reason) {
+        return std::count_if(warnings.lines().begin(), warnings.lines().end(), [reason](const QString& line) {
+            return line.endsWith(QString::fromLocal8Bit(std::strerror(reason)));
+        });
+    };
+
+    {
+        const SettingsStore::Batch together(store);
+        for (int i = 0; i < 5; ++i)
+            store.setInteger(QStringLiteral("value%1").arg(i), i);
+        EXPECT_EQ(writes, 0) << "held back until the batch ends";
+    }
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(warnings.lines().size(), 1);
+
+    store.setBool("flag", true);
+    store.remove("flag");
+    EXPECT_EQ(writes, 3);
+    EXPECT_EQ(warnings.lines().size(), 1) << "the same failure again";
+
+    failWith = EFBIG;
+    store.setBool("flag", true);
+    EXPECT_EQ(printed(EFBIG), 1) << "a different failure";
+
+    failWith = 0;
+    store.setBool("flag", false);
+    EXPECT_EQ(store.lastWriteError(), std::nullopt);
+    failWith = ENOSPC;
+    store.setBool("flag", true);
+    EXPECT_EQ(printed(ENOSPC), 2) << "the first failure after a write that got through";
+    EXPECT_EQ(warnings.lines().size(), 3);
+    FileSystemCalls::setStandInsForTesting({});
+    EXPECT_EQ(SettingsStore(store.filePath()).integerValue("value4"), 4)
+        << "the batch's values were all written";
 }

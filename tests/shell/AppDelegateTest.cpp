@@ -7,9 +7,12 @@
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
 #include "shell/PassthroughLabel.h"
+#include "stores/ShortcutStore.h"
 #include "support/FileFaults.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -259,7 +262,9 @@ TEST_F(AppDelegateTest, LaunchFilesGoOnPastADocumentThatCannotBeOpened)
 }
 
 // A settings file that cannot be read, then a change that cannot be saved: each is told once in
-// the window, on a plate of its own that the toast of the action that wrote does not replace.
+// the window, on a plate of its own that the toast of the action that wrote does not replace. As
+// at start-up, the shortcut defaults are brought up to date before the window opens, which moves
+// the unreadable file aside, and the notice says so.
 TEST_F(AppDelegateTest, SettingsTroubleIsToldInTheWindowBesideTheToast)
 {
     QTemporaryDir folder;
@@ -270,7 +275,9 @@ TEST_F(AppDelegateTest, SettingsTroubleIsToldInTheWindowBesideTheToast)
         garbage.write("{ not json");
     }
     SettingsStore::shared().open(path);
-    const QString unreadable = QString::fromLatin1(SettingsStore::setAsideNotice);
+    ShortcutStore::migrateDefaultsIfNeeded();
+    ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral(".unreadable")));
+    const QString unreadable = SettingsStore::setAsideNotice(path, true);
     const QString unsaved = QString::fromLatin1(SettingsStore::unsavedNotice) + QStringLiteral(": ")
         + QString::fromLocal8Bit(std::strerror(ENOSPC));
     {
@@ -287,11 +294,18 @@ TEST_F(AppDelegateTest, SettingsTroubleIsToldInTheWindowBesideTheToast)
             controller->execute(QStringLiteral("alwaysOnTop"));
         }
         EXPECT_EQ(controller->toastMessageForTesting(), QStringLiteral("Normal window"));
-        EXPECT_EQ(notice->text(), unreadable + QStringLiteral("  \u00B7  ") + unsaved) << "each told once";
+        EXPECT_EQ(notice->text(), unreadable + QLatin1Char('\n') + unsaved) << "each told once";
         EXPECT_EQ(notice->alphaValue(), 1);
-        EXPECT_FALSE(notice->frame().intersects(controller->toastLabelForTesting()->frame()));
-        EXPECT_GE(notice->frame().width(), notice->fittingSize().width())
-            << "the whole text fits in a window this wide";
+        // Narrow or wide, the window shows every word: the lines wrap inside it.
+        for (const double width : {900.0, 400.0}) {
+            controller->window()->setContentSize(QSizeF(width, 600));
+            controller->layoutOverlays();
+            const QRectF frame = notice->frame();
+            EXPECT_FALSE(frame.intersects(controller->toastLabelForTesting()->frame())) << width;
+            EXPECT_TRUE(controller->window()->contentView()->bounds().contains(frame)) << width;
+            EXPECT_GE(frame.height(), notice->fittingSize(frame.width()).height()) << width;
+            EXPECT_GE(frame.height(), 2 * QFontMetricsF(notice->font()).height()) << "a line each";
+        }
     }
     SettingsStore::shared().usePrivateStore();
 }

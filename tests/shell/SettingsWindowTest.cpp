@@ -1,5 +1,6 @@
 #include "canvas/BottomControls.h"
 #include "canvas/HoverButton.h"
+#include "platform/FileSystemCalls.h"
 #include "platform/SettingsStore.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSlider>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace mosaro;
@@ -78,6 +80,28 @@ TEST_F(SettingsWindowTest, ChangesAreStoredAndAppliedAtOnce)
     settings->keepAspectCheck()->setChecked(true);
     EXPECT_EQ(store().boolValue(AppSettings::keepAspectRatioKey), true);
     EXPECT_TRUE(AppSettings::shared().keepAspectRatio());
+}
+
+// A click stores every control's value, or every default, in one write of the file: a disk that
+// refuses it fails once per click.
+TEST_F(SettingsWindowTest, OneClickIsOneWrite)
+{
+    int writes = 0;
+    FileSystemCalls::StandIns fullDisk;
+    fullDisk.writeAt = [&writes](int, const void*, size_t, off_t) -> ssize_t {
+        ++writes;
+        errno = ENOSPC;
+        return -1;
+    };
+    FileSystemCalls::setStandInsForTesting(std::move(fullDisk));
+    settings->keepAspectCheck()->setChecked(true);
+    EXPECT_EQ(writes, 1);
+    settings->resetButton()->click();
+    EXPECT_EQ(writes, 2);
+    FileSystemCalls::setStandInsForTesting({});
+    EXPECT_TRUE(store().lastWriteError());
+    settings->keepAspectCheck()->setChecked(true);
+    EXPECT_EQ(SettingsStore(store().filePath()).boolValue(AppSettings::keepAspectRatioKey), true);
 }
 
 TEST_F(SettingsWindowTest, TooltipsFollowTheCheckBox)
