@@ -50,14 +50,22 @@ void Label::setWrapsWords(bool wraps)
     update();
 }
 
+void Label::setHorizontalMargin(double margin)
+{
+    m_horizontalMargin = margin;
+    update();
+}
+
 QSizeF Label::fittingSize(double maxWidth) const
 {
     if (!m_wrapsWords || m_text.isEmpty())
         return fittingSize();
     const QFontMetricsF metrics(m_font);
-    const double lineWidth = std::max(1.0, maxWidth - 2 * horizontalMargin);
+    // Whole points, so the widest line rounded up still fits the width the lines were broken at:
+    // text wrapped again at any width from its widest line to that one breaks the same way.
+    const double lineWidth = std::max(1.0, std::floor(maxWidth - 2 * m_horizontalMargin));
     const QRectF lines = metrics.boundingRect(QRectF(0, 0, lineWidth, 1e6), Qt::TextWordWrap, m_text);
-    return QSizeF(std::ceil(lines.width()) + 2 * horizontalMargin,
+    return QSizeF(std::ceil(lines.width()) + 2 * m_horizontalMargin,
         std::max(std::ceil(lines.height()), std::ceil(metrics.height())));
 }
 
@@ -65,7 +73,7 @@ QSizeF Label::fittingSize() const
 {
     const QFontMetricsF metrics(m_font);
     const double width = m_text.isEmpty() ? 0 : std::ceil(metrics.horizontalAdvance(m_text));
-    return QSizeF(width + 2 * horizontalMargin, std::ceil(metrics.height()));
+    return QSizeF(width + 2 * m_horizontalMargin, std::ceil(metrics.height()));
 }
 
 void Label::draw(QPainter& painter, const QRectF& dirtyRect)
@@ -75,7 +83,7 @@ void Label::draw(QPainter& painter, const QRectF& dirtyRect)
         return;
     painter.setFont(m_font);
     painter.setPen(m_textColor);
-    const QRectF area(horizontalMargin, 0, width() - 2 * horizontalMargin, height());
+    const QRectF area(m_horizontalMargin, 0, width() - 2 * m_horizontalMargin, height());
     if (m_wrapsWords) {
         painter.drawText(area, m_alignment | Qt::AlignVCenter | Qt::TextWordWrap, m_text);
         return;

@@ -29,9 +29,13 @@ public:
     // A label that wraps words breaks its text into lines that fit its width, and starts a new
     // line at each line break of the text.
     void setWrapsWords(bool wraps);
+    // The room kept free at each side of the text: the small margin a system label has, unless
+    // set (a label that is its own plate keeps more).
+    void setHorizontalMargin(double margin);
 
-    // The size the text needs, with the small side margins a system label has: on one line, or,
-    // when the label wraps words, in lines no wider than maxWidth (margins included).
+    // The size the text needs with its side margins: on one line, or, when the label wraps words,
+    // in lines that keep the label no wider than maxWidth. A label of that size shows the same
+    // lines.
     QSizeF fittingSize() const;
     QSizeF fittingSize(double maxWidth) const;
     void sizeToFit() { setFrameSize(fittingSize()); }
@@ -48,6 +52,7 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft;
     Qt::TextElideMode m_elideMode = Qt::ElideNone;
     bool m_wrapsWords = false;
+    double m_horizontalMargin = horizontalMargin;
 };
 
 } // namespace mosaro

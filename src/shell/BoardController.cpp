@@ -154,6 +154,7 @@ void BoardController::buildViews()
     m_noticeLabel->setBorder(1, QColor::fromRgbF(0.95f, 0.68f, 0.25f, 0.7f));
     m_noticeLabel->setAlignment(Qt::AlignHCenter);
     m_noticeLabel->setWrapsWords(true);
+    m_noticeLabel->setHorizontalMargin(noticePadding);
     m_noticeLabel->setAlphaValue(0);
 
     content->addSubview(m_statusLabel);
@@ -335,8 +336,8 @@ void BoardController::layoutOverlays()
     // Below the toast's place, so the toast of the action that caused a notice never covers it.
     // Its sentences wrap to the window's width rather than lose their middle.
     const double noticeWidth = std::max(0.0, W - 32);
-    const QSizeF notice = m_noticeLabel->fittingSize(noticeWidth - 24);
-    const double nw = std::min(notice.width() + 24, noticeWidth);
+    const QSizeF notice = m_noticeLabel->fittingSize(noticeWidth);
+    const double nw = std::min(notice.width(), noticeWidth);
     const double nh = notice.height() + 12;
     m_noticeLabel->setFrame(QRectF((W - nw) * 0.5, plate.y() - 8 - nh, nw, nh));
 

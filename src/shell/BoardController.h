@@ -88,6 +88,8 @@ public:
     static constexpr double statusLabelAlpha = 0.65;
     static constexpr double toastLabelAlpha = 0.9;
     static constexpr double noticeDuration = 8;
+    // The room at each side of a notice's text on its plate.
+    static constexpr double noticePadding = 14;
 
     // The window, while it is open or closed but not yet released.
     MosaroWindow* window() const { return m_window.get(); }

@@ -1,6 +1,7 @@
 #include "platform/Label.h"
 #include "platform/View.h"
 
+#include <QFontMetricsF>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -116,4 +117,31 @@ TEST(Label, SizesToItsText)
     EXPECT_GT(label.frame().width(), shortSize.width());
     EXPECT_EQ(label.frame().height(), shortSize.height());
     EXPECT_GT(shortSize.width(), 0);
+}
+
+// A label that wraps words breaks its lines to fit the width it may take, and once given the size
+// it asked for it breaks them the same way: it never needs more lines, and never runs a line into
+// its side margins by pulling up a word it had moved down.
+TEST(Label, WrapsToTheWidthItMayTake)
+{
+    Label label;
+    label.setWrapsWords(true);
+    label.setHorizontalMargin(14);
+    label.setText(
+        QStringLiteral("Settings could not be read, so Mosaro started with its defaults. The old file is "
+                       "kept as settings.json.unreadable.\nSettings could not be saved: No space left"));
+    const double line = QFontMetricsF(label.font()).height();
+    // From the width of the longest word on.
+    for (double maxWidth = 200; maxWidth <= 1400; maxWidth += 7.5) {
+        SCOPED_TRACE(maxWidth);
+        const QSizeF size = label.fittingSize(maxWidth);
+        EXPECT_LE(size.width(), maxWidth);
+        EXPECT_GE(size.height(), 2 * line) << "the text's own line break";
+        EXPECT_EQ(label.fittingSize(size.width()), size);
+    }
+    EXPECT_LT(label.fittingSize(400).width(), label.fittingSize(1400).width());
+    EXPECT_GT(label.fittingSize(400).height(), label.fittingSize(1400).height());
+
+    label.setWrapsWords(false);
+    EXPECT_EQ(label.fittingSize(400), label.fittingSize()) << "one line, however narrow";
 }
