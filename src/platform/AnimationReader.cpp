@@ -124,6 +124,8 @@ QImage AnimationReader::compose(int index) const
     }
 
     QImage result;
+    // A canvas kept from before holds what the frames before it drew.
+    bool drawnAny = start > 0;
     for (int i = start; i <= index; ++i) {
         if (i % m_interval == 0 && m_checkpoints[size_t(i / m_interval)].isNull())
             m_checkpoints[size_t(i / m_interval)] = base;
@@ -134,17 +136,21 @@ QImage AnimationReader::compose(int index) const
         // the frame is drawn onto it in place, without a copy.
         const bool keepBase = info.disposal == Disposal::previous;
         QImage drawn = keepBase ? base : std::move(base);
-        // A frame that does not decode leaves the canvas as it was, so later frames still show.
+        // A frame that does not decode leaves the canvas as it was: playing on, the frames
+        // before it stay up for its time and later frames still show. Only a canvas no frame
+        // has drawn on is no picture.
         if (!pixels.isNull()) {
             QPainter painter(&drawn);
             painter.setCompositionMode(info.blend == Blend::source ? QPainter::CompositionMode_Source
                                                                    : QPainter::CompositionMode_SourceOver);
             painter.drawImage(info.rect.topLeft(), pixels);
-        } else if (i == index) {
-            return {};
+            drawnAny = true;
         }
-        if (i == index)
+        if (i == index) {
+            if (!drawnAny)
+                return {};
             result = drawn;
+        }
         // The canvas the next frame is drawn on.
         switch (info.disposal) {
         case Disposal::none:

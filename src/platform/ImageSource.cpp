@@ -3,6 +3,7 @@
 #include "platform/AnimationReader.h"
 #include "platform/HeifReader.h"
 #include "platform/Image.h"
+#include "platform/JpegIntegrity.h"
 #include "platform/PngReduction.h"
 #include "platform/SvgSanitizer.h"
 #include "platform/TiffReduction.h"
@@ -262,6 +263,20 @@ QImage ImageSource::thumbnail(int index, int maxPixel, bool applyOrientation) co
         return readQt(index, QSize(), applyOrientation);
     // The scaled size is taken before orientation is applied, so it is the same either way.
     return readQt(index, reducedSize(declared), applyOrientation);
+}
+
+bool ImageSource::decodingHidesDamage() const
+{
+    return !m_animation && !m_heif && JpegIntegrity::claims(m_data);
+}
+
+bool ImageSource::decodes() const
+{
+    if (!isValid())
+        return false;
+    if (decodingHidesDamage())
+        return JpegIntegrity::check(m_data) != JpegIntegrity::Verdict::damaged;
+    return !thumbnail(0, checkPixels).isNull();
 }
 
 QImage ImageSource::readHeif(QSize scaled) const

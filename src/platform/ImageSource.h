@@ -49,6 +49,18 @@ public:
     // upright by the file's orientation tag; otherwise pixels are used as stored.
     QImage thumbnail(int index, int maxPixel, bool applyOrientation = false) const;
 
+    // Whether the first image's data decodes, proven by decoding all of it at a small size (for
+    // an animation, its first frame). A JPEG is checked for corrupt coded data as well, which
+    // its decoder would show as made-up pixels (see JpegIntegrity). A file cut short decodes
+    // when its decoder gives the part it holds (a JPEG shows the rest grey). Takes as long as a
+    // reduced decode of the whole data; nothing is kept.
+    bool decodes() const;
+    // True when a decode that gives a picture does not prove the data sound (JPEG): decodes()
+    // has to be asked as well.
+    bool decodingHidesDamage() const;
+    // The longest side of the picture decodes() makes.
+    static constexpr int checkPixels = 32;
+
     // The animation reader when the bytes are GIF, animated PNG or animated WebP.
     const AnimationReader* animation() const { return m_animation.get(); }
 
