@@ -125,8 +125,8 @@ std::vector<BoardItemPtr> importOnMainThread(const QStringList& paths)
     std::vector<BoardItemPtr> items;
     const auto read = ImageImport::readFilesWhileHandlingEvents(paths);
     for (qsizetype i = 0; i < paths.size(); ++i)
-        if (read[size_t(i)])
-            if (BoardItemPtr item = ImageImport::makeItem(*read[size_t(i)], paths[i], {}))
+        if (read[size_t(i)].loaded)
+            if (BoardItemPtr item = ImageImport::makeItem(*read[size_t(i)].loaded, paths[i], {}))
                 items.push_back(std::move(item));
     for (const BoardItemPtr& item : items) {
         if (const auto limit = item->availableDisplayLimit(900, false, true, {}))

@@ -69,8 +69,8 @@ void importFiftyPhotos(benchmark::State& state)
         const QStringList paths = ImageImport::imagePaths(urls);
         const auto files = ImageImport::readFiles(paths);
         for (qsizetype i = 0; i < paths.size(); ++i)
-            if (files[i])
-                items.push_back(ImageImport::makeItem(*files[i], paths[i], {}));
+            if (files[i].loaded)
+                items.push_back(ImageImport::makeItem(*files[i].loaded, paths[i], {}));
         for (const BoardItemPtr& item : items)
             item->availableDisplayLimit(request, false, true, [&published] { ++published; });
         const auto returned = std::chrono::steady_clock::now();

@@ -21,6 +21,10 @@ struct BoardItem::PictureIdentity
     QUuid previewID = QUuid::createUuid();
     // What the items showing this picture have decoded, while one of them holds it.
     std::weak_ptr<DisplayState> display;
+    // Whether the picture's data is known to decode; found out by the first decode for a view
+    // (or told by the import), and kept while the picture stays what it is.
+    enum class Decoding { unknown, decodes, fails };
+    Decoding decoding = Decoding::unknown;
 
     ~PictureIdentity() { previews().removeObject(previewID); }
 };
@@ -241,10 +245,12 @@ void BoardItem::pictureDidChange()
     written();
     // A picture other items or snapshot copies still show keeps its identity and what is decoded
     // for it; this item starts a new one.
-    if (m_picture.use_count() > 1)
+    if (m_picture.use_count() > 1) {
         m_picture = std::make_shared<PictureIdentity>();
-    else
+    } else {
         previews().removeObject(m_picture->previewID);
+        m_picture->decoding = PictureIdentity::Decoding::unknown;
+    }
     releaseDisplayImages();
 }
 
@@ -504,9 +510,27 @@ bool BoardItem::drawsWithoutTiers() const
     return (m_animation && m_animation->frameCount() >= 2) || (!m_originalData && !m_image);
 }
 
+bool BoardItem::pictureUndecodable() const
+{
+    if (m_kind != ItemKind::image)
+        return false;
+    if (m_picture->decoding == PictureIdentity::Decoding::fails)
+        return true;
+    // Bytes no decoder here reads, or an image string that is not base64: no picture at all.
+    return !m_image && !m_animation && (m_originalData || m_damagedImageString);
+}
+
+void BoardItem::setPictureDecodes()
+{
+    m_picture->decoding = PictureIdentity::Decoding::decodes;
+}
+
 std::optional<int> BoardItem::availableDisplayLimit(
     int request, bool needsImmediatePreview, bool allowDecode, std::function<void()> redraw, double urgency)
 {
+    // Nothing to wait for: the view draws the card that says so.
+    if (pictureUndecodable())
+        return std::nullopt;
     if (drawsWithoutTiers())
         return request;
     const QSizeF wh = imageSize();
@@ -573,31 +597,47 @@ void BoardItem::queueDecode(int target, int longest, std::function<void()> redra
     // The result belongs to the picture, not to this item object: an undo that replaced the item
     // by a copy in the meantime still gets it.
     std::weak_ptr<DisplayState> weakDisplay = m_display;
+    std::weak_ptr<PictureIdentity> weakPicture = m_picture;
+    // The first decode of a picture whose data nobody has checked checks it.
+    const bool checkData = m_picture->decoding == PictureIdentity::Decoding::unknown;
     const QUuid preview = previewID();
     auto job = std::make_shared<std::weak_ptr<DecodeJob>>();
     // A decode holds the whole picture at most (formats that cannot decode scaled).
     const size_t memoryCost = ImageCodec::decodeMemoryCost(bytes.value_or(QByteArray()), imageSize());
     d.pendingDecode = DecodingQueue::shared().add(
-        [bytes, image, target, longest, weakDisplay, preview, job, redraw = std::move(redraw)](
-            const DecodeJob& self) -> DecodingQueue::Publish {
+        [bytes, image, target, longest, checkData, weakDisplay, weakPicture, preview, job,
+            redraw = std::move(redraw)](const DecodeJob& self) -> DecodingQueue::Publish {
             if (self.isCancelled())
                 return {};
-            ImageRef picture = bytes ? ImageCodec::displayTier(*bytes, target, longest) : nullptr;
-            if (!picture && image && !self.isCancelled()) {
+            ImageCodec::DisplayDecode made;
+            if (bytes)
+                made = ImageCodec::displayTier(*bytes, target, longest, checkData);
+            if (!made.picture && image && !self.isCancelled()) {
+                // The picture itself stands in for bytes that give none; it alone then decides.
+                ImageCodec::DisplayDecode own;
                 if (image->holdsPixels())
-                    picture = target < longest ? ImageCodec::downsample(image, target) : image;
+                    own.picture = target < longest ? ImageCodec::downsample(image, target) : image;
                 else if (!bytes || image->data() != *bytes)
-                    picture = ImageCodec::displayTier(image->data(), target, longest);
+                    own = ImageCodec::displayTier(image->data(), target, longest, checkData);
+                else
+                    own = made;
+                made = own;
             }
             if (self.isCancelled())
                 return {};
-            return [picture, target, longest, weakDisplay, preview, job, redraw] {
+            return [made, target, longest, weakDisplay, weakPicture, preview, job, redraw] {
                 const std::shared_ptr<DisplayState> state = weakDisplay.lock();
                 const std::shared_ptr<DecodeJob> current = job->lock();
                 // Only the picture's current request publishes; a replaced one is ignored.
                 if (!state || !current || state->pendingDecode != current)
                     return;
-                state->publish(picture, target, longest, preview);
+                if (const std::shared_ptr<PictureIdentity> picture = weakPicture.lock()) {
+                    if (made.undecodable)
+                        picture->decoding = PictureIdentity::Decoding::fails;
+                    else if (made.verified)
+                        picture->decoding = PictureIdentity::Decoding::decodes;
+                }
+                state->publish(made.picture, target, longest, preview);
                 if (redraw)
                     redraw();
             };
@@ -647,6 +687,9 @@ ImageRef BoardItem::makeDisplaySource(std::optional<int> tier) const
 
 ImageRef BoardItem::croppedImage(std::optional<int> maxPixel)
 {
+    // Nothing is tried again on the calling thread for data known not to decode.
+    if (pictureUndecodable())
+        return nullptr;
     const QSizeF wh = imageSize();
     const int longest = int(std::max(wh.width(), wh.height()));
     const bool reduced = maxPixel && longest > *maxPixel;
@@ -692,6 +735,10 @@ ImageRef BoardItem::croppedImage(std::optional<int> maxPixel)
         if (!d.displaySource) {
             if (failedTier)
                 d.unmakeableLimit = requestTier;
+            // Every source was tried (the frame, the bytes, the picture): none gives one. A card
+            // that never had a picture is left as it is.
+            if (m_kind == ItemKind::image && (m_image || m_animation || m_originalData))
+                m_picture->decoding = PictureIdentity::Decoding::fails;
             return nullptr;
         }
     }

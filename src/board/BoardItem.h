@@ -352,7 +352,17 @@ public:
     // framed on the image decoding queue, `redraw` runs when it is in, and the framing made
     // before (or nothing) is given meanwhile.
     ImageRef focusSourceForView(int maxPixel, int outputLimit, std::function<void()> redraw);
+    // Whether the picture is known not to decode: there are bytes (or a damaged image string)
+    // but no picture, a decode for a view found the data damaged, or the picture could not be
+    // made at all. Views draw such an item as a card that says so rather than as one that is
+    // loading, and nothing is decoded for it again until its picture is written.
+    bool pictureUndecodable() const;
+    // The picture's data is known to decode (an import checks every file), so the first decode
+    // for a view need not check it again.
+    void setPictureDecodes();
+
     // Drops the decoded tier, the derived images, the pending decode and the failure record.
+    // What is known about the data decoding stays.
     void releaseDisplayImages();
     void releaseOffscreenDetail();
 

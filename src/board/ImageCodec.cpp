@@ -1,7 +1,9 @@
 #include "board/ImageCodec.h"
 
 #include "board/AnimatedImage.h"
+#include "platform/DecodingQueue.h"
 #include "platform/HeifReader.h"
+#include "platform/MemoryGate.h"
 #include "platform/RegularFile.h"
 #include "platform/TypeIdentifiers.h"
 
@@ -24,22 +26,47 @@ ImageRef decode(const ImageSource& source)
     return Image::fromData(source.data(), source.pixelSize(0));
 }
 
-std::optional<LoadedImage> loadAnimated(const QUrl& url)
+namespace {
+
+// The checks of files read together hold, between them, no more than a view's decodes may.
+MemoryGate& checkGate()
 {
-    if (!url.isLocalFile())
-        return std::nullopt;
-    return loadAnimated(url.toLocalFile());
+    static MemoryGate gate(DecodingQueue::defaultMemoryBudget);
+    return gate;
 }
 
-std::optional<LoadedImage> loadAnimated(const QString& path)
+std::optional<LoadedImage> refused(LoadFailure why, LoadFailure* failure)
+{
+    if (failure)
+        *failure = why;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<LoadedImage> loadAnimated(const QUrl& url, LoadFailure* failure)
+{
+    if (!url.isLocalFile())
+        return refused(LoadFailure::unreadable, failure);
+    return loadAnimated(url.toLocalFile(), failure);
+}
+
+std::optional<LoadedImage> loadAnimated(const QString& path, LoadFailure* failure)
 {
     RegularFile::Read read = RegularFile::read(path, RegularFile::maxImageFileBytes);
     if (!read.bytes)
-        return std::nullopt;
+        return refused(LoadFailure::unreadable, failure);
     QByteArray data = std::move(*read.bytes);
-    ImageRef image = decode(data);
-    if (!image)
-        return std::nullopt;
+    ImageRef image;
+    {
+        const ImageSource source(data);
+        image = decode(source);
+        if (!image)
+            return refused(LoadFailure::undecodable, failure);
+        const MemoryGate::Pass pass(checkGate(), decodeMemoryCost(data, QSizeF(image->size())));
+        if (!source.decodes())
+            return refused(LoadFailure::undecodable, failure);
+    }
     AnimationRef animation = AnimatedImage::make(data);
     return LoadedImage{std::move(image), std::move(data), std::move(animation)};
 }
@@ -54,12 +81,20 @@ std::optional<QString> uti(const QString& path)
     return TypeIdentifiers::forPath(path);
 }
 
-ImageRef displayTier(const QByteArray& data, int target, int longest)
+DisplayDecode displayTier(const QByteArray& data, int target, int longest, bool checkData)
 {
     const ImageSource source(data);
-    if (target < longest)
-        return thumbnail(source, 0, target);
-    return Image::fromPixels(source.image(0));
+    if (!source.isValid())
+        return {nullptr, true, false};
+    const bool checked = checkData && source.decodingHidesDamage();
+    if (checked && !source.decodes())
+        return {nullptr, true, false};
+    ImageRef picture = target < longest ? thumbnail(source, 0, target) : Image::fromPixels(source.image(0));
+    if (picture)
+        return {std::move(picture), false, checked || !source.decodingHidesDamage()};
+    // This size may be one the memory could not hold; only a small decode failing too, or the
+    // check above having passed, decides about the data.
+    return {nullptr, !checked && !source.decodes(), false};
 }
 
 size_t decodeMemoryCost(const QByteArray& data, QSizeF pixelSize)

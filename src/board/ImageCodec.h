@@ -28,10 +28,21 @@ struct LoadedImage
     AnimationRef animation; // present only for files of two or more images
 };
 
-// Reads a whole file and decodes it; nothing when it cannot be read or is not an image. Only a
-// regular file within RegularFile::maxImageFileBytes is read: FIFOs, devices and folders are not.
-std::optional<LoadedImage> loadAnimated(const QUrl& url);
-std::optional<LoadedImage> loadAnimated(const QString& path);
+// Why a file gave no picture.
+enum class LoadFailure {
+    unreadable, // not a regular file, over the size bound, or the system refused to read it
+    undecodable, // read, but not a picture in a format read here, or its data does not decode
+};
+
+// Reads a whole file, reads its header and checks that its first image decodes (the first frame
+// of an animation; ImageSource::decodes), so that a picture whose data is damaged is refused here
+// rather than shown as a card that never fills. Nothing, and the reason in `failure` when given,
+// when it cannot be read or gives no picture. Only a regular file within
+// RegularFile::maxImageFileBytes is read: FIFOs, devices and folders are not. Files read on several
+// threads at once check their data only while the decodes' memory stays within
+// DecodingQueue::defaultMemoryBudget.
+std::optional<LoadedImage> loadAnimated(const QUrl& url, LoadFailure* failure = nullptr);
+std::optional<LoadedImage> loadAnimated(const QString& path, LoadFailure* failure = nullptr);
 
 // The type identifier of a file's extension ("public.png"), or nothing.
 std::optional<QString> uti(const QUrl& url);
@@ -41,10 +52,23 @@ std::optional<QString> uti(const QString& path);
 // below 1 counts as 1); nothing when it does not decode.
 ImageRef thumbnail(const ImageSource& source, int index, int maxPixel);
 
+// What a decode for a view gave: the picture, or none and whether the data is at fault.
+struct DisplayDecode
+{
+    ImageRef picture;
+    // No picture can be had from the bytes at all (damaged, or not a picture read here), as
+    // opposed to this one size failing.
+    bool undecodable = false;
+    // The picture came, and the data it came from is known to be sound.
+    bool verified = false;
+};
+
 // The display tier `target` of the bytes' first image, whose longest side is `longest`: reduced
-// to the target when it is smaller, else the whole picture decoded now. Nothing when the bytes do
-// not decode. For the decoding queue: it may take long.
-ImageRef displayTier(const QByteArray& data, int target, int longest);
+// to the target when it is smaller, else the whole picture decoded now. With `checkData`, data
+// whose decoder hides damage (JPEG) is checked first (ImageSource::decodes); a tier that fails is
+// followed by that check, so that undecodable tells damaged data from a size that failed. For
+// the decoding queue: it may take long.
+DisplayDecode displayTier(const QByteArray& data, int target, int longest, bool checkData);
 
 // About how many bytes a decode of these bytes holds at its peak, for the decoding queue's budget.
 size_t decodeMemoryCost(const QByteArray& data, QSizeF pixelSize);

@@ -4,6 +4,7 @@
 #include "board/NoteStyle.h"
 #include "board/NoteTextLayout.h"
 #include "board/PicturePlacement.h"
+#include "board/UndecodableCard.h"
 #include "platform/Appearance.h"
 #include "platform/CostCache.h"
 #include "platform/DecodingQueue.h"
@@ -396,16 +397,19 @@ void drawItem(BoardItem& item, QPainter& painter, bool drawSelection, double zoo
     std::optional<int> displayPixelLimit, bool imagePending, bool smoothReduction,
     const std::function<void()>& redraw)
 {
-    // An item holding file bytes that this build cannot decode, or a damaged image string, has no
-    // picture to draw and would be invisible; it shows as the placeholder card instead, so it can
-    // still be found and moved.
-    const bool undecodable = item.kind() == ItemKind::image && !item.image() && !item.animation()
-        && (item.originalData() || item.damagedImageString());
+    // A picture that cannot be decoded has nothing to draw and would be invisible; its card says
+    // so, so that it can still be found and moved, and is not taken for one still loading.
     drawCard(item, painter, drawSelection, zoom, [&](const QRectF& card) {
-        if (imagePending || undecodable)
+        if (item.pictureUndecodable()) {
+            UndecodableCard::draw(painter, card, zoom);
+        } else if (imagePending) {
             painter.fillRect(card, placeholderColor());
-        else
+        } else {
             drawImage(item, painter, displayPixelLimit, smoothReduction, redraw);
+            // Making the picture found that nothing gives one (a frame and the file both fail).
+            if (item.pictureUndecodable())
+                UndecodableCard::draw(painter, card, zoom);
+        }
     });
 }
 

@@ -67,10 +67,11 @@ private:
 
 // Draws the item moved to its centre, turned by its card rotation and at its opacity: an image
 // at the display tier `displayPixelLimit` (nothing = full resolution) or, when `imagePending`,
-// a placeholder card; a note's text, laid out as far as the painter's device shows it; with
-// `drawSelection` an outline 1.5 view points wide at
-// `zoom` view points per board point. `smoothReduction` lets reduced pictures be smoothed. A
-// view passes `redraw`: a picture is then never scaled while it draws (see prescaledForView).
+// a placeholder card, or the card of a picture that cannot be decoded (UndecodableCard); a
+// note's text, laid out as far as the painter's device shows it; with `drawSelection` an outline
+// 1.5 view points wide at `zoom` view points per board point. `smoothReduction` lets reduced
+// pictures be smoothed. A view passes `redraw`: a picture is then never scaled while it draws
+// (see prescaledForView).
 void drawItem(BoardItem& item, QPainter& painter, bool drawSelection = false, double zoom = 1,
     std::optional<int> displayPixelLimit = std::nullopt, bool imagePending = false,
     bool smoothReduction = false, const std::function<void()>& redraw = {});

@@ -66,6 +66,8 @@ public:
     static constexpr QSizeF topBarSize{120, 36};
     // The longest side the Focus view asks an image for, and its wait before asking for it.
     static constexpr int focusPixelLimit = 4096;
+    // The share of the image area the card of a picture that cannot be decoded takes at most.
+    static constexpr double undecodableCardShare = 0.6;
     static constexpr double focusDetailDelay = 0.08;
     static constexpr double doubleClickSlop = 4;
     static constexpr double zoomDragRate = 0.004;
@@ -311,6 +313,8 @@ private:
 
     // The picture drawn for an item and its geometry; both read the same tier.
     ImageRef focusSource(BoardItem& item);
+    // In place of the picture: the card that says it cannot be decoded.
+    void drawUndecodable(QPainter& painter, const BoardItem& item);
     void clampPan();
     void zoomTo(double zoom, QPointF anchor);
     void updateToolbarState();

@@ -2,6 +2,7 @@
 
 #include "board/Renderer.h"
 #include "board/Scene.h"
+#include "board/UndecodableCard.h"
 #include "canvas/HoverButton.h"
 #include "focus/BottomBarView.h"
 #include "focus/DragButton.h"
@@ -213,8 +214,11 @@ void FocusView::draw(QPainter& painter, const QRectF&)
     if (!item)
         return;
     const ImageRef source = focusSource(*item);
-    if (!source || source->size().isEmpty())
+    if (!source || source->size().isEmpty()) {
+        if (item->pictureUndecodable())
+            drawUndecodable(painter, *item);
         return;
+    }
     const FocusGeometry g = FocusGeometry::of(*item, area.size(), QSizeF(source->size()));
     const double s = g.displayScale();
     const QSizeF drawn(source->width() * s, source->height() * s);
@@ -252,6 +256,22 @@ void FocusView::draw(QPainter& painter, const QRectF&)
     painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.06f), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void FocusView::drawUndecodable(QPainter& painter, const BoardItem& item)
+{
+    // The card takes the place the picture would, fitted into the image area and kept to a size
+    // that reads as a card rather than as the view itself.
+    const double inset = FocusGeometry::imageAreaInset;
+    const QRectF area = bounds().adjusted(inset, inset, -inset, -inset);
+    const QSizeF card = item.size().isEmpty() ? QSizeF(4, 3) : item.size();
+    const double scale
+        = undecodableCardShare * std::min(area.width() / card.width(), area.height() / card.height());
+    if (!(scale > 0) || !std::isfinite(scale))
+        return;
+    const QSizeF size(card.width() * scale, card.height() * scale);
+    UndecodableCard::draw(
+        painter, QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size));
 }
 
 // MARK: left-button gestures

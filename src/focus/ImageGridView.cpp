@@ -1,6 +1,7 @@
 #include "focus/ImageGridView.h"
 
 #include "board/PictureFraming.h"
+#include "board/UndecodableCard.h"
 #include "focus/GridAutoscroll.h"
 #include "focus/GridNavigator.h"
 #include "focus/ScrollView.h"
@@ -441,6 +442,11 @@ void ImageGridView::draw(QPainter& painter, const QRectF& dirtyRect)
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(
                 QRectF(r.center() - QPointF(size.width() / 2, size.height() / 2), size), image->pixels());
+            painter.restore();
+        } else if (cell.item->pictureUndecodable()) {
+            painter.save();
+            painter.setClipPath(path);
+            UndecodableCard::draw(painter, r);
             painter.restore();
         } else {
             painter.fillPath(path, QColor::fromRgbF(1, 1, 1, 0.06f));

@@ -20,6 +20,7 @@
 #include "platform/WindowDelegate.h"
 #include "shell/CommandContext.h"
 #include "shell/CommandMenus.h"
+#include "shell/ImageImport.h"
 #include "stores/AppViewMode.h"
 
 #include <functional>
@@ -276,7 +277,7 @@ public:
     // Imports pictures that have no file.
     void add(const std::vector<ImageRef>& images);
     // Appends the item of a file already read; false when it could not be read or decoded.
-    bool addImage(const std::optional<ImageCodec::LoadedImage>& file, const QString& path, QPointF center);
+    bool addImage(const ImageImport::FileRead& file, const QString& path, QPointF center);
     // The board point at the centre of the canvas.
     QPointF visibleBoardCenter() const;
     // Item copy and paste through the pasteboard (the general one unless replaced for checks).

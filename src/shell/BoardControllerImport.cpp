@@ -18,12 +18,11 @@ QPointF BoardController::visibleBoardCenter() const
     return geometry.boardPoint(geometry.viewCenter());
 }
 
-bool BoardController::addImage(
-    const std::optional<ImageCodec::LoadedImage>& file, const QString& path, QPointF center)
+bool BoardController::addImage(const ImageImport::FileRead& file, const QString& path, QPointF center)
 {
-    if (!file)
+    if (!file.loaded)
         return false;
-    if (BoardItemPtr item = ImageImport::makeItem(*file, path, center)) {
+    if (BoardItemPtr item = ImageImport::makeItem(*file.loaded, path, center)) {
         m_document.scene().items.push_back(std::move(item));
         return true;
     }
@@ -51,8 +50,7 @@ bool BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
     // Large files are read while the window goes on drawing; nothing may open another board,
     // import or close the window meanwhile, so the scene is still this one when they are in.
     m_readingImport = true;
-    const std::vector<std::optional<ImageCodec::LoadedImage>> files
-        = ImageImport::readFilesWhileHandlingEvents(paths);
+    const std::vector<ImageImport::FileRead> files = ImageImport::readFilesWhileHandlingEvents(paths);
     m_readingImport = false;
 
     QSet<ItemID> before;
@@ -61,7 +59,8 @@ bool BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
     const QPointF center = visibleBoardCenter();
 
     int loaded = 0;
-    int failures = 0;
+    QStringList undecodable;
+    QStringList unreadable;
     std::vector<BoardItemPtr> added;
     // A step only once something came in: an import that adds nothing keeps the redo list.
     m_document.edit([&] {
@@ -72,7 +71,8 @@ bool BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
                 ++loaded;
                 offset += ImageImport::cascadeStep;
             } else {
-                ++failures;
+                (files[i].failure == ImageCodec::LoadFailure::undecodable ? undecodable : unreadable)
+                    .append(paths[i]);
             }
         }
         for (const BoardItemPtr& item : scene.items)
@@ -93,8 +93,11 @@ bool BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
         revealInFocus(added);
         toast(ImageImport::loadedMessage(loaded));
     }
-    if (failures > 0 && notifyFailures)
-        toast(ImageImport::failureMessage(failures));
+    if (const qsizetype failures = undecodable.size() + unreadable.size(); failures > 0 && notifyFailures) {
+        toast(ImageImport::failureMessage(int(failures)));
+        // The count goes with the toast; which files, and why, stay up long enough to be read.
+        showNotice(ImageImport::failureNotice(undecodable, unreadable));
+    }
     return !paths.isEmpty();
 }
 

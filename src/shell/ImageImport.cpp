@@ -71,15 +71,16 @@ QStringList imagePaths(const QList<QUrl>& urls)
     return paths;
 }
 
-std::vector<std::optional<ImageCodec::LoadedImage>> readFiles(const QStringList& paths)
+std::vector<FileRead> readFiles(const QStringList& paths)
 {
-    std::vector<std::optional<ImageCodec::LoadedImage>> files(std::size_t(paths.size()));
-    forEachConcurrently(
-        files.size(), [&](std::size_t i) { files[i] = ImageCodec::loadAnimated(paths[qsizetype(i)]); });
+    std::vector<FileRead> files(std::size_t(paths.size()));
+    forEachConcurrently(files.size(), [&](std::size_t i) {
+        files[i].loaded = ImageCodec::loadAnimated(paths[qsizetype(i)], &files[i].failure);
+    });
     return files;
 }
 
-std::vector<std::optional<ImageCodec::LoadedImage>> readFilesWhileHandlingEvents(const QStringList& paths)
+std::vector<FileRead> readFilesWhileHandlingEvents(const QStringList& paths)
 {
     // Only a stat each: nothing here opens a file, so a FIFO or a device cannot block it, and
     // what is not a regular file is refused by the read without waiting either.
@@ -91,7 +92,7 @@ std::vector<std::optional<ImageCodec::LoadedImage>> readFilesWhileHandlingEvents
     }
     if (bytes <= backgroundReadBytes)
         return readFiles(paths);
-    std::vector<std::optional<ImageCodec::LoadedImage>> files;
+    std::vector<FileRead> files;
     waitHandlingEvents([&] { files = readFiles(paths); }, QEventLoop::ExcludeUserInputEvents);
     return files;
 }
@@ -110,6 +111,7 @@ BoardItemPtr makeItem(const ImageCodec::LoadedImage& loaded, const QString& path
     item->setSize(pixelSizeOf(loaded.image));
     item->setCenter(center);
     item->setBilinear(true);
+    item->setPictureDecodes();
     return item;
 }
 
@@ -141,6 +143,35 @@ QString loadedMessage(int count)
 QString failureMessage(int count)
 {
     return QStringLiteral("Could not open %1 %2").arg(count).arg(plural(QStringLiteral("file"), count));
+}
+
+namespace {
+
+// "a.png", "a.png and b.png", "a.png, b.png and c.png", "a.png, b.png, c.png and 2 more".
+QString namesOf(const QStringList& paths)
+{
+    QStringList names;
+    for (qsizetype i = 0; i < std::min<qsizetype>(paths.size(), namedFailureLimit); ++i)
+        names.append(QFileInfo(paths[i]).fileName());
+    const qsizetype more = paths.size() - names.size();
+    if (more > 0)
+        return names.join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(more);
+    if (names.size() == 1)
+        return names.first();
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+} // namespace
+
+QString failureNotice(const QStringList& undecodable, const QStringList& unreadable)
+{
+    QStringList parts;
+    if (!undecodable.isEmpty())
+        parts.append(namesOf(undecodable) + QStringLiteral(" cannot be decoded"));
+    if (!unreadable.isEmpty())
+        parts.append(namesOf(unreadable) + QStringLiteral(" cannot be read"));
+    return parts.join(QStringLiteral("  \u00B7  "));
 }
 
 } // namespace mosaro::ImageImport

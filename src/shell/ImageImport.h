@@ -37,9 +37,17 @@ std::optional<QUrl> firstSceneDocument(const QList<QUrl>& urls);
 // missing image counts as a failure. URLs that are not local files give nothing.
 QStringList imagePaths(const QList<QUrl>& urls);
 
-// Reads the files of an import, several at a time: each one's bytes, header and animation, or
-// nothing when it cannot be read or decoded. The results keep the order of the paths.
-std::vector<std::optional<ImageCodec::LoadedImage>> readFiles(const QStringList& paths);
+// One file of an import as read: its picture, or why there is none.
+struct FileRead
+{
+    std::optional<ImageCodec::LoadedImage> loaded;
+    ImageCodec::LoadFailure failure = ImageCodec::LoadFailure::unreadable;
+};
+
+// Reads the files of an import, several at a time: each one's bytes, header and animation, its
+// data checked to decode (ImageCodec::loadAnimated), or why it gives no picture. The results
+// keep the order of the paths.
+std::vector<FileRead> readFiles(const QStringList& paths);
 
 // Files of an import that together hold more than this are read on other threads while the
 // window goes on drawing; smaller ones are read and probed in a few milliseconds.
@@ -48,10 +56,10 @@ constexpr qint64 backgroundReadBytes = qint64(2) << 20;
 // readFiles, done on other threads while the calling thread handles events other than user
 // input when the regular files among the paths hold more than backgroundReadBytes. Returns only
 // with every file read or refused, so the caller sees the same results either way.
-std::vector<std::optional<ImageCodec::LoadedImage>> readFilesWhileHandlingEvents(const QStringList& paths);
+std::vector<FileRead> readFilesWhileHandlingEvents(const QStringList& paths);
 
 // The item of an imported file: its first image, animation, bytes, type, path and name, sized
-// by its pixels, smoothly drawn.
+// by its pixels, smoothly drawn; its data is known to decode.
 BoardItemPtr makeItem(const ImageCodec::LoadedImage& loaded, const QString& path, QPointF center);
 // The item of a picture without a file, named "Pasted image"; nothing when the picture is absent.
 // A picture that is a handle on encoded bytes keeps them as the item's bytes, with their type.
@@ -60,6 +68,13 @@ BoardItemPtr makeItem(const ImageRef& image, QPointF center);
 // "Loaded 3 images", "Could not open 1 file".
 QString loadedMessage(int count);
 QString failureMessage(int count);
+
+// Files named in a notice before the rest are only counted.
+constexpr int namedFailureLimit = 3;
+// The notice that names the files an import could not open, by why: "broken.png cannot be
+// decoded", "a.png, b.jpg, c.gif and 2 more cannot be read", both joined when both happened.
+// Empty when there are none.
+QString failureNotice(const QStringList& undecodable, const QStringList& unreadable);
 
 } // namespace ImageImport
 } // namespace mosaro

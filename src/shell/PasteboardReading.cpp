@@ -34,7 +34,9 @@ bool acceptDrop(const Pasteboard& pasteboard, const Actions& actions)
 
     if (!files.isEmpty()) {
         const std::size_t before = actions.itemCount();
-        actions.load(files, false);
+        // A file that gives no picture is told, unless the drop carries the picture's bytes as
+        // well: a browser's cached copy may name an image without being one, and the bytes come.
+        actions.load(files, /*notifyFailures=*/!bytesImage);
         if (actions.itemCount() > before)
             return true;
     }

@@ -18,7 +18,7 @@ namespace PasteboardReading {
 // What a drop or a paste can do to the board.
 struct Actions
 {
-    // Imports files and folders; `notifyFailures` says whether unreadable files are reported.
+    // Imports files and folders; `notifyFailures` says whether files that give no picture are told.
     // False when the URLs named nothing that could be imported (no image file, no scene).
     std::function<bool(const QList<QUrl>& urls, bool notifyFailures)> load;
     // Imports pictures that have no file.

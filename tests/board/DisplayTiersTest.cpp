@@ -266,7 +266,7 @@ TEST(DisplayTiers, onlyTheCurrentDecodePublishes)
     EXPECT_EQ(item->croppedImage(std::nullopt)->width(), 1200);
 }
 
-TEST(DisplayTiers, aFailedTierIsNotDecodedAgainOnEveryDraw)
+TEST(DisplayTiers, dataThatDoesNotDecodeIsToldAndNotDecodedAgain)
 {
     // The header reads, the pixels do not.
     const QByteArray png = encode(solid({2100, 2000}, Qt::red), "png").left(120);
@@ -282,22 +282,27 @@ TEST(DisplayTiers, aFailedTierIsNotDecodedAgainOnEveryDraw)
         const std::optional<int> held = withPreview ? std::optional(320) : std::nullopt;
         int redraws = 0;
         EXPECT_EQ(item->availableDisplayLimit(1024, false, true, [&] { ++redraws; }), held);
+        EXPECT_FALSE(item->pictureUndecodable()) << "not known before a decode";
         settleDecodes();
         EXPECT_EQ(redraws, 1);
-        EXPECT_EQ(item->failedLimit(), 1024);
+        EXPECT_TRUE(item->pictureUndecodable());
         for (int draw = 0; draw < 3; ++draw) {
-            // What is held is drawn, or the placeholder; nothing is decoded again.
-            EXPECT_EQ(item->availableDisplayLimit(1024, true, true, [&] { ++redraws; }), held);
-            EXPECT_FALSE(item->pendingDecode());
-            EXPECT_EQ(item->failedLimit(), 1024);
+            // Nothing is drawn from the picture, at this tier or another, and nothing is decoded
+            // again: the view draws the card that says so.
+            for (int request : {1024, 1280, 320}) {
+                EXPECT_EQ(item->availableDisplayLimit(request, true, true, [&] { ++redraws; }), std::nullopt);
+                EXPECT_FALSE(item->pendingDecode());
+            }
+            EXPECT_FALSE(item->croppedImage(320));
         }
         settleDecodes();
         EXPECT_EQ(redraws, 1);
-        // Another tier is still decoded in the background.
-        EXPECT_EQ(item->availableDisplayLimit(1280, false, true, {}), held);
-        EXPECT_EQ(item->pendingLimit(), 1280);
-        // A new picture forgets the failure.
+        // Views letting go of what they drew do not forget it.
+        item->releaseDisplayImages();
+        EXPECT_TRUE(item->pictureUndecodable());
+        // A new picture does.
         item->setOriginalData(png);
+        EXPECT_FALSE(item->pictureUndecodable());
         EXPECT_EQ(item->failedLimit(), std::nullopt);
         EXPECT_FALSE(item->pendingDecode());
     }

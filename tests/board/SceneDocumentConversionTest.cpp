@@ -503,7 +503,8 @@ TEST(SceneDocumentConversion, UndecodableBytesAreWrittenBackUnchanged)
     EXPECT_EQ(again.items[0].imageUTI, r.imageUTI);
     EXPECT_EQ(again.items[0].sourcePath, r.sourcePath);
 
-    // It draws as the placeholder card rather than not at all; a card with no bytes draws nothing.
+    // It draws as the card of a picture that cannot be decoded rather than not at all; a card with
+    // no bytes draws nothing.
     ItemDTO empty = baseRecord();
     d.items = {r, empty};
     const Scene scene = Scene::load(d);

@@ -1,9 +1,13 @@
 #include "FocusFixtures.h"
 
+#include "board/ImageCodec.h"
 #include "canvas/HoverButton.h"
 #include "focus/DragButton.h"
+#include "platform/DecodingQueue.h"
 #include "platform/Label.h"
+#include "support/DamagedImages.h"
 
+#include <QCoreApplication>
 #include <QImage>
 
 using namespace mosaro;
@@ -135,4 +139,39 @@ TEST(FocusViewLayout, WithoutImagesEverythingReadsEmptyAndIsDimmed)
             bright = std::max(bright, qGray(shot.pixel(x, y)));
     EXPECT_GT(bright, 50);
     EXPECT_LT(qGray(shot.pixel(100, 100)), 30);
+}
+
+TEST(FocusViewLayout, APictureThatCannotBeDecodedShowsTheCardThatSaysSo)
+{
+    auto scene = std::make_shared<Scene>();
+    FocusView view(scene);
+    view.setFrame(QRectF(0, 0, 800, 600));
+    // The header reads; the data is noise.
+    const QByteArray bytes = damaged::pngWithNoiseData({400, 300});
+    auto item = BoardItem::make(ItemKind::image);
+    item->setImage(ImageCodec::decode(bytes));
+    item->setOriginalData(bytes);
+    item->setSize({400, 300});
+    scene->items.push_back(item);
+    view.reload(item->id());
+    ASSERT_EQ(view.currentID(), item->id());
+
+    auto orangeInTheMiddle = [&] {
+        QImage shot(view.size(), QImage::Format_ARGB32_Premultiplied);
+        view.render(&shot);
+        int count = 0;
+        for (int y = 150; y < 450; ++y)
+            for (int x = 200; x < 600; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                count += c.red() > 100 && c.red() > c.blue() + 60 && c.green() > c.blue() + 20;
+            }
+        return count;
+    };
+    // Waiting for its first decode, nothing says it is broken.
+    EXPECT_EQ(orangeInTheMiddle(), 0);
+    DecodingQueue::shared().waitUntilIdle();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(item->pictureUndecodable());
+    EXPECT_GT(orangeInTheMiddle(), 100);
+    EXPECT_FALSE(item->pendingDecode());
 }

@@ -24,10 +24,24 @@ BoardItemPtr imported(const QByteArray& bytes)
     return item;
 }
 
-void draw(ImageGridView& grid)
+QImage draw(ImageGridView& grid)
 {
     QImage target(grid.size(), QImage::Format_ARGB32_Premultiplied);
     grid.render(&target);
+    return target;
+}
+
+// Pixels of an area where orange stands out: the colour the card of a picture that cannot be
+// decoded is framed in.
+int orangePixels(const QImage& image, QRect area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() > 100 && c.red() > c.blue() + 60 && c.green() > c.blue() + 20;
+        }
+    return count;
 }
 
 } // namespace
@@ -40,8 +54,8 @@ void settle()
 }
 
 // A tile's picture, large or small, is decoded and then framed and scaled to the tile on the
-// decoding queue, never while the grid draws; one whose bytes do not decode stays a placeholder
-// and is not queued again at every draw.
+// decoding queue, never while the grid draws; one whose bytes do not decode shows the card that
+// says so and is not queued again at every draw.
 TEST(GridThumbnails, ThumbnailsArriveFromTheDecodingQueue)
 {
     const QSize large(2600, 2000);
@@ -88,7 +102,10 @@ TEST(GridThumbnails, ThumbnailsArriveFromTheDecodingQueue)
     EXPECT_EQ(framed->pixels().pixelColor(1, framed->height() / 2).alpha(), 0);
 
     EXPECT_FALSE(grid.cachedThumbnail(broken->id()));
-    EXPECT_TRUE(broken->failedLimit());
-    draw(grid);
+    EXPECT_TRUE(broken->pictureUndecodable());
+    const QImage shot = draw(grid);
     EXPECT_FALSE(broken->pendingDecode()) << "a failed picture is not decoded again";
+    // Its tile says so; the others show their pictures.
+    EXPECT_GT(orangePixels(shot, grid.cellRect(broken->id())->toRect()), 40);
+    EXPECT_EQ(orangePixels(shot, grid.cellRect(big->id())->toRect()), 0);
 }

@@ -252,7 +252,7 @@ TEST_F(DocumentsTest, ImportsPastesAndDropsThatAddNothingKeepTheRedoListAndTheMa
                 EXPECT_FALSE(
                     c.acceptDrop(*Pasteboard::withContents({{uris, Pasteboard::uriList({junk})}}), {}));
             },
-            std::nullopt},
+            QStringLiteral("Could not open 1 file")},
         {"no pictures", [&](BoardController& c) { c.add({}); }, std::nullopt},
     };
     for (const Case& k : cases) {

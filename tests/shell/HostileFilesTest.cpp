@@ -5,6 +5,8 @@
 #include "platform/RegularFile.h"
 #include "platform/SettingsStore.h"
 #include "shell/BoardController.h"
+#include "shell/PassthroughLabel.h"
+#include "support/DamagedImages.h"
 #include "support/ImageFixtures.h"
 
 #include <QDir>
@@ -96,6 +98,66 @@ TEST_F(HostileFilesTest, SpecialAndOversizedFilesAreSkippedAndCounted)
     ASSERT_EQ(c->scene()->items.size(), 1u);
     EXPECT_EQ(c->scene()->items[0]->name(), QStringLiteral("good.png"));
     EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Could not open 3 files"));
+    EXPECT_EQ(
+        c->noticeLabelForTesting()->text(), QStringLiteral("fifo.png, zero.png and huge.png cannot be read"));
+}
+
+TEST_F(HostileFilesTest, PicturesWhoseDataDoesNotDecodeAreNotImportedAndAreNamed)
+{
+    using namespace damaged;
+    const std::vector<QColor> colors{Qt::red, Qt::green};
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"noise.png", pngWithNoiseData()},
+        {"noise.jpg", jpegWithNoiseScan()},
+        {"short.jpg", jpegWithShortNoiseScan()},
+        {"headless.jpg", jpegCutBeforeItsData()},
+        {"noise.webp", webpWithNoiseData()},
+        {"lzw.gif", gifWithBadFrame(colors, 0)},
+        {"frame.png", apngWithBadFrame(colors, 0)},
+    };
+    const QString good = write("good.png", fixtures::encode(fixtures::solid({8, 6}, Qt::red), "png"));
+    // Shown as far as it goes, like an animation whose later frame is damaged.
+    const QString half = write("half.jpg", jpegCutInHalf());
+    const QString later = write("later.gif", gifWithBadFrame(colors, 1));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString broken = write(k.name, k.bytes);
+        for (bool dropped : {false, true}) {
+            SCOPED_TRACE(dropped ? "dropped" : "opened");
+            auto c = window();
+            const QList<QUrl> urls{QUrl::fromLocalFile(good), QUrl::fromLocalFile(broken),
+                QUrl::fromLocalFile(half), QUrl::fromLocalFile(later)};
+            if (dropped)
+                c->acceptDrop(*Pasteboard::withContents({{QString::fromLatin1(Pasteboard::urlListType),
+                                  Pasteboard::uriList(urls)}}),
+                    {});
+            else
+                c->load(urls, true);
+            QStringList names;
+            for (const BoardItemPtr& item : c->scene()->items)
+                names.append(item->name());
+            EXPECT_EQ(names, (QStringList{"good.png", "half.jpg", "later.gif"}));
+            EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Could not open 1 file"));
+            EXPECT_EQ(c->noticeLabelForTesting()->text(), QString::fromLatin1(k.name) + " cannot be decoded");
+        }
+    }
+    // Many at once are named up to a few, and counted after that.
+    QList<QUrl> many;
+    for (int i = 1; i <= 5; ++i)
+        many.append(QUrl::fromLocalFile(write(QStringLiteral("%1.png").arg(i), pngWithNoiseData())));
+    many.append(QUrl::fromLocalFile(path("missing.png")));
+    auto c = window();
+    c->load(many, true);
+    EXPECT_TRUE(c->scene()->items.empty());
+    EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Could not open 6 files"));
+    EXPECT_EQ(c->noticeLabelForTesting()->text(),
+        QStringLiteral(
+            "1.png, 2.png, 3.png and 2 more cannot be decoded  \u00B7  missing.png cannot be read"));
 }
 
 TEST_F(HostileFilesTest, ARefusedBoardSaysWhatIsWrongAndKeepsTheCurrentBoard)

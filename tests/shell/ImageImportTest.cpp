@@ -117,10 +117,13 @@ TEST(ImageImportTest, FilesReadTogetherKeepTheirOrder)
     for (int i = 1; i <= 24; ++i) {
         const auto& file = files[std::size_t(i - 1)];
         if (i % 7 == 0 || i % 5 == 0) {
-            EXPECT_FALSE(file.has_value()) << i;
+            EXPECT_FALSE(file.loaded.has_value()) << i;
+            EXPECT_EQ(file.failure,
+                i % 7 == 0 ? ImageCodec::LoadFailure::unreadable : ImageCodec::LoadFailure::undecodable)
+                << i;
         } else {
-            ASSERT_TRUE(file.has_value()) << i;
-            EXPECT_EQ(file->image->width(), i);
+            ASSERT_TRUE(file.loaded.has_value()) << i;
+            EXPECT_EQ(file.loaded->image->width(), i);
         }
     }
     EXPECT_TRUE(ImageImport::readFiles({}).empty());

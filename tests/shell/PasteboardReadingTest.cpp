@@ -171,7 +171,8 @@ TEST_F(PasteboardReadingTest, DropRules)
         EXPECT_EQ(r.loads.size(), c.loads);
         EXPECT_EQ(int(r.added.size()), c.adds);
         for (bool notify : r.notified)
-            EXPECT_FALSE(notify) << "drops never report failures";
+            EXPECT_EQ(notify, !c.withPng) << "a drop tells of files that give no picture unless it "
+                                             "carries the picture's bytes to fall back on";
         for (const QList<QUrl>& urls : r.loads)
             for (const QUrl& url : urls)
                 EXPECT_EQ(url, existingURL()) << "only existing files are imported";
