@@ -1,7 +1,8 @@
 // Import of 50 photographs of 24 megapixels each, from the file list to the moment the import
-// returns (reading the files and their headers, making the items and the first paint's requests,
-// which queue the decodes), reported per photo as time the main thread waits; and to the moment
-// every item's picture has come from the decoding queue.
+// returns (reading the files and their headers, checking that their data decodes, making the
+// items and the first paint's requests, which queue the decodes), reported per photo as time the
+// main thread waits; to the moment every photo has something to show (the preview its import
+// made, or its tier); and to the moment every item's tier has come from the decoding queue.
 
 #include "board/BoardItem.h"
 #include "board/ImageCodec.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "support/SyntheticPhoto.h"
@@ -62,6 +64,7 @@ void importFiftyPhotos(benchmark::State& state)
     const int request = 900;
     double returnedMs = 0;
     double drawnMs = 0;
+    double shownMs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         std::vector<BoardItemPtr> items;
@@ -71,14 +74,33 @@ void importFiftyPhotos(benchmark::State& state)
         for (qsizetype i = 0; i < paths.size(); ++i)
             if (files[i].loaded)
                 items.push_back(ImageImport::makeItem(*files[i].loaded, paths[i], {}));
+        int shown = 0;
         for (const BoardItemPtr& item : items)
-            item->availableDisplayLimit(request, false, true, [&published] { ++published; });
+            shown += item->availableDisplayLimit(request, false, true, [&published] { ++published; })
+                         .has_value();
         const auto returned = std::chrono::steady_clock::now();
+        // Each photo shows once it has some tier to draw: the preview its import made, or the
+        // requested tier when that comes first.
+        std::optional<std::chrono::steady_clock::time_point> allShown;
+        if (shown == int(items.size()))
+            allShown = returned;
+        auto everyPhotoShows = [&] {
+            for (const BoardItemPtr& item : items)
+                if (!item->availableDisplayLimit(request, false, false, {}))
+                    return false;
+            return true;
+        };
         while (published < int(items.size())) {
-            DecodingQueue::shared().waitUntilIdle();
+            if (allShown)
+                DecodingQueue::shared().waitUntilIdle();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             QCoreApplication::processEvents();
+            if (!allShown && everyPhotoShows())
+                allShown = std::chrono::steady_clock::now();
         }
         const auto drawn = std::chrono::steady_clock::now();
+        shownMs += std::chrono::duration<double, std::milli>(allShown.value_or(drawn) - start).count();
         returnedMs += std::chrono::duration<double, std::milli>(returned - start).count();
         drawnMs += std::chrono::duration<double, std::milli>(drawn - start).count();
         if (items.size() != photoCount)
@@ -92,6 +114,7 @@ void importFiftyPhotos(benchmark::State& state)
     }
     state.counters["ms_per_photo_until_returned"] = returnedMs / double(state.iterations()) / photoCount;
     state.counters["ms_until_every_picture"] = drawnMs / double(state.iterations());
+    state.counters["ms_until_every_photo_shows"] = shownMs / double(state.iterations());
     state.counters["workers"] = DecodingQueue::shared().workerCount();
     state.SetLabel("50 JPEGs of 6000 x 4000: read, header, item and queued tier; then every tier decoded");
 }

@@ -525,6 +525,15 @@ void BoardItem::setPictureDecodes()
     m_picture->decoding = PictureIdentity::Decoding::decodes;
 }
 
+void BoardItem::setPreview(const ImageRef& preview)
+{
+    const QSizeF wh = imageSize();
+    const int longest = int(std::max(wh.width(), wh.height()));
+    if (!preview || longestSide(preview) > largestPreviewTier || longestSide(preview) >= longest)
+        return;
+    previews().setObject(previewID(), preview, preview->cost());
+}
+
 std::optional<int> BoardItem::availableDisplayLimit(
     int request, bool needsImmediatePreview, bool allowDecode, std::function<void()> redraw, double urgency)
 {

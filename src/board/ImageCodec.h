@@ -26,6 +26,9 @@ struct LoadedImage
     ImageRef image;
     QByteArray data;
     AnimationRef animation; // present only for files of two or more images
+    // The still reduced to at most BoardItem::largestPreviewTier by the check that its data
+    // decodes, when that is smaller than the picture: the item's first preview.
+    ImageRef preview;
 };
 
 // Why a file gave no picture.

@@ -270,13 +270,32 @@ bool ImageSource::decodingHidesDamage() const
     return !m_animation && !m_heif && JpegIntegrity::claims(m_data);
 }
 
-bool ImageSource::decodes() const
+bool ImageSource::decodes(QImage* sample, int samplePixels) const
 {
     if (!isValid())
         return false;
-    if (decodingHidesDamage())
-        return JpegIntegrity::check(m_data) != JpegIntegrity::Verdict::damaged;
-    return !thumbnail(0, checkPixels).isNull();
+    if (m_animation)
+        sample = nullptr;
+    const int limit = sample ? std::max(1, samplePixels) : checkPixels;
+    if (decodingHidesDamage()) {
+        if (!sample)
+            return JpegIntegrity::check(m_data) != JpegIntegrity::Verdict::damaged;
+        const int longest = std::max(m_size.width(), m_size.height());
+        const double f = longest > limit ? double(limit) / longest : 1.0;
+        const QSize size(std::max(1, int(std::lround(m_size.width() * f))),
+            std::max(1, int(std::lround(m_size.height() * f))));
+        QImage made;
+        if (JpegIntegrity::check(m_data, size, &made) == JpegIntegrity::Verdict::damaged)
+            return false;
+        *sample = Image::normalized(std::move(made));
+        return true;
+    }
+    QImage made = thumbnail(0, limit);
+    if (made.isNull())
+        return false;
+    if (sample)
+        *sample = std::move(made);
+    return true;
 }
 
 QImage ImageSource::readHeif(QSize scaled) const

@@ -53,8 +53,9 @@ public:
     // an animation, its first frame). A JPEG is checked for corrupt coded data as well, which
     // its decoder would show as made-up pixels (see JpegIntegrity). A file cut short decodes
     // when its decoder gives the part it holds (a JPEG shows the rest grey). Takes as long as a
-    // reduced decode of the whole data; nothing is kept.
-    bool decodes() const;
+    // reduced decode of the whole data. With `sample`, the picture the check decoded is left
+    // there, reduced to at most `samplePixels` on its longest side (a still's only).
+    bool decodes(QImage* sample = nullptr, int samplePixels = checkPixels) const;
     // True when a decode that gives a picture does not prove the data sound (JPEG): decodes()
     // has to be asked as well.
     bool decodingHidesDamage() const;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
+#include <QSize>
 
 namespace mosaro {
 
@@ -30,6 +32,13 @@ inline constexpr int strayByteLimit = 256;
 bool claims(const QByteArray& data);
 
 Verdict check(const QByteArray& data);
+
+// The same check made while decoding the picture reduced to `size` (at the largest eighth that
+// is at least that large, then smoothly scaled), so that a view's first reduced decode of a
+// JPEG costs one decode, not two. The picture, tagged with the file's colour profile, is left in
+// `picture` unless the data is damaged or is not in a colour model decoded here (CMYK: the
+// caller decodes it another way).
+Verdict check(const QByteArray& data, QSize size, QImage* picture);
 
 } // namespace JpegIntegrity
 } // namespace mosaro

@@ -112,6 +112,7 @@ BoardItemPtr makeItem(const ImageCodec::LoadedImage& loaded, const QString& path
     item->setCenter(center);
     item->setBilinear(true);
     item->setPictureDecodes();
+    item->setPreview(loaded.preview);
     return item;
 }
 

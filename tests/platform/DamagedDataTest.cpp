@@ -83,7 +83,28 @@ TEST(DamagedData, JpegDataIsJudgedByWhatLibjpegMetOnTheWay)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(JpegIntegrity::check(row.bytes), row.verdict);
+        // Checked while decoding a reduced picture, the verdict is the same, and only data
+        // that is not damaged gives a picture.
+        QImage picture;
+        EXPECT_EQ(JpegIntegrity::check(row.bytes, {80, 60}, &picture), row.verdict);
+        EXPECT_EQ(picture.isNull(), row.verdict == Verdict::damaged);
     }
+
+    // The reduced picture is the one Qt's reader makes, give or take the smoothing.
+    QImage ours;
+    ASSERT_EQ(JpegIntegrity::check(jpeg, {80, 60}, &ours), Verdict::whole);
+    const QImage qts = ImageSource(jpeg).thumbnail(0, 80).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(ours.size(), QSize(80, 60));
+    ASSERT_EQ(qts.size(), QSize(80, 60));
+    double difference = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const QRgb a = ours.pixel(x, y);
+            const QRgb b = qts.pixel(x, y);
+            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
+                + std::abs(qBlue(a) - qBlue(b));
+        }
+    EXPECT_LT(difference / (80 * 60 * 3), 6);
 }
 
 TEST(DamagedData, ADamagedLaterFrameLeavesTheFramesBeforeItUp)
