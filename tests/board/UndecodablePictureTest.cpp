@@ -150,8 +150,8 @@ TEST(UndecodablePicture, AnOpenedBoardShowsThemAsSuchAndSavesTheirBytesBack)
 
 TEST(UndecodablePicture, AnAnimationIsJudgedByItsFirstFrameAndPlaysOnPastADamagedOne)
 {
-    const std::vector<QColor> colors{Qt::red, Qt::green, Qt::blue};
-    for (const QByteArray& bytes : {gifWithBadFrame(colors, 1), apngWithBadFrame(colors, 1)}) {
+    const std::vector<QColor> colors{Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    for (const QByteArray& bytes : {gifWithBadFrame(colors, 2), apngWithBadFrame(colors, 2)}) {
         auto item = BoardItem::make(ItemKind::image);
         const AnimatedImage::Picture picture = AnimatedImage::read(bytes);
         ASSERT_TRUE(picture.animation);
@@ -159,13 +159,14 @@ TEST(UndecodablePicture, AnAnimationIsJudgedByItsFirstFrameAndPlaysOnPastADamage
         item->setOriginalData(bytes);
         item->setAnimation(picture.animation);
         item->setSize({16, 16});
-        // Round and round: the damaged frame keeps the first one up, then the third one shows.
-        for (qint64 frame = 0; frame < 7; ++frame) {
-            item->setFrameIndex(frame % 3);
+        // Round and round: the damaged third frame keeps the second one up, then the fourth
+        // one shows.
+        const QColor expected[] = {Qt::red, Qt::green, Qt::green, Qt::yellow};
+        for (qint64 frame = 0; frame < 9; ++frame) {
+            item->setFrameIndex(frame % 4);
             const ImageRef shown = item->croppedImage(std::nullopt);
             ASSERT_TRUE(shown) << frame;
-            const QColor expected = frame % 3 == 2 ? QColor(Qt::blue) : QColor(Qt::red);
-            EXPECT_EQ(shown->pixels().pixelColor(1, 1), expected) << frame;
+            EXPECT_EQ(shown->pixels().pixelColor(1, 1), expected[frame % 4]) << frame;
             EXPECT_FALSE(item->pictureUndecodable());
         }
     }
