@@ -2,6 +2,7 @@
 
 #include "platform/ConcurrentWork.h"
 #include "platform/ImageSource.h"
+#include "platform/RegularFile.h"
 #include "platform/TypeIdentifiers.h"
 #include "platform/WaitHandlingEvents.h"
 
@@ -80,6 +81,29 @@ std::vector<FileRead> readFiles(const QStringList& paths)
     return files;
 }
 
+namespace {
+
+// Whether the pictures of these small files declare few enough pixels to be checked at once: a
+// file of a few kilobytes can hold a picture of a hundred million pixels, which takes seconds to
+// decode even reduced. Only their headers are read here.
+bool checksAreShort(const QStringList& paths)
+{
+    qint64 pixels = 0;
+    for (const QString& path : paths) {
+        const RegularFile::Read read = RegularFile::read(path, backgroundReadBytes);
+        if (!read.bytes)
+            continue;
+        const QSize size = ImageSource(*read.bytes).pixelSize(0);
+        if (size.isValid())
+            pixels += qint64(size.width()) * size.height();
+        if (pixels > backgroundCheckPixels)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::vector<FileRead> readFilesWhileHandlingEvents(const QStringList& paths)
 {
     // Only a stat each: nothing here opens a file, so a FIFO or a device cannot block it, and
@@ -90,7 +114,7 @@ std::vector<FileRead> readFilesWhileHandlingEvents(const QStringList& paths)
         if (info.isFile())
             bytes += info.size();
     }
-    if (bytes <= backgroundReadBytes)
+    if (bytes <= backgroundReadBytes && checksAreShort(paths))
         return readFiles(paths);
     std::vector<FileRead> files;
     waitHandlingEvents([&] { files = readFiles(paths); }, QEventLoop::ExcludeUserInputEvents);

@@ -53,9 +53,14 @@ std::vector<FileRead> readFiles(const QStringList& paths);
 // window goes on drawing; smaller ones are read and probed in a few milliseconds.
 constexpr qint64 backgroundReadBytes = qint64(2) << 20;
 
+// Pictures that together declare more pixels than this take longer to check than a frame
+// lasts, however small their files.
+constexpr qint64 backgroundCheckPixels = 4'000'000;
+
 // readFiles, done on other threads while the calling thread handles events other than user
-// input when the regular files among the paths hold more than backgroundReadBytes. Returns only
-// with every file read or refused, so the caller sees the same results either way.
+// input when the regular files among the paths hold more than backgroundReadBytes or their
+// headers declare more than backgroundCheckPixels. Returns only with every file read or refused,
+// so the caller sees the same results either way.
 std::vector<FileRead> readFilesWhileHandlingEvents(const QStringList& paths);
 
 // The item of an imported file: its first image, animation, bytes, type, path and name, sized

@@ -130,6 +130,25 @@ TEST_F(DocumentsTest, ImportArrangesSelectsAndCountsInOneUndoStep)
     EXPECT_EQ(d->toastMessageForTesting(), QStringLiteral("Loaded 1 image"));
 }
 
+// A file of a few kilobytes can hold a picture of millions of pixels, whose check takes longer
+// than a frame: it is read and checked on other threads as a large file is.
+TEST_F(DocumentsTest, ASmallFileOfAManyPixelPictureIsCheckedWhileTheWindowGoesOnAnswering)
+{
+    for (const QSize size : {QSize(3000, 2000), QSize(60, 40)}) {
+        SCOPED_TRACE(size.width());
+        auto c = window();
+        const QUrl file = QUrl::fromLocalFile(write(QStringLiteral("plain%1.png").arg(size.width()),
+            fixtures::encode(fixtures::solid(size, Qt::red), "png")));
+        ASSERT_LT(QFileInfo(file.toLocalFile()).size(), ImageImport::backgroundReadBytes);
+        bool fired = false;
+        QTimer::singleShot(0, [&] { fired = true; });
+        c->load({file}, true);
+        EXPECT_EQ(fired, size.width() > 1000) << "events are handled only while a long check runs";
+        EXPECT_EQ(c->scene()->items.size(), 1u);
+        QCoreApplication::processEvents();
+    }
+}
+
 // Files too large to read in a frame are read on other threads: the window goes on handling
 // events meanwhile, refuses to replace, close or import into the board until they are in, and the
 // import ends as a small one does (order, failure count, one undo step).
