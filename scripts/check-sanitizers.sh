@@ -5,14 +5,16 @@
 # each CTest and both check modes, headless and on Xvfb. Then it runs the scripted sessions
 # (scripts/check-sessions.sh: two windows, alerts over alerts, save, export, Focus, the grid, a
 # GIF) on the normal build under glibc's heap checks, which catch a block freed under Qt's own
-# code: the sanitizers do not see inside Qt. What lies inside Qt and the system libraries is
-# suppressed (scripts/sanitizers/); the one test that forks a threaded process is left out
-# under ThreadSanitizer, which cannot follow such a fork.
+# code: the sanitizers do not see inside Qt. The sessions use build/ as it is when it has been
+# configured (brought up to date, not configured again), and configure and build it otherwise.
+# What lies inside Qt and the system libraries is suppressed (scripts/sanitizers/); the one test
+# that forks a threaded process is left out under ThreadSanitizer, which cannot follow such a fork.
 #
-#   bash scripts/check-sanitizers.sh [asan] [tsan] [sessions]     (all three by default)
+#   [JOBS=N] bash scripts/check-sanitizers.sh [asan] [tsan] [sessions]     (all three by default)
 #
-# Installs what is missing first (as scripts/test.sh does). Exits 1 when any step failed; the
-# summary at the end names each step and where its log is.
+# JOBS is how many compiler jobs and tests run at once (the number of cores by default). Installs
+# what is missing first (as scripts/test.sh does). Exits 1 when any step failed; the summary at
+# the end names each step and where its log is.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
 root=$PWD
@@ -23,8 +25,10 @@ for step in "${steps[@]}"; do
   case "$step" in asan|tsan|sessions) ;; *) echo "check-sanitizers: unknown step $step"; exit 2 ;; esac
 done
 
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+case "$jobs" in ''|*[!0-9]*|0) echo "check-sanitizers: JOBS must be a positive number, not '$jobs'"; exit 2 ;; esac
+
 bash scripts/setup-debian.sh openbox x11-utils || exit 2
-jobs=$(nproc 2>/dev/null || echo 2)
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -36,9 +40,14 @@ supp="$root/scripts/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1:suppressions=$supp/asan.supp"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
-# Qt is not built with ThreadSanitizer: it hands memory between its threads (the pool's tasks,
-# posted events, its own painting threads) under locks ThreadSanitizer cannot see, so what Qt
-# allocates, copies and frees is not checked. Every access made by our own code still is.
+# Qt and the codecs are not built with ThreadSanitizer: what they read and write is never seen,
+# and Qt hands memory between its threads (the pool's tasks, posted events, its own painting
+# threads) under locks ThreadSanitizer cannot see. ignore_noninstrumented_modules also leaves
+# out the library calls made from inside them (allocations, copies, frees), on our buffers too:
+# a picture or byte array of ours that Qt or a codec copies or frees is not checked there. Every
+# access made by our own code still is; our calls handed between threads through Qt's event
+# queue carry a release and an acquire of their own (src/platform/HandOver.h), so nothing of
+# ours is suppressed.
 export TSAN_OPTIONS="suppressions=$supp/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0"
 
 summary=()
@@ -96,7 +105,14 @@ for step in "${steps[@]}"; do
     sessions)
       log="$logs/sessions.log"
       echo "== sessions: the normal build under glibc's heap checks"
-      if bash scripts/build.sh "${launcher[@]}" >"$logs/sessions-build.log" 2>&1; then
+      # An existing normal build is only brought up to date: configuring it again (with other
+      # options than it was made with) could cost a whole rebuild.
+      if [ -f build/CMakeCache.txt ]; then
+        sessionsBuild=(cmake --build build --parallel "$jobs")
+      else
+        sessionsBuild=(env JOBS="$jobs" bash scripts/build.sh "${launcher[@]}")
+      fi
+      if "${sessionsBuild[@]}" >"$logs/sessions-build.log" 2>&1; then
         bash scripts/check-sessions.sh --build build 2>&1 | tee "$log"
         record "sessions under glibc's heap checks" "${PIPESTATUS[0]}" "$log"
       else

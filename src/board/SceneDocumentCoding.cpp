@@ -943,13 +943,14 @@ Result<T> parse(const char* data, size_t length, size_t capacity, ReadRoot readR
 
 // Parses a copy of the text with its white space squeezed, measured first so that a text over
 // the bounds costs nothing more.
-template <class T, class ReadRoot> Result<T> parseCopy(QByteArrayView json, ReadRoot readRoot)
+template <class T, class ReadRoot>
+Result<T> parseCopy(QByteArrayView json, ReadRoot readRoot, size_t maxStructure)
 {
     const std::string_view text(json.data(), size_t(json.size()));
     size_t structure = 0;
     const size_t length = JsonSpace::squeezedCopy(text, nullptr, structure);
-    if (structure > maxStructureBytes)
-        return Error::notASceneError(tooMuchBesidesPictures(maxStructureBytes));
+    if (structure > maxStructure)
+        return Error::notASceneError(tooMuchBesidesPictures(maxStructure));
     if (length > simdjson::SIMDJSON_MAXSIZE_BYTES)
         return Error::notASceneError(QStringLiteral("document too large"));
     InputBuffer padded{length};
@@ -1048,7 +1049,12 @@ Result<QByteArray> encode(const SceneDocument& document)
 
 Result<SceneDocument> decode(QByteArrayView json)
 {
-    return parseCopy<SceneDocument>(json, readDocumentRoot);
+    return decode(json, SceneFileTuning{});
+}
+
+Result<SceneDocument> decode(QByteArrayView json, const SceneFileTuning& tuning)
+{
+    return parseCopy<SceneDocument>(json, readDocumentRoot, tuning.maxStructureBytes);
 }
 
 Result<SceneDocument> readFile(const QString& path)
@@ -1084,7 +1090,12 @@ Result<QByteArray> encodeItems(const std::vector<ItemDTO>& items)
 
 Result<std::vector<ItemDTO>> decodeItems(QByteArrayView json)
 {
-    return parseCopy<std::vector<ItemDTO>>(json, readItemsRoot);
+    return decodeItems(json, SceneFileTuning{});
+}
+
+Result<std::vector<ItemDTO>> decodeItems(QByteArrayView json, const SceneFileTuning& tuning)
+{
+    return parseCopy<std::vector<ItemDTO>>(json, readItemsRoot, tuning.maxStructureBytes);
 }
 
 } // namespace mosaro::SceneDocumentCoding

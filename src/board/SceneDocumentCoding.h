@@ -49,6 +49,9 @@ std::optional<Error> writeFile(const SceneDocument& document, const QString& pat
 Result<QByteArray> encode(const SceneDocument& document);
 
 Result<SceneDocument> decode(QByteArrayView json);
+// The same under another bound (tests); of the tuning only maxStructureBytes applies to a text
+// read from memory.
+Result<SceneDocument> decode(QByteArrayView json, const SceneFileTuning& tuning);
 Result<SceneDocument> readFile(const QString& path);
 // The same with the work split otherwise (tests and the fuzzer).
 Result<SceneDocument> readFile(const QString& path, const SceneFileTuning& tuning);
@@ -56,6 +59,7 @@ Result<SceneDocument> readFile(const QString& path, const SceneFileTuning& tunin
 // The item clipboard: a JSON array of item records in stacking order, without ids, "/" escaped.
 Result<QByteArray> encodeItems(const std::vector<ItemDTO>& items);
 Result<std::vector<ItemDTO>> decodeItems(QByteArrayView json);
+Result<std::vector<ItemDTO>> decodeItems(QByteArrayView json, const SceneFileTuning& tuning);
 
 } // namespace SceneDocumentCoding
 } // namespace mosaro

@@ -15,20 +15,6 @@ SceneSnapshot::SceneSnapshot(const Scene& scene, FocusNavigation focus)
         items.push_back(it->snapshotCopy());
 }
 
-void SceneSnapshot::apply(Scene& scene) const
-{
-    std::vector<BoardItemPtr> fresh;
-    fresh.reserve(items.size());
-    for (const auto& it : items) {
-        const BoardItemPtr current = scene.items.find(it->id());
-        fresh.push_back(it->restoredCopy(current.get()));
-    }
-    scene.items = std::move(fresh);
-    scene.selection = selection;
-    scene.camera = camera;
-    scene.background = background;
-}
-
 SceneSnapshot SceneSnapshot::exchange(Scene& scene, FocusNavigation focus)
 {
     SceneSnapshot previous;

@@ -1,9 +1,9 @@
 #include "platform/DecodingQueue.h"
 
+#include "platform/HandOver.h"
 #include "platform/UsableCores.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <algorithm>
 #include <cmath>
 
@@ -163,14 +163,11 @@ void DecodingQueue::run()
             if (publish && app && !entry.job->isCancelled()) {
                 // The job is held weakly so that a job its owner dropped publishes nothing.
                 std::weak_ptr<DecodeJob> weakJob = entry.job;
-                QMetaObject::invokeMethod(
-                    app,
-                    [weakJob, publish = std::move(publish)] {
-                        const DecodeJobRef job = weakJob.lock();
-                        if (job && !job->isCancelled())
-                            publish();
-                    },
-                    Qt::QueuedConnection);
+                handOver(app, [weakJob, publish = std::move(publish)] {
+                    const DecodeJobRef job = weakJob.lock();
+                    if (job && !job->isCancelled())
+                        publish();
+                });
             }
         }
         {

@@ -1,8 +1,8 @@
 #include "platform/WaitHandlingEvents.h"
 
+#include "platform/HandOver.h"
 #include "platform/NestedEventLoop.h"
 
-#include <QMetaObject>
 #include <thread>
 
 namespace mosaro {
@@ -13,7 +13,7 @@ void waitHandlingEvents(const std::function<void()>& work, QEventLoop::ProcessEv
     std::thread worker([&] {
         work();
         // Queued: posted before the loop runs, it is handled as soon as it does.
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        handOver(&loop, [&loop] { loop.quit(); });
     });
     {
         const NestedEventLoop::Scope nested;

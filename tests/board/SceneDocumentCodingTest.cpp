@@ -1,4 +1,6 @@
 #include "board/SceneDocumentCoding.h"
+#include "board/SceneFileInput.h"
+#include "support/ImageFixtures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sys/resource.h>
@@ -392,6 +395,57 @@ TEST(SceneDocumentCoding, HoldsWhatLiesOutsideImageStringsToABound)
     for (const Error& error : {document.error(), records.error()}) {
         EXPECT_EQ(error.message, "This is not a Mosaro scene.");
         EXPECT_EQ(error.detail, "it holds more than 256 MB besides its pictures");
+    }
+}
+
+// Read from memory as from a file, the pictures do not count against the bound: records and a
+// document whose pictures come to many times the bound read while what lies outside them is
+// within it, and one byte past it is refused.
+TEST(SceneDocumentCoding, PicturesReadFromMemoryDoNotCountAgainstTheBound)
+{
+    SceneDocument d = fullDocument();
+    for (ItemDTO& item : d.items)
+        item.imageData = QByteArray();
+    // The same text with every picture empty: only the pictures' two quotes each are left of them.
+    const qsizetype quotes = 2 * qsizetype(d.items.size());
+    const size_t itemsStructure = size_t(SceneDocumentCoding::encodeItems(d.items)->size() - quotes);
+    const size_t documentStructure = size_t(SceneDocumentCoding::encode(d)->size() - quotes);
+    for (size_t i = 0; i < d.items.size(); ++i)
+        d.items[i].imageData = fixtures::noise(qsizetype(4 * documentStructure), quint32(i + 1));
+    const QByteArray items = *SceneDocumentCoding::encodeItems(d.items);
+    const QByteArray document = *SceneDocumentCoding::encode(d);
+    ASSERT_GT(size_t(items.size()), 8 * itemsStructure);
+
+    using Read = std::function<Result<std::vector<ItemDTO>>(const SceneFileTuning&)>;
+    struct Case
+    {
+        const char* name;
+        size_t structure;
+        Read read;
+    };
+    const Case cases[] = {
+        {"clipboard records", itemsStructure,
+            [&](const SceneFileTuning& t) { return SceneDocumentCoding::decodeItems(items, t); }},
+        {"document", documentStructure,
+            [&](const SceneFileTuning& t) -> Result<std::vector<ItemDTO>> {
+                auto read = SceneDocumentCoding::decode(document, t);
+                if (!read.ok())
+                    return read.error();
+                return std::move(read).value().items;
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneFileTuning tuning;
+        tuning.maxStructureBytes = c.structure;
+        const auto within = c.read(tuning);
+        ASSERT_TRUE(within.ok()) << within.error().detail.toStdString();
+        EXPECT_EQ(within->back().imageData, d.items.back().imageData);
+        tuning.maxStructureBytes = c.structure - 1;
+        const auto past = c.read(tuning);
+        ASSERT_FALSE(past.ok());
+        EXPECT_EQ(past.error().detail,
+            QStringLiteral("it holds more than %1 bytes besides its pictures").arg(c.structure - 1));
     }
 }
 

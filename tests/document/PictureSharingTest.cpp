@@ -54,10 +54,10 @@ TEST(PictureSharing, ACopysPictureChangesOnlyWithItsBytesOrCrop)
     const ImageRef decoded = original->displaySource();
     const ImageRef cut = original->croppedImage(1024);
 
-    // Undo after a move: the restored item is a new object showing what was decoded.
-    const SceneSnapshot before(scene);
+    // Undo after a move: the restored item is another object showing what was decoded.
+    SceneSnapshot before(scene);
     original->setCenter({50, 0});
-    before.apply(scene);
+    before.exchange(scene);
     const BoardItemPtr restored = scene.items.front();
     ASSERT_NE(restored, original);
     EXPECT_EQ(restored->center(), QPointF(0, 0));
@@ -71,11 +71,13 @@ TEST(PictureSharing, ACopysPictureChangesOnlyWithItsBytesOrCrop)
     BoardItemPtr pending = photoItem(red);
     Scene second;
     second.items.push_back(pending);
-    const SceneSnapshot untouched(second);
+    SceneSnapshot unmoved(second);
     pending->availableDisplayLimit(1024, false, true, {});
     ASSERT_TRUE(pending->pendingDecode());
-    untouched.apply(second);
+    pending->setCenter({50, 0});
+    unmoved.exchange(second);
     const BoardItemPtr replaced = second.items.front();
+    ASSERT_NE(replaced, pending);
     EXPECT_EQ(replaced->pendingDecode(), pending->pendingDecode());
     pending.reset();
     settleDecodes();
@@ -103,7 +105,8 @@ TEST(PictureSharing, ACopysPictureChangesOnlyWithItsBytesOrCrop)
 }
 
 // Two items showing one picture at different sizes keep a tier each: neither cancels the other's
-// decode or takes its tier, and undo gives each restored item the tier of the item it replaces.
+// decode or takes its tier, and undo gives each restored item the tier of the item it replaces,
+// also when it restores a copy of a step's item that another step holds too.
 TEST(PictureSharing, CopiesDrawnAtDifferentSizesKeepTheirOwnTiers)
 {
     const QByteArray red = encode(solid({600, 400}, Qt::red), "jpeg");
@@ -133,10 +136,13 @@ TEST(PictureSharing, CopiesDrawnAtDifferentSizesKeepTheirOwnTiers)
     EXPECT_FALSE(large->pendingDecode());
     EXPECT_EQ(small->previewID(), large->previewID());
 
-    const SceneSnapshot before(scene);
+    // An older step shares the step's copies, so undo copies them instead of handing them over.
+    const SceneSnapshot older(scene);
+    SceneSnapshot before(scene);
     small->setCenter({10, 0});
     large->setCenter({20, 0});
-    before.apply(scene);
+    before.exchange(scene);
+    ASSERT_NE(scene.items[0], older.items[0]);
     ASSERT_EQ(scene.items.size(), 2u);
     EXPECT_EQ(scene.items[0]->decodedLimit(), 1024);
     EXPECT_EQ(scene.items[1]->decodedLimit(), 2048);

@@ -7,7 +7,10 @@
 using namespace mosaro;
 using namespace mosaro::fixtures;
 
-TEST(SceneSnapshot, ApplyRestoresFreshCopiesWithTheSameIds)
+// Undo puts back the items with their ids, the selection, the camera and the background; the
+// flip and the grid are not part of a step. The Focus navigation stays with the step, for the
+// document to hand to the Focus view, and the inverse step, exchanged in turn, redoes.
+TEST(SceneSnapshot, ExchangeRestoresTheBoardWithTheSameIds)
 {
     Scene scene = sceneWithNamedItems({"A", "B"});
     scene.items[0]->setCenter({10, 10});
@@ -16,7 +19,7 @@ TEST(SceneSnapshot, ApplyRestoresFreshCopiesWithTheSameIds)
     scene.grid.style = GridStyle::dots;
     const auto idA = scene.items[0]->id();
 
-    const SceneSnapshot snap(scene, FocusNavigation{idA, {idA}, {idA}, idA, true});
+    SceneSnapshot snap(scene, FocusNavigation{idA, {idA}, {idA}, idA, true});
     EXPECT_EQ(snap.focus.currentID, idA);
     EXPECT_TRUE(snap.focus.gridMultiSelect);
 
@@ -28,7 +31,7 @@ TEST(SceneSnapshot, ApplyRestoresFreshCopiesWithTheSameIds)
     scene.grid.style = GridStyle::none;
     scene.background = RGBA::white;
 
-    snap.apply(scene);
+    SceneSnapshot undone = snap.exchange(scene);
     ASSERT_EQ(scene.items.size(), 2u);
     EXPECT_EQ(scene.items[0]->id(), idA);
     EXPECT_EQ(scene.items[0]->center(), QPointF(10, 10));
@@ -39,43 +42,50 @@ TEST(SceneSnapshot, ApplyRestoresFreshCopiesWithTheSameIds)
     // Not part of a snapshot: the flip and the grid stay as they were.
     EXPECT_TRUE(scene.boardFlipped);
     EXPECT_EQ(scene.grid.style, GridStyle::none);
+    EXPECT_EQ(snap.focus.currentID, idA);
+    EXPECT_TRUE(snap.focus.gridMultiSelect);
 
-    const auto firstObject = scene.items[0];
-    snap.apply(scene);
-    EXPECT_NE(scene.items[0].get(), firstObject.get());
-    EXPECT_NE(scene.items[0].get(), snap.items[0].get());
+    SceneSnapshot redone = undone.exchange(scene);
+    EXPECT_EQ(scene.items[0]->center(), QPointF(99, 99));
+    EXPECT_EQ(scene.camera, (Camera{{0, 0}, 0.5}));
+    EXPECT_TRUE(scene.selection.isEmpty());
+    EXPECT_EQ(scene.background, RGBA::white);
+    redone.exchange(scene);
     EXPECT_EQ(scene.items[0]->center(), QPointF(10, 10));
+    EXPECT_EQ(scene.selection, idsOf(scene, "B"));
 }
 
-// Undo restores every stored field, however the item was edited after the snapshot, and the
-// history's copies are never written by those edits.
-TEST(SceneSnapshot, ApplyRestoresEveryStoredField)
+// Undo and redo restore every stored field, however the item was edited after the step was
+// taken, and the history's items are never written by those edits.
+TEST(SceneSnapshot, ExchangeRestoresEveryStoredField)
 {
     Scene scene;
     const auto item = BoardItem::make(ItemKind::image);
     writeEveryField(*item, 1);
     scene.items.push_back(item);
     const auto before = storedFields(*item);
-    const SceneSnapshot snapshot(scene);
+    SceneSnapshot snapshot(scene);
 
     writeEveryField(*item, 2);
     item->resetImageTransform();
-    ASSERT_NE(storedFields(*item), before);
+    const auto edited = storedFields(*item);
+    ASSERT_NE(edited, before);
     EXPECT_EQ(storedFields(*snapshot.items.front()), before);
 
-    snapshot.apply(scene);
+    SceneSnapshot undone = snapshot.exchange(scene);
     EXPECT_EQ(storedFields(*scene.items.front()), before);
     writeEveryField(*scene.items.front(), 3);
-    snapshot.apply(scene);
-    EXPECT_EQ(storedFields(*scene.items.front()), before);
+    EXPECT_EQ(storedFields(*undone.items.front()), edited);
+    undone.exchange(scene);
+    EXPECT_EQ(storedFields(*scene.items.front()), edited);
 }
 
-// A step of the history holds new copies only of the items that changed since the last step;
-// what it applies are always new objects.
+// A step of the history holds new copies only of the items that changed since the last step,
+// and so does the step an undo gives back, and a step taken after the undo.
 TEST(SceneSnapshot, StepsShareTheCopiesOfUnchangedItems)
 {
     Scene scene = sceneWithNamedItems({"A", "B", "C"});
-    const SceneSnapshot first(scene);
+    SceneSnapshot first(scene);
     scene.items[1]->setCenter({10, 0});
     const SceneSnapshot second(scene);
     EXPECT_EQ(second.items[0], first.items[0]);
@@ -84,19 +94,19 @@ TEST(SceneSnapshot, StepsShareTheCopiesOfUnchangedItems)
     EXPECT_EQ(first.items[1]->center(), QPointF(0, 0));
     EXPECT_EQ(second.items[1]->center(), QPointF(10, 0));
 
-    // After an undo the restored items are new objects, and a step taken before they change
-    // again shares the copies they were restored from.
-    first.apply(scene);
-    for (size_t i = 0; i < 3; ++i)
-        EXPECT_NE(scene.items[i], first.items[i]);
+    const SceneSnapshot undone = first.exchange(scene);
+    EXPECT_EQ(scene.items[1]->center(), QPointF(0, 0));
+    EXPECT_EQ(undone.items[0], second.items[0]);
+    EXPECT_EQ(undone.items[2], second.items[2]);
     const SceneSnapshot third(scene);
-    for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(third.items[i], first.items[i]);
+    EXPECT_EQ(third.items[0], second.items[0]);
+    EXPECT_EQ(third.items[2], second.items[2]);
     scene.items[2]->setName("C2");
     const SceneSnapshot fourth(scene);
-    EXPECT_EQ(fourth.items[1], first.items[1]);
-    EXPECT_NE(fourth.items[2], first.items[2]);
-    EXPECT_EQ(first.items[2]->name(), "C");
+    EXPECT_EQ(fourth.items[0], second.items[0]);
+    EXPECT_EQ(fourth.items[1], third.items[1]);
+    EXPECT_NE(fourth.items[2], second.items[2]);
+    EXPECT_EQ(second.items[2]->name(), "C");
 }
 
 // Undo and redo spend their step: the step's own item of each changed item goes into the scene
@@ -150,10 +160,12 @@ TEST(SceneSnapshot, ExchangeHandsItemsOverInsteadOfCopyingThem)
 TEST(SceneSnapshot, EmptySnapshotEmptiesTheScene)
 {
     Scene empty;
-    const SceneSnapshot snap(empty);
+    SceneSnapshot snap(empty);
     Scene scene = sceneWithNamedItems({"A", "B"});
     scene.selection = idsOf(scene, "AB");
-    snap.apply(scene);
+    const SceneSnapshot undone = snap.exchange(scene);
     EXPECT_TRUE(scene.items.empty());
     EXPECT_TRUE(scene.selection.isEmpty());
+    ASSERT_EQ(undone.items.size(), 2u);
+    EXPECT_EQ(undone.selection.size(), 2);
 }

@@ -10,7 +10,7 @@ using namespace mosaro;
 namespace {
 
 // A board whose state is its camera's x, plus a grid order, with the document's way of
-// applying steps: take the inverse first, then restore.
+// applying steps: the step is exchanged with the board, which gives its inverse.
 struct Board
 {
     Scene scene;
@@ -23,24 +23,22 @@ struct Board
         history.record(HistoryEntry::scene(SceneSnapshot(scene)));
         scene.camera.center.setX(x);
     }
-    HistoryEntry apply(const HistoryEntry& entry)
+    HistoryEntry apply(HistoryEntry&& entry)
     {
         if (entry.isGridOrder()) {
             auto inverse = HistoryEntry::gridOrder(gridOrder);
             gridOrder = entry.order();
             return inverse;
         }
-        auto inverse = HistoryEntry::scene(SceneSnapshot(scene));
-        entry.snapshot().apply(scene);
-        return inverse;
+        return HistoryEntry::scene(entry.snapshot().exchange(scene));
     }
     bool undo()
     {
-        return history.undo([this](const HistoryEntry& e) { return apply(e); });
+        return history.undo([this](HistoryEntry&& e) { return apply(std::move(e)); });
     }
     bool redo()
     {
-        return history.redo([this](const HistoryEntry& e) { return apply(e); });
+        return history.redo([this](HistoryEntry&& e) { return apply(std::move(e)); });
     }
 };
 

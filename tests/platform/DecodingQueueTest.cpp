@@ -138,6 +138,23 @@ TEST(DecodingQueueTest, RunningJobsStayWithinTheMemoryBudget)
     }
 }
 
+// The memory a job declared is given back when it finishes: after several budgets' worth of
+// jobs have run, two that fit the budget together still run together.
+TEST(DecodingQueueTest, FinishedJobsGiveTheirMemoryBack)
+{
+    DecodingQueue queue(QStringLiteral("test"), 2, 100);
+    for (int i = 0; i < 10; ++i)
+        queue.add([](const DecodeJob&) -> DecodingQueue::Publish { return {}; }, {0, 40});
+    queue.waitUntilIdle();
+    Gate gate;
+    for (int i = 0; i < 2; ++i)
+        queue.add(through(gate), {0, 40});
+    EXPECT_TRUE(gate.waitForInside(2)) << "the second job waits for memory that finished jobs hold";
+    gate.release();
+    queue.waitUntilIdle();
+    EXPECT_EQ(gate.mostInside, 2);
+}
+
 TEST(DecodingQueueTest, CancelledJobsNeitherRunNorPublish)
 {
     DecodingQueue queue(QStringLiteral("test"), 1);

@@ -157,6 +157,40 @@ TEST(HeifDecoding, aDeclaredSizeOverThePixelCapIsRefusedBeforeDecoding)
     EXPECT_FALSE(cropped.isValid());
 }
 
+// The reader keeps to the pixel cap itself, whoever calls it, for what the decoder allocates as
+// well as for the picture it gives: a crop or a padded tile whose picture is within the cap but
+// whose coded size is over it is not decoded.
+TEST(HeifDecoding, theReaderItselfRefusesACodedSizeOverThePixelCap)
+{
+    struct Row
+    {
+        const char* file;
+        QSize size;
+        QSize coded;
+    } rows[] = {
+        {"cropped.avif", {32, 48}, {64, 48}},
+        // heif-enc's one-tile grid: a 64 x 64 tile for a 64 x 48 picture.
+        {"quad.heic", {64, 48}, {64, 64}},
+    };
+    const qint64 cap = ImageSource::maxPixelCount();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        const QByteArray data = heifFile(row.file);
+        const std::optional<HeifReader::Header> header = HeifReader::readHeader(data);
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->size, row.size);
+        EXPECT_EQ(header->codedSize, row.coded);
+        const qint64 coded = qint64(row.coded.width()) * row.coded.height();
+        ImageSource::setMaxPixelCount(coded - 1);
+        const QImage over = HeifReader::decode(data);
+        ImageSource::setMaxPixelCount(coded);
+        const QImage within = HeifReader::decode(data);
+        ImageSource::setMaxPixelCount(cap);
+        EXPECT_TRUE(over.isNull());
+        EXPECT_EQ(within.size(), row.size);
+    }
+}
+
 TEST(HeifDecoding, onlyFormatsThatDecodeAreImageTypes)
 {
     // libheif with its HEVC and AV1 decoders is a dependency: HEIC, HEIF and AVIF are offered.

@@ -1,7 +1,7 @@
 #include "selfcheck/RunLoop.h"
+#include "platform/HandOver.h"
 
 #include <QElapsedTimer>
-#include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ TEST(RunLoop, WaitsForAResultHandedOverFromAnotherThread)
     QObject receiver;
     std::thread worker([&receiver, callback = flag.callback()] {
         QThread::msleep(30);
-        QMetaObject::invokeMethod(&receiver, callback, Qt::QueuedConnection);
+        handOver(&receiver, callback);
     });
     EXPECT_FALSE(flag.isSet());
     EXPECT_TRUE(RunLoop::runUntil([&] { return flag.isSet(); }, 5000));
