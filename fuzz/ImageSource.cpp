@@ -7,7 +7,7 @@
 #include "platform/GifReader.h"
 #include "platform/WebpReader.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QtGlobal>
 #include <cstdint>
 
@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // Decoders report every broken input as a warning; the fuzzer's own output is what counts.
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.warning=false");
-    static QCoreApplication app(*argc, *argv);
+    // Pictures can hold text (an SVG's), and text needs the fonts a GUI application has.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
     // The program's own pixel cap, so that bombs are fuzzed where they live; scripts/fuzz.sh runs
     // this target under a memory limit.
     return 0;
