@@ -177,6 +177,32 @@ TEST(SceneDocumentFile, LargeStringsOutsideThePlainCaseReadAsInMemory)
     }
 }
 
+// Escapes of every kind, dense and sparse, read as the parser reads them in memory wherever the
+// file's blocks happen to cut them (in an escape, between an escaped quote and the next).
+TEST(SceneDocumentFile, EscapedStringsReadAsInMemoryWhereverABlockEnds)
+{
+    const QByteArray escapes[] = {R"(\")", R"(\\)", R"(\n)", R"(\r\n)", R"(\/)", R"(\u00e9)",
+        R"(\ud83d\ude00)", R"(\"\"\")", R"(\\\")", "plain text, "};
+    QByteArray name;
+    for (int i = 0; i < 40; ++i)
+        name += escapes[i % std::size(escapes)] + QByteArray(i % 3, 'x');
+    QByteArray file = documentText(Base64::encode(noise(300, 3)));
+    file.replace("\"name\":\"a\"", "\"name\":\"" + name + "\"");
+    const auto inMemory = SceneDocumentCoding::decode(file);
+    ASSERT_TRUE(inMemory.ok());
+    ASSERT_TRUE(inMemory->items.at(0).name.contains(QStringLiteral("\"\"\"")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("escapes.mosaro");
+    writeBytes(path, file);
+    for (const size_t block : {1, 2, 3, 5, 7, 64, 1 << 20}) {
+        const SceneFileInput::Tuning tuning{
+            .minimumImageString = 4, .pieceCharacters = 64, .readBlock = block};
+        const auto fromFile = SceneDocumentCoding::readFile(path, tuning);
+        ASSERT_TRUE(fromFile.ok()) << "block " << block << ": " << fromFile.error().detail.toStdString();
+        EXPECT_EQ(*fromFile, *inMemory) << "block " << block;
+    }
+}
+
 // White space between tokens, however much, reads as one space a run: a padded board reads as the
 // board did and its JSON takes no more room. What lies outside image strings, as the writer counts
 // it plus a space a run, is held to a bound.
