@@ -5,6 +5,7 @@
 #include "board/SceneDocumentCoding.h"
 #include "platform/MemoryHints.h"
 #include "platform/UsableCores.h"
+#include "platform/UsableFileName.h"
 
 #include <QFile>
 #include <algorithm>
@@ -452,6 +453,8 @@ std::optional<size_t> SceneFileInput::imageIndex(std::string_view text)
 
 Result<SceneFileInput> SceneFileInput::read(const QString& path, const Tuning& tuning)
 {
+    if (const auto unusable = UsableFileName::check(path))
+        return Error::fileError(int(QFileDevice::OpenError), unusable->reason);
     // Opened without waiting and checked on the open descriptor: a path checked first and opened
     // after could be swapped for a FIFO (which blocks the open for good) or a device in between.
     const int opened

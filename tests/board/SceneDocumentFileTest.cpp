@@ -1,9 +1,12 @@
 // Reading and writing scene document files whose image strings are large enough to be coded and
 // decoded on several threads, and the damage such a file can carry.
 #include "board/Base64.h"
+#include "board/DocumentToSave.h"
+#include "board/Scene.h"
 #include "board/SceneDocumentCoding.h"
 #include "board/SceneFileInput.h"
 #include "support/ImageFixtures.h"
+#include "support/RawFileNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -405,4 +408,30 @@ TEST(SceneDocumentFile, ASaveKeepsLinksAndPermissionsAndRefusesAReadOnlyBoard)
     EXPECT_EQ(contents(readOnly), QByteArray("kept"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 7)
         << "nothing is left beside the boards";
+}
+
+// A board whose file name is not valid UTF-8 is read as text with U+FFFD in it, which names
+// another file: opening it says why it cannot, and saving to it writes nothing anywhere.
+TEST(SceneDocumentFile, ABoardWhoseNameIsNotUtf8IsNeitherReadNorWrittenAsAnother)
+{
+    QTemporaryDir dir;
+    const QByteArray board = SceneDocumentCoding::encode(documentWith({noise(1000, 1)})).value();
+    ASSERT_TRUE(fixtures::makeRaw(dir.path(), "caf\xe9.mosaro", board));
+    const QString lossy = QFile::decodeName(fixtures::rawPath(dir.path(), "caf\xe9.mosaro"));
+    ASSERT_TRUE(lossy.contains(QChar::ReplacementCharacter));
+
+    const auto read = SceneDocumentCoding::readFile(lossy);
+    ASSERT_FALSE(read.ok());
+    EXPECT_TRUE(read.error().message.contains(QStringLiteral("not valid UTF-8")))
+        << read.error().message.toStdString();
+
+    Scene scene;
+    scene.items.push_back(BoardItem::make(ItemKind::note));
+    const auto saved = DocumentToSave(scene).writeFile(lossy);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_TRUE(saved->message.contains(QStringLiteral("not valid UTF-8"))) << saved->message.toStdString();
+    EXPECT_TRUE(SceneDocumentCoding::writeFile(scene.document(), lossy).has_value());
+    EXPECT_EQ(fixtures::rawEntries(dir.path()), QByteArrayList{"caf\xe9.mosaro"});
+    EXPECT_EQ(fixtures::rawContent(dir.path(), "caf\xe9.mosaro"), board);
+    fixtures::removeRawEntries(dir.path());
 }
