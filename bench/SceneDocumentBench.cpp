@@ -286,6 +286,64 @@ void BM_OpenBoard(benchmark::State& state)
     state.counters["result_MB"] = double(held) / 1e6;
 }
 
+// A board of one note whose text takes `fileCharacters` characters of the file: plain letters, or
+// nothing but escapes (line breaks, backslashes, quotes), which the reader must undo. Each escaped
+// board is read beside the plain one of the same size, in the same run.
+enum class NoteText { plain, lineBreaks, backslashes, quotes };
+
+QString noteFile(QTemporaryDir& dir, NoteText kind, qsizetype fileCharacters)
+{
+    const QString text = kind == NoteText::plain ? QString(fileCharacters, QLatin1Char('a'))
+        : kind == NoteText::lineBreaks           ? QString(fileCharacters / 2, QLatin1Char('\n'))
+        : kind == NoteText::backslashes          ? QString(fileCharacters / 2, QLatin1Char('\\'))
+                                                 : QString(fileCharacters / 2, QLatin1Char('"'));
+    Scene scene;
+    auto note = BoardItem::make(ItemKind::note);
+    note->setText(text);
+    scene.items.push_back(note);
+    const QString path = dir.filePath(QStringLiteral("note%1.mosaro").arg(int(kind)));
+    if (SceneDocumentCoding::writeFile(scene.document(), path))
+        std::abort();
+    return path;
+}
+
+// The plain board's best time, which each escaped board's is set beside.
+double plainNoteSeconds = 0;
+
+void BM_OpenNoteOfEscapes(benchmark::State& state)
+{
+    const auto kind = NoteText(state.range(0));
+    const qsizetype characters = qsizetype(state.range(1));
+    QTemporaryDir dir;
+    const QString path = noteFile(dir, kind, characters);
+    double best = 1e9, first = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto result = SceneDocumentCoding::readFile(path);
+        if (!result.ok()) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        const Scene scene = Scene::load(*result);
+        const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (first == 0)
+            first = seconds;
+        best = std::min(best, seconds);
+        if (scene.items.size() != 1)
+            state.SkipWithError("board incomplete");
+    }
+    const char* labels[] = {"plain letters", "escaped line breaks", "escaped backslashes", "escaped quotes"};
+    state.SetLabel(labels[int(kind)]);
+    state.counters["file_MB"] = double(QFile(path).size()) / 1e6;
+    state.counters["first_ms"] = first * 1000;
+    state.counters["best_ms"] = best * 1000;
+    if (kind == NoteText::plain)
+        plainNoteSeconds = best;
+    else if (plainNoteSeconds > 0)
+        state.counters["x_plain"] = best / plainNoteSeconds;
+}
+
 // For reference: how fast this machine lets a process fill memory it has just been given. Opening
 // has to fill fresh memory with the decoded bytes (three quarters of the document), so on a
 // machine (or virtual machine) where first writes are slow this bounds the open throughput.
@@ -315,6 +373,15 @@ BENCHMARK(BM_Reference)
     ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
+    ->Iterations(3);
+// 8 MB of note text: 4 000 000 escapes in the escaped boards (the plain board first: the reference).
+BENCHMARK(BM_OpenNoteOfEscapes)
+    ->Args({int(NoteText::plain), 8'000'000})
+    ->Args({int(NoteText::lineBreaks), 8'000'000})
+    ->Args({int(NoteText::backslashes), 8'000'000})
+    ->Args({int(NoteText::quotes), 8'000'000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(3);
 BENCHMARK(BM_SaveBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OpenBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -5,6 +5,7 @@
 #include "board/SceneDocumentCoding.h"
 #include "platform/MemoryHints.h"
 #include "platform/UsableCores.h"
+#include "platform/UsableFileName.h"
 
 #include <QFile>
 #include <algorithm>
@@ -200,6 +201,10 @@ public:
         m_block = std::string_view(p, n);
         m_blockOffset = offset;
         size_t i = 0;
+        // The first quote of the block at or after where it was last searched for (n when there is
+        // none): while it lies ahead, it is the next quote.
+        size_t nextQuote = 0;
+        bool nextQuoteKnown = false;
         while (i < n) {
             switch (m_state) {
             case State::outside: {
@@ -231,9 +236,15 @@ public:
                         m_state = State::string;
                         continue;
                     }
-                    // Text up to the next quote or backslash is copied whole.
-                    const auto* quote = static_cast<const char*>(std::memchr(p + i, '"', n - i));
-                    const size_t end = quote ? size_t(quote - p) : n;
+                    // Text up to the next quote or backslash is copied whole. The next quote is
+                    // searched for again only once it is passed (an escaped quote), so a string of
+                    // escapes costs its length, not the square of it.
+                    if (!nextQuoteKnown || nextQuote < i) {
+                        const auto* quote = static_cast<const char*>(std::memchr(p + i, '"', n - i));
+                        nextQuote = quote ? size_t(quote - p) : n;
+                        nextQuoteKnown = true;
+                    }
+                    const size_t end = nextQuote;
                     const auto* backslash = static_cast<const char*>(std::memchr(p + i, '\\', end - i));
                     const size_t stop = backslash ? size_t(backslash - p) : end;
                     m_json.insert(m_json.end(), p + i, p + stop);
@@ -442,6 +453,8 @@ std::optional<size_t> SceneFileInput::imageIndex(std::string_view text)
 
 Result<SceneFileInput> SceneFileInput::read(const QString& path, const Tuning& tuning)
 {
+    if (const auto unusable = UsableFileName::check(path))
+        return Error::fileError(int(QFileDevice::OpenError), unusable->reason);
     // Opened without waiting and checked on the open descriptor: a path checked first and opened
     // after could be swapped for a FIFO (which blocks the open for good) or a device in between.
     const int opened

@@ -1,5 +1,7 @@
 #include "platform/RegularFile.h"
 
+#include "platform/UsableFileName.h"
+
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -36,6 +38,8 @@ struct Descriptor
 
 Read read(const QString& path, qint64 maxBytes)
 {
+    if (const auto unusable = UsableFileName::check(path))
+        return Read{std::nullopt, Failure::cannotOpen, unusable->reason, unusable->code};
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for good.
     const Descriptor file{
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};

@@ -1,6 +1,7 @@
 #include "platform/StagedFile.h"
 
 #include "platform/FileSystemCalls.h"
+#include "platform/UsableFileName.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -75,6 +76,8 @@ std::optional<FileFailure> StagedFile::create()
         return FileFailure::fromErrorNumber(EBUSY);
     if (m_target.isEmpty())
         return FileFailure::fromErrorNumber(ELOOP);
+    if (auto unusable = UsableFileName::check(m_target))
+        return unusable;
     const QByteArray target = QFile::encodeName(m_target);
     if (m_readOnly == ReadOnlyTarget::refused && ::access(target.constData(), W_OK) != 0 && errno != ENOENT)
         return FileFailure::fromErrorNumber(errno);

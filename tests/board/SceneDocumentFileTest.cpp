@@ -1,9 +1,12 @@
 // Reading and writing scene document files whose image strings are large enough to be coded and
 // decoded on several threads, and the damage such a file can carry.
 #include "board/Base64.h"
+#include "board/DocumentToSave.h"
+#include "board/Scene.h"
 #include "board/SceneDocumentCoding.h"
 #include "board/SceneFileInput.h"
 #include "support/ImageFixtures.h"
+#include "support/RawFileNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,6 +177,32 @@ TEST(SceneDocumentFile, LargeStringsOutsideThePlainCaseReadAsInMemory)
         ASSERT_TRUE(inMemory.ok());
         EXPECT_EQ(*fromFile, *inMemory);
         EXPECT_TRUE(fromFile->items.at(0).imageData == bytes);
+    }
+}
+
+// Escapes of every kind, dense and sparse, read as the parser reads them in memory wherever the
+// file's blocks happen to cut them (in an escape, between an escaped quote and the next).
+TEST(SceneDocumentFile, EscapedStringsReadAsInMemoryWhereverABlockEnds)
+{
+    const QByteArray escapes[] = {R"(\")", R"(\\)", R"(\n)", R"(\r\n)", R"(\/)", R"(\u00e9)",
+        R"(\ud83d\ude00)", R"(\"\"\")", R"(\\\")", "plain text, "};
+    QByteArray name;
+    for (int i = 0; i < 40; ++i)
+        name += escapes[i % std::size(escapes)] + QByteArray(i % 3, 'x');
+    QByteArray file = documentText(Base64::encode(noise(300, 3)));
+    file.replace("\"name\":\"a\"", "\"name\":\"" + name + "\"");
+    const auto inMemory = SceneDocumentCoding::decode(file);
+    ASSERT_TRUE(inMemory.ok());
+    ASSERT_TRUE(inMemory->items.at(0).name.contains(QStringLiteral("\"\"\"")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("escapes.mosaro");
+    writeBytes(path, file);
+    for (const size_t block : {1, 2, 3, 5, 7, 64, 1 << 20}) {
+        const SceneFileInput::Tuning tuning{
+            .minimumImageString = 4, .pieceCharacters = 64, .readBlock = block};
+        const auto fromFile = SceneDocumentCoding::readFile(path, tuning);
+        ASSERT_TRUE(fromFile.ok()) << "block " << block << ": " << fromFile.error().detail.toStdString();
+        EXPECT_EQ(*fromFile, *inMemory) << "block " << block;
     }
 }
 
@@ -379,4 +408,30 @@ TEST(SceneDocumentFile, ASaveKeepsLinksAndPermissionsAndRefusesAReadOnlyBoard)
     EXPECT_EQ(contents(readOnly), QByteArray("kept"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 7)
         << "nothing is left beside the boards";
+}
+
+// A board whose file name is not valid UTF-8 is read as text with U+FFFD in it, which names
+// another file: opening it says why it cannot, and saving to it writes nothing anywhere.
+TEST(SceneDocumentFile, ABoardWhoseNameIsNotUtf8IsNeitherReadNorWrittenAsAnother)
+{
+    QTemporaryDir dir;
+    const QByteArray board = SceneDocumentCoding::encode(documentWith({noise(1000, 1)})).value();
+    ASSERT_TRUE(fixtures::makeRaw(dir.path(), "caf\xe9.mosaro", board));
+    const QString lossy = QFile::decodeName(fixtures::rawPath(dir.path(), "caf\xe9.mosaro"));
+    ASSERT_TRUE(lossy.contains(QChar::ReplacementCharacter));
+
+    const auto read = SceneDocumentCoding::readFile(lossy);
+    ASSERT_FALSE(read.ok());
+    EXPECT_TRUE(read.error().message.contains(QStringLiteral("not valid UTF-8")))
+        << read.error().message.toStdString();
+
+    Scene scene;
+    scene.items.push_back(BoardItem::make(ItemKind::note));
+    const auto saved = DocumentToSave(scene).writeFile(lossy);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_TRUE(saved->message.contains(QStringLiteral("not valid UTF-8"))) << saved->message.toStdString();
+    EXPECT_TRUE(SceneDocumentCoding::writeFile(scene.document(), lossy).has_value());
+    EXPECT_EQ(fixtures::rawEntries(dir.path()), QByteArrayList{"caf\xe9.mosaro"});
+    EXPECT_EQ(fixtures::rawContent(dir.path(), "caf\xe9.mosaro"), board);
+    fixtures::removeRawEntries(dir.path());
 }

@@ -1,0 +1,51 @@
+#include "platform/UsableFileName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <cerrno>
+#include <dirent.h>
+#include <memory>
+
+namespace mosaro::UsableFileName {
+
+namespace {
+
+// Whether the folder holds a name that is not valid UTF-8 and reads as `name`.
+bool holdsUnreadableNameReadAs(const QString& folder, const QString& name)
+{
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(
+        ::opendir(QFile::encodeName(folder).constData()), ::closedir);
+    if (!listing)
+        return false;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const QByteArray bytes(entry->d_name);
+        const QString read = QFile::decodeName(bytes);
+        if (read == name && QFile::encodeName(read) != bytes)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<FileFailure> check(const QString& path)
+{
+    if (!path.contains(QChar::ReplacementCharacter))
+        return std::nullopt;
+    const QStringList names = QDir::cleanPath(QDir::current().absoluteFilePath(path)).split(QLatin1Char('/'));
+    QString folder = QStringLiteral("/");
+    for (const QString& name : names) {
+        if (name.isEmpty())
+            continue;
+        if (name.contains(QChar::ReplacementCharacter) && holdsUnreadableNameReadAs(folder, name))
+            return FileFailure{EILSEQ,
+                QStringLiteral(
+                    "The name “%1” is not valid UTF-8, so Mosaro cannot use it. Rename it and try again.")
+                    .arg(name)};
+        folder = QDir(folder).filePath(name);
+    }
+    return std::nullopt;
+}
+
+} // namespace mosaro::UsableFileName

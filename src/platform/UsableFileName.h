@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/FileFailure.h"
+
+#include <QString>
+#include <optional>
+
+namespace mosaro {
+
+// File names on Linux are bytes, while paths are held as text: a name that is not valid UTF-8 is
+// read with U+FFFD in place of what cannot be read, and that text names another file, or none.
+// Such a path is refused with a reason the person can act on, so nothing opens or replaces a file
+// other than the one chosen.
+namespace UsableFileName {
+
+// Why the path cannot be used: one of its names stands for a name in its folder that is not
+// valid UTF-8. Nothing for every other path, existing or not; only a path holding U+FFFD costs
+// more than a scan of its text.
+std::optional<FileFailure> check(const QString& path);
+
+} // namespace UsableFileName
+} // namespace mosaro
