@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace mosaro;
@@ -93,9 +94,18 @@ BENCHMARK(BM_EditMenuValidation)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The page faults of this process so far: memory it touches for the first time.
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 // Undo and then redo of a nudge of every note: the first of each, which finds nothing decoded,
-// cached or allocated before it, and the median of five cycles after. The reference is one new
-// item object per note, made beside them in the same run.
+// cached or allocated before it, and the median of five cycles after, with the page faults of the
+// first undo and the first redo (fresh memory the step takes from the system). The reference is
+// one new item object per note, made beside them in the same run.
 void BM_UndoRedoNotes(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -113,9 +123,15 @@ void BM_UndoRedoNotes(benchmark::State& state)
     double firstRedoMs = 0;
     double undoMs = 0;
     double redoMs = 0;
+    long firstUndoFaults = 0;
+    long firstRedoFaults = 0;
     for (auto _ : state) {
+        long faults = pageFaults();
         firstUndoMs = medianMs(1, [&] { controller->undo(); });
+        firstUndoFaults = pageFaults() - faults;
+        faults = pageFaults();
         firstRedoMs = medianMs(1, [&] { controller->redo(); });
+        firstRedoFaults = pageFaults() - faults;
         std::vector<double> undos;
         std::vector<double> redos;
         for (int i = 0; i < 5; ++i) {
@@ -131,6 +147,8 @@ void BM_UndoRedoNotes(benchmark::State& state)
     reportBeside(state, std::max(firstUndoMs, firstRedoMs), reference, 50);
     state.counters["first_undo_ms"] = firstUndoMs;
     state.counters["first_redo_ms"] = firstRedoMs;
+    state.counters["first_undo_page_faults"] = double(firstUndoFaults);
+    state.counters["first_redo_page_faults"] = double(firstRedoFaults);
     state.counters["undo_ms"] = undoMs;
     state.counters["redo_ms"] = redoMs;
 }

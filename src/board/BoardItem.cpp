@@ -6,6 +6,7 @@
 #include "board/ImageEffects.h"
 #include "board/NoteStyle.h"
 #include "board/PictureFraming.h"
+#include "board/PicturePlacement.h"
 #include "platform/DecodingQueue.h"
 #include "platform/ImageSource.h"
 
@@ -318,13 +319,14 @@ bool BoardItem::hasFocusTransformChanges() const
 
 void BoardItem::clampContentOffset()
 {
-    auto clampAxis = [this](double scale, double extent, double offset) {
-        const double scaled = std::abs(m_contentZoom * scale * extent);
-        const double limit = std::max(0.0, (scaled - extent) / 2);
-        return std::clamp(offset, -limit, limit);
-    };
-    setContentOffset(QPointF(clampAxis(m_contentScale.width(), m_size.width(), m_contentOffset.x()),
-        clampAxis(m_contentScale.height(), m_size.height(), m_contentOffset.y())));
+    setContentOffset(PicturePlacement::limitedOffset(
+        m_size, m_contentScale, m_contentZoom, m_rotation, m_flipX, m_contentOffset));
+}
+
+void BoardItem::clampStoredContentOffset()
+{
+    setContentOffset(PicturePlacement::limitedStoredOffset(
+        m_size, m_contentScale, m_contentZoom, m_rotation, m_flipX, m_contentOffset));
 }
 
 void BoardItem::resetImageTransform()

@@ -292,7 +292,10 @@ public:
     bool contentPannable() const;
     bool hasImageTransformChanges() const;
     bool hasFocusTransformChanges() const;
+    // Keep the picture where the program's own edits can leave it (PicturePlacement::limitedOffset);
+    // the stored variant is for an offset read from a board or a copied item.
     void clampContentOffset();
+    void clampStoredContentOffset();
     void resetImageTransform();
     void syncFocusFromBoard();
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace mosaro::PicturePlacement {
 
@@ -12,6 +13,52 @@ namespace {
 
 // Turns are made in degrees, as the painter makes them, so quarter turns stay exact.
 constexpr double degreesPerRadian = 180.0 / std::numbers::pi;
+
+// A rectangle of allowed picture centres, centred on the card's centre, in a frame turned (and
+// mirrored first) from the picture's own.
+struct OffsetBox
+{
+    double c = 1;
+    double s = 0;
+    bool mirror = false;
+    QPointF half;
+
+    bool turned() const { return mirror || s != 0 || c != 1; }
+    QPointF into(QPointF o) const
+    {
+        if (!turned())
+            return o;
+        const double x = mirror ? -o.x() : o.x();
+        return QPointF(c * x - s * o.y(), s * x + c * o.y());
+    }
+    QPointF outOf(QPointF p) const
+    {
+        if (!turned())
+            return p;
+        const double x = c * p.x() + s * p.y();
+        return QPointF(mirror ? -x : x, c * p.y() - s * p.x());
+    }
+};
+
+// The cosine and sine of a turn, exact at quarter turns, where the painter's turns are exact too.
+std::pair<double, double> cosSin(double rotation)
+{
+    constexpr double snap = 1e-12;
+    // Most pictures are never turned; a board of many is read without a sine for each.
+    if (rotation == 0)
+        return {1, 0};
+    double c = std::cos(rotation);
+    double s = std::sin(rotation);
+    // A turn that is not a number draws nothing; its offset is limited as an unturned one's.
+    if (!std::isfinite(c) || !std::isfinite(s) || std::abs(s) < snap) {
+        s = 0;
+        c = c < 0 ? -1 : 1;
+    } else if (std::abs(c) < snap) {
+        c = 0;
+        s = s < 0 ? -1 : 1;
+    }
+    return {c, s};
+}
 
 } // namespace
 
@@ -67,6 +114,78 @@ QPointF offsetDelta(QPointF boardDelta, double rotation, double cardRotation, bo
     if (flipX)
         local.setX(-local.x());
     return local;
+}
+
+namespace {
+
+// The offset itself when it lies within one of the boxes (or within rounding of one), else the
+// nearest point of the nearest box; the first box wins a tie.
+template <size_t N>
+QPointF nearestAllowed(const std::array<OffsetBox, N>& boxes, QPointF offset, double tolerance)
+{
+    QPointF nearest = offset;
+    double nearestDistance = 0;
+    for (size_t i = 0; i < N; ++i) {
+        const OffsetBox& box = boxes[i];
+        const QPointF p = box.into(offset);
+        if (std::abs(p.x()) <= box.half.x() + tolerance && std::abs(p.y()) <= box.half.y() + tolerance)
+            return offset;
+        const QPointF limited(
+            std::clamp(p.x(), -box.half.x(), box.half.x()), std::clamp(p.y(), -box.half.y(), box.half.y()));
+        const double dx = p.x() - limited.x();
+        const double dy = p.y() - limited.y();
+        const double distance = dx * dx + dy * dy;
+        if (i == 0 || distance < nearestDistance) {
+            nearestDistance = distance;
+            nearest = box.outOf(limited);
+        }
+    }
+    return nearest;
+}
+
+struct Reach
+{
+    OffsetBox unturned;
+    // The picture's centre along the card's axes, as the picture is drawn and as Flip would draw it.
+    OffsetBox home;
+    OffsetBox flippedHome;
+    OffsetBox cover;
+    double tolerance;
+};
+
+Reach reach(QSizeF cardSize, QSizeF contentScale, double contentZoom, double rotation, bool flipX)
+{
+    const double w = cardSize.width();
+    const double h = cardSize.height();
+    const QSizeF drawn(
+        std::abs(contentZoom * contentScale.width() * w), std::abs(contentZoom * contentScale.height() * h));
+    const QPointF overhang(std::max(0.0, (drawn.width() - w) / 2), std::max(0.0, (drawn.height() - h) / 2));
+    const auto [c, s] = cosSin(rotation);
+    // The card seen from the picture's frame is turned the other way; the picture covers it where
+    // it covers that turned card's bounding box.
+    const QPointF cover(std::max(0.0, (drawn.width() - std::abs(c) * w - std::abs(s) * h) / 2),
+        std::max(0.0, (drawn.height() - std::abs(s) * w - std::abs(c) * h) / 2));
+    return {{1, 0, false, overhang}, {c, s, flipX, overhang}, {c, s, !flipX, overhang}, {1, 0, false, cover},
+        1e-9 * (1 + std::abs(w) + std::abs(h) + drawn.width() + drawn.height())};
+}
+
+} // namespace
+
+QPointF limitedOffset(
+    QSizeF cardSize, QSizeF contentScale, double contentZoom, double rotation, bool flipX, QPointF offset)
+{
+    const Reach r = reach(cardSize, contentScale, contentZoom, rotation, flipX);
+    // Unturned, the card's axes are the picture's: the first box is then the unturned rule itself
+    // and wins every tie.
+    return nearestAllowed(std::array<OffsetBox, 2>{r.home, r.cover}, offset, r.tolerance);
+}
+
+QPointF limitedStoredOffset(
+    QSizeF cardSize, QSizeF contentScale, double contentZoom, double rotation, bool flipX, QPointF offset)
+{
+    const Reach r = reach(cardSize, contentScale, contentZoom, rotation, flipX);
+    return nearestAllowed(
+        std::array<OffsetBox, 4>{r.unturned, r.home, r.flippedHome, r.cover}, offset, r.tolerance);
 }
 
 } // namespace mosaro::PicturePlacement

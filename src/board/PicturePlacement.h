@@ -42,5 +42,28 @@ std::array<QPointF, 4> boardCorners(const BoardItem& item);
 // turned back by the picture's and the card's rotation, mirrored when the picture is flipped.
 QPointF offsetDelta(QPointF boardDelta, double rotation, double cardRotation, bool flipX);
 
+// The content offset nearest to `offset` at which the picture still lies where the program's own
+// edits leave it, for a card of `cardSize` whose picture is drawn at `contentScale` and
+// `contentZoom`, turned by `rotation` (radians) and mirrored when `flipX` is on. Let the overhang
+// be how far the drawn picture is larger than the card, per axis (nothing where it is not larger).
+// The offset may lie
+//  - where the picture's centre is off the card's centre by at most the overhang, measured along
+//    the card's axes: the card then lies within the rectangle the picture filled before it was
+//    turned, where Resize Frame leaves it when it crops the card;
+//  - wherever the turned picture covers the whole card.
+// For an unturned picture, mirrored or not, both say the same: a larger picture slides until its
+// edge meets the card's edge, a smaller one is centred. Cropping the card keeps an allowed offset
+// allowed. An offset within rounding of an allowed one is kept exactly, so that a board that was
+// saved reads back as it was.
+QPointF limitedOffset(
+    QSizeF cardSize, QSizeF contentScale, double contentZoom, double rotation, bool flipX, QPointF offset);
+
+// The same for an offset read from a board or a copied item, which may also lie where Flip puts a
+// cropped picture (the centre within the overhang along the card's axes as the picture was drawn
+// before the flip) and within the overhang measured along the picture's own axes: where earlier
+// versions limited every picture, and where a picture cropped upright and turned afterwards lies.
+QPointF limitedStoredOffset(
+    QSizeF cardSize, QSizeF contentScale, double contentZoom, double rotation, bool flipX, QPointF offset);
+
 } // namespace PicturePlacement
 } // namespace mosaro

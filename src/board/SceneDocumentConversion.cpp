@@ -177,7 +177,7 @@ BoardItemPtr itemFromRecord(const ItemDTO& r)
     item->setFocusFlipAxis(std::clamp(r.focusFlipAxis.value_or(0), -1.0, 1.0));
     item->setFocusInitialized(r.focusInitialized.value_or(false));
 
-    item->clampContentOffset();
+    item->clampStoredContentOffset();
 
     item->setSourcePath(r.sourcePath);
     item->setOriginalUTI(r.imageUTI);

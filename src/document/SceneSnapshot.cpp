@@ -47,8 +47,9 @@ SceneSnapshot SceneSnapshot::exchange(Scene& scene, FocusNavigation focus)
         return *found;
     };
 
-    std::vector<BoardItemPtr> restored;
-    restored.reserve(items.size());
+    // Both lists are rewritten where they lie, the snapshot's into the scene's new items and the
+    // scene's into the returned state's, so that a step allocates no board-sized list: a first
+    // undo or redo would otherwise take fresh pages from the system for two of them.
     bool sameOrder = items.size() == given.size();
     for (size_t i = 0; i < items.size(); ++i) {
         BoardItemPtr& state = items[i];
@@ -58,33 +59,34 @@ SceneSnapshot SceneSnapshot::exchange(Scene& scene, FocusNavigation focus)
         if (at)
             matched[*at] = 1;
         if (current && current->unchangedSince(*state)) {
+            // The scene's item stays; this snapshot's copy of it is what the returned state holds.
             kept[*at] = 1;
-            restored.push_back(given[*at]);
+            std::swap(state, given[*at]);
         } else if (state.use_count() == 1) {
             state->leaveHistory(current);
-            restored.push_back(std::move(state));
         } else {
-            restored.push_back(state->restoredCopy(current));
+            state = state->restoredCopy(current);
         }
     }
     // Only now: the items that left the history took over what the replaced ones had decoded.
-    previous.items.reserve(given.size());
+    size_t held = 0;
     for (size_t j = 0; j < given.size(); ++j) {
-        BoardItemPtr& item = given[j];
+        BoardItemPtr item = std::move(given[j]);
         if (!item)
             continue;
         if (!kept[j] && item.use_count() == 1) {
             item->enterHistory();
-            previous.items.push_back(std::move(item));
-        } else {
-            // Still in the scene, or held elsewhere where it may yet be written: the history
-            // keeps a copy.
-            previous.items.push_back(item->snapshotCopy());
+        } else if (!kept[j]) {
+            // Held elsewhere where it may yet be written: the history keeps a copy.
+            item = item->snapshotCopy();
         }
+        given[held++] = std::move(item);
     }
+    given.resize(held);
+    previous.items = std::move(given);
 
+    scene.items.restore(std::move(items), sameOrder);
     items.clear();
-    scene.items.restore(std::move(restored), sameOrder);
     scene.selection = std::move(selection);
     scene.camera = camera;
     scene.background = background;

@@ -1,6 +1,7 @@
 #include "board/BoardItem.h"
 #include "board/Geometry.h"
 
+#include <QLineF>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -146,16 +147,35 @@ struct ClampCase
     QSizeF scale;
     QPointF offset;
     QPointF expected;
+    double rotation = 0;
+    bool flip = false;
 };
 
 TEST(BoardItem, ClampContentOffset)
 {
+    constexpr double quarter = std::numbers::pi / 2;
+    constexpr double eighth = std::numbers::pi / 4;
+    const double r = 50 / std::sqrt(2.0);
     const ClampCase cases[] = {
         {"larger picture moves to its edge", {200, 100}, 1.5, {1, 1}, {80, -40}, {50, -25}},
         {"within limits stays", {200, 100}, 1.5, {1, 1}, {10, -5}, {10, -5}},
         {"smaller picture is centred", {200, 100}, 0.5, {1, 1}, {80, -40}, {0, 0}},
         {"per-axis stretch", {100, 100}, 1, {3, 1}, {500, 20}, {100, 0}},
         {"mirrored stretch uses magnitude", {100, 100}, 1, {-2, 1}, {-90, 0}, {-50, 0}},
+        {"mirrored: the same limits", {200, 100}, 1.5, {1, 1}, {80, -40}, {50, -25}, 0, true},
+        {"half turned: the same limits", {200, 100}, 1.5, {1, 1}, {80, -40}, {50, -25}, 2 * quarter},
+        {"a whole turn back: the same limits", {200, 100}, 0.5, {1, 1}, {80, -40}, {0, 0}, -4 * quarter},
+        // The picture's width runs down the card: it slides until its edge meets the card's.
+        {"quarter turned, slid along its width", {200, 100}, 1.5, {1, 1}, {500, 0}, {100, 0}, quarter},
+        {"quarter turned and mirrored", {200, 100}, 1.5, {1, 1}, {-500, 0}, {-100, 0}, quarter, true},
+        // A card cropped to its left half by Resize Frame under a picture turned by 45 degrees:
+        // the picture stays where it was, off the card's centre across both of its own axes.
+        {"turned picture of a cropped frame stays", {100, 100}, 1, {2, 1}, {r, -r}, {r, -r}, eighth},
+        {"cropped while mirrored", {100, 100}, 1, {2, 1}, {-r, -r}, {-r, -r}, eighth, true},
+        // Back to where the card's corner meets the rectangle the picture filled unturned.
+        {"turned picture moved far off comes back", {100, 100}, 2, {1, 1}, {1000, -1000}, {r, -r}, eighth},
+        {"turned picture smaller than its card is centred", {100, 100}, 0.5, {1, 1}, {30, 20}, {0, 0},
+            eighth},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,11 +183,32 @@ TEST(BoardItem, ClampContentOffset)
         item->setSize(c.size);
         item->setContentZoom(c.zoom);
         item->setContentScale(c.scale);
+        item->setRotation(c.rotation);
+        item->setFlipX(c.flip);
         item->setContentOffset(c.offset);
         item->clampContentOffset();
         EXPECT_NEAR(item->contentOffset().x(), c.expected.x(), 1e-12);
         EXPECT_NEAR(item->contentOffset().y(), c.expected.y(), 1e-12);
     }
+}
+
+// A board keeps what earlier versions allowed a turned picture, the offset limited along the
+// picture's own axes: such a card reads back as it was saved, while an edit brings it within reach.
+TEST(BoardItem, AStoredOffsetMayLieAlongThePicturesOwnAxes)
+{
+    auto item = BoardItem::make(ItemKind::image);
+    item->setSize({200, 100});
+    item->setContentZoom(1.5);
+    item->setRotation(std::numbers::pi / 4);
+    item->setContentOffset({50, -25});
+    item->clampStoredContentOffset();
+    EXPECT_EQ(item->contentOffset(), QPointF(50, -25));
+    item->setContentOffset({80, -40});
+    item->clampStoredContentOffset();
+    EXPECT_NEAR(item->contentOffset().x(), 50, 1e-12);
+    EXPECT_NEAR(item->contentOffset().y(), -25, 1e-12);
+    item->clampContentOffset();
+    EXPECT_GT(QLineF(item->contentOffset(), QPointF(50, -25)).length(), 1);
 }
 
 TEST(BoardItem, TransformChangeFlagsUseTheEpsilon)

@@ -5,6 +5,7 @@
 #include "board/Scene.h"
 #include "canvas/HandleScaling.h"
 #include "platform/Image.h"
+#include "support/FrameHandleDrag.h"
 
 #include <QImage>
 #include <QLineF>
@@ -16,6 +17,8 @@
 #include <numbers>
 
 using namespace mosaro;
+using mosaro::fixtures::dragHandle;
+using mosaro::fixtures::HandleDrag;
 
 namespace {
 
@@ -40,26 +43,6 @@ double farthestMove(const std::array<QPointF, 4>& before, const std::array<QPoin
     for (size_t i = 0; i < before.size(); ++i)
         d = std::max(d, QLineF(before[i], after[i]).length());
     return d;
-}
-
-// One handle pressed on the item's card and dragged by `move` board points, as the canvas does it.
-struct HandleDrag
-{
-    const char* name;
-    int handle;
-    QPointF move;
-    bool keepAspect = false;
-};
-
-// Returns false when the drag gives no factors.
-bool dragHandle(BoardItem& item, const HandleDrag& drag)
-{
-    const FrameResizeOriginal original = FrameResizeOriginal::of(item);
-    const QPointF anchor = FrameResizeGeometry::anchor(item, drag.handle);
-    const QPointF start = FrameResizeGeometry::handleBoardPoint(item, drag.handle);
-    const auto factors = HandleScaling::factors(
-        drag.handle, anchor, item.cardRotation(), start, start + drag.move, drag.keepAspect);
-    return factors && FrameResizeGeometry::applyDrag(item, original, anchor, item.cardRotation(), *factors);
 }
 
 // A picture whose every region differs: red grows to the right, green downwards, and blue marks
