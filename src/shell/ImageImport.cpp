@@ -135,8 +135,6 @@ BoardItemPtr makeItem(const ImageCodec::LoadedImage& loaded, const QString& path
     item->setSize(pixelSizeOf(loaded.image));
     item->setCenter(center);
     item->setBilinear(true);
-    item->setPictureDecodes();
-    item->setPreview(loaded.preview);
     return item;
 }
 

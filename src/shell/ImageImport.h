@@ -64,8 +64,7 @@ constexpr qint64 backgroundCheckPixels = 4'000'000;
 std::vector<FileRead> readFilesWhileHandlingEvents(const QStringList& paths);
 
 // The item of an imported file: its first image, animation, bytes, type, path and name, sized
-// by its pixels, smoothly drawn; its data is known to decode, and the check's reduced picture
-// is its first preview.
+// by its pixels, smoothly drawn.
 BoardItemPtr makeItem(const ImageCodec::LoadedImage& loaded, const QString& path, QPointF center);
 // The item of a picture without a file, named "Pasted image"; nothing when the picture is absent.
 // A picture that is a handle on encoded bytes keeps them as the item's bytes, with their type.

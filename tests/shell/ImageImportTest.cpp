@@ -190,28 +190,3 @@ TEST(ItemClipboardTest, UndecodableItemDataReadsAsNothing)
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->empty());
 }
-
-TEST(ImageImportTest, AnImportedPictureShowsItsCheckedPreviewAtOnce)
-{
-    QTemporaryDir dir;
-    const QString large = dir.filePath(QStringLiteral("large.jpg"));
-    writeFile(large, fixtures::encode(fixtures::solid({1600, 1200}, Qt::darkGreen), "jpeg", 90));
-    const QString small = dir.filePath(QStringLiteral("small.png"));
-    writeFile(small, fixtures::encode(fixtures::solid({300, 200}, Qt::red), "png"));
-
-    const auto files = ImageImport::readFiles({large, small});
-    ASSERT_TRUE(files[0].loaded && files[1].loaded);
-    const BoardItemPtr photo = ImageImport::makeItem(*files[0].loaded, large, {});
-    // Drawn right away from what the import's check decoded; nothing is queued for it.
-    EXPECT_EQ(photo->availableDisplayLimit(320, false, false, {}), BoardItem::largestPreviewTier);
-    const ImageRef shown = photo->croppedImage(BoardItem::largestPreviewTier);
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->size(), QSize(640, 480));
-    const QColor middle = shown->pixels().pixelColor(320, 240);
-    EXPECT_NEAR(middle.green(), QColor(Qt::darkGreen).green(), 4);
-    EXPECT_LT(middle.red(), 6);
-    // A picture no larger than a preview is decoded for its views as before.
-    const BoardItemPtr icon = ImageImport::makeItem(*files[1].loaded, small, {});
-    EXPECT_FALSE(files[1].loaded->preview);
-    EXPECT_EQ(icon->availableDisplayLimit(300, false, false, {}), std::nullopt);
-}
