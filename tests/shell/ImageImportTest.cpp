@@ -1,5 +1,6 @@
 #include "shell/ImageImport.h"
 #include "board/Scene.h"
+#include "shell/ImportReading.h"
 #include "shell/ItemClipboard.h"
 #include "support/ImageFixtures.h"
 
@@ -112,7 +113,10 @@ TEST(ImageImportTest, FilesReadTogetherKeepTheirOrder)
         }
         paths.append(path);
     }
-    const auto files = ImageImport::readFiles(paths);
+    ImportReading reading(paths, {});
+    reading.waitUntilRead();
+    ASSERT_TRUE(reading.isRead());
+    const auto& files = reading.files();
     ASSERT_EQ(files.size(), std::size_t(paths.size()));
     for (int i = 1; i <= 24; ++i) {
         const auto& file = files[std::size_t(i - 1)];
@@ -126,7 +130,10 @@ TEST(ImageImportTest, FilesReadTogetherKeepTheirOrder)
             EXPECT_EQ(file.loaded->image->width(), i);
         }
     }
-    EXPECT_TRUE(ImageImport::readFiles({}).empty());
+    ImportReading none({}, {});
+    none.waitUntilRead();
+    EXPECT_TRUE(none.isRead());
+    EXPECT_TRUE(none.files().empty());
 }
 
 TEST(ImageImportTest, Messages)
@@ -135,6 +142,8 @@ TEST(ImageImportTest, Messages)
     EXPECT_EQ(ImageImport::loadedMessage(3), QStringLiteral("Loaded 3 images"));
     EXPECT_EQ(ImageImport::failureMessage(1), QStringLiteral("Could not open 1 file"));
     EXPECT_EQ(ImageImport::failureMessage(2), QStringLiteral("Could not open 2 files"));
+    EXPECT_EQ(ImageImport::readingMessage(120, 400), QStringLiteral("Reading 120 of 400 pictures\u2026"));
+    EXPECT_EQ(ImageImport::readingMessage(0, 1), QStringLiteral("Reading 0 of 1 picture\u2026"));
 }
 
 TEST(ItemClipboardTest, CopiedItemsComeBackWithTheirBytesAndNewIds)
