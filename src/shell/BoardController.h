@@ -538,7 +538,8 @@ private:
     };
     // In the order they were asked for, which is the order they come in.
     std::deque<PendingImport> m_imports;
-    // Says how far the reading has come once an import takes longer than importProgressDelay.
+    // Ticks while imports are pending: says how far the reading has come once an import takes
+    // longer than importProgressDelayMs, and brings in those read but held back.
     QTimer m_importProgressTimer;
     static constexpr int importProgressDelayMs = 1000;
     static constexpr int importProgressIntervalMs = 250;

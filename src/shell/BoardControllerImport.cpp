@@ -9,6 +9,7 @@
 #include "platform/NestedEventLoop.h"
 #include "shell/ImageImport.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QSet>
 
@@ -52,21 +53,21 @@ bool BoardController::load(const QList<QUrl>& urls, bool notifyFailures, std::ve
     QStringList paths = ImageImport::imagePaths(urls);
     if (paths.isEmpty())
         return false;
-    QPointer<BoardController> self(this);
     PendingImport import;
     import.notifyFailures = notifyFailures;
     import.otherwise = std::move(otherwise);
-    import.reading = std::make_unique<ImportReading>(std::move(paths), [self] {
+    std::function<void()> progressed = [self = QPointer<BoardController>(this)] {
         if (self)
             self->importProgressed();
-});
-m_imports.push_back(std::move(import));
-if (!m_importProgressTimer.isActive())
-    m_importProgressTimer.start(importProgressIntervalMs);
-if (CheckMode::isActive() || importsWaitedForTesting)
-    finishImports();
-return true;
-} // namespace mosaro
+    };
+    import.reading = std::make_unique<ImportReading>(std::move(paths), std::move(progressed));
+    m_imports.push_back(std::move(import));
+    if (!m_importProgressTimer.isActive())
+        m_importProgressTimer.start(importProgressIntervalMs);
+    if (CheckMode::isActive() || importsWaitedForTesting)
+        finishImports();
+    return true;
+}
 
 void BoardController::finishImports()
 {
@@ -93,16 +94,18 @@ void BoardController::showImportProgress()
         total += int(import.reading->paths().size());
         slow = slow || import.reading->elapsedMs() >= importProgressDelayMs;
     }
-    if (m_imports.empty())
-        m_importProgressTimer.stop();
     if (slow)
         toast(ImageImport::readingMessage(read, total));
+    // Imports read but held back by something without an end of its own to call back from (a
+    // popup menu) are tried again on every tick.
+    landImports();
 }
 
 bool BoardController::importsCanLand() const
 {
-    // An alert, a panel or a document being read asks about, or works on, the board as it is.
-    if (NestedEventLoop::depth() > 0)
+    // An alert, a panel or a document being read asks about, or works on, the board as it is; a
+    // popup menu acts on the selection it was opened over.
+    if (NestedEventLoop::depth() > 0 || QApplication::activePopupWidget())
         return false;
     // A gesture, a note edit or a held arrow key is one undo step from its start to its end; the
     // import's own step comes after it.

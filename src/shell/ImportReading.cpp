@@ -45,7 +45,7 @@ ImportReading::ImportReading(QStringList paths, std::function<void()> progressed
                 ImageImport::FileRead file = ImageImport::readFile(path);
                 return [weak, i, file = std::move(file)]() mutable {
                     const std::shared_ptr<Results> results = weak.lock();
-                    if (!results || results->read[size_t(i)])
+                    if (!results || results->read.empty() || results->read[size_t(i)])
                         return;
                     results->read[size_t(i)] = std::move(file);
                     ++results->count;
