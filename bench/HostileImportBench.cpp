@@ -9,6 +9,7 @@
 #include "board/ImageCodec.h"
 #include "platform/DecodingQueue.h"
 #include "shell/ImageImport.h"
+#include "shell/ImportReading.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -117,13 +118,15 @@ Files& files()
     return f;
 }
 
-// What the main thread does for an import and its first paint: read the files (large ones on
-// other threads while it handles events), make the items and ask for the canvas's tier at 100%
+// What the main thread does for an import and its first paint: have the files read on the
+// decoding threads while it handles events, make the items and ask for the canvas's tier at 100%
 // (queued for the decoding threads); for a single file also Focus's request.
 std::vector<BoardItemPtr> importOnMainThread(const QStringList& paths)
 {
     std::vector<BoardItemPtr> items;
-    const auto read = ImageImport::readFilesWhileHandlingEvents(paths);
+    ImportReading reading(paths, {});
+    reading.waitUntilRead();
+    const std::vector<ImageImport::FileRead>& read = reading.files();
     for (qsizetype i = 0; i < paths.size(); ++i)
         if (read[size_t(i)].loaded)
             if (BoardItemPtr item = ImageImport::makeItem(*read[size_t(i)].loaded, paths[i], {}))

@@ -1,5 +1,6 @@
-// Speed of the image layer: a reduced decode against a full one of a large JPEG, random access
-// into a long GIF once its frames were read, what the main thread spends on a cold large item
+// Speed of the image layer: opening a JPEG (its header and first row) and its first reduced
+// decode beside Qt's own reading of the same, a reduced decode against a full one of a large JPEG, random
+// access into a long GIF once its frames were read, what the main thread spends on a cold large item
 // (queueing its decode and making the 320 preview, never a full decode), and the share of an
 // SVG's decode spent rewriting it so that it refers to nothing outside itself.
 
@@ -14,11 +15,14 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <thread>
 
+#include "support/SameRunTiming.h"
 #include "support/SyntheticPhoto.h"
 
 using namespace mosaro;
@@ -95,6 +99,51 @@ void svgThumbnail(benchmark::State& state)
     state.SetLabel("same SVG, probe and 640 thumbnail (rewrite included)");
 }
 BENCHMARK(svgThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const QByteArray& photoJpeg()
+{
+    static const QByteArray bytes = bench::syntheticPhotoJpeg(8, QSize(1732, 1155));
+    return bytes;
+}
+
+QImage readByQt(const QByteArray& jpeg, QSize scaled)
+{
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    if (scaled.isValid())
+        reader.setScaledSize(scaled);
+    return scaled.isEmpty() ? QImage(reader.size(), QImage::Format_Mono) : reader.read();
+}
+
+// Opening a JPEG as every view and import does, its first row read to know that it has a
+// picture, beside Qt reading its header alone; then the tier a board of photos asks first.
+void jpegOpenAndFirstTier(benchmark::State& state)
+{
+    const QByteArray& jpeg = state.range(0) ? largeJpeg() : photoJpeg();
+    const QSize size = ImageSource(jpeg).pixelSize(0);
+    const double f = 320.0 / std::max(size.width(), size.height());
+    const QSize tier(int(std::lround(size.width() * f)), int(std::lround(size.height() * f)));
+    double openMs = 0;
+    double headerMs = 0;
+    double tierMs = 0;
+    double qtTierMs = 0;
+    for (auto _ : state) {
+        openMs = bench::medianMs(15, [&] { benchmark::DoNotOptimize(ImageSource(jpeg).isValid()); });
+        headerMs = bench::medianMs(15, [&] { benchmark::DoNotOptimize(readByQt(jpeg, QSize()).width()); });
+        tierMs = bench::medianMs(
+            9, [&] { benchmark::DoNotOptimize(ImageSource(jpeg).thumbnail(0, 320).width()); });
+        qtTierMs = bench::medianMs(9, [&] { benchmark::DoNotOptimize(readByQt(jpeg, tier).width()); });
+    }
+    // The first tier, opened and decoded, may cost a tenth more than Qt's decode of it alone.
+    bench::reportBeside(state, tierMs, qtTierMs, qtTierMs * 1.1);
+    state.counters["open_ms"] = openMs;
+    state.counters["qt_header_ms"] = headerMs;
+    state.SetLabel(state.range(0) ? "6000 x 4000 JPEG: open, then its 320 tier; reference Qt's 320 decode"
+                                  : "1732 x 1155 JPEG: open, then its 320 tier; reference Qt's 320 decode");
+}
+BENCHMARK(jpegOpenAndFirstTier)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void fullDecode(benchmark::State& state)
 {

@@ -1,52 +1,65 @@
-// Import of 50 photographs of 24 megapixels each, from the file list to the moment the import
-// returns (reading the files and their headers, checking that their data decodes, making the
-// items and the first paint's requests, which queue the decodes), reported per photo as time the
-// main thread waits; to the moment every photo has something to show (the preview its import
-// made, or its tier); and to the moment every item's tier has come from the decoding queue.
+// Import of 400 photographs of 2 megapixels into a board window, from the call to the moment the
+// items are on the board (files read on the decoding queue's threads, headers, each file's check,
+// items, layout, the undo step), beside a floor measured in the same run: the same files decoded
+// by libjpeg at an eighth of their size on 8 threads of this process. Then the memory the pictures
+// hold once the board is drawn and every tier it asked for has come, beside the same board saved,
+// opened in a second window at the same zoom and drawn the same way.
 
 #include "board/BoardItem.h"
-#include "board/ImageCodec.h"
+#include "board/Scene.h"
+#include "canvas/BoardView.h"
 #include "platform/DecodingQueue.h"
-#include "shell/ImageImport.h"
+#include "shell/BoardController.h"
+#include "shell/MosaroWindow.h"
 
-#include <QBuffer>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
-#include <QImageWriter>
-#include <QRandomGenerator>
+#include <QImage>
 #include <QTemporaryDir>
+#include <atomic>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <optional>
+#include <csetjmp>
+#include <cstdio>
+#include <set>
 #include <thread>
+#include <vector>
 
+#include <jpeglib.h>
+
+#include "support/SameRunTiming.h"
 #include "support/SyntheticPhoto.h"
 
 using namespace mosaro;
 
 namespace {
 
-constexpr int photoCount = 50;
+constexpr int photoCount = 400;
+constexpr int floorWorkers = 8;
+constexpr double goalRatio = 3;
 
-// Photograph-like 6000 x 4000 JPEGs: gradients with noise, so the encoder cannot cheat. Each
-// file differs, so no cache can serve one photo for another.
+// Photograph-like 1732 x 1155 JPEGs. Eight different pictures, each written fifty times with
+// bytes after its end marker, so every file differs and no cache serves one for another.
 struct PhotoFolder
 {
     QTemporaryDir dir;
     QList<QUrl> urls;
+    QStringList paths;
 
     PhotoFolder()
     {
-        const QByteArray jpeg = bench::syntheticPhotoJpeg(11);
+        std::vector<QByteArray> pictures;
+        for (quint32 seed = 0; seed < 8; ++seed)
+            pictures.push_back(bench::syntheticPhotoJpeg(seed + 1, QSize(1732, 1155)));
         for (int i = 0; i < photoCount; ++i) {
             const QString path = dir.filePath(QStringLiteral("photo-%1.jpg").arg(i));
             QFile file(path);
             file.open(QIODevice::WriteOnly);
-            // Bytes after the end marker make every file distinct without changing the picture.
-            file.write(jpeg);
+            file.write(pictures[size_t(i) % pictures.size()]);
             file.write(QByteArray::number(i));
             urls.append(QUrl::fromLocalFile(path));
+            paths.append(path);
         }
     }
 };
@@ -57,68 +70,124 @@ PhotoFolder& photos()
     return folder;
 }
 
-void importFiftyPhotos(benchmark::State& state)
+struct JumpingErrors
 {
-    const QList<QUrl>& urls = photos().urls;
-    // The canvas at 100% over a 900-point window asks a 24-megapixel photo for about 900 pixels.
-    const int request = 900;
-    double returnedMs = 0;
-    double drawnMs = 0;
-    double shownMs = 0;
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+// libjpeg's own decode at an eighth of the picture's size, as a viewer's quickest look would be.
+[[gnu::noinline]] bool decodeEighth(const QByteArray& data, std::vector<JSAMPLE>& row)
+{
+    jpeg_decompress_struct picture{};
+    JumpingErrors errors;
+    picture.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit
+        = [](j_common_ptr info) { std::longjmp(reinterpret_cast<JumpingErrors*>(info->err)->jump, 1); };
+    errors.manager.emit_message = [](j_common_ptr, int) {};
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&picture);
+        return false;
+    }
+    jpeg_create_decompress(&picture);
+    jpeg_mem_src(
+        &picture, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
+    jpeg_read_header(&picture, TRUE);
+    picture.scale_num = 1;
+    picture.scale_denom = 8;
+    jpeg_start_decompress(&picture);
+    row.resize(size_t(picture.output_width) * size_t(picture.output_components));
+    JSAMPROW rows[] = {row.data()};
+    while (picture.output_scanline < picture.output_height)
+        jpeg_read_scanlines(&picture, rows, 1);
+    jpeg_finish_decompress(&picture);
+    jpeg_destroy_decompress(&picture);
+    return true;
+}
+
+// Every file read and decoded at an eighth on floorWorkers threads.
+double floorMs(const QStringList& paths)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::atomic<int> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < floorWorkers; ++t)
+        threads.emplace_back([&] {
+            std::vector<JSAMPLE> row;
+            for (int i = next++; i < paths.size(); i = next++) {
+                QFile file(paths[i]);
+                file.open(QIODevice::ReadOnly);
+                benchmark::DoNotOptimize(decodeEighth(file.readAll(), row));
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+std::unique_ptr<BoardController> window()
+{
+    auto controller = std::make_unique<BoardController>();
+    controller->window()->setContentSize({1600, 1000});
+    controller->layoutContent();
+    return controller;
+}
+
+// Draws the board until every picture it shows has the tier it asked for, and returns the bytes
+// of the distinct pictures the items hold for drawing.
+qint64 drawnPictureBytes(BoardController& controller)
+{
+    QImage target(controller.board()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (int pass = 0; pass < 4; ++pass) {
+        controller.board()->render(&target);
+        DecodingQueue::shared().waitUntilIdle();
+        QCoreApplication::processEvents();
+    }
+    std::set<const Image*> seen;
+    qint64 bytes = 0;
+    for (const BoardItemPtr& item : controller.scene()->items)
+        if (const ImageRef& source = item->displaySource(); source && seen.insert(source.get()).second)
+            bytes += source->cost();
+    return bytes;
+}
+
+void importFourHundredPhotos(benchmark::State& state)
+{
+    PhotoFolder& folder = photos();
+    double importMs = 0;
+    double floor = 0;
+    double importedMb = 0;
+    double openedMb = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        std::vector<BoardItemPtr> items;
-        int published = 0;
-        const QStringList paths = ImageImport::imagePaths(urls);
-        const auto files = ImageImport::readFiles(paths);
-        for (qsizetype i = 0; i < paths.size(); ++i)
-            if (files[i].loaded)
-                items.push_back(ImageImport::makeItem(*files[i].loaded, paths[i], {}));
-        int shown = 0;
-        for (const BoardItemPtr& item : items)
-            shown += item->availableDisplayLimit(request, false, true, [&published] { ++published; })
-                         .has_value();
-        const auto returned = std::chrono::steady_clock::now();
-        // Each photo shows once it has some tier to draw: the preview its import made, or the
-        // requested tier when that comes first.
-        std::optional<std::chrono::steady_clock::time_point> allShown;
-        if (shown == int(items.size()))
-            allShown = returned;
-        auto everyPhotoShows = [&] {
-            for (const BoardItemPtr& item : items)
-                if (!item->availableDisplayLimit(request, false, false, {}))
-                    return false;
-            return true;
-        };
-        while (published < int(items.size())) {
-            if (allShown)
-                DecodingQueue::shared().waitUntilIdle();
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            QCoreApplication::processEvents();
-            if (!allShown && everyPhotoShows())
-                allShown = std::chrono::steady_clock::now();
-        }
-        const auto drawn = std::chrono::steady_clock::now();
-        shownMs += std::chrono::duration<double, std::milli>(allShown.value_or(drawn) - start).count();
-        returnedMs += std::chrono::duration<double, std::milli>(returned - start).count();
-        drawnMs += std::chrono::duration<double, std::milli>(drawn - start).count();
-        if (items.size() != photoCount)
-            state.SkipWithError("not every photo was read");
-        state.PauseTiming();
-        for (const BoardItemPtr& item : items)
-            item->releaseDisplayImages();
-        items.clear();
         BoardItem::previews().removeAllObjects();
+        floor = floorMs(folder.paths);
+        auto controller = window();
+        QElapsedTimer timer;
+        timer.start();
+        controller->load(folder.urls, true);
+        controller->finishImports();
+        importMs = double(timer.nsecsElapsed()) / 1e6;
+        if (controller->scene()->items.size() != size_t(photoCount))
+            state.SkipWithError("not every photo came in");
+
+        state.PauseTiming();
+        importedMb = double(drawnPictureBytes(*controller)) / 1e6;
+        const QString board = folder.dir.filePath(QStringLiteral("imported.mosaro"));
+        const bool saved = !controller->document().toSave(0).writeFile(board).has_value();
+        auto opened = window();
+        if (!saved || !opened->open(QUrl::fromLocalFile(board)))
+            state.SkipWithError("the board was not saved and opened");
+        openedMb = double(drawnPictureBytes(*opened)) / 1e6;
         state.ResumeTiming();
     }
-    state.counters["ms_per_photo_until_returned"] = returnedMs / double(state.iterations()) / photoCount;
-    state.counters["ms_until_every_picture"] = drawnMs / double(state.iterations());
-    state.counters["ms_until_every_photo_shows"] = shownMs / double(state.iterations());
-    state.counters["workers"] = DecodingQueue::shared().workerCount();
-    state.SetLabel("50 JPEGs of 6000 x 4000: read, header, item and queued tier; then every tier decoded");
+    bench::reportBeside(state, importMs, floor, goalRatio * floor);
+    state.counters["floor_workers"] = floorWorkers;
+    state.counters["held_after_import_mb"] = importedMb;
+    state.counters["held_after_open_mb"] = openedMb;
+    state.SetLabel("400 JPEGs of 1732 x 1155 into a window; reference: libjpeg at 1/8 on 8 threads");
 }
-BENCHMARK(importFiftyPhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(importFourHundredPhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
@@ -126,7 +195,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
+    bench::printMachine("import");
     benchmark::AddCustomContext("cores", std::to_string(std::thread::hardware_concurrency()));
     photos();
     benchmark::Initialize(&argc, argv);

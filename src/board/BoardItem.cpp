@@ -22,9 +22,9 @@ struct BoardItem::PictureIdentity
     QUuid previewID = QUuid::createUuid();
     // What the items showing this picture have decoded, while one of them holds it.
     std::weak_ptr<DisplayState> display;
-    // Whether the picture's data is known to decode; found out by the first decode for a view
-    // (or told by the import), and kept while the picture stays what it is.
-    enum class Decoding { unknown, decodes, fails };
+    // Whether the picture's data is known not to decode; found out by a decode for a view, and
+    // kept while the picture stays what it is.
+    enum class Decoding { unknown, fails };
     Decoding decoding = Decoding::unknown;
 
     ~PictureIdentity() { previews().removeObject(previewID); }
@@ -522,20 +522,6 @@ bool BoardItem::pictureUndecodable() const
     return !m_image && !m_animation && (m_originalData || m_damagedImageString);
 }
 
-void BoardItem::setPictureDecodes()
-{
-    m_picture->decoding = PictureIdentity::Decoding::decodes;
-}
-
-void BoardItem::setPreview(const ImageRef& preview)
-{
-    const QSizeF wh = imageSize();
-    const int longest = int(std::max(wh.width(), wh.height()));
-    if (!preview || longestSide(preview) > largestPreviewTier || longestSide(preview) >= longest)
-        return;
-    previews().setObject(previewID(), preview, preview->cost());
-}
-
 std::optional<int> BoardItem::availableDisplayLimit(
     int request, bool needsImmediatePreview, bool allowDecode, std::function<void()> redraw, double urgency)
 {
@@ -609,27 +595,25 @@ void BoardItem::queueDecode(int target, int longest, std::function<void()> redra
     // by a copy in the meantime still gets it.
     std::weak_ptr<DisplayState> weakDisplay = m_display;
     std::weak_ptr<PictureIdentity> weakPicture = m_picture;
-    // The first decode of a picture whose data nobody has checked checks it.
-    const bool checkData = m_picture->decoding == PictureIdentity::Decoding::unknown;
     const QUuid preview = previewID();
     auto job = std::make_shared<std::weak_ptr<DecodeJob>>();
     // A decode holds the whole picture at most (formats that cannot decode scaled).
     const size_t memoryCost = ImageCodec::decodeMemoryCost(bytes.value_or(QByteArray()), imageSize());
     d.pendingDecode = DecodingQueue::shared().add(
-        [bytes, image, target, longest, checkData, weakDisplay, weakPicture, preview, job,
-            redraw = std::move(redraw)](const DecodeJob& self) -> DecodingQueue::Publish {
+        [bytes, image, target, longest, weakDisplay, weakPicture, preview, job, redraw = std::move(redraw)](
+            const DecodeJob& self) -> DecodingQueue::Publish {
             if (self.isCancelled())
                 return {};
             ImageCodec::DisplayDecode made;
             if (bytes)
-                made = ImageCodec::displayTier(*bytes, target, longest, checkData);
+                made = ImageCodec::displayTier(*bytes, target, longest);
             if (!made.picture && image && !self.isCancelled()) {
                 // The picture itself stands in for bytes that give none; it alone then decides.
                 ImageCodec::DisplayDecode own;
                 if (image->holdsPixels())
                     own.picture = target < longest ? ImageCodec::downsample(image, target) : image;
                 else if (!bytes || image->data() != *bytes)
-                    own = ImageCodec::displayTier(image->data(), target, longest, checkData);
+                    own = ImageCodec::displayTier(image->data(), target, longest);
                 else
                     own = made;
                 made = own;
@@ -645,8 +629,6 @@ void BoardItem::queueDecode(int target, int longest, std::function<void()> redra
                 if (const std::shared_ptr<PictureIdentity> picture = weakPicture.lock()) {
                     if (made.undecodable)
                         picture->decoding = PictureIdentity::Decoding::fails;
-                    else if (made.verified)
-                        picture->decoding = PictureIdentity::Decoding::decodes;
                 }
                 state->publish(made.picture, target, longest, preview);
                 if (redraw)

@@ -360,13 +360,6 @@ public:
     // made at all. Views draw such an item as a card that says so rather than as one that is
     // loading, and nothing is decoded for it again until its picture is written.
     bool pictureUndecodable() const;
-    // The picture's data is known to decode (an import checks every file), so the first decode
-    // for a view need not check it again.
-    void setPictureDecodes();
-    // A reduced picture made elsewhere (by an import's check) becomes this picture's preview, as
-    // if a view had had it decoded; a picture at least as large as the longest preview is not
-    // taken.
-    void setPreview(const ImageRef& preview);
 
     // Drops the decoded tier, the derived images, the pending decode and the failure record.
     // What is known about the data decoding stays.

@@ -3,7 +3,6 @@
 #include "board/AnimatedImage.h"
 #include "platform/DecodingQueue.h"
 #include "platform/HeifReader.h"
-#include "platform/JpegIntegrity.h"
 #include "platform/MemoryGate.h"
 #include "platform/RegularFile.h"
 #include "platform/TypeIdentifiers.h"
@@ -59,25 +58,17 @@ std::optional<LoadedImage> loadAnimated(const QString& path, LoadFailure* failur
         return refused(LoadFailure::unreadable, failure);
     QByteArray data = std::move(*read.bytes);
     ImageRef image;
-    ImageRef preview;
     {
         const ImageSource source(data);
         image = decode(source);
         if (!image)
             return refused(LoadFailure::undecodable, failure);
-        const MemoryGate::Pass pass(checkGate(), decodeMemoryCost(data, QSizeF(image->size())));
-        // The check decodes the whole picture at a small size anyway: at the preview's size it
-        // is also what the first views of the picture draw.
-        QImage sample;
-        if (!source.decodes(&sample, BoardItem::largestPreviewTier))
+        const MemoryGate::Pass pass(checkGate(), checkMemoryCost(source));
+        if (!source.decodes())
             return refused(LoadFailure::undecodable, failure);
-        if (std::max(sample.width(), sample.height()) < std::max(image->width(), image->height()))
-            preview = Image::fromPixels(sample);
     }
     AnimationRef animation = AnimatedImage::make(data);
-    if (animation)
-        preview.reset();
-    return LoadedImage{std::move(image), std::move(data), std::move(animation), std::move(preview)};
+    return LoadedImage{std::move(image), std::move(data), std::move(animation)};
 }
 
 std::optional<QString> uti(const QUrl& url)
@@ -90,34 +81,25 @@ std::optional<QString> uti(const QString& path)
     return TypeIdentifiers::forPath(path);
 }
 
-DisplayDecode displayTier(const QByteArray& data, int target, int longest, bool checkData)
+DisplayDecode displayTier(const QByteArray& data, int target, int longest)
 {
     const ImageSource source(data);
     if (!source.isValid())
-        return {nullptr, true, false};
-    const bool checked = checkData && source.decodingHidesDamage();
-    if (checked && target < longest) {
-        // The check and the reduced decode in one pass over the data.
-        // Reduced as ImageSource::thumbnail reduces: by the picture's own size.
-        const QSize size = source.pixelSize(0);
-        const int own = std::max(size.width(), size.height());
-        const double f = own > target ? double(std::max(1, target)) / own : 1.0;
-        const QSize reduced(std::max(1, int(std::lround(size.width() * f))),
-            std::max(1, int(std::lround(size.height() * f))));
-        QImage made;
-        if (JpegIntegrity::check(data, reduced, &made) == JpegIntegrity::Verdict::damaged)
-            return {nullptr, true, false};
-        if (ImageRef picture = Image::fromPixels(made))
-            return {std::move(picture), false, true};
-    } else if (checked && !source.decodes()) {
-        return {nullptr, true, false};
-    }
+        return {nullptr, true};
     ImageRef picture = target < longest ? thumbnail(source, 0, target) : Image::fromPixels(source.image(0));
     if (picture)
-        return {std::move(picture), false, checked || !source.decodingHidesDamage()};
-    // This size may be one the memory could not hold; only a small decode failing too, or the
-    // check above having passed, decides about the data.
-    return {nullptr, !checked && !source.decodes(), false};
+        return {std::move(picture), false};
+    // This size may be one the memory could not hold; only a small decode failing too decides
+    // about the data.
+    return {nullptr, !source.decodes()};
+}
+
+size_t checkMemoryCost(const ImageSource& source)
+{
+    // A JPEG's check was its first row, read when the source was made.
+    if (!source.isValid() || source.format() == "jpeg")
+        return 0;
+    return decodeMemoryCost(source.data(), QSizeF(source.pixelSize(0)));
 }
 
 size_t decodeMemoryCost(const QByteArray& data, QSizeF pixelSize)

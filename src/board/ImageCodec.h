@@ -26,9 +26,6 @@ struct LoadedImage
     ImageRef image;
     QByteArray data;
     AnimationRef animation; // present only for files of two or more images
-    // The still reduced to at most BoardItem::largestPreviewTier by the check that its data
-    // decodes, when that is smaller than the picture: the item's first preview.
-    ImageRef preview;
 };
 
 // Why a file gave no picture.
@@ -62,19 +59,19 @@ struct DisplayDecode
     // No picture can be had from the bytes at all (damaged, or not a picture read here), as
     // opposed to this one size failing.
     bool undecodable = false;
-    // The picture came, and the data it came from is known to be sound.
-    bool verified = false;
 };
 
 // The display tier `target` of the bytes' first image, whose longest side is `longest`: reduced
-// to the target when it is smaller, else the whole picture decoded now. With `checkData`, data
-// whose decoder hides damage (JPEG) is checked first (ImageSource::decodes); a tier that fails is
-// followed by that check, so that undecodable tells damaged data from a size that failed. For
-// the decoding queue: it may take long.
-DisplayDecode displayTier(const QByteArray& data, int target, int longest, bool checkData);
+// to the target when it is smaller, else the whole picture decoded now. A picture that comes is
+// from data that decodes; a tier that fails is followed by a small check of the data, so that
+// undecodable tells damaged data from a size that failed. For the decoding queue: it may take
+// long.
+DisplayDecode displayTier(const QByteArray& data, int target, int longest);
 
 // About how many bytes a decode of these bytes holds at its peak, for the decoding queue's budget.
 size_t decodeMemoryCost(const QByteArray& data, QSizeF pixelSize);
+// The same for ImageSource::decodes on the source: nothing for a JPEG, judged already.
+size_t checkMemoryCost(const ImageSource& source);
 
 // The picture redrawn (smoothly) so that its longest side equals maxPixel; enlarges when the
 // limit is above the longest side. Nothing when the picture has no pixels.

@@ -182,6 +182,10 @@ ImageSource::ImageSource(QByteArray data)
     // few hundred bytes of JPEG can declare 65000 x 65000 and cost seconds of decoding.
     if (!acceptsPixelSize(m_size))
         return;
+    // libjpeg makes a picture of any data after a sound header; one whose first row does not
+    // decode has nothing in it to show (JpegIntegrity).
+    if (m_format == "jpeg" && !JpegIntegrity::firstRowDecodes(m_data))
+        return;
     // Multi-page formats (TIFF, ICO) report their count; the rest are stills.
     m_count = std::max(1, qt.reader.imageCount());
 }
@@ -265,37 +269,14 @@ QImage ImageSource::thumbnail(int index, int maxPixel, bool applyOrientation) co
     return readQt(index, reducedSize(declared), applyOrientation);
 }
 
-bool ImageSource::decodingHidesDamage() const
-{
-    return !m_animation && !m_heif && JpegIntegrity::claims(m_data);
-}
-
-bool ImageSource::decodes(QImage* sample, int samplePixels) const
+bool ImageSource::decodes() const
 {
     if (!isValid())
         return false;
-    if (m_animation)
-        sample = nullptr;
-    const int limit = sample ? std::max(1, samplePixels) : checkPixels;
-    if (decodingHidesDamage()) {
-        if (!sample)
-            return JpegIntegrity::check(m_data) != JpegIntegrity::Verdict::damaged;
-        const int longest = std::max(m_size.width(), m_size.height());
-        const double f = longest > limit ? double(limit) / longest : 1.0;
-        const QSize size(std::max(1, int(std::lround(m_size.width() * f))),
-            std::max(1, int(std::lround(m_size.height() * f))));
-        QImage made;
-        if (JpegIntegrity::check(m_data, size, &made) == JpegIntegrity::Verdict::damaged)
-            return false;
-        *sample = Image::normalized(std::move(made));
+    // A JPEG was judged when it was opened, by the only row that decides.
+    if (m_format == "jpeg")
         return true;
-    }
-    QImage made = thumbnail(0, limit);
-    if (made.isNull())
-        return false;
-    if (sample)
-        *sample = std::move(made);
-    return true;
+    return !thumbnail(0, checkPixels).isNull();
 }
 
 QImage ImageSource::readHeif(QSize scaled) const

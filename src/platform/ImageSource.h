@@ -28,7 +28,8 @@ public:
     ImageSource(const ImageSource&) = delete;
     ImageSource& operator=(const ImageSource&) = delete;
 
-    // True when the bytes are an image in a format we read and the header gives a usable size.
+    // True when the bytes are an image in a format we read and the header gives a usable size;
+    // for a JPEG, when its first row decodes as well.
     bool isValid() const { return m_count > 0; }
     const QByteArray& data() const { return m_data; }
     // Qt's short name of the format ("png", "jpeg", "gif", "webp", ...; "svg" also for compressed
@@ -50,15 +51,10 @@ public:
     QImage thumbnail(int index, int maxPixel, bool applyOrientation = false) const;
 
     // Whether the first image's data decodes, proven by decoding all of it at a small size (for
-    // an animation, its first frame). A JPEG is checked for corrupt coded data as well, which
-    // its decoder would show as made-up pixels (see JpegIntegrity). A file cut short decodes
-    // when its decoder gives the part it holds (a JPEG shows the rest grey). Takes as long as a
-    // reduced decode of the whole data. With `sample`, the picture the check decoded is left
-    // there, reduced to at most `samplePixels` on its longest side (a still's only).
-    bool decodes(QImage* sample = nullptr, int samplePixels = checkPixels) const;
-    // True when a decode that gives a picture does not prove the data sound (JPEG): decodes()
-    // has to be asked as well.
-    bool decodingHidesDamage() const;
+    // an animation, its first frame). A file cut short decodes when its decoder gives the part it
+    // holds. A JPEG is judged by its first row when the source is made (see JpegIntegrity): one
+    // whose first row does not decode is not valid, and any other decodes as far as it goes.
+    bool decodes() const;
     // The longest side of the picture decodes() makes.
     static constexpr int checkPixels = 32;
 

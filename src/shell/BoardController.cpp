@@ -71,6 +71,10 @@ BoardController::BoardController()
             self->pointerTick();
     });
     m_pointerTimer.start();
+    connect(&m_importProgressTimer, &QTimer::timeout, this, [self] {
+        if (self)
+            self->showImportProgress();
+    });
 
     m_header->raise();
 
@@ -653,6 +657,7 @@ bool BoardController::windowShouldClose()
 
 void BoardController::windowWillClose()
 {
+    cancelImports();
     m_pointerTimer.stop();
     removeStatusItem();
     unregisterExitHotKey();

@@ -21,8 +21,10 @@
 #include "shell/CommandContext.h"
 #include "shell/CommandMenus.h"
 #include "shell/ImageImport.h"
+#include "shell/ImportReading.h"
 #include "stores/AppViewMode.h"
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -111,9 +113,10 @@ public:
     bool isFullScreenPresentation() const override { return m_isFullScreenPresentation; }
     bool boardLocked() const override { return m_boardLocked; }
     bool isClickThrough() const { return m_isClickThrough; }
-    // A document or the files of an import are being read into this window, or its board
-    // written; no other open, save or close starts meanwhile.
-    bool busyWithDocument() const { return m_readingDocument || m_readingImport || m_savingDocument; }
+    // A document is being read into this window, or its board written; no other open, save or
+    // close starts meanwhile. An import does not count: the window goes on taking input while its
+    // files are read.
+    bool busyWithDocument() const { return m_readingDocument || m_savingDocument; }
     PlaybackEngine& playbackEngine() { return m_playbackEngine; }
 
     // What the playback engine asks of its owner.
@@ -271,9 +274,22 @@ public:
     // when the board was replaced.
     bool open(const QUrl& url);
     // Imports files and folders (a scene document among them is opened instead) around the
-    // centre of the visible board, as one undo step when an image came in. False when the URLs
-    // named nothing to import: no scene document and no image file, readable or not.
-    bool load(const QList<QUrl>& urls, bool notifyFailures = true);
+    // centre of the visible board, as one undo step when an image came in. The files are read on
+    // other threads while the window goes on taking input; they come onto the board together once
+    // all are read, after any gesture or note edit in progress, and then the toast counts them.
+    // `otherwise` is added in their place when none gives a picture (the picture a drop carries
+    // beside its files). False when the URLs named nothing to import: no scene document and no
+    // image file, readable or not.
+    bool load(const QList<QUrl>& urls, bool notifyFailures = true, std::vector<ImageRef> otherwise = {});
+    // Runs the event loop, leaving out input, until every import of this window has been read,
+    // and brings them in. The check modes go on from imports that have come in: there every load
+    // does this before it returns.
+    void finishImports();
+    // Whether files of an import are still being read or waiting to come in.
+    bool importPending() const { return !m_imports.empty(); }
+    // Every load waits as the check modes' do, for tests written for imports that are in when the
+    // call returns.
+    static inline bool importsWaitedForTesting = false;
     // Imports pictures that have no file.
     void add(const std::vector<ImageRef>& images);
     // Appends the item of a file already read; false when it could not be read or decoded.
@@ -480,8 +496,6 @@ private:
     std::optional<Camera> m_focusReturnCamera;
     // A document is being read on other threads while events other than input are handled.
     bool m_readingDocument = false;
-    // The files of an import are being read on other threads, the same way.
-    bool m_readingImport = false;
     // A save is being written on other threads while every event, edits included, is handled.
     bool m_savingDocument = false;
     // The situation gathered once for a menu validation pass and read by every item of it.
@@ -515,6 +529,30 @@ private:
 
     // ---- Documents, import, clipboard and drops ----
     std::shared_ptr<Pasteboard> m_pasteboard;
+    // One import whose files are being read, and what it was asked to do with them.
+    struct PendingImport
+    {
+        std::unique_ptr<ImportReading> reading;
+        bool notifyFailures = true;
+        std::vector<ImageRef> otherwise;
+    };
+    // In the order they were asked for, which is the order they come in.
+    std::deque<PendingImport> m_imports;
+    // Ticks while imports are pending: says how far the reading has come once an import takes
+    // longer than importProgressDelayMs, and brings in those read but held back.
+    QTimer m_importProgressTimer;
+    static constexpr int importProgressDelayMs = 1000;
+    static constexpr int importProgressIntervalMs = 250;
+    // A file of an import was read: the progress, and the imports that can come in now.
+    void importProgressed();
+    void showImportProgress();
+    // Brings in the imports at the front that are read, unless something in progress asks about
+    // or edits the board as it is; then again once it is over.
+    void landImports();
+    bool importsCanLand() const;
+    void land(PendingImport import);
+    // The board the imports were for is gone (closed, or another opened in its place).
+    void cancelImports();
 
     // ---- Notes ----
     std::optional<QPointF> m_pointerScreenLocationForTesting;

@@ -62,9 +62,10 @@ void BoardController::paste()
         return;
     }
     const PasteboardReading::Actions actions{
-        [this](const QList<QUrl>& urls, bool notify) { return load(urls, notify); },
-        [this](const std::vector<ImageRef>& images) { add(images); },
-        [this] { return m_document.scene().items.size(); }};
+        [this](const QList<QUrl>& urls, bool notify, std::vector<ImageRef> otherwise) {
+            return load(urls, notify, std::move(otherwise));
+        },
+        [this](const std::vector<ImageRef>& images) { add(images); }};
     if (!PasteboardReading::pasteForeign(*board, actions))
         toast(QStringLiteral("Nothing to paste"));
 }
@@ -73,9 +74,10 @@ bool BoardController::acceptDrop(const Pasteboard& pasteboard, QPointF)
 {
     // The point is where the drop landed; imports gather at the centre of the visible board.
     const PasteboardReading::Actions actions{
-        [this](const QList<QUrl>& urls, bool notify) { return load(urls, notify); },
-        [this](const std::vector<ImageRef>& images) { add(images); },
-        [this] { return m_document.scene().items.size(); }};
+        [this](const QList<QUrl>& urls, bool notify, std::vector<ImageRef> otherwise) {
+            return load(urls, notify, std::move(otherwise));
+        },
+        [this](const std::vector<ImageRef>& images) { add(images); }};
     return PasteboardReading::acceptDrop(pasteboard, actions);
 }
 

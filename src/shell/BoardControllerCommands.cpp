@@ -228,6 +228,7 @@ void BoardController::nudge(int dx, int dy, bool large)
 void BoardController::endNudge()
 {
     m_nudgeActive = false;
+    landImports();
 }
 
 CommandContext BoardController::commandContext() const

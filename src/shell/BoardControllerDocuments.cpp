@@ -246,6 +246,8 @@ bool BoardController::open(const QUrl& url)
     m_playbackEngine.stopAll();
     // Grid options belong to the window, not to the document.
     const GridOptions grid = m_document.scene().grid;
+    // Imports still being read were for the board that is going.
+    cancelImports();
     m_document.replaceScene(std::move(opened.scene), url);
     m_document.scene().grid = grid;
     m_focusedItemID.reset();

@@ -5,8 +5,12 @@
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
 #include "canvas/BoardViewGeometry.h"
+#include "platform/CheckMode.h"
+#include "platform/NestedEventLoop.h"
 #include "shell/ImageImport.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QSet>
 
 namespace mosaro {
@@ -29,9 +33,9 @@ bool BoardController::addImage(const ImageImport::FileRead& file, const QString&
     return false;
 }
 
-bool BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
+bool BoardController::load(const QList<QUrl>& urls, bool notifyFailures, std::vector<ImageRef> otherwise)
 {
-    if (m_readingDocument || m_readingImport)
+    if (m_readingDocument)
         return true;
     if (m_board)
         m_board->commitNoteEditing();
@@ -46,12 +50,102 @@ bool BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
         return true;
     }
 
-    const QStringList paths = ImageImport::imagePaths(urls);
-    // Large files are read while the window goes on drawing; nothing may open another board,
-    // import or close the window meanwhile, so the scene is still this one when they are in.
-    m_readingImport = true;
-    const std::vector<ImageImport::FileRead> files = ImageImport::readFilesWhileHandlingEvents(paths);
-    m_readingImport = false;
+    QStringList paths = ImageImport::imagePaths(urls);
+    if (paths.isEmpty())
+        return false;
+    PendingImport import;
+    import.notifyFailures = notifyFailures;
+    import.otherwise = std::move(otherwise);
+    std::function<void()> progressed = [self = QPointer<BoardController>(this)] {
+        if (self)
+            self->importProgressed();
+    };
+    import.reading = std::make_unique<ImportReading>(std::move(paths), std::move(progressed));
+    m_imports.push_back(std::move(import));
+    if (!m_importProgressTimer.isActive())
+        m_importProgressTimer.start(importProgressIntervalMs);
+    if (CheckMode::isActive() || importsWaitedForTesting)
+        finishImports();
+    return true;
+}
+
+void BoardController::finishImports()
+{
+    for (size_t i = 0; i < m_imports.size(); ++i)
+        m_imports[i].reading->waitUntilRead();
+    landImports();
+}
+
+void BoardController::importProgressed()
+{
+    if (!m_imports.empty() && m_imports.front().reading->isRead())
+        landImports();
+}
+
+void BoardController::showImportProgress()
+{
+    int read = 0;
+    int total = 0;
+    bool slow = false;
+    for (const PendingImport& import : m_imports) {
+        if (import.reading->isRead())
+            continue;
+        read += import.reading->readCount();
+        total += int(import.reading->paths().size());
+        slow = slow || import.reading->elapsedMs() >= importProgressDelayMs;
+    }
+    if (slow)
+        toast(ImageImport::readingMessage(read, total));
+    // Imports read but held back by something without an end of its own to call back from (a
+    // popup menu) are tried again on every tick.
+    landImports();
+}
+
+bool BoardController::importsCanLand() const
+{
+    // An alert, a panel or a document being read asks about, or works on, the board as it is; a
+    // popup menu acts on the selection it was opened over.
+    if (NestedEventLoop::depth() > 0 || QApplication::activePopupWidget())
+        return false;
+    // A gesture, a note edit or a held arrow key is one undo step from its start to its end; the
+    // import's own step comes after it.
+    return !m_document.editIsOpen() && !m_nudgeActive && !(m_board && m_board->noteEditingActive());
+}
+
+void BoardController::landImports()
+{
+    while (!m_imports.empty() && m_imports.front().reading->isRead()) {
+        if (!importsCanLand()) {
+            // Edits and held keys call again when they end; nested loops are waited out here.
+            if (NestedEventLoop::depth() > 0)
+                NestedEventLoop::whenNoneRuns([self = QPointer<BoardController>(this)] {
+                    if (self)
+                        self->landImports();
+                });
+            return;
+        }
+        PendingImport import = std::move(m_imports.front());
+        m_imports.pop_front();
+        land(std::move(import));
+    }
+    if (m_imports.empty())
+        m_importProgressTimer.stop();
+}
+
+void BoardController::cancelImports()
+{
+    m_imports.clear();
+    m_importProgressTimer.stop();
+}
+
+void BoardController::land(PendingImport import)
+{
+    if (m_boardLocked) {
+        toast(QStringLiteral("Board is locked"));
+        return;
+    }
+    const QStringList& paths = import.reading->paths();
+    const std::vector<ImageImport::FileRead>& files = import.reading->files();
 
     QSet<ItemID> before;
     for (const BoardItemPtr& item : m_document.scene().items)
@@ -67,11 +161,11 @@ bool BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
         Scene& scene = m_document.scene();
         double offset = 0;
         for (qsizetype i = 0; i < paths.size(); ++i) {
-            if (addImage(files[i], paths[i], center + QPointF(offset, offset))) {
+            if (addImage(files[size_t(i)], paths[i], center + QPointF(offset, offset))) {
                 ++loaded;
                 offset += ImageImport::cascadeStep;
             } else {
-                (files[i].failure == ImageCodec::LoadFailure::undecodable ? undecodable : unreadable)
+                (files[size_t(i)].failure == ImageCodec::LoadFailure::undecodable ? undecodable : unreadable)
                     .append(paths[i]);
             }
         }
@@ -93,12 +187,14 @@ bool BoardController::load(const QList<QUrl>& urls, bool notifyFailures)
         revealInFocus(added);
         toast(ImageImport::loadedMessage(loaded));
     }
-    if (const qsizetype failures = undecodable.size() + unreadable.size(); failures > 0 && notifyFailures) {
+    if (const qsizetype failures = undecodable.size() + unreadable.size();
+        failures > 0 && import.notifyFailures) {
         toast(ImageImport::failureMessage(int(failures)));
         // The count goes with the toast; which files, and why, stay up long enough to be read.
         showNotice(ImageImport::failureNotice(undecodable, unreadable));
     }
-    return !paths.isEmpty();
+    if (loaded == 0 && !import.otherwise.empty())
+        add(import.otherwise);
 }
 
 void BoardController::add(const std::vector<ImageRef>& images)

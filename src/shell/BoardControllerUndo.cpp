@@ -22,6 +22,8 @@ void BoardController::endEdit(bool changed)
     if (m_board && m_board->noteEditingActive())
         return;
     m_document.endEdit(changed);
+    // An import read meanwhile comes in after the gesture's step.
+    landImports();
 }
 
 void BoardController::recordGridReorder(std::vector<ItemID> previousOrder)

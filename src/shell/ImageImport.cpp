@@ -1,10 +1,7 @@
 #include "shell/ImageImport.h"
 
-#include "platform/ConcurrentWork.h"
 #include "platform/ImageSource.h"
-#include "platform/RegularFile.h"
 #include "platform/TypeIdentifiers.h"
-#include "platform/WaitHandlingEvents.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,53 +69,28 @@ QStringList imagePaths(const QList<QUrl>& urls)
     return paths;
 }
 
-std::vector<FileRead> readFiles(const QStringList& paths)
-{
-    std::vector<FileRead> files(std::size_t(paths.size()));
-    forEachConcurrently(files.size(), [&](std::size_t i) {
-        files[i].loaded = ImageCodec::loadAnimated(paths[qsizetype(i)], &files[i].failure);
-    });
-    return files;
-}
-
 namespace {
 
-// Whether the pictures of these small files declare few enough pixels to be checked at once: a
-// file of a few kilobytes can hold a picture of a hundred million pixels, which takes seconds to
-// decode even reduced. Only their headers are read here.
-bool checksAreShort(const QStringList& paths)
+std::function<FileRead(const QString&)>& standInReader()
 {
-    qint64 pixels = 0;
-    for (const QString& path : paths) {
-        const RegularFile::Read read = RegularFile::read(path, backgroundReadBytes);
-        if (!read.bytes)
-            continue;
-        const QSize size = ImageSource(*read.bytes).pixelSize(0);
-        if (size.isValid())
-            pixels += qint64(size.width()) * size.height();
-        if (pixels > backgroundCheckPixels)
-            return false;
-    }
-    return true;
+    static std::function<FileRead(const QString&)> reader;
+    return reader;
 }
 
 } // namespace
 
-std::vector<FileRead> readFilesWhileHandlingEvents(const QStringList& paths)
+FileRead readFile(const QString& path)
 {
-    // Only a stat each: nothing here opens a file, so a FIFO or a device cannot block it, and
-    // what is not a regular file is refused by the read without waiting either.
-    qint64 bytes = 0;
-    for (const QString& path : paths) {
-        const QFileInfo info(path);
-        if (info.isFile())
-            bytes += info.size();
-    }
-    if (bytes <= backgroundReadBytes && checksAreShort(paths))
-        return readFiles(paths);
-    std::vector<FileRead> files;
-    waitHandlingEvents([&] { files = readFiles(paths); }, QEventLoop::ExcludeUserInputEvents);
-    return files;
+    if (const auto& standIn = standInReader())
+        return standIn(path);
+    FileRead file;
+    file.loaded = ImageCodec::loadAnimated(path, &file.failure);
+    return file;
+}
+
+void setFileReaderForTesting(std::function<FileRead(const QString& path)> reader)
+{
+    standInReader() = std::move(reader);
 }
 
 BoardItemPtr makeItem(const ImageCodec::LoadedImage& loaded, const QString& path, QPointF center)
@@ -135,8 +107,6 @@ BoardItemPtr makeItem(const ImageCodec::LoadedImage& loaded, const QString& path
     item->setSize(pixelSizeOf(loaded.image));
     item->setCenter(center);
     item->setBilinear(true);
-    item->setPictureDecodes();
-    item->setPreview(loaded.preview);
     return item;
 }
 
@@ -158,6 +128,14 @@ BoardItemPtr makeItem(const ImageRef& image, QPointF center)
     item->setCenter(center);
     item->setBilinear(true);
     return item;
+}
+
+QString readingMessage(int read, int total)
+{
+    return QStringLiteral("Reading %1 of %2 %3\u2026")
+        .arg(read)
+        .arg(total)
+        .arg(plural(QStringLiteral("picture"), total));
 }
 
 QString loadedMessage(int count)

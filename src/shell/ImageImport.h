@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,33 +45,23 @@ struct FileRead
     ImageCodec::LoadFailure failure = ImageCodec::LoadFailure::unreadable;
 };
 
-// Reads the files of an import, several at a time: each one's bytes, header and animation, its
-// data checked to decode (ImageCodec::loadAnimated), or why it gives no picture. The results
-// keep the order of the paths.
-std::vector<FileRead> readFiles(const QStringList& paths);
+// Reads one file of an import: its bytes, header and animation, its data checked to decode
+// (ImageCodec::loadAnimated), or why it gives no picture. Any thread; it may take long.
+FileRead readFile(const QString& path);
 
-// Files of an import that together hold more than this are read on other threads while the
-// window goes on drawing; smaller ones are read and probed in a few milliseconds.
-constexpr qint64 backgroundReadBytes = qint64(2) << 20;
-
-// Pictures that together declare more pixels than this take longer to check than a frame
-// lasts, however small their files.
-constexpr qint64 backgroundCheckPixels = 4'000'000;
-
-// readFiles, done on other threads while the calling thread handles events other than user
-// input when the regular files among the paths hold more than backgroundReadBytes or their
-// headers declare more than backgroundCheckPixels. Returns only with every file read or refused,
-// so the caller sees the same results either way.
-std::vector<FileRead> readFilesWhileHandlingEvents(const QStringList& paths);
+// A stand-in for readFile that tests give (a reader that takes its time); empty for the real one.
+// Set it while no import runs.
+void setFileReaderForTesting(std::function<FileRead(const QString& path)> reader);
 
 // The item of an imported file: its first image, animation, bytes, type, path and name, sized
-// by its pixels, smoothly drawn; its data is known to decode, and the check's reduced picture
-// is its first preview.
+// by its pixels, smoothly drawn.
 BoardItemPtr makeItem(const ImageCodec::LoadedImage& loaded, const QString& path, QPointF center);
 // The item of a picture without a file, named "Pasted image"; nothing when the picture is absent.
 // A picture that is a handle on encoded bytes keeps them as the item's bytes, with their type.
 BoardItemPtr makeItem(const ImageRef& image, QPointF center);
 
+// "Reading 120 of 400 pictures…", while the files of imports are read.
+QString readingMessage(int read, int total);
 // "Loaded 3 images", "Could not open 1 file".
 QString loadedMessage(int count);
 QString failureMessage(int count);

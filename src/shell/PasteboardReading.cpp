@@ -32,21 +32,17 @@ bool acceptDrop(const Pasteboard& pasteboard, const Actions& actions)
         break;
     }
 
-    if (!files.isEmpty()) {
-        const std::size_t before = actions.itemCount();
-        // A file that gives no picture is told, unless the drop carries the picture's bytes as
-        // well: a browser's cached copy may name an image without being one, and the bytes come.
-        actions.load(files, /*notifyFailures=*/!bytesImage);
-        if (actions.itemCount() > before)
-            return true;
-    }
-    if (bytesImage) {
-        actions.addImages({bytesImage});
+    std::vector<ImageRef> pictures;
+    if (bytesImage)
+        pictures.push_back(bytesImage);
+    else
+        pictures = pasteboard.images();
+    // A file that gives no picture is told, unless the drop carries the picture's bytes as well:
+    // a browser's cached copy may name an image without being one, and the bytes come instead.
+    if (!files.isEmpty() && actions.load(files, /*notifyFailures=*/!bytesImage, pictures))
         return true;
-    }
-    const std::vector<ImageRef> images = pasteboard.images();
-    if (!images.empty()) {
-        actions.addImages(images);
+    if (!pictures.empty()) {
+        actions.addImages(pictures);
         return true;
     }
     return false;
@@ -55,7 +51,7 @@ bool acceptDrop(const Pasteboard& pasteboard, const Actions& actions)
 bool pasteForeign(const Pasteboard& pasteboard, const Actions& actions)
 {
     const QList<QUrl> urls = pasteboard.urls();
-    if (!urls.isEmpty() && actions.load(urls, true))
+    if (!urls.isEmpty() && actions.load(urls, true, {}))
         return true;
     const std::vector<ImageRef> images = pasteboard.images();
     if (!images.empty()) {

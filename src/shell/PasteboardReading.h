@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QUrl>
-#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -18,19 +17,20 @@ namespace PasteboardReading {
 // What a drop or a paste can do to the board.
 struct Actions
 {
-    // Imports files and folders; `notifyFailures` says whether files that give no picture are told.
-    // False when the URLs named nothing that could be imported (no image file, no scene).
-    std::function<bool(const QList<QUrl>& urls, bool notifyFailures)> load;
+    // Imports files and folders; `notifyFailures` says whether files that give no picture are told,
+    // and `otherwise` is added in their place when none of them gives one (the files are read
+    // after the call returns). False when the URLs named nothing that could be imported (no
+    // image file, no scene).
+    std::function<bool(const QList<QUrl>& urls, bool notifyFailures, std::vector<ImageRef> otherwise)> load;
     // Imports pictures that have no file.
     std::function<void(const std::vector<ImageRef>& images)> addImages;
-    // The number of items on the board, so that a drop can tell whether its files added any.
-    std::function<std::size_t()> itemCount;
 };
 
 // A drop: a web URL together with picture bytes adds that picture, whatever else the drop holds;
-// then the existing files among the file URLs are imported (failures unreported) and the drop
-// succeeds when the board gained items; failing that the picture bytes, then any other picture,
-// are added. Plain text does nothing. True when the drop brought something.
+// then the existing files among the file URLs are imported (failures unreported when the drop
+// carries a picture), with the picture bytes, or else any other picture, to come in their place
+// should none of them give one; without such files those pictures are added at once. Plain text
+// does nothing. True when the drop brought something, or files that are being read.
 bool acceptDrop(const Pasteboard& pasteboard, const Actions& actions);
 
 // A paste after the board's own items were not found: URLs of any kind are imported (failures

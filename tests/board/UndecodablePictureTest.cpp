@@ -94,8 +94,15 @@ TEST(UndecodablePicture, TheFirstDecodeForAViewTellsDataThatDoesNotDecode)
         SCOPED_TRACE(f.name);
         auto item = BoardItem::make(ItemKind::image);
         item->setImage(ImageCodec::decode(f.bytes));
-        ASSERT_TRUE(item->image()) << "the header reads";
         item->setOriginalData(f.bytes);
+        if (!item->image()) {
+            // A JPEG without a row that decodes has no picture from the moment it is opened.
+            EXPECT_TRUE(f.undecodable);
+            EXPECT_TRUE(item->pictureUndecodable());
+            EXPECT_EQ(item->availableDisplayLimit(64, false, true, {}), std::nullopt);
+            EXPECT_FALSE(item->pendingDecode());
+            continue;
+        }
         int redraws = 0;
         EXPECT_EQ(item->availableDisplayLimit(64, false, true, [&] { ++redraws; }), std::nullopt);
         ASSERT_TRUE(item->pendingDecode());

@@ -4,6 +4,8 @@
 #include "support/DamagedImages.h"
 #include "support/ImageFixtures.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <gtest/gtest.h>
 
 using namespace mosaro;
@@ -24,9 +26,10 @@ TEST(DamagedData, EveryFormatTellsDataThatDoesNotDecodeFromDataThatDoes)
         {"PNG with noise for its data", pngWithNoiseData(), false},
         {"PNG cut short", fixtures::encode(pattern({64, 48}), "png").chopped(40), false},
         {"JPEG", fixtures::encode(pattern({320, 240}), "jpeg", 90), true},
-        {"JPEG with noise for its scan", jpegWithNoiseScan(), false},
-        {"JPEG whose scan runs out inside the file", jpegWithShortNoiseScan(), false},
-        {"JPEG cut before its data", jpegCutBeforeItsData(), false},
+        // A JPEG is judged by its first row as it is opened: with no row, there is no picture.
+        {"JPEG with noise for its scan", jpegWithNoiseScan(), false, false},
+        {"JPEG whose scan runs out inside the file", jpegWithShortNoiseScan(), false, false},
+        {"JPEG cut before its data", jpegCutBeforeItsData(), false, false},
         // What is there is shown, and the decoder shows the rest grey.
         {"JPEG cut in half", jpegCutInHalf(), true},
         {"WebP", fixtures::encode(pattern({64, 48}), "webp", 80), true},
@@ -47,64 +50,62 @@ TEST(DamagedData, EveryFormatTellsDataThatDoesNotDecodeFromDataThatDoes)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const ImageSource source(row.bytes);
-        // Apart from SVG the header reads in every case: only decoding the data tells.
+        // Apart from SVG and JPEG the header reads in every case: only decoding the data tells.
         EXPECT_EQ(source.isValid(), row.headerReads);
         EXPECT_EQ(source.decodes(), row.decodes);
     }
 }
 
-TEST(DamagedData, JpegDataIsJudgedByWhatLibjpegMetOnTheWay)
+TEST(DamagedData, AJpegDecodesWhenItsFirstRowDoes)
 {
-    using JpegIntegrity::Verdict;
     const QByteArray jpeg = fixtures::encode(pattern({320, 240}), "jpeg", 90);
     const auto [start, end] = jpegScan(jpeg);
-    QByteArray padded = jpeg;
-    padded.insert(end, QByteArray(8, '\0'));
-    QByteArray stray = jpeg;
-    // The decoder reads a few bytes ahead of the last block; those are not counted as left over.
-    stray.insert(end, QByteArray(JpegIntegrity::strayByteLimit + 16, '\0'));
+    QByteArray trailing = jpeg;
+    trailing.insert(end, QByteArray(4096, '\0'));
+    QByteArray progressive;
+    {
+        QBuffer buffer(&progressive);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(pattern({320, 240})));
+    }
+    const auto [progressiveStart, progressiveEnd] = jpegScan(progressive);
     struct Row
     {
         const char* name;
         QByteArray bytes;
-        Verdict verdict;
+        bool decodes;
     };
     const Row rows[] = {
-        {"sound", jpeg, Verdict::whole},
-        {"a writer's few bytes of padding", padded, Verdict::whole},
-        {"more bytes left over than padding", stray, Verdict::damaged},
-        {"noise for its scan", jpegWithNoiseScan(), Verdict::damaged},
-        {"a scan that runs out inside the file", jpegWithShortNoiseScan(), Verdict::damaged},
-        {"cut in half", jpegCutInHalf(), Verdict::cutShort},
-        {"cut before its data", jpegCutBeforeItsData(), Verdict::damaged},
-        {"cut in its header", jpeg.left(start - 30), Verdict::damaged},
-        {"not a JPEG", fixtures::encode(pattern({8, 8}), "png"), Verdict::damaged},
+        {"sound", jpeg, true},
+        // Whatever follows the picture's data is not part of it.
+        {"bytes left over after the data", trailing, true},
+        {"cut in half", jpegCutInHalf(), true},
+        {"progressive", progressive, true},
+        {"progressive, cut after its first scan",
+            progressive.left(progressive.indexOf("\xff\xda", progressiveStart)), true},
+        {"noise for its scan", jpegWithNoiseScan(), false},
+        {"a scan that runs out inside the file", jpegWithShortNoiseScan(), false},
+        {"progressive, noise for its first scan",
+            progressive.left(progressiveStart) + noiseWithoutMarkers(progressiveEnd - progressiveStart, 4)
+                + progressive.mid(progressiveEnd),
+            false},
+        {"cut before its data", jpegCutBeforeItsData(), false},
+        {"cut in its header", jpeg.left(start - 30), false},
+        {"not a JPEG", fixtures::encode(pattern({8, 8}), "png"), false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(JpegIntegrity::check(row.bytes), row.verdict);
-        // Checked while decoding a reduced picture, the verdict is the same, and only data
-        // that is not damaged gives a picture.
-        QImage picture;
-        EXPECT_EQ(JpegIntegrity::check(row.bytes, {80, 60}, &picture), row.verdict);
-        EXPECT_EQ(picture.isNull(), row.verdict == Verdict::damaged);
+        EXPECT_EQ(JpegIntegrity::firstRowDecodes(row.bytes), row.decodes);
+        if (!JpegIntegrity::claims(row.bytes))
+            continue;
+        // The source agrees, and so does every picture made from it.
+        const ImageSource source(row.bytes);
+        EXPECT_EQ(source.isValid(), row.decodes);
+        EXPECT_EQ(source.thumbnail(0, 80).isNull(), !row.decodes);
+        EXPECT_EQ(source.image(0).isNull(), !row.decodes);
     }
-
-    // The reduced picture is the one Qt's reader makes, give or take the smoothing.
-    QImage ours;
-    ASSERT_EQ(JpegIntegrity::check(jpeg, {80, 60}, &ours), Verdict::whole);
-    const QImage qts = ImageSource(jpeg).thumbnail(0, 80).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(ours.size(), QSize(80, 60));
-    ASSERT_EQ(qts.size(), QSize(80, 60));
-    double difference = 0;
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 80; ++x) {
-            const QRgb a = ours.pixel(x, y);
-            const QRgb b = qts.pixel(x, y);
-            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
-                + std::abs(qBlue(a) - qBlue(b));
-        }
-    EXPECT_LT(difference / (80 * 60 * 3), 6);
 }
 
 TEST(DamagedData, ADamagedLaterFrameLeavesTheFramesBeforeItUp)

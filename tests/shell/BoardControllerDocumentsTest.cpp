@@ -5,6 +5,7 @@
 #include "focus/FocusView.h"
 #include "platform/Alert.h"
 #include "platform/CheckMode.h"
+#include "platform/DecodingQueue.h"
 #include "platform/FilePanel.h"
 #include "platform/GifWriter.h"
 #include "platform/Image.h"
@@ -130,71 +131,44 @@ TEST_F(DocumentsTest, ImportArrangesSelectsAndCountsInOneUndoStep)
     EXPECT_EQ(d->toastMessageForTesting(), QStringLiteral("Loaded 1 image"));
 }
 
-// A file of a few kilobytes can hold a picture of millions of pixels, whose check takes longer
-// than a frame: it is read and checked on other threads as a large file is.
-TEST_F(DocumentsTest, ASmallFileOfAManyPixelPictureIsCheckedWhileTheWindowGoesOnAnswering)
+// Imported photos drawn small hold the pictures their view asks for, as the same board opened
+// from its file at the same zoom does: nothing larger is kept from reading them.
+TEST_F(DocumentsTest, ImportedPicturesHoldWhatTheirViewNeedsAsAnOpenedBoardDoes)
 {
-    for (const QSize size : {QSize(3000, 2000), QSize(60, 40)}) {
-        SCOPED_TRACE(size.width());
-        auto c = window();
-        const QUrl file = QUrl::fromLocalFile(write(QStringLiteral("plain%1.png").arg(size.width()),
-            fixtures::encode(fixtures::solid(size, Qt::red), "png")));
-        ASSERT_LT(QFileInfo(file.toLocalFile()).size(), ImageImport::backgroundReadBytes);
-        bool fired = false;
-        QTimer::singleShot(0, [&] { fired = true; });
-        c->load({file}, true);
-        EXPECT_EQ(fired, size.width() > 1000) << "events are handled only while a long check runs";
-        EXPECT_EQ(c->scene()->items.size(), 1u);
-        QCoreApplication::processEvents();
-    }
-}
+    QList<QUrl> urls;
+    for (int i = 0; i < 6; ++i)
+        urls.append(QUrl::fromLocalFile(write(QStringLiteral("photo%1.jpg").arg(i),
+            fixtures::encode(fixtures::solid({1600, 1200}, QColor(40 * i, 90, 200)), "jpeg", 90))));
+    auto drawn = [](BoardController& c) {
+        QImage target(c.board()->size(), QImage::Format_ARGB32_Premultiplied);
+        for (int pass = 0; pass < 3; ++pass) {
+            c.board()->render(&target);
+            DecodingQueue::shared().waitUntilIdle();
+            QCoreApplication::processEvents();
+        }
+        std::vector<QSize> held;
+        for (const BoardItemPtr& item : c.scene()->items)
+            held.push_back(item->displaySource() ? item->displaySource()->size() : QSize());
+        return held;
+    };
+    BoardItem::previews().removeAllObjects();
+    auto imported = window();
+    imported->load(urls, true);
+    ASSERT_EQ(imported->scene()->items.size(), 6u);
+    const std::vector<QSize> afterImport = drawn(*imported);
 
-// Files too large to read in a frame are read on other threads: the window goes on handling
-// events meanwhile, refuses to replace, close or import into the board until they are in, and the
-// import ends as a small one does (order, failure count, one undo step).
-TEST_F(DocumentsTest, ALargeImportIsReadWhileTheWindowGoesOnAnswering)
-{
-    auto c = window();
-    // Bytes after a PNG's end are not read by its decoder; they only make the file large.
-    const QByteArray padding(int(ImageImport::backgroundReadBytes) + 1, 'x');
-    const QUrl large = QUrl::fromLocalFile(
-        write("large.png", fixtures::encode(fixtures::solid({30, 20}, Qt::red), "png") + padding));
-    const QUrl broken = QUrl::fromLocalFile(write("broken.png", "not a png"));
-    const QUrl scene = QUrl::fromLocalFile(write("other.mosaro", "{}"));
-    const QUrl later = png("later.png", {7, 7});
+    const QString board = dir.filePath(QStringLiteral("photos.mosaro"));
+    ASSERT_FALSE(imported->document().toSave(0).writeFile(board).has_value());
+    BoardItem::previews().removeAllObjects();
+    auto opened = window();
+    ASSERT_TRUE(opened->open(QUrl::fromLocalFile(board)));
+    ASSERT_EQ(opened->scene()->camera.zoom, imported->scene()->camera.zoom);
+    const std::vector<QSize> afterOpen = drawn(*opened);
 
-    struct DuringRead
-    {
-        bool fired = false;
-        bool imported = false;
-        bool opened = true;
-        bool closed = true;
-        std::size_t items = 99;
-    } during;
-    QTimer::singleShot(0, [&] {
-        during.fired = true;
-        during.imported = c->load({later}, true);
-        during.opened = c->open(scene);
-        during.closed = c->confirmClose(false);
-        during.items = c->scene()->items.size();
-    });
-    c->load({large, broken, png("small.png", {5, 8})}, true);
-
-    EXPECT_TRUE(during.fired) << "the timer fired while the files were read";
-    EXPECT_TRUE(during.imported) << "an import asked for meanwhile is taken as handled";
-    EXPECT_FALSE(during.opened);
-    EXPECT_FALSE(during.closed);
-    EXPECT_EQ(during.items, 0u);
-    const auto& items = c->scene()->items;
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0]->name(), QStringLiteral("large.png"));
-    EXPECT_EQ(items[0]->size(), QSizeF(30, 20));
-    EXPECT_EQ(items[1]->name(), QStringLiteral("small.png"));
-    EXPECT_EQ(c->scene()->selection.size(), 2);
-    EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Could not open 1 file"));
-    EXPECT_EQ(c->document().undoDepth(), 1u);
-    c->undo();
-    EXPECT_TRUE(c->scene()->items.empty());
+    EXPECT_EQ(afterImport, afterOpen);
+    for (const QSize& size : afterImport)
+        EXPECT_EQ(std::max(size.width(), size.height()), BoardItem::immediatePreviewTier)
+            << "photos drawn this small need the smallest tier";
 }
 
 TEST_F(DocumentsTest, EmptyBoardButtonRunsTheOpenPanelAndImportsTheChoice)
@@ -266,9 +240,10 @@ TEST_F(DocumentsTest, ImportsPastesAndDropsThatAddNothingKeepTheRedoListAndTheMa
                 c.paste();
             },
             QStringLiteral("Nothing to paste")},
+        // Taken as the drop's files, which turn out to hold no picture.
         {"drop of an unreadable image",
             [&](BoardController& c) {
-                EXPECT_FALSE(
+                EXPECT_TRUE(
                     c.acceptDrop(*Pasteboard::withContents({{uris, Pasteboard::uriList({junk})}}), {}));
             },
             QStringLiteral("Could not open 1 file")},

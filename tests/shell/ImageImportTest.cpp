@@ -1,5 +1,6 @@
 #include "shell/ImageImport.h"
 #include "board/Scene.h"
+#include "shell/ImportReading.h"
 #include "shell/ItemClipboard.h"
 #include "support/ImageFixtures.h"
 
@@ -112,7 +113,10 @@ TEST(ImageImportTest, FilesReadTogetherKeepTheirOrder)
         }
         paths.append(path);
     }
-    const auto files = ImageImport::readFiles(paths);
+    ImportReading reading(paths, {});
+    reading.waitUntilRead();
+    ASSERT_TRUE(reading.isRead());
+    const auto& files = reading.files();
     ASSERT_EQ(files.size(), std::size_t(paths.size()));
     for (int i = 1; i <= 24; ++i) {
         const auto& file = files[std::size_t(i - 1)];
@@ -126,7 +130,10 @@ TEST(ImageImportTest, FilesReadTogetherKeepTheirOrder)
             EXPECT_EQ(file.loaded->image->width(), i);
         }
     }
-    EXPECT_TRUE(ImageImport::readFiles({}).empty());
+    ImportReading none({}, {});
+    none.waitUntilRead();
+    EXPECT_TRUE(none.isRead());
+    EXPECT_TRUE(none.files().empty());
 }
 
 TEST(ImageImportTest, Messages)
@@ -135,6 +142,8 @@ TEST(ImageImportTest, Messages)
     EXPECT_EQ(ImageImport::loadedMessage(3), QStringLiteral("Loaded 3 images"));
     EXPECT_EQ(ImageImport::failureMessage(1), QStringLiteral("Could not open 1 file"));
     EXPECT_EQ(ImageImport::failureMessage(2), QStringLiteral("Could not open 2 files"));
+    EXPECT_EQ(ImageImport::readingMessage(120, 400), QStringLiteral("Reading 120 of 400 pictures\u2026"));
+    EXPECT_EQ(ImageImport::readingMessage(0, 1), QStringLiteral("Reading 0 of 1 picture\u2026"));
 }
 
 TEST(ItemClipboardTest, CopiedItemsComeBackWithTheirBytesAndNewIds)
@@ -189,29 +198,4 @@ TEST(ItemClipboardTest, UndecodableItemDataReadsAsNothing)
         *Pasteboard::withContents({{QStringLiteral("app.mosaro.items"), "[]"}}), Scene::defaultBackground);
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->empty());
-}
-
-TEST(ImageImportTest, AnImportedPictureShowsItsCheckedPreviewAtOnce)
-{
-    QTemporaryDir dir;
-    const QString large = dir.filePath(QStringLiteral("large.jpg"));
-    writeFile(large, fixtures::encode(fixtures::solid({1600, 1200}, Qt::darkGreen), "jpeg", 90));
-    const QString small = dir.filePath(QStringLiteral("small.png"));
-    writeFile(small, fixtures::encode(fixtures::solid({300, 200}, Qt::red), "png"));
-
-    const auto files = ImageImport::readFiles({large, small});
-    ASSERT_TRUE(files[0].loaded && files[1].loaded);
-    const BoardItemPtr photo = ImageImport::makeItem(*files[0].loaded, large, {});
-    // Drawn right away from what the import's check decoded; nothing is queued for it.
-    EXPECT_EQ(photo->availableDisplayLimit(320, false, false, {}), BoardItem::largestPreviewTier);
-    const ImageRef shown = photo->croppedImage(BoardItem::largestPreviewTier);
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->size(), QSize(640, 480));
-    const QColor middle = shown->pixels().pixelColor(320, 240);
-    EXPECT_NEAR(middle.green(), QColor(Qt::darkGreen).green(), 4);
-    EXPECT_LT(middle.red(), 6);
-    // A picture no larger than a preview is decoded for its views as before.
-    const BoardItemPtr icon = ImageImport::makeItem(*files[1].loaded, small, {});
-    EXPECT_FALSE(files[1].loaded->preview);
-    EXPECT_EQ(icon->availableDisplayLimit(300, false, false, {}), std::nullopt);
 }

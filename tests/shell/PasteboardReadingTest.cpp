@@ -13,13 +13,13 @@ using namespace mosaro;
 
 namespace {
 
-// Records what a drop or paste asked of the board. `filesAdd` is how many items an import of
-// files adds, so that a drop of unreadable files can be told apart; `filesImportable` is what the
-// import answers about whether the URLs named anything to import.
+// Records what a drop or paste asked of the board. `filesGivePictures` says whether the files of
+// an import turn out to hold pictures; when they do not, the import adds what it was given to
+// fall back on, as the board does once the files are read. `filesImportable` is what the import
+// answers about whether the URLs named anything to import.
 struct Recorder
 {
-    std::size_t count = 0;
-    std::size_t filesAdd = 0;
+    bool filesGivePictures = true;
     bool filesImportable = true;
     QList<QList<QUrl>> loads;
     QList<bool> notified;
@@ -27,14 +27,14 @@ struct Recorder
 
     PasteboardReading::Actions actions()
     {
-        return {[this](const QList<QUrl>& urls, bool notify) {
+        return {[this](const QList<QUrl>& urls, bool notify, std::vector<ImageRef> otherwise) {
                     loads.append(urls);
                     notified.append(notify);
-                    count += filesAdd;
+                    if (filesImportable && !filesGivePictures && !otherwise.empty())
+                        added.push_back(otherwise);
                     return filesImportable;
                 },
-            [this](const std::vector<ImageRef>& images) { added.push_back(images); },
-            [this] { return count; }};
+            [this](const std::vector<ImageRef>& images) { added.push_back(images); }};
     }
 };
 
@@ -78,7 +78,6 @@ TEST_F(PasteboardReadingTest, WebImageIsAddedFromItsBytesWhateverElseTheDropHold
 {
     const QUrl web(QStringLiteral("https://example.com/cat.png"));
     Recorder r;
-    r.filesAdd = 1;
     // The file comes after the web address, so the web rule wins before any import.
     auto pb = board({web, existingURL()}, {{QString::fromLatin1(Pasteboard::pngType), png()}});
     EXPECT_TRUE(PasteboardReading::acceptDrop(*pb, r.actions()));
@@ -141,22 +140,24 @@ TEST_F(PasteboardReadingTest, DropRules)
         QList<QUrl> urls;
         bool withPng;
         bool withText;
-        std::size_t filesAdd;
+        bool filesGivePictures;
         bool accepted;
         int loads;
         int adds;
     };
     const Case cases[] = {
         // A cache file that is gone: the bytes still make the image, and no import is tried.
-        {"missing file with bytes", {missingURL()}, true, false, 0, true, 0, 1},
-        {"existing file loads", {existingURL()}, false, false, 1, true, 1, 0},
-        // Unreadable files add nothing and fall through; without any picture the drop fails.
-        {"unreadable file, no picture", {existingURL()}, false, false, 0, false, 1, 0},
-        {"unreadable file, then bytes", {existingURL()}, true, false, 0, true, 1, 1},
+        {"missing file with bytes", {missingURL()}, true, false, true, true, 0, 1},
+        {"existing file loads", {existingURL()}, false, false, true, true, 1, 0},
+        // The bytes stand by while the files are read, and come only when none gives a picture.
+        {"readable file with bytes", {existingURL()}, true, false, true, true, 1, 0},
+        {"unreadable file, then bytes", {existingURL()}, true, false, false, true, 1, 1},
+        // Files being read are taken as what the drop brings, even those that turn out unreadable.
+        {"unreadable file, no picture", {existingURL()}, false, false, false, true, 1, 0},
         // A web URL without bytes stops the web scan; the files behind it are still imported.
-        {"web URL without bytes, then file", {web, existingURL()}, false, false, 1, true, 1, 0},
-        {"plain text does nothing", {}, false, true, 0, false, 0, 0},
-        {"empty drop", {}, false, false, 0, false, 0, 0},
+        {"web URL without bytes, then file", {web, existingURL()}, false, false, true, true, 1, 0},
+        {"plain text does nothing", {}, false, true, true, false, 0, 0},
+        {"empty drop", {}, false, false, true, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,7 +167,7 @@ TEST_F(PasteboardReadingTest, DropRules)
         if (c.withText)
             reps.emplace_back(QString::fromLatin1(Pasteboard::plainTextType), QByteArray("hello"));
         Recorder r;
-        r.filesAdd = c.filesAdd;
+        r.filesGivePictures = c.filesGivePictures;
         EXPECT_EQ(PasteboardReading::acceptDrop(*board(c.urls, reps), r.actions()), c.accepted);
         EXPECT_EQ(r.loads.size(), c.loads);
         EXPECT_EQ(int(r.added.size()), c.adds);

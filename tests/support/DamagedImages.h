@@ -103,6 +103,72 @@ inline QByteArray jpegCutInHalf(QSize size = {320, 240})
     return jpeg.left(start + (end - start) / 2);
 }
 
+// A photograph-like picture: smooth gradients under fine noise, coded as a camera would code it.
+inline QByteArray photoJpeg(QSize size, quint32 seed = 1)
+{
+    QImage image(size, QImage::Format_RGB32);
+    quint32 state = seed * 2654435761u + 1;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int n = int(state >> 27);
+            row[x] = qRgb((x * 200 / size.width() + n) & 255, (y * 180 / size.height() + n) & 255,
+                ((x + y) * 120 / (size.width() + size.height()) + n) & 255);
+        }
+    }
+    return fixtures::encode(image, "jpeg", 88);
+}
+
+// A place in a JPEG's first scan, `fraction` of the way through its coded data, where a byte
+// may be changed without touching a marker or the byte stuffed after a data byte of 0xFF.
+inline qsizetype jpegDataPlace(const QByteArray& jpeg, double fraction)
+{
+    const auto [start, end] = jpegScan(jpeg);
+    qsizetype at = start + qsizetype(double(end - start) * fraction);
+    while (at < end && (quint8(jpeg[at - 1]) == 0xFF || quint8(jpeg[at]) == 0xFF))
+        ++at;
+    return at;
+}
+
+// The JPEG with a restart marker where none belongs, `fraction` of the way through its data:
+// libjpeg stops there and shows the rest grey.
+inline QByteArray jpegWithStrayMarker(const QByteArray& jpeg, double fraction)
+{
+    QByteArray out = jpeg;
+    out.insert(jpegDataPlace(jpeg, fraction), QByteArray("\xff\xd3", 2));
+    return out;
+}
+
+// The JPEG with 32 set bits in its data (four data bytes of 0xFF, each stuffed): longer than any
+// code of any table, so libjpeg meets a code it has no entry for.
+inline QByteArray jpegWithBadCode(const QByteArray& jpeg, double fraction)
+{
+    QByteArray out = jpeg;
+    out.insert(jpegDataPlace(jpeg, fraction), QByteArray("\xff\x00\xff\x00\xff\x00\xff\x00", 8));
+    return out;
+}
+
+// The JPEG with a few bytes of its data changed, as a bad sector or a flipped bit leaves it.
+inline QByteArray jpegWithFlippedBytes(const QByteArray& jpeg, double fraction)
+{
+    QByteArray out = jpeg;
+    qsizetype at = jpegDataPlace(jpeg, fraction);
+    for (int i = 0; i < 3; ++i, at += 7) {
+        while (quint8(out[at - 1]) == 0xFF || quint8(out[at]) == 0xFF || (quint8(out[at]) ^ 0x5A) == 0xFF)
+            ++at;
+        out[at] = char(quint8(out[at]) ^ 0x5A);
+    }
+    return out;
+}
+
+// The JPEG whose coded data is replaced by noise from its first byte on, markers and all.
+inline QByteArray jpegWithNoiseFromTheStart(const QByteArray& jpeg)
+{
+    const auto [start, end] = jpegScan(jpeg);
+    return jpeg.left(start) + fixtures::noise(end - start, 7) + jpeg.mid(end);
+}
+
 // The byte ranges of the LZW data of every frame of a GIF: after each image descriptor's code
 // size, the data of its sub-blocks (their length bytes left out).
 inline std::vector<std::vector<std::pair<qsizetype, qsizetype>>> gifFrameData(const QByteArray& gif)

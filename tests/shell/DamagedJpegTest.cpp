@@ -1,0 +1,144 @@
+#include "board/BoardItem.h"
+#include "board/ImageCodec.h"
+#include "board/Scene.h"
+#include "canvas/BoardView.h"
+#include "platform/Alert.h"
+#include "platform/DecodingQueue.h"
+#include "platform/Image.h"
+#include "platform/ImageSource.h"
+#include "platform/SettingsStore.h"
+#include "shell/BoardController.h"
+#include "shell/PassthroughLabel.h"
+#include "support/DamagedImages.h"
+#include "support/ImageFixtures.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mosaro;
+using namespace mosaro::damaged;
+
+namespace {
+
+// How far the rows of `picture` from the top agree with the sound picture's: the mean difference
+// of their channels over the top `rows` rows, scaled to the same width.
+double topDifference(const QImage& picture, const QImage& sound, int rows)
+{
+    const QImage a = picture.convertToFormat(QImage::Format_RGB32);
+    const QImage b = sound.scaled(a.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * rows * a.width());
+}
+
+// Opens a board holding the bytes as one picture, draws it until its tier has come, and returns
+// the item.
+BoardItemPtr drawnFromABoard(const QByteArray& bytes, QSize declared, const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/board.mosaro");
+    {
+        BoardController writer;
+        BoardItemPtr item = BoardItem::make(ItemKind::image);
+        item->setImage(Image::fromData(bytes, declared));
+        item->setOriginalData(bytes);
+        item->setOriginalUTI(QStringLiteral("public.jpeg"));
+        item->setName(QStringLiteral("photo.jpg"));
+        item->setSize(QSizeF(declared));
+        writer.document().scene().items.push_back(item);
+        EXPECT_FALSE(writer.document().toSave(0).writeFile(path).has_value());
+    }
+    auto reader = std::make_unique<BoardController>();
+    EXPECT_TRUE(reader->open(QUrl::fromLocalFile(path)));
+    reader->fitBoardToWindow();
+    QImage target(reader->board()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (int pass = 0; pass < 3; ++pass) {
+        reader->board()->render(&target);
+        DecodingQueue::shared().waitUntilIdle();
+        QCoreApplication::processEvents();
+    }
+    return reader->scene()->items.empty() ? nullptr : reader->scene()->items.front();
+}
+
+} // namespace
+
+// A JPEG is refused, at import and on an opened board alike, exactly when no row of it decodes;
+// any other is brought in and drawn as far as it goes, at every size.
+TEST(DamagedJpeg, RefusedExactlyWhenNoRowDecodes)
+{
+    SettingsStore::shared().usePrivateStore();
+    Alert::setAnswerForTesting([](const Alert&) { return Alert::firstButton; });
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QSize size : {QSize(800, 600), QSize(2600, 1800)}) {
+        const QByteArray sound = photoJpeg(size);
+        const QImage soundPicture = QImage::fromData(sound);
+        const auto [start, end] = jpegScan(sound);
+        struct Row
+        {
+            const char* name;
+            QByteArray bytes;
+            bool refused;
+        };
+        const Row rows[] = {
+            {"sound", sound, false},
+            {"a stray marker early", jpegWithStrayMarker(sound, 0.1), false},
+            {"a stray marker late", jpegWithStrayMarker(sound, 0.75), false},
+            {"a stray marker in the first row", jpegWithStrayMarker(sound, 0.001), true},
+            {"a bad code", jpegWithBadCode(sound, 0.5), false},
+            {"flipped bytes", jpegWithFlippedBytes(sound, 0.4), false},
+            {"cut short", sound.left(start + (end - start) * 6 / 10), false},
+            {"noise from the first row", jpegWithNoiseFromTheStart(sound), true},
+            {"noise without markers from the first row",
+                sound.left(start) + noiseWithoutMarkers(end - start, 9) + sound.mid(end), true},
+            {"header only", sound.left(start), true},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(QStringLiteral("%1 x %2, %3")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(row.name)
+                             .toStdString());
+            // What is shown is the top of the photo as it is, the damage further down.
+            if (!row.refused) {
+                const QImage shown = ImageSource(row.bytes).thumbnail(0, 400);
+                ASSERT_FALSE(shown.isNull());
+                EXPECT_LT(topDifference(shown, soundPicture, 4), 6);
+            }
+
+            // Import.
+            const QString file = dir.filePath(QStringLiteral("photo.jpg"));
+            {
+                QFile out(file);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                out.write(row.bytes);
+            }
+            BoardController importer;
+            importer.load({QUrl::fromLocalFile(file)}, true);
+            EXPECT_EQ(importer.scene()->items.size(), row.refused ? 0u : 1u);
+            if (row.refused) {
+                ASSERT_TRUE(importer.noticeLabelForTesting());
+                EXPECT_EQ(
+                    importer.noticeLabelForTesting()->text(), QStringLiteral("photo.jpg cannot be decoded"));
+            }
+
+            // Opened board.
+            const BoardItemPtr opened = drawnFromABoard(row.bytes, size, dir.path());
+            ASSERT_TRUE(opened);
+            EXPECT_EQ(opened->pictureUndecodable(), row.refused);
+            if (!row.refused) {
+                ASSERT_TRUE(opened->displaySource());
+                EXPECT_LT(topDifference(opened->displaySource()->pixels(), soundPicture, 2), 6);
+            }
+        }
+    }
+    Alert::setAnswerForTesting({});
+}

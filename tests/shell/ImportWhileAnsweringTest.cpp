@@ -1,0 +1,259 @@
+#include "board/Scene.h"
+#include "canvas/BoardView.h"
+#include "platform/Alert.h"
+#include "platform/DecodingQueue.h"
+#include "platform/NestedEventLoop.h"
+#include "platform/SettingsStore.h"
+#include "shell/AppDelegate.h"
+#include "shell/BoardController.h"
+#include "shell/ImageImport.h"
+#include "shell/MosaroWindow.h"
+#include "support/ImageFixtures.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace mosaro;
+
+namespace {
+
+// Files read by a stand-in that holds each one until the test lets it through (or a few seconds
+// have passed, so that code which waits for the files itself still ends).
+class SlowFiles
+{
+public:
+    SlowFiles()
+    {
+        ImageImport::setFileReaderForTesting([this](const QString& path) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_released.wait_for(lock, std::chrono::seconds(4), [this] { return m_open; });
+            }
+            ImageImport::FileRead file;
+            file.loaded = ImageCodec::loadAnimated(path, &file.failure);
+            return file;
+        });
+    }
+    ~SlowFiles()
+    {
+        release();
+        DecodingQueue::shared().waitUntilIdle();
+        ImageImport::setFileReaderForTesting({});
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_released.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_open = false;
+};
+
+class ImportWhileAnswering : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SettingsStore::shared().usePrivateStore();
+        ASSERT_TRUE(dir.isValid());
+        Alert::setAnswerForTesting([](const Alert&) { return Alert::firstButton; });
+        BoardController::importsWaitedForTesting = false;
+    }
+    void TearDown() override
+    {
+        BoardController::importsWaitedForTesting = true;
+        Alert::setAnswerForTesting({});
+    }
+
+    QUrl png(const QString& name, QSize size)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(fixtures::encode(fixtures::solid(size, Qt::red), "png"));
+        return QUrl::fromLocalFile(path);
+    }
+    QList<QUrl> photos(int count)
+    {
+        QList<QUrl> urls;
+        for (int i = 0; i < count; ++i)
+            urls.append(png(QStringLiteral("photo%1.png").arg(i), {20 + i, 10}));
+        return urls;
+    }
+    // Handles events for up to `ms`, or until `done`.
+    static void spin(int ms, const std::function<bool()>& done = {})
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms && !(done && done()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    static std::unique_ptr<BoardController> window()
+    {
+        auto controller = std::make_unique<BoardController>();
+        // One picture of the board's own, selected, for keys to move.
+        controller->add({Image::fromPixels(fixtures::solid({8, 8}, Qt::blue))});
+        return controller;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// A key typed while the files are read is handled then, not after the import: the arrow moves the
+// selected picture while nothing of the import is on the board yet.
+TEST_F(ImportWhileAnswering, AKeyIsHandledBeforeTheFilesAreIn)
+{
+    SlowFiles slow;
+    auto c = window();
+    const BoardItemPtr own = c->scene()->items.front();
+    const QPointF before = own->center();
+    struct Seen
+    {
+        bool handled = false;
+        bool importPending = false;
+        size_t items = 0;
+        int nestedLoops = -1;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        QCoreApplication::postEvent(
+            c->board(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            c->board(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier));
+        QTimer::singleShot(0, [&] {
+            seen.handled = own->center() != before;
+            seen.importPending = c->importPending();
+            seen.items = c->scene()->items.size();
+            // A wait inside the import would let posted events through but hold a person's keys.
+            seen.nestedLoops = NestedEventLoop::depth();
+        });
+    });
+    EXPECT_TRUE(c->load(photos(3), true));
+    EXPECT_TRUE(c->importPending()) << "the call returns before the files are read";
+    spin(2000, [&] { return seen.handled; });
+    EXPECT_TRUE(seen.handled) << "the key reached the board while the files were read";
+    EXPECT_TRUE(seen.importPending);
+    EXPECT_EQ(seen.items, 1u);
+    EXPECT_EQ(seen.nestedLoops, 0) << "the key was handled by the window's own event loop";
+
+    slow.release();
+    c->finishImports();
+    EXPECT_FALSE(c->importPending());
+    EXPECT_EQ(c->scene()->items.size(), 4u);
+    EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Loaded 3 images"));
+}
+
+// While the files are read the person may edit, undo, hold a gesture, open another board or close
+// the window: the import comes in as one step of its own after what they did, or not at all when
+// its board is gone.
+TEST_F(ImportWhileAnswering, WhatHappensMeanwhileKeepsTheImportOneStepOrEndsIt)
+{
+    const QString otherBoard = dir.filePath(QStringLiteral("other.mosaro"));
+    {
+        auto other = window();
+        ASSERT_FALSE(other->document().toSave(0).writeFile(otherBoard).has_value());
+    }
+    struct Case
+    {
+        const char* name;
+        // Runs while the files are read.
+        std::function<void(BoardController&)> meanwhile;
+        // Runs once they are read, before the import is looked at.
+        std::function<void(BoardController&)> afterReading;
+        size_t itemsAfter;
+        size_t undoDepthAfter;
+        // The items after one undo.
+        size_t itemsAfterUndo;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}, 3, 2, 1},
+        {"an edit", [](BoardController& c) { c.nudge(5, 0, false), c.endNudge(); }, {}, 3, 3, 1},
+        {"an undo", [](BoardController& c) { c.undo(); }, {}, 2, 1, 0},
+        // The gesture's step is its own; the import comes in when it ends.
+        {"a held gesture", [](BoardController& c) { c.beginEdit(); },
+            [](BoardController& c) {
+                EXPECT_EQ(c.scene()->items.size(), 1u) << "nothing comes in under a gesture";
+                c.scene()->items.front()->setCenter({40, 40});
+                c.endEdit(true);
+            },
+            3, 3, 1},
+        {"another board opened",
+            [&](BoardController& c) { EXPECT_TRUE(c.open(QUrl::fromLocalFile(otherBoard))); }, {}, 1, 0, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SlowFiles slow;
+        auto c = window();
+        ASSERT_TRUE(c->load(photos(2), true));
+        if (k.meanwhile)
+            k.meanwhile(*c);
+        slow.release();
+        DecodingQueue::shared().waitUntilIdle();
+        spin(200);
+        if (k.afterReading)
+            k.afterReading(*c);
+        c->finishImports();
+        EXPECT_FALSE(c->importPending());
+        EXPECT_EQ(c->scene()->items.size(), k.itemsAfter);
+        EXPECT_EQ(c->document().undoDepth(), k.undoDepthAfter);
+        if (c->document().canUndo()) {
+            c->undo();
+            EXPECT_EQ(c->scene()->items.size(), k.itemsAfterUndo) << "one undo takes back the import";
+        }
+    }
+}
+
+TEST_F(ImportWhileAnswering, AWindowClosedOrTheProgramQuittingWhileFilesAreReadTakesNothing)
+{
+    for (const bool last : {false, true}) {
+        SCOPED_TRACE(last ? "the last window: the program quits" : "one window of two");
+        SlowFiles slow;
+        AppDelegate delegate;
+        delegate.applicationDidFinishLaunching({QStringLiteral("mosaro")});
+        BoardController* importing = last ? delegate.controllers().front().get() : delegate.newWindow();
+        ASSERT_TRUE(importing->load(photos(2), true));
+        QPointer<BoardController> watched(importing);
+        importing->window()->performClose();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(watched.isNull());
+        EXPECT_EQ(delegate.isTerminating(), last);
+        slow.release();
+        DecodingQueue::shared().waitUntilIdle();
+        spin(200);
+        for (const auto& controller : delegate.controllers())
+            EXPECT_EQ(controller->scene()->items.size(), 0u) << "nothing came into another window";
+    }
+}
+
+// An import that takes longer than a second says so, and how far it has come.
+TEST_F(ImportWhileAnswering, ASlowImportSaysHowManyPicturesAreRead)
+{
+    SlowFiles slow;
+    auto c = window();
+    ASSERT_TRUE(c->load(photos(3), true));
+    spin(400);
+    EXPECT_FALSE(c->toastMessageForTesting().startsWith(QStringLiteral("Reading")))
+        << "nothing is said of a short wait";
+    spin(1500, [&] { return c->toastMessageForTesting().startsWith(QStringLiteral("Reading")); });
+    EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Reading 0 of 3 pictures\u2026"));
+    slow.release();
+    c->finishImports();
+    EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Loaded 3 images"));
+}
