@@ -99,7 +99,9 @@ size_t checkMemoryCost(const ImageSource& source)
     // A JPEG's check was its first row, read when the source was made.
     if (!source.isValid() || source.format() == "jpeg")
         return 0;
-    return decodeMemoryCost(source.data(), QSizeF(source.pixelSize(0)));
+    // An SVG's check decodes the pictures it embeds at their own sizes, however small it is drawn.
+    return decodeMemoryCost(source.data(), QSizeF(source.pixelSize(0)))
+        + size_t(source.embeddedPixelCount()) * 4;
 }
 
 size_t decodeMemoryCost(const QByteArray& data, QSizeF pixelSize)

@@ -192,15 +192,15 @@ ImageSource::ImageSource(QByteArray data)
 
 void ImageSource::openSvg()
 {
-    std::optional<QByteArray> text = SvgSanitizer::sanitized(m_data);
-    if (!text)
+    std::optional<SvgSanitizer::Rewritten> svg = SvgSanitizer::rewritten(m_data);
+    if (!svg)
         return;
-    m_decoded = std::move(*text);
+    m_decoded = std::move(svg->text);
     m_format = "svg";
-    QtReader svg(m_decoded, m_format);
-    if (!svg.reader.canRead())
-        return;
-    m_size = svg.reader.size();
+    m_embeddedPixels = svg->embeddedPixels;
+    // Qt decodes every embedded picture as it reads a document, its size included; the sizing
+    // text gives the same size for the cost of its text.
+    m_size = SvgSanitizer::drawnSize(svg->sizingText);
     if (acceptsPixelSize(m_size))
         m_count = 1;
 }

@@ -18,7 +18,8 @@ class AnimationReader;
 // its own boxes say, since those define the picture rather than describe how to show it.
 // A declared size over the pixel cap decodes to nothing, so a decompression bomb never allocates.
 // SVG is drawn from a rewritten copy that refers to nothing outside it (SvgSanitizer), so a
-// picture never shows another file; data() stays the bytes as given.
+// picture never shows another file; data() stays the bytes as given. Making a source of an SVG
+// reads its text and the headers of what it embeds, never the embedded pictures themselves.
 // Immutable after construction; may be used from several threads.
 class ImageSource
 {
@@ -40,6 +41,9 @@ public:
     int frameCount() const { return m_count; }
     // The pixel size of an image as declared, without decoding it; empty when unknown.
     QSize pixelSize(int index = 0) const;
+    // The pixels a decode allocates besides the image's own: those of the pictures an SVG embeds,
+    // which Qt decodes whole at each reading of the document.
+    qint64 embeddedPixelCount() const { return m_embeddedPixels; }
     // The delay of a frame in seconds as the file stores it; nothing for stills or when missing.
     std::optional<double> frameDelay(int index) const;
 
@@ -85,6 +89,7 @@ private:
     QByteArray m_format;
     std::unique_ptr<AnimationReader> m_animation;
     QSize m_size;
+    qint64 m_embeddedPixels = 0;
     int m_count = 0;
     bool m_heif = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QImage>
 #include <QImageReader>
 #include <QString>
 #include <QXmlStreamReader>
@@ -24,7 +25,7 @@ struct Budget
     qint64 pixels = ImageSource::maxPixelCount();
 };
 
-std::optional<QByteArray> sanitizedAt(const QByteArray& document, Budget& budget, int depth);
+std::optional<Rewritten> rewrittenAt(const QByteArray& document, Budget& budget, int depth);
 
 bool isGzip(const QByteArray& data)
 {
@@ -141,8 +142,16 @@ bool looksLikeSvg(const QByteArray& bytes)
         || (buffer.open(QIODevice::ReadOnly) && isSvgFormat(QImageReader::imageFormat(&buffer)));
 }
 
-// Whether an embedded picture fits what is left of the pixel budget, which it is then charged;
-// one whose size cannot be read would not be drawn either.
+// Whether a picture decoded at this size fits what is left of the pixel budget, which it is then
+// charged; one of no size would not be drawn either.
+bool chargePixels(QSize size, Budget& budget)
+{
+    if (size.isEmpty() || qint64(size.width()) * size.height() > budget.pixels)
+        return false;
+    budget.pixels -= qint64(size.width()) * size.height();
+    return true;
+}
+
 bool chargePicture(const QByteArray& bytes, Budget& budget)
 {
     QBuffer buffer;
@@ -150,16 +159,28 @@ bool chargePicture(const QByteArray& bytes, Budget& budget)
     if (!buffer.open(QIODevice::ReadOnly))
         return false;
     QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isEmpty() || qint64(size.width()) * size.height() > budget.pixels)
-        return false;
-    budget.pixels -= qint64(size.width()) * size.height();
-    return true;
+    return chargePixels(reader.size(), budget);
+}
+
+// What an embedded picture is in the sizing text: a transparent pixel of PNG.
+const QString& standInUri()
+{
+    static const QString uri = [] {
+        QImage pixel(1, 1, QImage::Format_ARGB32);
+        pixel.fill(Qt::transparent);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        pixel.save(&buffer, "png");
+        return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    }();
+    return uri;
 }
 
 // A data: URI rewritten to the one form Qt's renderer decodes exactly as we did: base64 of the
-// bytes we checked. An SVG inside is rewritten itself; nothing when it cannot be, or when a
-// picture inside is over the budget.
+// bytes we checked. An SVG inside is rewritten itself, and charged the size Qt decodes it at (its
+// own, not the one it is shown at); nothing when it cannot be, or when it or a picture inside is
+// over the budget.
 std::optional<QString> sanitizedDataUri(QStringView uri, Budget& budget, int depth)
 {
     const qsizetype comma = uri.indexOf(u',');
@@ -175,10 +196,10 @@ std::optional<QString> sanitizedDataUri(QStringView uri, Budget& budget, int dep
     if (type.contains(u"svg") || looksLikeSvg(payload)) {
         if (depth + 1 > maxNesting)
             return std::nullopt;
-        std::optional<QByteArray> inner = sanitizedAt(payload, budget, depth + 1);
-        if (!inner)
+        std::optional<Rewritten> inner = rewrittenAt(payload, budget, depth + 1);
+        if (!inner || !chargePixels(drawnSize(inner->sizingText), budget))
             return std::nullopt;
-        payload = std::move(*inner);
+        payload = std::move(inner->text);
         type = QStringLiteral("image/svg+xml");
     } else if (!chargePicture(payload, budget)) {
         return std::nullopt;
@@ -325,7 +346,7 @@ std::optional<QString> keptAttribute(
     return value.toString();
 }
 
-std::optional<QByteArray> sanitizedAt(const QByteArray& document, Budget& budget, int depth)
+std::optional<Rewritten> rewrittenAt(const QByteArray& document, Budget& budget, int depth)
 {
     QByteArray text;
     if (isGzip(document)) {
@@ -340,8 +361,11 @@ std::optional<QByteArray> sanitizedAt(const QByteArray& document, Budget& budget
     // Qt's renderer reads names as written (xlink:href whatever the prefix is bound to), and so do we.
     QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
-    QByteArray out;
-    QXmlStreamWriter writer(&out);
+    Rewritten out;
+    const qint64 pixelsBefore = budget.pixels;
+    // Both texts are written alike but for the references to embedded pictures.
+    QXmlStreamWriter writer(&out.text);
+    QXmlStreamWriter sizing(&out.sizingText);
     // A style sheet is rewritten as one text, however comments or elements split it.
     bool inStyle = false;
     QString styleText;
@@ -349,6 +373,7 @@ std::optional<QByteArray> sanitizedAt(const QByteArray& document, Budget& budget
         switch (reader.readNext()) {
         case QXmlStreamReader::StartDocument:
             writer.writeStartDocument();
+            sizing.writeStartDocument();
             break;
         case QXmlStreamReader::DTD:
             // The DTD itself is left out: the reader expands its entities, and nothing else in it
@@ -359,15 +384,21 @@ std::optional<QByteArray> sanitizedAt(const QByteArray& document, Budget& budget
         case QXmlStreamReader::StartElement: {
             const QStringView element = reader.qualifiedName();
             QXmlStreamAttributes kept;
+            QXmlStreamAttributes keptForSizing;
             bool referenceKept = false;
             bool referenceDropped = false;
             for (const QXmlStreamAttribute& attribute : reader.attributes()) {
                 std::optional<QString> value
                     = keptAttribute(element, attribute.qualifiedName(), attribute.value(), budget, depth);
-                if (isReferenceAttribute(attribute.qualifiedName()))
+                const bool reference = isReferenceAttribute(attribute.qualifiedName());
+                if (reference)
                     (value ? referenceKept : referenceDropped) = true;
-                if (value)
-                    kept.append(attribute.qualifiedName().toString(), *value);
+                if (!value)
+                    continue;
+                const QString name = attribute.qualifiedName().toString();
+                kept.append(name, *value);
+                const bool embedded = reference && value->startsWith(u"data:", Qt::CaseInsensitive);
+                keptForSizing.append(name, embedded ? standInUri() : *value);
             }
             // Nothing inside a style sheet is an element; an image or a use that has lost its
             // reference would draw nothing and only be warned about.
@@ -377,26 +408,37 @@ std::optional<QByteArray> sanitizedAt(const QByteArray& document, Budget& budget
             }
             writer.writeStartElement(element.toString());
             writer.writeAttributes(kept);
+            sizing.writeStartElement(element.toString());
+            sizing.writeAttributes(keptForSizing);
             inStyle = localName(element).compare(u"style", Qt::CaseInsensitive) == 0;
             break;
         }
         case QXmlStreamReader::EndElement:
-            if (inStyle && !styleText.isEmpty())
-                writer.writeCharacters(sanitizedCss(styleText, budget, depth));
+            if (inStyle && !styleText.isEmpty()) {
+                // The renderer decodes no url() of a style sheet, so both texts keep the same.
+                const QString css = sanitizedCss(styleText, budget, depth);
+                writer.writeCharacters(css);
+                sizing.writeCharacters(css);
+            }
             inStyle = false;
             styleText.clear();
             writer.writeEndElement();
+            sizing.writeEndElement();
             break;
         case QXmlStreamReader::Characters:
-            if (inStyle)
+            if (inStyle) {
                 styleText += reader.text();
-            else if (reader.isCDATA())
+            } else if (reader.isCDATA()) {
                 writer.writeCDATA(reader.text().toString());
-            else
+                sizing.writeCDATA(reader.text().toString());
+            } else {
                 writer.writeCharacters(reader.text().toString());
+                sizing.writeCharacters(reader.text().toString());
+            }
             break;
         case QXmlStreamReader::EndDocument:
             writer.writeEndDocument();
+            sizing.writeEndDocument();
             break;
         default:
             // Processing instructions (xml-stylesheet reads a file), comments, and references to
@@ -406,15 +448,34 @@ std::optional<QByteArray> sanitizedAt(const QByteArray& document, Budget& budget
     }
     if (reader.hasError())
         return std::nullopt;
+    out.embeddedPixels = pixelsBefore - budget.pixels;
     return out;
 }
 
 } // namespace
 
-std::optional<QByteArray> sanitized(const QByteArray& document)
+std::optional<Rewritten> rewritten(const QByteArray& document)
 {
     Budget budget;
-    return sanitizedAt(document, budget, 0);
+    return rewrittenAt(document, budget, 0);
+}
+
+std::optional<QByteArray> sanitized(const QByteArray& document)
+{
+    std::optional<Rewritten> done = rewritten(document);
+    if (!done)
+        return std::nullopt;
+    return std::move(done->text);
+}
+
+QSize drawnSize(const QByteArray& sizingText)
+{
+    QBuffer buffer;
+    buffer.setData(sizingText);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer, "svg");
+    return reader.size();
 }
 
 bool isSvgFormat(const QByteArray& format)

@@ -327,3 +327,139 @@ TEST(SvgReferences, embeddedPicturesAndDocumentsShareTheLimitsOfTheDocument)
         EXPECT_EQ(text->count("<image"), row.kept);
     }
 }
+
+namespace {
+
+// An SVG document of its own root attributes drawing a red ground, as a data: URI.
+QByteArray svgUri(const QByteArray& rootAttributes, const QByteArray& body = {})
+{
+    return dataUri("image/svg+xml",
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' " + rootAttributes
+            + "><rect width='16000' height='16000' fill='red'/>" + body + "</svg>");
+}
+
+QByteArray imageOf(const QByteArray& uri)
+{
+    return "<image width='20' height='20' xlink:href='" + uri + "'/>";
+}
+
+// The largest amount of memory the process has held since the last reset; nothing where the
+// system does not tell.
+class PeakMemory
+{
+public:
+    static bool reset()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    }
+    static qint64 bytes()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+        return -1;
+    }
+};
+
+} // namespace
+
+// Qt decodes an SVG embedded in an SVG at the embedded document's own size, whatever size its
+// image element shows it at, each time it reads the document. That size (from width and height,
+// else the view box, else what it draws) is charged to the pixel budget the document's embedded
+// pictures share, at every level of nesting; one that does not fit, or has no size, is left out
+// of the drawing as an embedded picture over the budget is.
+TEST(SvgReferences, embeddedDocumentsAreChargedTheSizeTheyAreDecodedAt)
+{
+    const QByteArray huge = svgUri("width='16000' height='16000'");
+    struct Row
+    {
+        const char* name;
+        QByteArray body;
+        qint64 charged; // the pixels Qt allocates for what is embedded, at any depth
+        qsizetype kept; // the image elements of the document itself that stay
+        QRgb centre;
+    } rows[] = {
+        {"one within the budget", imageOf(svgUri("width='2000' height='1000'")), 2000 * 1000, 1,
+            qRgb(255, 0, 0)},
+        {"one over the budget", imageOf(huge), 0, 0, qRgb(0, 0, 255)},
+        {"four over the budget", imageOf(huge).repeated(4), 0, 0, qRgb(0, 0, 255)},
+        {"each within, together over the budget", imageOf(svgUri("width='9000' height='9000'")).repeated(2),
+            9000 * 9000, 1, qRgb(255, 0, 0)},
+        {"sized by its view box", imageOf(svgUri("viewBox='0 0 300 200'")), 300 * 200, 1, qRgb(255, 0, 0)},
+        {"relative size of its view box", imageOf(svgUri("width='50%' height='100%' viewBox='0 0 300 200'")),
+            150 * 200, 1, qRgb(255, 0, 0)},
+        {"relative size without a view box", imageOf(svgUri("width='100%' height='100%'")), 100 * 100, 1,
+            qRgb(255, 0, 0)},
+        {"no size, sized by what it draws",
+            imageOf(dataUri("image/svg+xml",
+                "<svg xmlns='http://www.w3.org/2000/svg'><rect x='5' y='7' width='70' height='90' "
+                "fill='red'/></svg>")),
+            70 * 90, 1, qRgb(255, 0, 0)},
+        {"no size and nothing drawn",
+            imageOf(dataUri("image/svg+xml", "<svg xmlns='http://www.w3.org/2000/svg'/>")), 0, 0,
+            qRgb(0, 0, 255)},
+        {"nested three deep",
+            imageOf(svgUri("viewBox='0 0 300 300'",
+                imageOf(svgUri("width='200' height='100'", imageOf(svgUri("width='100%' height='100%'")))))),
+            300 * 300 + 200 * 100 + 100 * 100, 1, qRgb(255, 0, 0)},
+        {"nested three deep, the deepest over the budget",
+            imageOf(
+                svgUri("viewBox='0 0 300 300'", imageOf(svgUri("width='200' height='100'", imageOf(huge))))),
+            300 * 300 + 200 * 100, 1, qRgb(255, 0, 0)},
+        {"a raster picture beside a document, together over the budget",
+            imageOf(dataUri("image/jpeg", hostile::jpegDeclaring({9000, 9000})))
+                + imageOf(svgUri("width='9000' height='9000'")),
+            9000 * 9000, 1, qRgb(0, 0, 255)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray document = svg(row.body);
+        const std::optional<SvgSanitizer::Rewritten> done = SvgSanitizer::rewritten(document);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(done->embeddedPixels, row.charged);
+        EXPECT_EQ(done->text.count("<image"), row.kept);
+        EXPECT_EQ(SvgSanitizer::drawnSize(done->sizingText), QSize(20, 20));
+        const ImageSource source(document);
+        ASSERT_TRUE(source.isValid());
+        EXPECT_EQ(source.pixelSize(), QSize(20, 20));
+        EXPECT_EQ(source.embeddedPixelCount(), row.charged);
+        // Only documents that embed little are drawn here: drawing decodes all they embed.
+        if (row.charged <= 1000 * 1000) {
+            const QImage drawn = source.image(0);
+            ASSERT_FALSE(drawn.isNull());
+            EXPECT_EQ(drawn.pixel(10, 10), row.centre);
+        }
+    }
+}
+
+// A document the size of its text is read for its size without decoding what it embeds, however
+// large that is declared: only drawing it costs the embedded pictures' memory.
+TEST(SvgReferences, readingTheSizeOfADocumentDecodesNothingItEmbeds)
+{
+    if (!PeakMemory::reset() || PeakMemory::bytes() < 0)
+        GTEST_SKIP() << "the system does not tell the peak memory";
+    // Decoded, the embedded document takes 8000 x 8000 x 4 bytes: 256 MB.
+    const QByteArray document = svg(imageOf(svgUri("width='8000' height='8000'")));
+    constexpr qint64 embeddedBytes = qint64(8000) * 8000 * 4;
+
+    ASSERT_TRUE(PeakMemory::reset());
+    const qint64 before = PeakMemory::bytes();
+    const ImageSource source(document);
+    const qint64 opened = PeakMemory::bytes() - before;
+    ASSERT_TRUE(source.isValid());
+    EXPECT_EQ(source.pixelSize(), QSize(20, 20));
+    EXPECT_EQ(source.embeddedPixelCount(), 8000 * 8000);
+    EXPECT_LT(opened, embeddedBytes / 8);
+
+    // The measure sees the decode: drawing the document does allocate the embedded picture.
+    ASSERT_TRUE(PeakMemory::reset());
+    const qint64 beforeDrawing = PeakMemory::bytes();
+    const QImage drawn = source.thumbnail(0, 10);
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn.pixel(5, 5), qRgb(255, 0, 0));
+    EXPECT_GT(PeakMemory::bytes() - beforeDrawing, embeddedBytes / 2);
+}
