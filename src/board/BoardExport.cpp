@@ -6,7 +6,9 @@
 #include "platform/AtomicFileWrite.h"
 #include "platform/Image.h"
 #include "platform/ImageSource.h"
+#include "platform/SvgSanitizer.h"
 #include "platform/TypeIdentifiers.h"
+#include "platform/WaitHandlingEvents.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -62,17 +64,26 @@ QString stemWithoutExtension(const QString& name)
     return name.left(dot);
 }
 
-// The picture of an image item at full resolution, cropped and grey as the item shows it, made
-// for one export and dropped after it: the item's own display caches stay at their tier.
-ImageRef fullResolutionPicture(const BoardItem& item)
+// What an export draws of an image item, taken from the item on the main thread.
+struct ItemPicture
 {
-    const ImageRef source = item.currentImage();
+    ImageRef source;
+    QRectF crop;
+    bool grayscale = false;
+};
+
+// The picture of an image item at full resolution, cropped and grey as the item shows it, made
+// for one export and dropped after it: the item's own display caches stay at their tier. Any
+// thread.
+ImageRef fullResolutionPicture(const ItemPicture& item)
+{
+    const ImageRef& source = item.source;
     if (!source)
         return nullptr;
     QImage pixels = source->pixels();
     if (pixels.isNull())
         return nullptr;
-    const QRectF crop = item.crop();
+    const QRectF crop = item.crop;
     const double w = pixels.width();
     const double h = pixels.height();
     const double x0 = std::floor(crop.x() * w);
@@ -90,10 +101,30 @@ ImageRef fullResolutionPicture(const BoardItem& item)
             pixels = pixels.copy(rect);
     }
     ImageRef picture = Image::fromPixels(pixels);
-    if (picture && item.grayscale()) {
+    if (picture && item.grayscale) {
         if (ImageRef grey = ImageEffects::grayscale(picture))
             picture = grey;
     }
+    return picture;
+}
+
+// Whether decoding a picture can cost far more than its size and its bytes tell: an SVG, whose
+// embedded pictures Qt decodes whole, each at its own size, every time it reads the document.
+bool decodesBeyondItsSize(const ImageRef& picture)
+{
+    return picture && !picture->holdsPixels()
+        && SvgSanitizer::isSvgFormat(ImageSource::formatOf(picture->data()));
+}
+
+// The item's picture for the export. One that may take long is made on another thread while
+// this one goes on handling events other than input, so the window stays drawn.
+ImageRef exportedPicture(const BoardItem& item)
+{
+    const ItemPicture wanted{item.currentImage(), item.crop(), item.grayscale()};
+    if (!decodesBeyondItsSize(wanted.source))
+        return fullResolutionPicture(wanted);
+    ImageRef picture;
+    waitHandlingEvents([&] { picture = fullResolutionPicture(wanted); }, QEventLoop::ExcludeUserInputEvents);
     return picture;
 }
 
@@ -152,7 +183,7 @@ Result<ImageRef> render(const std::vector<BoardItemPtr>& items, const QRectF& bo
         for (const BoardItemPtr& item : items) {
             if (!item)
                 continue;
-            const ImageRef picture = item->kind() == ItemKind::image ? fullResolutionPicture(*item) : nullptr;
+            const ImageRef picture = item->kind() == ItemKind::image ? exportedPicture(*item) : nullptr;
             Renderer::drawItem(*item, painter, picture, false);
         }
     }

@@ -45,7 +45,8 @@ Result<QSize> pixelSize(const QRectF& bounds, double scale);
 
 // Draws the items in stacking order into a new bitmap covering `bounds` at `scale`, over the
 // fill colour when there is one (transparent otherwise). Pictures are drawn at full resolution,
-// decoded for the export alone. Codes 3, 4 and 5.
+// decoded for the export alone, one at a time; an SVG is decoded on another thread while this one
+// goes on handling events other than input. Codes 3, 4 and 5.
 Result<ImageRef> render(const std::vector<BoardItemPtr>& items, const QRectF& bounds,
     const std::optional<RGBA>& background, double scale = 1);
 // The bitmap's left-right mirror image. Codes 6 and 7.

@@ -7,6 +7,7 @@
 #include "platform/Image.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -274,6 +275,42 @@ TEST(BoardExport, RendersFullResolutionWithoutKeepingIt)
     EXPECT_EQ(qRed(c.pixel(1, 500)), 255);
     EXPECT_EQ(qRed(c.pixel(1, 500)), qBlue(c.pixel(1, 500)));
     EXPECT_EQ(qRed(c.pixel(3, 500)), 0);
+}
+
+// An SVG is drawn into an export from a decode on another thread, cropped and grey as before,
+// while the main thread goes on handling what is posted to it: the decode holds every picture
+// the document embeds, whatever its own size.
+TEST(BoardExport, AnSvgIsDecodedWhileEventsAreHandled)
+{
+    const QByteArray inner = "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='400'>"
+                             "<rect width='400' height='400' fill='red'/></svg>";
+    const QByteArray bytes
+        = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+          "width='100' height='100'><rect width='100' height='100' fill='blue'/>"
+          "<image width='50' height='100' xlink:href='data:image/svg+xml;base64,"
+        + inner.toBase64() + "'/></svg>";
+    auto item = BoardItem::make(ItemKind::image);
+    item->setImage(ImageCodec::decode(bytes));
+    ASSERT_TRUE(item->image());
+    item->setOriginalData(bytes);
+    item->setSize(QSizeF(100, 100));
+    item->setCenter(QPointF(50, 50));
+
+    for (const bool grey : {false, true}) {
+        SCOPED_TRACE(grey ? "grey" : "in colour");
+        item->setGrayscale(grey);
+        bool handled = false;
+        QMetaObject::invokeMethod(
+            qApp, [&handled] { handled = true; }, Qt::QueuedConnection);
+        const Result<ImageRef> out = BoardExport::render({item}, QRectF(0, 0, 100, 100), std::nullopt);
+        ASSERT_TRUE(out.ok()) << out.error().message.toStdString();
+        EXPECT_TRUE(handled);
+        const QImage pixels = (*out)->pixels();
+        const QRgb left = pixels.pixel(20, 50);
+        const QRgb right = pixels.pixel(80, 50);
+        EXPECT_EQ(left, grey ? qRgb(54, 54, 54) : qRgb(255, 0, 0));
+        EXPECT_EQ(right, grey ? qRgb(18, 18, 18) : qRgb(0, 0, 255));
+    }
 }
 
 // An export draws a note's letters however small they come out, where the canvas would draw a faint
