@@ -1,8 +1,9 @@
 // Speed of the image layer: opening a JPEG (its header and first row) and its first reduced
 // decode beside Qt's own reading of the same, a reduced decode against a full one of a large JPEG, random
 // access into a long GIF once its frames were read, what the main thread spends on a cold large item
-// (queueing its decode and making the 320 preview, never a full decode), and the share of an
-// SVG's decode spent rewriting it so that it refers to nothing outside itself.
+// (queueing its decode and making the 320 preview, never a full decode), the share of an SVG's
+// decode spent rewriting it so that it refers to nothing outside itself, and the cost of opening
+// an SVG that holds SVGs declared large.
 
 #include "board/BoardItem.h"
 #include "board/ImageCodec.h"
@@ -14,6 +15,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
@@ -99,6 +101,85 @@ void svgThumbnail(benchmark::State& state)
     state.SetLabel("same SVG, probe and 640 thumbnail (rewrite included)");
 }
 BENCHMARK(svgThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An SVG of 100 x 100 holding SVGs as data: URIs, each shown at 50 x 50 and declaring `side`
+// pixels a side, `depth` documents deep.
+QByteArray svgHoldingSvgs(int count, int side, int depth = 1)
+{
+    const QByteArray head
+        = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' ";
+    QByteArray inner = head + "width='" + QByteArray::number(side) + "' height='" + QByteArray::number(side)
+        + "'><rect width='" + QByteArray::number(side) + "' height='" + QByteArray::number(side)
+        + "' fill='red'/></svg>";
+    for (int level = 1; level < depth; ++level)
+        inner = head + "width='" + QByteArray::number(side) + "' height='" + QByteArray::number(side)
+            + "'><image width='50' height='50' xlink:href='data:image/svg+xml;base64," + inner.toBase64()
+            + "'/></svg>";
+    QByteArray body;
+    for (int i = 0; i < count; ++i)
+        body += "<image x='" + QByteArray::number(i % 2 * 50) + "' y='" + QByteArray::number(i / 2 * 50)
+            + "' width='50' height='50' xlink:href='data:image/svg+xml;base64," + inner.toBase64() + "'/>";
+    return head + "width='100' height='100'><rect width='100' height='100' fill='blue'/>" + body + "</svg>";
+}
+
+qint64 peakBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Opening an SVG that holds SVGs declared large, as a board's open or a paste does on the main
+// thread, beside the same document holding them declared 50 x 50; the memory it takes at its
+// peak and the pixels charged for what it embeds, which its decodes then hold.
+void svgHoldingSvgsOpen(benchmark::State& state)
+{
+    struct Case
+    {
+        int count;
+        int side;
+        int depth;
+        const char* label;
+    };
+    static const Case cases[] = {
+        {4, 16000, 1, "four SVGs of 16000 x 16000 (over the budget, left out)"},
+        {1, 8000, 1, "one SVG of 8000 x 8000 (within the budget)"},
+        {1, 3000, 3, "SVGs of 3000 x 3000 nested three deep (within the budget)"},
+    };
+    const Case& c = cases[state.range(0)];
+    const QByteArray document = svgHoldingSvgs(c.count, c.side, c.depth);
+    const QByteArray reference = svgHoldingSvgs(c.count, 50, c.depth);
+    double ms = 0;
+    double referenceMs = 0;
+    qint64 peak = 0;
+    qint64 charged = 0;
+    for (auto _ : state) {
+        resetPeak();
+        const qint64 before = peakBytes();
+        const ImageSource source(document);
+        peak = peakBytes() - before;
+        charged = source.embeddedPixelCount();
+        ms = bench::medianMs(9, [&] { benchmark::DoNotOptimize(ImageSource(document).isValid()); });
+        referenceMs = bench::medianMs(9, [&] { benchmark::DoNotOptimize(ImageSource(reference).isValid()); });
+    }
+    // Opening costs what the text costs: at most twice the small document's time.
+    bench::reportBeside(state, ms, referenceMs, referenceMs * 2 + 0.5);
+    state.counters["peak_MB"] = double(peak) / (1 << 20);
+    state.counters["charged_Mpx"] = double(charged) / 1e6;
+    state.SetLabel(std::string(c.label) + "; reference the same declared 50 x 50");
+}
+BENCHMARK(svgHoldingSvgsOpen)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 const QByteArray& photoJpeg()
 {
