@@ -597,8 +597,10 @@ void BoardItem::queueDecode(int target, int longest, std::function<void()> redra
     std::weak_ptr<PictureIdentity> weakPicture = m_picture;
     const QUuid preview = previewID();
     auto job = std::make_shared<std::weak_ptr<DecodeJob>>();
-    // A decode holds the whole picture at most (formats that cannot decode scaled).
-    const size_t memoryCost = ImageCodec::decodeMemoryCost(bytes.value_or(QByteArray()), imageSize());
+    // A decode holds the whole picture at most (formats that cannot decode scaled), and an SVG's
+    // the pictures it embeds as well.
+    const size_t memoryCost = ImageCodec::decodeMemoryCost(
+        bytes.value_or(QByteArray()), imageSize(), image ? image->embeddedPixelCount() : 0);
     d.pendingDecode = DecodingQueue::shared().add(
         [bytes, image, target, longest, weakDisplay, weakPicture, preview, job, redraw = std::move(redraw)](
             const DecodeJob& self) -> DecodingQueue::Publish {

@@ -23,7 +23,7 @@ ImageRef decode(const ImageSource& source)
 {
     if (!source.isValid())
         return nullptr;
-    return Image::fromData(source.data(), source.pixelSize(0));
+    return Image::fromData(source.data(), source.pixelSize(0), source.embeddedPixelCount());
 }
 
 namespace {
@@ -99,19 +99,19 @@ size_t checkMemoryCost(const ImageSource& source)
     // A JPEG's check was its first row, read when the source was made.
     if (!source.isValid() || source.format() == "jpeg")
         return 0;
-    // An SVG's check decodes the pictures it embeds at their own sizes, however small it is drawn.
-    return decodeMemoryCost(source.data(), QSizeF(source.pixelSize(0)))
-        + size_t(source.embeddedPixelCount()) * 4;
+    return decodeMemoryCost(source.data(), QSizeF(source.pixelSize(0)), source.embeddedPixelCount());
 }
 
-size_t decodeMemoryCost(const QByteArray& data, QSizeF pixelSize)
+size_t decodeMemoryCost(const QByteArray& data, QSizeF pixelSize, qint64 embeddedPixels)
 {
     const double pixels = pixelSize.width() * pixelSize.height();
     if (!(pixels > 0))
         return 0;
+    // An SVG's decode holds the pictures it embeds at their own sizes, however small it is drawn.
+    const double embedded = double(std::max<qint64>(0, embeddedPixels)) * 4;
     // The decoded picture; HEIF also holds the decoder's planes and libheif's RGBA copy of them.
     const double bytesPerPixel = HeifReader::claims(data) ? 12 : 4;
-    return size_t(std::min(pixels, 1e12) * bytesPerPixel);
+    return size_t(std::min(pixels, 1e12) * bytesPerPixel + embedded);
 }
 
 ImageRef thumbnail(const ImageSource& source, int index, int maxPixel)

@@ -68,8 +68,9 @@ struct DisplayDecode
 // long.
 DisplayDecode displayTier(const QByteArray& data, int target, int longest);
 
-// About how many bytes a decode of these bytes holds at its peak, for the decoding queue's budget.
-size_t decodeMemoryCost(const QByteArray& data, QSizeF pixelSize);
+// About how many bytes a decode of these bytes holds at its peak, for the decoding queue's budget,
+// with the pictures it embeds (Image::embeddedPixelCount).
+size_t decodeMemoryCost(const QByteArray& data, QSizeF pixelSize, qint64 embeddedPixels = 0);
 // The same for ImageSource::decodes on the source: nothing for a JPEG, judged already.
 size_t checkMemoryCost(const ImageSource& source);
 

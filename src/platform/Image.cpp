@@ -12,9 +12,10 @@ Image::Image(Private, QImage pixels)
 {
 }
 
-Image::Image(Private, QByteArray data, QSize pixelSize)
+Image::Image(Private, QByteArray data, QSize pixelSize, qint64 embeddedPixels)
     : m_data(std::move(data))
     , m_size(pixelSize)
+    , m_embeddedPixels(embeddedPixels)
 {
 }
 
@@ -28,11 +29,11 @@ ImageRef Image::fromPixels(const QImage& pixels)
     return std::make_shared<const Image>(Private{}, std::move(normal));
 }
 
-ImageRef Image::fromData(QByteArray data, QSize pixelSize)
+ImageRef Image::fromData(QByteArray data, QSize pixelSize, qint64 embeddedPixels)
 {
     if (pixelSize.isEmpty() || data.isEmpty())
         return nullptr;
-    return std::make_shared<const Image>(Private{}, std::move(data), pixelSize);
+    return std::make_shared<const Image>(Private{}, std::move(data), pixelSize, embeddedPixels);
 }
 
 QImage Image::pixels() const

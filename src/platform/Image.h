@@ -22,12 +22,13 @@ class Image
 
 public:
     Image(Private, QImage pixels);
-    Image(Private, QByteArray data, QSize pixelSize);
+    Image(Private, QByteArray data, QSize pixelSize, qint64 embeddedPixels);
 
     // A picture holding these pixels, converted to sRGB premultiplied ARGB; nothing when null.
     static ImageRef fromPixels(const QImage& pixels);
     // A handle on file bytes whose header gives this pixel size; nothing when the size is empty.
-    static ImageRef fromData(QByteArray data, QSize pixelSize);
+    // embeddedPixels is what a decode holds besides (ImageSource::embeddedPixelCount).
+    static ImageRef fromData(QByteArray data, QSize pixelSize, qint64 embeddedPixels = 0);
 
     QSize size() const { return m_size; }
     int width() const { return m_size.width(); }
@@ -37,6 +38,9 @@ public:
     bool holdsPixels() const { return !m_pixels.isNull(); }
     // The file bytes of a handle; empty for a picture that holds its pixels.
     const QByteArray& data() const { return m_data; }
+    // The pixels each decode of a handle holds besides the picture's own: those of the pictures
+    // an SVG embeds. 0 for a picture that holds its pixels.
+    qint64 embeddedPixelCount() const { return m_embeddedPixels; }
 
     // The pixels: the held ones, or the first image of the bytes decoded now (not kept). A null
     // image when the bytes no longer decode.
@@ -52,6 +56,7 @@ private:
     QImage m_pixels;
     QByteArray m_data;
     QSize m_size;
+    qint64 m_embeddedPixels = 0;
 };
 
 } // namespace mosaro

@@ -259,7 +259,7 @@ ImageRef Pasteboard::imageOfBytes(const QByteArray& bytes)
         return nullptr;
     if (source.animation())
         return Image::fromPixels(source.image(0));
-    return Image::fromData(bytes, source.pixelSize(0));
+    return Image::fromData(bytes, source.pixelSize(0), source.embeddedPixelCount());
 }
 
 ImageRef Pasteboard::decodeImage(const QByteArray& bytes)

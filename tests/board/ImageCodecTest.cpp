@@ -23,6 +23,31 @@ TEST(ImageCodec, decodeGivesAHandleOnTheBytesWithTheHeaderSize)
     EXPECT_FALSE(ImageCodec::decode({}));
 }
 
+// A decode of an SVG holds the pictures it embeds at their own sizes, however small the SVG is:
+// the handle carries their pixels, so that decodes on several threads are held to the memory
+// they take together, and the check of a file read for an import counts them.
+TEST(ImageCodec, anSvgsDecodeIsCostedWithWhatItEmbeds)
+{
+    const QByteArray inner = "<svg xmlns='http://www.w3.org/2000/svg' width='4000' height='3000'/>";
+    const QByteArray svg
+        = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+          "width='20' height='20'><image width='20' height='20' "
+          "xlink:href='data:image/svg+xml;base64,"
+        + inner.toBase64() + "'/></svg>";
+    const ImageRef image = ImageCodec::decode(svg);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(20, 20));
+    EXPECT_EQ(image->embeddedPixelCount(), 4000 * 3000);
+    const size_t embeddedBytes = size_t(4000) * 3000 * 4;
+    EXPECT_GE(
+        ImageCodec::decodeMemoryCost(svg, QSizeF(image->size()), image->embeddedPixelCount()), embeddedBytes);
+    EXPECT_GE(ImageCodec::checkMemoryCost(ImageSource(svg)), embeddedBytes);
+
+    const QByteArray png = encode(solid({50, 40}, Qt::red), "png");
+    EXPECT_EQ(ImageCodec::decode(png)->embeddedPixelCount(), 0);
+    EXPECT_EQ(ImageCodec::checkMemoryCost(ImageSource(png)), size_t(50) * 40 * 4);
+}
+
 TEST(ImageCodec, loadAnimatedReadsStillsAndAnimations)
 {
     QTemporaryDir dir;
