@@ -539,7 +539,12 @@ std::optional<int> BoardItem::availableDisplayLimit(
     if (!d->displaySource) {
         if (std::optional<ImageRef> preview = previews().object(previewID())) {
             d->displaySource = *preview;
-            d->decodedLimit = longestSide(*preview);
+            // A preview as large as the picture is the whole of it, which is held under no limit
+            // as a published one is; under its side, drawing it would decode the picture again.
+            if (const int side = longestSide(*preview); side < longest)
+                d->decodedLimit = side;
+            else
+                d->decodedLimit.reset();
         } else if (m_image && m_image->holdsPixels() && !m_originalData) {
             // A picture that holds its pixels is its own full tier; only its reductions are made
             // on the decoding queue.

@@ -202,6 +202,25 @@ TEST(DisplayTiers, anImmediatePreviewIsDecodedFirstThenTheDetail)
     EXPECT_FALSE(small->pendingDecode());
 }
 
+// A small picture's kept preview is the whole picture: a view that finds it again, as Focus does
+// once the board has let go of its tiers, draws it without decoding the picture on its own
+// thread, which for an SVG means decoding every picture it embeds.
+TEST(DisplayTiers, aPreviewOfTheWholePictureIsDrawnWithoutADecode)
+{
+    auto item = largeItem({300, 200});
+    EXPECT_EQ(item->availableDisplayLimit(4096, true, true, {}), std::nullopt);
+    settleDecodes();
+    const ImageRef preview = item->displaySource();
+    ASSERT_TRUE(preview);
+    item->releaseDisplayImages();
+
+    EXPECT_EQ(item->availableDisplayLimit(4096, true, true, {}), 300);
+    EXPECT_FALSE(item->pendingDecode());
+    EXPECT_EQ(item->decodedLimit(), std::nullopt);
+    EXPECT_EQ(item->croppedImage(300), preview);
+    EXPECT_EQ(item->focusSourceForView(300, 4096, {}), preview);
+}
+
 TEST(DisplayTiers, heldTiersAreReusedOrKeptUntilReplaced)
 {
     struct Row
