@@ -2,6 +2,7 @@
 
 #include "platform/CheckMode.h"
 #include "platform/ImageSource.h"
+#include "platform/WaitHandlingEvents.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -254,7 +255,15 @@ ImageRef Pasteboard::imageOfBytes(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return nullptr;
-    const ImageSource source(bytes);
+    // Compressed bytes are SVG, the only compressed picture read here: its text can be hundreds of
+    // times larger than the bytes, and opening it reads all of it, so that is done on another
+    // thread while this one goes on drawing.
+    std::optional<ImageSource> opened;
+    if (bytes.startsWith("\x1f\x8b"))
+        waitHandlingEvents([&] { opened.emplace(bytes); }, QEventLoop::ExcludeUserInputEvents);
+    else
+        opened.emplace(bytes);
+    const ImageSource& source = *opened;
     if (!source.isValid())
         return nullptr;
     if (source.animation())

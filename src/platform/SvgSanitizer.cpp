@@ -483,4 +483,17 @@ bool isSvgFormat(const QByteArray& format)
     return format == "svg" || format == "svgz";
 }
 
+bool mayBeSvg(QByteArrayView leadingBytes)
+{
+    if (leadingBytes.startsWith("\x1f\x8b"))
+        return true;
+    QByteArrayView text = leadingBytes;
+    if (text.startsWith("\xef\xbb\xbf"))
+        text = text.sliced(3);
+    while (!text.isEmpty()
+        && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
+        text = text.sliced(1);
+    return text.startsWith('<');
+}
+
 } // namespace mosaro::SvgSanitizer

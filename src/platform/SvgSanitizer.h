@@ -43,6 +43,10 @@ QSize drawnSize(const QByteArray& sizingText);
 
 // Whether a format's short name, as Qt's image readers give it, is SVG, plain or compressed.
 bool isSvgFormat(const QByteArray& format);
+// Whether bytes that begin so may be an SVG document, plain or compressed: text that opens with
+// markup, or gzip. Reading such a picture, even for its size, costs with its text, which
+// compression makes many times larger than the bytes; no other picture read here begins so.
+bool mayBeSvg(QByteArrayView leadingBytes);
 
 // The most document text we inflate from compressed SVG: 128 MiB.
 inline constexpr qint64 maxInflatedBytes = qint64(128) << 20;

@@ -9,6 +9,7 @@
 #include "platform/Alert.h"
 #include "platform/FilePanel.h"
 #include "platform/RegularFile.h"
+#include "platform/SvgSanitizer.h"
 #include "platform/TypeIdentifiers.h"
 #include "platform/WaitHandlingEvents.h"
 #include "shell/ImageImport.h"
@@ -39,10 +40,10 @@ QString imageFilter()
 
 enum QuestionAnswer { answerSave = Alert::firstButton, answerDontSave, answerCancel };
 
-// Documents from this size on, and smaller ones with this many items or more, are read and built
-// on other threads while the window goes on drawing. Building costs by the item, and a few
-// megabytes hold tens of thousands of notes; a small document with few items takes less time than
-// a frame or two, and counting its items costs a read of it.
+// Documents from this size on, smaller ones with this many items or more, and those holding an
+// SVG, are read and built on other threads while the window goes on drawing. Building costs by the item, and
+// a few megabytes hold tens of thousands of notes; a small document with few items takes less time than a
+// frame or two, and counting its items costs a read of it.
 constexpr qint64 backgroundReadSize = qint64(4) << 20;
 constexpr qsizetype backgroundItemCount = 500;
 // Saves that read this many bytes of pictures and more are written on other threads while the
@@ -72,8 +73,37 @@ Result<OpenedDocument> readAndLoad(const QString& path)
     return opened;
 }
 
-// True when the document is large, or holds many items: each item record has a "kind" key. A
-// text that holds the same word in quotes only makes the count larger, which is harmless.
+// Whether a picture string of the document begins as an SVG does (SvgSanitizer::mayBeSvg): its
+// first bytes are decoded from the base64, the string's escapes left out. Opening an SVG reads
+// all of its text, which compression can make hundreds of times larger than the board. A text
+// that holds the key elsewhere only makes the answer yes, which is harmless.
+bool holdsSvg(std::string_view text)
+{
+    static constexpr std::string_view imageKey = "\"imageData\"";
+    for (size_t at = text.find(imageKey); at != std::string_view::npos;
+         at = text.find(imageKey, at + imageKey.size())) {
+        size_t i = at + imageKey.size();
+        while (i < text.size()
+            && (text[i] == ':' || text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t'))
+            ++i;
+        if (i >= text.size() || text[i] != '"')
+            continue;
+        QByteArray head;
+        for (++i; i < text.size() && text[i] != '"' && head.size() < 64; ++i) {
+            if (text[i] != '\\')
+                head += text[i];
+            else if (++i < text.size() && text[i] == '/')
+                head += '/';
+        }
+        if (SvgSanitizer::mayBeSvg(QByteArray::fromBase64(head.left(head.size() / 4 * 4))))
+            return true;
+    }
+    return false;
+}
+
+// True when the document is large, holds many items (each item record has a "kind" key; a text
+// that holds the same word in quotes only makes the count larger, which is harmless), or holds
+// an SVG.
 bool readsInBackground(const QString& path)
 {
     if (QFileInfo(path).size() >= backgroundReadSize)
@@ -88,7 +118,7 @@ bool readsInBackground(const QString& path)
     for (size_t at = text.find(kindKey); at != std::string_view::npos && items < backgroundItemCount;
          at = text.find(kindKey, at + kindKey.size()))
         ++items;
-    return items >= backgroundItemCount;
+    return items >= backgroundItemCount || holdsSvg(text);
 }
 
 // Reads a scene document and builds its board. A large one, or one of many items, is read and

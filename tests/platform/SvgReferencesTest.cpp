@@ -14,7 +14,6 @@
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <zlib.h>
 
 using namespace mosaro;
 using namespace mosaro::fixtures;
@@ -90,21 +89,6 @@ private:
     int m_fd;
     int m_port = 0;
 };
-
-QByteArray gzip(const QByteArray& data)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
 
 // A 20 x 20 picture: a blue ground and, over all of it, whatever `body` draws.
 QByteArray svg(const QByteArray& body, const QByteArray& prolog = {})
@@ -215,9 +199,9 @@ TEST(SvgReferences, onlyWhatTheDocumentHoldsIsDrawn)
             "fill='&red;'/>"
             "</svg>",
             red},
-        {"compressed, absolute path", gzip(fileImage), blue},
+        {"compressed, absolute path", gzipped(fileImage), blue},
         {"compressed, data: PNG",
-            gzip(svg("<image width='20' height='20' xlink:href='" + dataUri("image/png", redPng) + "'/>")),
+            gzipped(svg("<image width='20' height='20' xlink:href='" + dataUri("image/png", redPng) + "'/>")),
             red},
     };
 
@@ -261,9 +245,9 @@ TEST(SvgReferences, documentsThatWouldExpandBeyondReasonAreRefused)
     const QByteArray quadratic = "<!ENTITY a '" + QByteArray(4000, 'a') + "'>";
     // A compressed document that inflates past what we read.
     QByteArray huge = svg("<!--" + QByteArray(SvgSanitizer::maxInflatedBytes, ' ') + "-->");
-    const QByteArray bomb = gzip(huge);
+    const QByteArray bomb = gzipped(huge);
     huge.clear();
-    const QByteArray cut = gzip(svg({})).chopped(12);
+    const QByteArray cut = gzipped(svg({})).chopped(12);
     struct Row
     {
         const char* name;
@@ -299,7 +283,7 @@ TEST(SvgReferences, embeddedPicturesAndDocumentsShareTheLimitsOfTheDocument)
     const QByteArray largePicture = dataUri("image/jpeg", hostile::jpegDeclaring({8000, 8000})); // 64 Mpx
     const QByteArray hugePicture = dataUri("image/jpeg", hostile::jpegDeclaring({20000, 20000}));
     QByteArray filler(SvgSanitizer::maxInflatedBytes / 2, ' ');
-    const QByteArray halfInflation = dataUri("image/svg+xml", gzip(svg("<!--" + filler + "-->")));
+    const QByteArray halfInflation = dataUri("image/svg+xml", gzipped(svg("<!--" + filler + "-->")));
     filler.clear();
     QByteArray entities = "<!ENTITY a '" + QByteArray(1000, 'a') + "'>";
     // Each embedded document expands by just over half of what one document may.

@@ -356,22 +356,28 @@ TEST_F(DocumentsTest, ALargeBoardIsReadAndBuiltWhileTheWindowGoesOnAnswering)
 }
 
 // Where a board is read and built: a small one of few items here, at once; one of many items,
-// however small its file, and one of many bytes on other threads while the window goes on handling
-// events. Either way the open ends the same: the whole board, not edited, with no undo step; and a
-// file of another program is refused after the read, with the board kept as it was.
+// however small its file, one of many bytes, and one holding an SVG (reading it costs with its
+// text, which compression makes far larger than the file) on other threads while the window goes
+// on handling events. Either way the open ends the same: the whole board, not edited, with no undo step; and
+// a file of another program is refused after the read, with the board kept as it was.
 TEST_F(DocumentsTest, BoardsOfManyItemsOrBytesAreReadWhileTheWindowGoesOnAnswering)
 {
     struct Case
     {
         const char* name;
         int notes;
-        qsizetype pictureBytes;
+        QByteArray picture;
         bool readElsewhere;
     };
+    const QByteArray svg = "<?xml version='1.0'?>\n<svg xmlns='http://www.w3.org/2000/svg' width='8' "
+                           "height='8'><rect width='8' height='8' fill='red'/></svg>";
     const Case cases[] = {
-        {"a few notes", 20, 0, false},
-        {"many notes in a small file", 2000, 0, true},
-        {"one picture of many bytes", 0, 5 << 20, true},
+        {"a few notes", 20, {}, false},
+        {"many notes in a small file", 2000, {}, true},
+        {"one picture of many bytes", 0, QByteArray(5 << 20, 'x'), true},
+        {"a small PNG", 3, fixtures::encode(fixtures::solid({8, 8}, Qt::red), "png"), false},
+        {"a small SVG", 3, "\xef\xbb\xbf  " + svg, true},
+        {"a small compressed SVG", 3, fixtures::gzipped(svg), true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -382,9 +388,9 @@ TEST_F(DocumentsTest, BoardsOfManyItemsOrBytesAreReadWhileTheWindowGoesOnAnsweri
             note->setText(QStringLiteral("note %1").arg(i));
             board.items.push_back(note);
         }
-        if (test.pictureBytes) {
+        if (!test.picture.isEmpty()) {
             auto card = BoardItem::make(ItemKind::image);
-            card->setOriginalData(QByteArray(test.pictureBytes, 'x'));
+            card->setOriginalData(test.picture);
             board.items.push_back(card);
         }
         SceneDocument document = board.document();

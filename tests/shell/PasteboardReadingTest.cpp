@@ -4,6 +4,7 @@
 #include "shell/ImageImport.h"
 #include "support/ImageFixtures.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -285,6 +286,40 @@ TEST(PasteboardTest, PicturesOfAnyImageTypeAndJunkRefused)
         Pasteboard::withContents({{QString::fromLatin1(Pasteboard::pngType), QByteArray("\x89PNG junk")}})
             ->images()
             .empty());
+}
+
+// A compressed SVG on the clipboard is opened on another thread while the window goes on handling
+// events: its text can be hundreds of times larger than the bytes. Plain pictures are opened at
+// once, and either way the picture is the same handle on the bytes.
+TEST(PasteboardTest, ACompressedSvgIsOpenedWhileEventsAreHandled)
+{
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='6' height='4'>"
+                           "<rect width='6' height='4' fill='red'/></svg>";
+    struct Row
+    {
+        const char* name;
+        const char* type;
+        QByteArray bytes;
+        bool openedElsewhere;
+    } rows[] = {
+        {"compressed SVG", "image/svg+xml", fixtures::gzipped(svg), true},
+        {"plain SVG", "image/svg+xml", svg, false},
+        {"PNG", Pasteboard::pngType, fixtures::encode(fixtures::solid({6, 4}, Qt::red), "png"), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto board = Pasteboard::withContents({{QString::fromLatin1(row.type), row.bytes}});
+        bool handled = false;
+        QMetaObject::invokeMethod(
+            qApp, [&handled] { handled = true; }, Qt::QueuedConnection);
+        const std::vector<ImageRef> images = board->images();
+        EXPECT_EQ(handled, row.openedElsewhere);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images[0]->size(), QSize(6, 4));
+        EXPECT_EQ(images[0]->data(), row.bytes);
+        EXPECT_EQ(images[0]->pixels().pixel(3, 2), qRgb(255, 0, 0));
+        QCoreApplication::processEvents();
+    }
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include <QtEndian>
 #include <vector>
 #include <webp/encode.h>
+#include <zlib.h>
 
 namespace mosaro::fixtures {
 
@@ -196,6 +197,22 @@ inline QByteArray jpegWithOrientation(const QImage& image)
     QByteArray app1("\xff\xe1", 2);
     app1 += be16(quint16(payload.size() + 2)) + payload;
     return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
+// The bytes as one gzip member, as compressed SVG files are.
+inline QByteArray gzipped(const QByteArray& data)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
 }
 
 // The bytes of a HEIC or AVIF file kept under tests/data/heif (its README says how each was made).
