@@ -285,10 +285,11 @@ void NoteEditorView::placeTextView()
         m_proxy->resize(units);
         updateTextInsets();
     }
-    // The text wraps where the widget's text area ends.
+    // The text wraps where the widget's text area ends, once the card is known: at the width of
+    // a card not placed yet, a long text would be laid out a letter to a line.
     const QMargins insets = m_textView->textInsets();
     const int wrap = std::max(1, m_textView->width() - insets.left() - insets.right());
-    if (m_textView->lineWrapColumnOrWidth() != wrap)
+    if (!m_frame.isEmpty() && m_textView->lineWrapColumnOrWidth() != wrap)
         m_textView->setLineWrapColumnOrWidth(wrap);
     // The widget's size is whole units; centring it on the card keeps the error below half a unit,
     // which is a fraction of a view point at any zoom.

@@ -74,13 +74,8 @@ bool NoteTextWindow::cheapWhole(QStringView text)
 {
     if (text.size() > wholeCharacters)
         return false;
-    qsizetype paragraph = 0;
     qsizetype run = 0;
     for (const QChar c : text) {
-        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator)
-            paragraph = 0;
-        else if (++paragraph > wholeParagraph)
-            return false;
         if (breaks(c))
             run = 0;
         else if (++run > wholeRun)

@@ -13,16 +13,16 @@ namespace mosaro {
 // drawn note makes it); the document's own frame marks U+FDD0 and U+FDD1 as a replacement
 // character. Everything else shows as itself.
 //
-// Qt lays out a changed paragraph whole, and a run without a break opportunity costs it the
-// square of its length, so a note is shown whole only while that stays cheap: a text of at most
-// `wholeCharacters`, no paragraph longer than `wholeParagraph` and no run longer than `wholeRun`.
-// Any other note is shown in a window of about `windowCharacters` around the caret, holding no
-// run longer than `windowRun`, which the editor moves as the caret goes.
+// Qt lays out a changed paragraph whole. Words cost it about 0.2 ms per thousand characters, in
+// one paragraph or many, but a run without a break opportunity costs the square of its length
+// (4 096 characters 3 ms, 16 384 characters 44 ms; bench/NoteEditingBench). So a note is shown
+// whole while it has at most `wholeCharacters` and no run longer than `wholeRun`; any other note
+// is shown in a window of about `windowCharacters` around the caret, holding no run longer than
+// `windowRun`, which the editor moves as the caret goes.
 class NoteTextWindow
 {
 public:
     static constexpr qsizetype wholeCharacters = 200'000;
-    static constexpr qsizetype wholeParagraph = 24'000;
     static constexpr qsizetype wholeRun = 4'096;
     static constexpr qsizetype windowCharacters = 32'000;
     static constexpr qsizetype windowRun = 4'096;

@@ -226,14 +226,11 @@ void expectShownExactly(const NoteTextView& text)
     EXPECT_EQ(all.selectedText(), part.shown(part.start(), part.end()));
 }
 
-QString proseOf(qsizetype size, qsizetype paragraph = 0)
+QString proseOf(qsizetype size)
 {
     QString text;
-    while (text.size() < size) {
+    while (text.size() < size)
         text += QStringLiteral("A line of note text that goes on. ");
-        if (paragraph > 0 && text.size() % paragraph < 34)
-            text += u'\n';
-    }
     text.truncate(size);
     return text;
 }
@@ -327,7 +324,7 @@ TEST_F(NoteEditingTest, EditsChangeOnlyWhatTheyTouchInEveryKindOfNote)
         {"short", QStringLiteral("Hello world")},
         {"12 000 of prose", proseOf(12'000)},
         {"150 000 of prose", proseOf(150'000)},
-        {"150 000 of prose in paragraphs", proseOf(150'000, 10'000)},
+        {"1 000 000 of prose", proseOf(1'000'000)},
         {"2 000 000 without a break", QString(u'q').repeated(2'000'000)},
         {"line breaks of every kind and frame marks",
             QString::fromUtf16(u"a\r\nb\rc\u2028d\u2029e\uFDD0f\uFDD1g\r\n\r\nh")},

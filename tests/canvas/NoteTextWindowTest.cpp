@@ -58,7 +58,7 @@ TEST(NoteTextWindowTest, OnlyTextsCheapToLayOutAreShownWhole)
         {"12 000 of prose on one line", prose(12'000), true},
         {"150 000 of prose in paragraphs", (prose(20'000) + "\n").repeated(8).left(150'000), true},
         {"prose over the whole limit", (prose(20'000) + "\n").repeated(12), false},
-        {"a paragraph too long", prose(30'000), false},
+        {"150 000 of prose on one line", prose(150'000), true},
         {"a run too long", prose(100) + QString(5'000, u'x'), false},
         {"a long run of no-break spaces", QString(5'000, QChar(0x00A0)), false},
         {"ideographs break anywhere", QString(20'000, QChar(0x4E00)), true},
