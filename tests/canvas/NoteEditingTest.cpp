@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QGraphicsProxyWidget>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QTest>
 #include <cmath>
@@ -289,6 +290,14 @@ TEST_F(NoteEditingTest, ANoteOfMegabytesIsEditedWholeThroughAPartOfIt)
     ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("selectAll")));
     ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("delete")));
     EXPECT_EQ(note->text(), QString());
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+    EXPECT_EQ(note->text(), afterPaste);
+    // An input method's commit over Select All replaces the whole note too.
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("ime"));
+    QCoreApplication::sendEvent(text, &composed);
+    EXPECT_EQ(note->text(), QStringLiteral("ime"));
     ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
     EXPECT_EQ(note->text(), afterPaste);
     canvas->typeNoteTextForTesting(QStringLiteral("short"));
