@@ -106,7 +106,7 @@ void BoardView::beginNoteEditing(const ItemID& itemID, bool isNew, bool undoStar
     layoutNoteEditor();
 
     editor->focus();
-    editor->textView()->selectAll();
+    editor->textView()->selectWholeNote();
 
     updateNoteFormatBar();
     if (m_host)
@@ -299,18 +299,14 @@ bool BoardView::performNoteEditorCommand(const QString& id)
         text->copy();
     } else if (id == QLatin1String("paste")) {
         text->paste();
-    } else if (id == QLatin1String("delete") && text->selectsWholeView()) {
-        text->insertText(QString());
     } else if (id == QLatin1String("delete")) {
-        QTextCursor cursor = text->textCursor();
-        cursor.deletePreviousChar();
-        text->setTextCursor(cursor);
+        text->deleteBackward();
     } else if (id == QLatin1String("selectAll")) {
-        text->selectAll();
+        text->selectWholeNote();
     } else if (id == QLatin1String("undo")) {
-        text->undo();
+        text->undoEdit();
     } else if (id == QLatin1String("redo")) {
-        text->redo();
+        text->redoEdit();
     } else {
         return false;
     }

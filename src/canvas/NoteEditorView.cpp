@@ -68,9 +68,8 @@ NoteEditorView::NoteEditorView(const BoardItem& item, double zoom, QWidget* pare
     m_textView->setFrameShape(QFrame::NoFrame);
     m_textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_textView->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_textView->setLineWrapMode(QTextEdit::FixedPixelWidth);
     m_textView->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_textView->setUndoRedoEnabled(true);
     m_textView->setAutoFillBackground(false);
     m_textView->viewport()->setAutoFillBackground(false);
     m_textView->setAttribute(Qt::WA_TranslucentBackground);
@@ -90,25 +89,34 @@ NoteEditorView::NoteEditorView(const BoardItem& item, double zoom, QWidget* pare
     // The widget's own font is the document's default font too; keep both the reference font.
     m_textView->setFont(reference);
     const double width = item.size().width() - 2 * pad;
-    NoteTextLayout::configure(*m_textView->document(), editablePart(text, width), width);
+    // The document takes its fonts and width here; the text view shows the note's characters.
+    NoteTextLayout::configure(*m_textView->document(), NoteText{QString(), text.attributes}, width);
     applyWholeNoteStyle(m_alignment);
+    // Wrapped at the card's width from the start: the widget's own width is not known before it is
+    // placed, and at its default width a long text would be laid out a few letters to a line.
+    m_textView->setLineWrapColumnOrWidth(
+        int(std::lround(std::max(1.0, width / NoteTextLayout::layoutScale(m_noteFont)))));
+    m_textView->setNoteText(text.string);
 
     m_textView->onCommit = [self = QPointer<NoteEditorView>(this)] {
         if (self)
             self->commitRelay();
     };
-    connect(m_textView, &QTextEdit::textChanged, this, &NoteEditorView::textDidChange);
+    connect(m_textView, &NoteTextView::noteTextChanged, this, &NoteEditorView::textDidChange);
     auto selection = [this] {
         if (onSelectionChange)
             onSelectionChange();
     };
     connect(m_textView, &QTextEdit::cursorPositionChanged, this, selection);
     connect(m_textView, &QTextEdit::selectionChanged, this, selection);
-    // The card always grows to the text, so the text never scrolls inside it; the fractions by
-    // which the editor's line heights may exceed the drawn ones must not scroll it either.
+    // The card grows to the text, so the text does not scroll inside it; the fractions by which
+    // the editor's line heights may exceed the drawn ones must not scroll it either. Only a text
+    // longer than a card shows scrolls, so that its caret stays in sight.
     connect(m_textView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value != 0)
-            m_textView->verticalScrollBar()->setValue(0);
+        QScrollBar* bar = m_textView->verticalScrollBar();
+        const double slack = 2 * NoteTextLayout::lineHeight(m_textView->document()->defaultFont());
+        if (value != 0 && bar->maximum() <= slack)
+            bar->setValue(0);
     });
 
     m_proxy = scene->addWidget(m_textView);
@@ -143,33 +151,7 @@ NoteText NoteEditorView::attributedText() const
 
 QString NoteEditorView::plainText() const
 {
-    return m_textView->wholeText();
-}
-
-NoteText NoteEditorView::editablePart(const NoteText& text, double width)
-{
-    if (text.string.size() <= NoteTextView::editableCharacters)
-        return text;
-    // The first lines, ending where a line ends, so that the view breaks them as the drawn note does.
-    const NoteTextLayout first(
-        text, std::max(1.0, width), editableLines * NoteTextLayout::lineHeight(text.attributes.font));
-    qsizetype end = 0;
-    for (const NoteTextLayout::Line& line : first.lines()) {
-        if (line.start + line.length > NoteTextView::editableCharacters)
-            break;
-        end = line.start + line.length;
-    }
-    if (first.end() <= NoteTextView::editableCharacters)
-        end = first.end();
-    if (end == 0) {
-        end = NoteTextView::editableCharacters;
-        if (QChar::isLowSurrogate(text.string.at(end).unicode()))
-            --end;
-    }
-    NoteText part = text;
-    part.string.truncate(end);
-    m_textView->setTextBeyond(text.string.mid(end));
-    return part;
+    return m_textView->noteText();
 }
 
 bool NoteEditorView::hasSelection() const
@@ -303,6 +285,12 @@ void NoteEditorView::placeTextView()
         m_proxy->resize(units);
         updateTextInsets();
     }
+    // The text wraps where the widget's text area ends, once the card is known: at the width of
+    // a card not placed yet, a long text would be laid out a letter to a line.
+    const QMargins insets = m_textView->textInsets();
+    const int wrap = std::max(1, m_textView->width() - insets.left() - insets.right());
+    if (!m_frame.isEmpty() && m_textView->lineWrapColumnOrWidth() != wrap)
+        m_textView->setLineWrapColumnOrWidth(wrap);
     // The widget's size is whole units; centring it on the card keeps the error below half a unit,
     // which is a fraction of a view point at any zoom.
     const QSizeF actual = m_proxy->size();
@@ -337,7 +325,7 @@ void NoteEditorView::updateTextInsets()
 {
     const double h = m_noteScale * NoteStyle::margin * m_displayZoom;
     double v = h;
-    if (m_textView->document()->isEmpty()) {
+    if (m_textView->noteText().isEmpty()) {
         // An empty note shows its caret in the middle of the card.
         const double line = NoteTextLayout::lineHeight(m_noteFont) * m_displayZoom;
         v = std::max(h, (m_frame.height() - line) / 2);

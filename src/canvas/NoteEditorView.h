@@ -83,9 +83,6 @@ public:
     // A canvas point in the text view's own coordinates.
     QPointF textViewPoint(QPointF canvasPoint) const;
 
-    // A note longer than the text view takes is edited in about this many of its first lines.
-    static constexpr int editableLines = 200;
-
     static constexpr double minimumFontSize = 4;
     static constexpr double maximumFontSize = 800;
     static constexpr double caretWidth = 1.5;
@@ -111,8 +108,6 @@ private:
     void updateTextInsets();
     void applyWholeNoteStyle(qint64 alignment);
     void placeTextView();
-    // The start of the note's text that the text view holds; the rest is set aside in it.
-    NoteText editablePart(const NoteText& text, double width);
     void coverCanvas();
 
     NoteTextView* m_textView = nullptr;

@@ -6,12 +6,14 @@
 #include "canvas/NoteEditorView.h"
 #include "canvas/NoteFormatBar.h"
 #include "canvas/NoteTextView.h"
+#include "canvas/NoteTextWindow.h"
 #include "platform/KeyCodes.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGraphicsProxyWidget>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QTest>
 #include <cmath>
@@ -216,67 +218,261 @@ TEST_F(NoteEditingTest, TypingAndPasteStopAtTheTextLimit)
     EXPECT_LE(canvas->noteEditorTextForTesting().value_or(QString()).toUtf8().size(), 8);
 }
 
-// A note of megabytes on one line opens with its first lines in the text view and the rest set
-// aside after them: typing, pasting, undo and commit change the whole note as they would if the
-// view held all of it, and the view never holds more than it can lay out at once.
-TEST_F(NoteEditingTest, ANoteOfMegabytesIsEditedInItsFirstLines)
+// What the document shows is the note's characters one for one, in their shown form.
+void expectShownExactly(const NoteTextView& text)
+{
+    const NoteTextWindow& part = text.shownPart();
+    QTextCursor all(text.document());
+    all.select(QTextCursor::Document);
+    EXPECT_EQ(all.selectedText(), part.shown(part.start(), part.end()));
+}
+
+QString proseOf(qsizetype size)
+{
+    QString text;
+    while (text.size() < size)
+        text += QStringLiteral("A line of note text that goes on. ");
+    text.truncate(size);
+    return text;
+}
+
+// A note of megabytes on one line is shown in a part around the caret, but every edit acts on
+// the note itself: typing, pasting, undo across moves of the part, Select All, the byte limit
+// and the commit all see the whole note.
+TEST_F(NoteEditingTest, ANoteOfMegabytesIsEditedWholeThroughAPartOfIt)
 {
     const QString original = QString("a").repeated(2'000'000) + "END";
     edit(original, QSizeF(240, 400));
     NoteTextView* text = editor().textView();
-    auto held = [&] { return text->document()->characterCount() - 1; };
-    EXPECT_LE(held(), NoteTextView::editableCharacters);
-    EXPECT_GT(held(), 1000) << "the lines the card shows";
+    EXPECT_FALSE(text->shownPart().whole());
+    EXPECT_LE(text->shownPart().shownSize(), NoteTextWindow::windowCharacters);
     EXPECT_EQ(canvas->noteEditorTextForTesting(), original);
-    EXPECT_GT(text->document()->size().height(), 0) << "laid out";
+    expectShownExactly(*text);
 
-    QTextCursor cursor = text->textCursor();
-    cursor.movePosition(QTextCursor::Start);
-    text->setTextCursor(cursor);
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClicks(text, QStringLiteral("xy"));
-    QString expected = "xy" + original;
+    const QString expected = "xy" + original;
     EXPECT_EQ(note->text(), expected);
 
-    // A megabyte pasted after "xy": the view keeps its limit, the rest goes before the set-aside text.
+    // A megabyte pasted after "xy": the shown part stays small, the note takes all of it.
     const QString pasted = QString("b").repeated(1'000'000);
     auto* mime = new QMimeData;
     mime->setText(pasted);
     QGuiApplication::clipboard()->setMimeData(mime);
     ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("paste")));
-    EXPECT_LE(held(), NoteTextView::editableCharacters);
+    EXPECT_LE(text->shownPart().shownSize(), NoteTextWindow::windowCharacters);
+    EXPECT_EQ(text->notePosition(), 2 + pasted.size());
+    expectShownExactly(*text);
     const QString afterPaste = "xy" + pasted + original;
+    EXPECT_EQ(note->text(), afterPaste);
+    // Typing at the other end moves the part there; undo comes back across both moves.
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(text, QStringLiteral("Z"));
+    EXPECT_EQ(note->text(), afterPaste + "Z");
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
     EXPECT_EQ(note->text(), afterPaste);
     ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
     EXPECT_EQ(note->text(), expected);
+    EXPECT_EQ(text->notePosition(), 2);
+    expectShownExactly(*text);
     ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("redo")));
     EXPECT_EQ(note->text(), afterPaste);
 
-    // Replacing the whole note replaces all of it: typing over all the view holds, as after
-    // opening the note, deleting it, or setting the text.
-    text->selectAll();
+    // Typing over Select All replaces the whole note; undo takes back the letters typed after
+    // the first, then the replacement.
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(text, QStringLiteral("new"));
     EXPECT_EQ(note->text(), QStringLiteral("new"));
-    // Undo takes back the letters typed after the first, then the replacement.
-    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+    QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(note->text(), QStringLiteral("n"));
-    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+    QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(note->text(), afterPaste);
-    text->selectAll();
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("selectAll")));
     ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("delete")));
     EXPECT_EQ(note->text(), QString());
     ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
     EXPECT_EQ(note->text(), afterPaste);
-    canvas->typeNoteTextForTesting(QStringLiteral("short"));
-    EXPECT_EQ(note->text(), QStringLiteral("short"));
+    // An input method's commit over Select All replaces the whole note too.
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("ime"));
+    QCoreApplication::sendEvent(text, &composed);
+    EXPECT_EQ(note->text(), QStringLiteral("ime"));
     ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
     EXPECT_EQ(note->text(), afterPaste);
+    canvas->typeNoteTextForTesting(QStringLiteral("short"));
+    EXPECT_EQ(note->text(), QStringLiteral("short"));
+    EXPECT_TRUE(text->shownPart().whole());
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+    EXPECT_EQ(note->text(), afterPaste);
+    expectShownExactly(*text);
+
+    // The byte limit counts the whole note, wherever the caret is.
+    text->setMaxTextBytes(afterPaste.size() + 2);
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(text, QStringLiteral("cde"));
+    EXPECT_EQ(note->text(), afterPaste + "cd");
 
     canvas->commitNoteEditing();
-    EXPECT_EQ(note->text(), afterPaste);
+    EXPECT_EQ(note->text(), afterPaste + "cd");
     // The card grows to the lines of the longest text a note shows, no further.
     const NoteTextLayout shown(NoteStyle::attributedText(*note), 240 - 16);
     EXPECT_FALSE(shown.complete());
     EXPECT_NEAR(note->size().height(), shown.height() + 16, 1);
+}
+
+// Each kind of note, each way of reaching or replacing all of it: the committed text is the old
+// text with that edit and nothing else, and the clipboard holds what was selected.
+TEST_F(NoteEditingTest, EditsChangeOnlyWhatTheyTouchInEveryKindOfNote)
+{
+    const struct
+    {
+        const char* name;
+        QString text;
+    } kinds[] = {
+        {"short", QStringLiteral("Hello world")},
+        {"12 000 of prose", proseOf(12'000)},
+        {"150 000 of prose", proseOf(150'000)},
+        {"1 000 000 of prose", proseOf(1'000'000)},
+        {"2 000 000 without a break", QString(u'q').repeated(2'000'000)},
+        {"line breaks of every kind and frame marks",
+            QString::fromUtf16(u"a\r\nb\rc\u2028d\u2029e\uFDD0f\uFDD1g\r\n\r\nh")},
+    };
+    enum class Action {
+        commitOnly,
+        endAndType,
+        startAndType,
+        copyAll,
+        cutAll,
+        shiftDeleteAll,
+        typeOverAll,
+        deleteAll
+    };
+    const struct
+    {
+        const char* name;
+        Action action;
+    } actions[] = {
+        {"open and commit", Action::commitOnly},
+        {"Ctrl+End and type", Action::endAndType},
+        {"Ctrl+Home and type", Action::startAndType},
+        {"Select All, Copy", Action::copyAll},
+        {"Select All, Cut", Action::cutAll},
+        {"Select All, Shift+Delete", Action::shiftDeleteAll},
+        {"Select All, type", Action::typeOverAll},
+        {"Select All, Delete", Action::deleteAll},
+    };
+    const QString untouched = QStringLiteral("clipboard before");
+    for (const auto& kind : kinds) {
+        for (const auto& a : actions) {
+            canvas->commitNoteEditing();
+            scene->items.clear();
+            QGuiApplication::clipboard()->setText(untouched);
+            edit(kind.text, QSizeF(240, 400));
+            NoteTextView* text = editor().textView();
+            QString expected = kind.text;
+            QString clipboard = untouched;
+            switch (a.action) {
+            case Action::commitOnly:
+                break;
+            case Action::endAndType:
+                QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+                QTest::keyClicks(text, QStringLiteral("Z"));
+                expected += u'Z';
+                break;
+            case Action::startAndType:
+                QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+                QTest::keyClicks(text, QStringLiteral("Z"));
+                expected.prepend(u'Z');
+                break;
+            case Action::copyAll:
+                QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+                clipboard = kind.text;
+                break;
+            case Action::cutAll:
+                QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(text, Qt::Key_X, Qt::ControlModifier);
+                clipboard = kind.text;
+                expected.clear();
+                break;
+            case Action::shiftDeleteAll:
+                QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(text, Qt::Key_Delete, Qt::ShiftModifier);
+                clipboard = kind.text;
+                expected.clear();
+                break;
+            case Action::typeOverAll:
+                QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(text, QStringLiteral("Q"));
+                expected = QStringLiteral("Q");
+                break;
+            case Action::deleteAll:
+                QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(text, Qt::Key_Delete);
+                expected.clear();
+                break;
+            }
+            expectShownExactly(*text);
+            canvas->commitNoteEditing();
+            EXPECT_TRUE(note->text() == expected) << kind.name << ": " << a.name;
+            EXPECT_TRUE(QGuiApplication::clipboard()->text() == clipboard) << kind.name << ": " << a.name;
+        }
+    }
+}
+
+// The caret walks out of the part shown, line by line or a page at a time, and the part follows:
+// a letter typed there lands where the caret is in the note.
+TEST_F(NoteEditingTest, TheCaretReachesEveryPartOfALongNote)
+{
+    QString original = QString(u'a').repeated(1'000'000);
+    for (qsizetype i = 0; i < original.size(); i += 1'000)
+        original[i] = QChar(char16_t(u'0' + (i / 1'000) % 10));
+    edit(original, QSizeF(240, 400));
+    NoteTextView* text = editor().textView();
+    // The whole note is selected: Left goes to its start.
+    QTest::keyClick(text, Qt::Key_Left);
+    EXPECT_EQ(text->notePosition(), 0);
+    qsizetype last = 0;
+    for (int i = 0; i < 600; ++i) {
+        QTest::keyClick(text, Qt::Key_Down);
+        ASSERT_GT(text->notePosition(), last) << "line " << i;
+        last = text->notePosition();
+    }
+    EXPECT_GT(last, 3 * NoteTextWindow::windowRun);
+    QTest::keyClicks(text, QStringLiteral("M"));
+    EXPECT_EQ(note->text(), original.left(last) + "M" + original.mid(last));
+    expectShownExactly(*text);
+
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    last = text->notePosition();
+    EXPECT_EQ(last, original.size() + 1);
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(text, Qt::Key_PageUp);
+        ASSERT_LT(text->notePosition(), last) << "page " << i;
+        last = text->notePosition();
+    }
+    QTest::keyClick(text, Qt::Key_Backspace);
+    EXPECT_EQ(note->text().size(), original.size());
+    expectShownExactly(*text);
+}
+
+// Typing between the CR and the LF of a pair splits it: the CR now shows as a break of its own,
+// and neither it nor the LF changes.
+TEST_F(NoteEditingTest, TypingInsideACarriageReturnPairKeepsBoth)
+{
+    edit(QStringLiteral("a\r\nb"));
+    NoteTextView* text = editor().textView();
+    text->moveCaret(2);
+    QTest::keyClicks(text, QStringLiteral("x"));
+    EXPECT_EQ(note->text(), QStringLiteral("a\rx\nb"));
+    expectShownExactly(*text);
+    QTest::keyClick(text, Qt::Key_Backspace);
+    EXPECT_EQ(note->text(), QStringLiteral("a\r\nb"));
+    expectShownExactly(*text);
+    // Return and Shift+Return both type a line feed.
+    QTest::keyClick(text, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(note->text(), QStringLiteral("a\r\n\nb"));
 }
 
 TEST_F(NoteEditingTest, SideHandlesSetTheWidthAboutTheOppositeEdge)

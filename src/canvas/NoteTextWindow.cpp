@@ -1,0 +1,209 @@
+#include "canvas/NoteTextWindow.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace mosaro {
+
+namespace {
+
+bool endsParagraph(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+// An edge of the window is moved at most this far to land just after a break.
+constexpr qsizetype snapReach = 2'048;
+
+} // namespace
+
+NoteTextWindow::NoteTextWindow(const QString& text)
+    : m_text(text)
+    , m_whole(cheapWhole(text))
+{
+    placeAround(0);
+}
+
+QChar NoteTextWindow::shownCharacter(QStringView text, qsizetype index)
+{
+    const QChar c = text[index];
+    switch (c.unicode()) {
+    case u'\n':
+        return QChar::ParagraphSeparator;
+    case u'\r':
+        return index + 1 < text.size() && text[index + 1] == u'\n' ? shownCarriageReturn
+                                                                   : QChar(QChar::ParagraphSeparator);
+    case 0xFDD0:
+    case 0xFDD1:
+        return shownFrameMark;
+    default:
+        return c;
+    }
+}
+
+QString NoteTextWindow::shown(qsizetype from, qsizetype to) const
+{
+    from = std::clamp<qsizetype>(from, 0, m_text.size());
+    to = std::clamp<qsizetype>(to, from, m_text.size());
+    QString result(to - from, Qt::Uninitialized);
+    QChar* out = result.data();
+    for (qsizetype i = from; i < to; ++i)
+        *out++ = shownCharacter(m_text, i);
+    return result;
+}
+
+QString NoteTextWindow::typed(QString shown)
+{
+    shown.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    shown.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return shown;
+}
+
+bool NoteTextWindow::breaks(QChar c)
+{
+    const char16_t u = c.unicode();
+    // No-break spaces hold a run together; ideographs may break anywhere.
+    if (u == 0x00A0 || u == 0x2007 || u == 0x202F)
+        return false;
+    return c.isSpace() || (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF)
+        || (u >= 0xAC00 && u <= 0xD7A3);
+}
+
+bool NoteTextWindow::cheapWhole(QStringView text)
+{
+    if (text.size() > wholeCharacters)
+        return false;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (breaks(c))
+            run = 0;
+        else if (++run > wholeRun)
+            return false;
+    }
+    return true;
+}
+
+bool NoteTextWindow::replace(qsizetype position, qsizetype removed, const QString& inserted, qsizetype caret)
+{
+    position = std::clamp<qsizetype>(position, 0, m_text.size());
+    removed = std::clamp<qsizetype>(removed, 0, m_text.size() - position);
+    const bool inside = position >= m_start && position + removed <= m_end;
+    m_text.replace(position, removed, inserted);
+    const qsizetype delta = inserted.size() - removed;
+    const bool large = removed + inserted.size() >= reconsiderAt;
+    if (large) {
+        const bool whole = cheapWhole(m_text);
+        if (whole != m_whole) {
+            m_whole = whole;
+            placeAround(caret);
+            return false;
+        }
+    }
+    if (m_whole) {
+        m_start = 0;
+        m_end = m_text.size();
+        return true;
+    }
+    if (inside) {
+        m_end += delta;
+        if (!large || (shownSize() <= 2 * windowCharacters && !nearEdge(caret) && !nearEdge(position)))
+            return true;
+    } else if (position + removed <= m_start) {
+        m_start += delta;
+        m_end += delta;
+    }
+    placeAround(caret);
+    return false;
+}
+
+bool NoteTextWindow::placeAround(qsizetype position)
+{
+    const qsizetype size = m_text.size();
+    const qsizetype oldStart = m_start;
+    const qsizetype oldEnd = m_end;
+    if (m_whole) {
+        m_start = 0;
+        m_end = size;
+        return m_start != oldStart || m_end != oldEnd;
+    }
+    const qsizetype p = std::clamp<qsizetype>(position, 0, size);
+    // Each way from `from` until the budget is spent or a run grows too long: the run next to
+    // `from` may take `firstRun` characters, any other run `windowRun`. Gives the edge reached and
+    // the length of the run next to `from`.
+    auto walk = [&](qsizetype from, int step, qsizetype budget, qsizetype firstRun) {
+        qsizetype at = from;
+        qsizetype run = 0;
+        qsizetype nearRun = 0;
+        bool first = true;
+        for (;;) {
+            const qsizetype next = at + step;
+            if (next < 0 || next > size || std::abs(next - from) > budget)
+                break;
+            const QChar c = m_text[step > 0 ? at : at - 1];
+            if (breaks(c)) {
+                first = false;
+                run = 0;
+            } else if (++run > (first ? firstRun : windowRun)) {
+                break;
+            }
+            if (first)
+                nearRun = run;
+            at = next;
+        }
+        return std::pair{at, nearRun};
+    };
+    // Half the window before the position and the rest after it; what one side cannot take at an
+    // end of the note goes to the other. The run the position is in is shared out the same way.
+    auto [s, backRun] = walk(p, -1, windowCharacters / 2, windowRun / 2);
+    auto [e, forwardRun] = walk(p, 1, windowCharacters - (p - s), windowRun - backRun);
+    if (e == size && s > 0)
+        s = walk(p, -1, windowCharacters - (e - p), windowRun - forwardRun).first;
+
+    // The window starts just after a break close to its edge, so its first line starts where a
+    // line of the note would; and never inside a pair of surrogates or a CR LF.
+    if (s > 0) {
+        qsizetype snapped = -1;
+        const qsizetype limit = std::min(p, s + snapReach);
+        for (qsizetype i = s; i < limit && snapped < 0; ++i)
+            if (endsParagraph(m_text[i]))
+                snapped = i + 1;
+        for (qsizetype i = s; i < limit && snapped < 0; ++i)
+            if (breaks(m_text[i]))
+                snapped = i + 1;
+        if (snapped >= 0)
+            s = snapped;
+        if (s < size && s < p
+            && (m_text[s].isLowSurrogate() || (m_text[s - 1] == u'\r' && m_text[s] == u'\n')))
+            ++s;
+    }
+    if (e < size) {
+        qsizetype snapped = -1;
+        const qsizetype limit = std::max(p, e - snapReach);
+        for (qsizetype i = e - 1; i >= limit && snapped < 0; --i)
+            if (endsParagraph(m_text[i]))
+                snapped = i + 1;
+        for (qsizetype i = e - 1; i >= limit && snapped < 0; --i)
+            if (breaks(m_text[i]))
+                snapped = i + 1;
+        if (snapped >= 0)
+            e = snapped;
+        if (e > 0 && e < size
+            && (m_text[e].isLowSurrogate() || (m_text[e - 1] == u'\r' && m_text[e] == u'\n')))
+            ++e;
+    }
+    m_start = s;
+    m_end = std::max(e, s);
+    return m_start != oldStart || m_end != oldEnd;
+}
+
+bool NoteTextWindow::nearEdge(qsizetype position) const
+{
+    if (m_whole)
+        return false;
+    const qsizetype margin = std::max<qsizetype>(1, shownSize() / 4);
+    return (m_start > 0 && position - m_start < margin)
+        || (m_end < m_text.size() && m_end - position < margin);
+}
+
+} // namespace mosaro
