@@ -8,6 +8,7 @@
 #include "canvas/NoteTextView.h"
 #include "canvas/NoteTextWindow.h"
 #include "platform/KeyCodes.h"
+#include "support/NoteTexts.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -227,15 +228,6 @@ void expectShownExactly(const NoteTextView& text)
     EXPECT_EQ(all.selectedText(), part.shown(part.start(), part.end()));
 }
 
-QString proseOf(qsizetype size)
-{
-    QString text;
-    while (text.size() < size)
-        text += QStringLiteral("A line of note text that goes on. ");
-    text.truncate(size);
-    return text;
-}
-
 // A note of megabytes on one line is shown in a part around the caret, but every edit acts on
 // the note itself: typing, pasting, undo across moves of the part, Select All, the byte limit
 // and the commit all see the whole note.
@@ -331,9 +323,9 @@ TEST_F(NoteEditingTest, EditsChangeOnlyWhatTheyTouchInEveryKindOfNote)
         QString text;
     } kinds[] = {
         {"short", QStringLiteral("Hello world")},
-        {"12 000 of prose", proseOf(12'000)},
-        {"150 000 of prose", proseOf(150'000)},
-        {"1 000 000 of prose", proseOf(1'000'000)},
+        {"12 000 of prose", fixtures::prose(12'000)},
+        {"150 000 of prose", fixtures::prose(150'000)},
+        {"1 000 000 of prose", fixtures::prose(1'000'000)},
         {"2 000 000 without a break", QString(u'q').repeated(2'000'000)},
         {"line breaks of every kind and frame marks",
             QString::fromUtf16(u"a\r\nb\rc\u2028d\u2029e\uFDD0f\uFDD1g\r\n\r\nh")},

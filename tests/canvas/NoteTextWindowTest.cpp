@@ -1,20 +1,12 @@
 #include "canvas/NoteTextWindow.h"
 #include "canvas/NoteEditHistory.h"
+#include "support/NoteTexts.h"
 
 #include <gtest/gtest.h>
 
 using namespace mosaro;
 
 namespace {
-
-QString prose(qsizetype size)
-{
-    QString text;
-    while (text.size() < size)
-        text += QStringLiteral("A line of note text that goes on. ");
-    text.truncate(size);
-    return text;
-}
 
 // The longest run of characters without a break opportunity.
 qsizetype longestRun(QStringView text)
@@ -55,11 +47,11 @@ TEST(NoteTextWindowTest, OnlyTextsCheapToLayOutAreShownWhole)
         bool whole;
     } cases[] = {
         {"short", QStringLiteral("Hello"), true},
-        {"12 000 of prose on one line", prose(12'000), true},
-        {"150 000 of prose in paragraphs", (prose(20'000) + "\n").repeated(8).left(150'000), true},
-        {"prose over the whole limit", (prose(20'000) + "\n").repeated(12), false},
-        {"150 000 of prose on one line", prose(150'000), true},
-        {"a run too long", prose(100) + QString(5'000, u'x'), false},
+        {"12 000 of prose on one line", fixtures::prose(12'000), true},
+        {"150 000 of prose in paragraphs", (fixtures::prose(20'000) + "\n").repeated(8).left(150'000), true},
+        {"prose over the whole limit", (fixtures::prose(20'000) + "\n").repeated(12), false},
+        {"150 000 of prose on one line", fixtures::prose(150'000), true},
+        {"a run too long", fixtures::prose(100) + QString(5'000, u'x'), false},
         {"a long run of no-break spaces", QString(5'000, QChar(0x00A0)), false},
         {"ideographs break anywhere", QString(20'000, QChar(0x4E00)), true},
     };
@@ -78,7 +70,7 @@ TEST(NoteTextWindowTest, AWindowHoldsThePositionAndIsCheapAndCutCleanly)
 {
     const QString unbroken = QString(u'a').repeated(300'000) + QStringLiteral("\r\n")
         + QString::fromUtf16(u"\U0001F600").repeated(50'000);
-    const QString words = prose(1'000'000);
+    const QString words = fixtures::prose(1'000'000);
     for (const QString* text : {&unbroken, &words}) {
         NoteTextWindow window(*text);
         ASSERT_FALSE(window.whole());
