@@ -9,7 +9,7 @@ namespace mosaro {
 // The note's own characters are the truth: the document only shows them, one document position
 // per character, so that an edit there maps back exactly and characters nobody touched are never
 // converted. A line feed, a lone carriage return and a paragraph separator show as a paragraph
-// break; the carriage return of a CR LF pair as a zero-width joiner (the pair is one break, as the
+// break; the carriage return of a CR LF pair as a word joiner (the pair is one break, as the
 // drawn note makes it); the document's own frame marks U+FDD0 and U+FDD1 as a replacement
 // character. Everything else shows as itself.
 //
