@@ -194,11 +194,17 @@ void NoteTextView::select(qsizetype anchor, qsizetype caret)
     ensureCursorVisible();
 }
 
-void NoteTextView::showWindow(qsizetype anchor, qsizetype caret)
+QTextCharFormat NoteTextView::shownFormat() const
 {
     QTextCharFormat format;
     format.setFont(document()->defaultFont());
     format.setForeground(NoteStyle::defaultTextColor.color());
+    return format;
+}
+
+void NoteTextView::showWindow(qsizetype anchor, qsizetype caret)
+{
+    const QTextCharFormat format = shownFormat();
     m_showing = true;
     document()->setPlainText(QString());
     // In one edit block, so that nothing asks for a layout of the whole text on the way.
@@ -260,9 +266,7 @@ void NoteTextView::apply(
         - NoteStyle::utf8Size(QStringView(noteText()).mid(position, removed));
     const qsizetype at = position - m_window.start();
     if (m_window.replace(position, removed, inserted, caret)) {
-        QTextCharFormat format;
-        format.setFont(document()->defaultFont());
-        format.setForeground(NoteStyle::defaultTextColor.color());
+        const QTextCharFormat format = shownFormat();
         QTextCursor cursor(document());
         cursor.setPosition(int(at));
         cursor.setPosition(int(at + removed), QTextCursor::KeepAnchor);

@@ -98,6 +98,8 @@ private:
     // Records and applies an edit of the note's characters.
     void edit(qsizetype position, qsizetype removed, const QString& inserted);
     // Shows the window of the note anew, selecting anchor … caret.
+    // The one format of every character the document shows.
+    QTextCharFormat shownFormat() const;
     void showWindow(qsizetype anchor, qsizetype caret);
     void select(qsizetype anchor, qsizetype caret);
     // Re-shows characters whose shown form depends on the character after them (a CR before LF).
