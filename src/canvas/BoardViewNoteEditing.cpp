@@ -296,7 +296,7 @@ bool BoardView::performNoteEditorCommand(const QString& id)
         return false;
     NoteTextView* text = m_noteEditor->textView();
     if (id == QLatin1String("copy")) {
-        text->copy();
+        text->copySelection();
     } else if (id == QLatin1String("paste")) {
         text->paste();
     } else if (id == QLatin1String("delete")) {

@@ -156,7 +156,7 @@ QString NoteEditorView::plainText() const
 
 bool NoteEditorView::hasSelection() const
 {
-    return m_textView->textCursor().hasSelection();
+    return m_textView->hasNoteSelection();
 }
 
 void NoteEditorView::setFontSize(double size)

@@ -4,11 +4,15 @@
 #include "platform/KeyCodes.h"
 #include "platform/KeyEventTranslation.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -64,13 +68,40 @@ qsizetype NoteTextView::roomForInsertion() const
     if (m_wholeSelected)
         return m_maxTextBytes;
     const qsizetype room = m_maxTextBytes - m_textBytes;
-    const QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection())
+    const auto [from, to] = noteSelection();
+    if (from == to)
         return room;
-    const QStringView selected = QStringView(noteText())
-                                     .mid(m_window.start() + cursor.selectionStart(),
-                                         cursor.selectionEnd() - cursor.selectionStart());
-    return room + NoteStyle::utf8Size(selected);
+    return room + NoteStyle::utf8Size(QStringView(noteText()).mid(from, to - from));
+}
+
+std::pair<qsizetype, qsizetype> NoteTextView::noteSelection() const
+{
+    if (m_wholeSelected)
+        return {0, noteText().size()};
+    const qsizetype size = noteText().size();
+    const qsizetype anchor = std::clamp<qsizetype>(m_anchor, 0, size);
+    const qsizetype caret = std::clamp<qsizetype>(m_caret, 0, size);
+    return std::minmax(anchor, caret);
+}
+
+bool NoteTextView::hasNoteSelection() const
+{
+    const auto [from, to] = noteSelection();
+    return from < to;
+}
+
+bool NoteTextView::selectionBeyondShown() const
+{
+    if (m_wholeSelected)
+        return !noteText().isEmpty();
+    const auto [from, to] = noteSelection();
+    return from < to && (from < m_window.start() || to > m_window.end());
+}
+
+bool NoteTextView::splitsPair(qsizetype position) const
+{
+    const QString& text = noteText();
+    return position > 0 && position < text.size() && text[position - 1] == u'\r' && text[position] == u'\n';
 }
 
 void NoteTextView::setNoteText(const QString& text)
@@ -92,9 +123,8 @@ QString NoteTextView::selectedNoteText() const
 {
     if (m_wholeSelected)
         return noteText();
-    const QTextCursor cursor = textCursor();
-    return noteText().mid(
-        m_window.start() + cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
+    const auto [from, to] = noteSelection();
+    return noteText().mid(from, to - from);
 }
 
 QString NoteTextView::shownText(qsizetype from, qsizetype to) const
@@ -150,12 +180,34 @@ void NoteTextView::documentChanged(int position, int removed, int added)
         edit.removed = noteText().mid(edit.position, was.size() - prefix - suffix);
         edit.inserted = NoteTextWindow::typed(is.mid(prefix, is.size() - prefix - suffix));
     }
+    // A deletion never leaves half of a CR LF pair: the line break goes whole. The document
+    // drops the other half once it has finished this change.
+    qsizetype dropped = 0;
+    if (edit.inserted.isEmpty() && !edit.removed.isEmpty()) {
+        const qsizetype end = edit.position + edit.removed.size();
+        if (end < noteText().size() && edit.removed.back() == u'\r' && noteText()[end] == u'\n') {
+            edit.removed.append(u'\n');
+            ++dropped;
+        }
+        if (edit.removed.front() == u'\n' && edit.position > start
+            && noteText()[edit.position - 1] == u'\r') {
+            --edit.position;
+            edit.removed.prepend(u'\r');
+            ++dropped;
+        }
+    }
     m_wholeSelected = false;
+    m_shownAnchor = -1;
     m_textBytes += NoteStyle::utf8Size(edit.inserted) - NoteStyle::utf8Size(edit.removed);
     const qsizetype caret = edit.position + edit.inserted.size();
-    if (!m_window.replace(edit.position, edit.removed.size(), edit.inserted, caret)) {
-        // The document is shown anew once it has finished this change.
-        m_windowStale = true;
+    const bool inPlace = m_window.replace(edit.position, edit.removed.size(), edit.inserted, caret);
+    if (!inPlace)
+        m_windowStale = true; // shown anew once the document has finished this change
+    else if (dropped > 0) {
+        m_dropAt = edit.position;
+        m_dropCount = dropped;
+    }
+    if (!inPlace || dropped > 0) {
         QTimer::singleShot(0, this, [self = QPointer<NoteTextView>(this)] {
             if (self)
                 self->settle();
@@ -169,28 +221,56 @@ void NoteTextView::documentChanged(int position, int removed, int added)
 
 void NoteTextView::selectionMoved()
 {
-    if (m_showing || m_windowStale)
+    if (m_showing || m_windowStale || m_dropCount > 0)
         return;
     const QTextCursor cursor = textCursor();
-    m_anchor = m_window.start() + cursor.anchor();
-    m_caret = m_window.start() + cursor.position();
-    if (m_wholeSelected && !(cursor.selectionStart() == 0 && cursor.selectionEnd() >= m_window.shownSize()))
+    if (m_wholeSelected) {
+        if (cursor.selectionStart() == 0 && cursor.selectionEnd() >= m_window.shownSize())
+            return;
         m_wholeSelected = false;
+    }
+    const qsizetype start = m_window.start();
+    const qsizetype shownCaret = start + cursor.position();
+    const qsizetype shownAnchor = start + cursor.anchor();
+    // The caret never stands between CR and LF: it goes past the pair when it stepped forward
+    // from just before it, and before the pair otherwise (End, a click right of the line, Left).
+    qsizetype caret = shownCaret;
+    if (splitsPair(caret))
+        caret += m_steppingForward && m_caret == caret - 1 ? 1 : -1;
+    // A selection the document extends from where it shows an anchor outside the shown part
+    // keeps that anchor.
+    qsizetype anchor = shownAnchor;
+    if (m_shownAnchor >= 0 && cursor.anchor() == m_shownAnchor && (cursor.hasSelection() || m_extending))
+        anchor = m_anchor;
+    else if (!cursor.hasSelection())
+        anchor = caret;
+    else if (splitsPair(anchor))
+        --anchor;
+    if (caret != shownCaret || (anchor != shownAnchor && anchor >= start && anchor <= m_window.end())) {
+        select(anchor, caret);
+        return;
+    }
+    if (anchor == shownAnchor)
+        m_shownAnchor = -1;
+    m_anchor = anchor;
+    m_caret = caret;
 }
 
 void NoteTextView::select(qsizetype anchor, qsizetype caret)
 {
     const qsizetype start = m_window.start();
-    anchor = std::clamp(anchor, start, m_window.end());
-    caret = std::clamp(caret, start, m_window.end());
+    const qsizetype shownAnchor = std::clamp(anchor, start, m_window.end());
+    const qsizetype shownCaret = std::clamp(caret, start, m_window.end());
     QTextCursor cursor(document());
-    cursor.setPosition(int(anchor - start));
-    cursor.setPosition(int(caret - start), QTextCursor::KeepAnchor);
+    cursor.setPosition(int(shownAnchor - start));
+    cursor.setPosition(int(shownCaret - start), QTextCursor::KeepAnchor);
     m_showing = true;
     setTextCursor(cursor);
     m_showing = false;
+    // The note keeps the whole selection; the document shows the part of it that it holds.
     m_anchor = anchor;
-    m_caret = caret;
+    m_caret = shownCaret;
+    m_shownAnchor = shownAnchor != anchor ? shownAnchor - start : -1;
     ensureCursorVisible();
 }
 
@@ -214,6 +294,8 @@ void NoteTextView::showWindow(qsizetype anchor, qsizetype caret)
     cursor.endEditBlock();
     m_showing = false;
     m_windowStale = false;
+    m_dropAt = -1;
+    m_dropCount = 0;
     m_refresh.clear();
     select(anchor, caret);
 }
@@ -238,12 +320,28 @@ void NoteTextView::refreshShown(qsizetype position)
     m_showing = false;
 }
 
+void NoteTextView::dropShownHalf()
+{
+    const qsizetype at = std::exchange(m_dropAt, -1) - m_window.start();
+    const qsizetype count = std::exchange(m_dropCount, 0);
+    if (count == 0)
+        return;
+    QTextCursor cursor(document());
+    cursor.setPosition(int(at));
+    cursor.setPosition(int(at + count), QTextCursor::KeepAnchor);
+    m_showing = true;
+    cursor.removeSelectedText();
+    m_showing = false;
+    select(m_anchor, m_caret);
+}
+
 void NoteTextView::settle()
 {
     if (m_windowStale) {
         showWindow(m_anchor, m_caret);
         return;
     }
+    dropShownHalf();
     const std::vector<qsizetype> refresh = std::exchange(m_refresh, {});
     for (const qsizetype position : refresh)
         refreshShown(position);
@@ -265,7 +363,9 @@ void NoteTextView::apply(
     m_textBytes += NoteStyle::utf8Size(inserted)
         - NoteStyle::utf8Size(QStringView(noteText()).mid(position, removed));
     const qsizetype at = position - m_window.start();
-    if (m_window.replace(position, removed, inserted, caret)) {
+    // The caret is always shown; a window that holds the edit but not the caret moves to it.
+    if (m_window.replace(position, removed, inserted, caret) && caret >= m_window.start()
+        && caret <= m_window.end()) {
         const QTextCharFormat format = shownFormat();
         QTextCursor cursor(document());
         cursor.setPosition(int(at));
@@ -276,6 +376,7 @@ void NoteTextView::apply(
         refreshShown(position);
         select(anchor, caret);
     } else {
+        m_window.placeAround(caret);
         showWindow(anchor, caret);
     }
     emit noteTextChanged();
@@ -305,32 +406,71 @@ void NoteTextView::selectWholeNote()
     m_showing = false;
     m_anchor = 0;
     m_caret = noteText().size();
+    // Shift with a key then changes the selection from the note's start.
+    m_shownAnchor = m_window.start() > 0 ? 0 : -1;
 }
 
 void NoteTextView::insertText(const QString& text, bool wholeNote)
 {
     settle();
-    if (wholeNote || m_wholeSelected) {
+    if (wholeNote) {
         edit(0, noteText().size(), text);
         return;
     }
-    const QTextCursor cursor = textCursor();
-    edit(m_window.start() + cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), text);
+    const auto [from, to] = noteSelection();
+    edit(from, to - from, text);
+}
+
+void NoteTextView::replaceSelection(const QString& text, bool typing)
+{
+    settle();
+    const auto [from, to] = noteSelection();
+    NoteEdit step;
+    step.position = from;
+    step.removed = noteText().mid(from, to - from);
+    step.inserted = text;
+    step.anchorBefore = m_anchor;
+    step.caretBefore = m_caret;
+    step.typing = typing;
+    m_history.record(std::move(step));
+    const qsizetype caret = from + text.size();
+    apply(from, to - from, text, caret, caret);
 }
 
 void NoteTextView::deleteBackward()
 {
     settle();
+    if (selectionBeyondShown()) {
+        replaceSelection(QString(), false);
+        return;
+    }
     QTextCursor cursor = textCursor();
     cursor.deletePreviousChar();
     setTextCursor(cursor);
     settle();
 }
 
+void NoteTextView::copySelection() const
+{
+    if (hasNoteSelection())
+        QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+}
+
+void NoteTextView::cutSelection()
+{
+    settle();
+    if (!hasNoteSelection())
+        return;
+    copySelection();
+    replaceSelection(QString(), false);
+}
+
 void NoteTextView::moveCaret(qsizetype position, bool extend)
 {
     settle();
     position = std::clamp<qsizetype>(position, 0, noteText().size());
+    if (splitsPair(position))
+        --position;
     const qsizetype anchor = extend ? m_anchor : position;
     m_wholeSelected = false;
     if (position < m_window.start() || position > m_window.end() || m_window.nearEdge(position)) {
@@ -377,6 +517,15 @@ void NoteTextView::keyPressEvent(QKeyEvent* event)
         selectWholeNote();
         return;
     }
+    // The note's selection, not the document's part of it.
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        cutSelection();
+        return;
+    }
     // The ends of the note, wherever the shown part lies. Over the whole note selected, a move
     // without Shift goes to the end of the note that way.
     if (!m_window.whole()) {
@@ -414,6 +563,38 @@ void NoteTextView::keyPressEvent(QKeyEvent* event)
     if (types && NoteStyle::utf8Size(typed) > roomForInsertion())
         return;
     followCaret();
+    if (selectionBeyondShown()) {
+        // The document holds only a part of the selection: typing and deleting replace all of it
+        // here, and a plain step left or right lands at its start or end.
+        const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+        if (types && !command) {
+            QString text = typed;
+            text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            replaceSelection(text, true);
+            return;
+        }
+        if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
+            replaceSelection(QString(), true);
+            return;
+        }
+        const bool plain = !(event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (!m_wholeSelected && plain && !command && event->key() == Qt::Key_Left) {
+            moveCaret(noteSelection().first);
+            return;
+        }
+        if (!m_wholeSelected && plain && !command && event->key() == Qt::Key_Right) {
+            moveCaret(noteSelection().second);
+            return;
+        }
+    }
+    m_extending = event->modifiers() & Qt::ShiftModifier;
+    m_steppingForward = event->matches(QKeySequence::MoveToNextChar)
+        || event->matches(QKeySequence::SelectNextChar) || event->matches(QKeySequence::MoveToNextWord)
+        || event->matches(QKeySequence::SelectNextWord);
+    const auto handled = qScopeGuard([this] {
+        m_extending = false;
+        m_steppingForward = false;
+    });
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & Qt::ShiftModifier)) {
         // Shift+Return breaks the line as Return does: the note keeps line feeds only.
@@ -427,9 +608,29 @@ void NoteTextView::keyPressEvent(QKeyEvent* event)
     followCaret();
 }
 
+void NoteTextView::mousePressEvent(QMouseEvent* event)
+{
+    settle();
+    // Shift+click extends the selection from its anchor, wherever that lies in the note.
+    m_extending = event->modifiers() & Qt::ShiftModifier;
+    QTextEdit::mousePressEvent(event);
+    m_extending = false;
+}
+
 void NoteTextView::inputMethodEvent(QInputMethodEvent* event)
 {
     settle();
+    if (selectionBeyondShown() && (!event->commitString().isEmpty() || !event->preeditString().isEmpty())) {
+        // Composing over a selection the document holds only a part of replaces all of it.
+        replaceSelection(
+            NoteStyle::clippedToUtf8Size(event->commitString(), std::max<qsizetype>(0, roomForInsertion())),
+            true);
+        QInputMethodEvent composing(event->preeditString(), event->attributes());
+        QTextEdit::inputMethodEvent(&composing);
+        event->accept();
+        settle();
+        return;
+    }
     const QString commit = event->commitString();
     if (!commit.isEmpty() && NoteStyle::utf8Size(commit) > roomForInsertion()) {
         QInputMethodEvent clipped(event->preeditString(), event->attributes());
@@ -458,7 +659,7 @@ void NoteTextView::insertFromMimeData(const QMimeData* source)
     // much as the note still has room for.
     const QString text
         = NoteStyle::clippedToUtf8Size(source->text(), std::max<qsizetype>(0, roomForInsertion()));
-    if (text.isEmpty() && (m_wholeSelected || textCursor().hasSelection()) && !source->text().isEmpty())
+    if (text.isEmpty() && hasNoteSelection() && !source->text().isEmpty())
         return; // nothing fits: keep the selection rather than delete it
     insertText(text);
     ensureCursorVisible();

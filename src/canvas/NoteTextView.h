@@ -6,6 +6,7 @@
 
 #include <QTextEdit>
 #include <functional>
+#include <utility>
 
 namespace mosaro {
 
@@ -19,9 +20,12 @@ namespace mosaro {
 // for each (NoteTextWindow): each change made in the document is carried over to exactly those
 // characters, and nothing else of the note passes through the document's conversions. A note too
 // costly to lay out whole is shown in a window that follows the caret; Ctrl+Home and Ctrl+End go
-// to the note's ends. Select All selects the whole note, whatever the document shows: copying,
-// cutting, typing, pasting or deleting over it acts on all of it. Undo keeps its own history of
-// the note's characters (NoteEditHistory), which outlives every move of the window.
+// to the note's ends. The selection is held in the note's characters too: Select All, or a
+// selection grown with the keys or Shift+click past what the document shows, reaches as far as it
+// says, and copying, cutting, typing, pasting or deleting over it acts on all of it; the document
+// highlights what it shows of it. A CR LF pair is one line break: the caret never stands between
+// its two characters, and a deletion takes both. Undo keeps its own history of the note's
+// characters (NoteEditHistory), which outlives every move of the window.
 class NoteTextView : public QTextEdit
 {
     Q_OBJECT
@@ -59,6 +63,9 @@ public:
     // The selected characters of the note: all of them after Select All.
     QString selectedNoteText() const;
     bool selectsWholeNote() const { return m_wholeSelected; }
+    bool hasNoteSelection() const;
+    // The selection as positions of the note, start before end.
+    std::pair<qsizetype, qsizetype> noteSelection() const;
 
     // Selects the whole note.
     void selectWholeNote();
@@ -67,8 +74,11 @@ public:
     void insertText(const QString& text, bool wholeNote = false);
     // Deletes the selection, or the character before the caret.
     void deleteBackward();
+    // The selected characters to the clipboard; cutting also deletes them.
+    void copySelection() const;
+    void cutSelection();
     // Moves the caret to a position of the note, showing it; with `extend`, the selection grows
-    // from where it starts (as far as the shown part reaches).
+    // from where it starts, wherever that is.
     void moveCaret(qsizetype position, bool extend = false);
     void undoEdit();
     void redoEdit();
@@ -79,6 +89,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
@@ -92,6 +103,13 @@ private:
     // Carries a change the document made (typing, deleting, an input method) over to the note.
     void documentChanged(int position, int removed, int added);
     void selectionMoved();
+    // Whether the selection reaches past what the document shows, so that the document's own
+    // editing would act on only a part of it.
+    bool selectionBeyondShown() const;
+    // Puts `text` in place of the whole selection, as one step of undo.
+    void replaceSelection(const QString& text, bool typing);
+    // Whether a position of the note lies between the CR and the LF of a pair.
+    bool splitsPair(qsizetype position) const;
     // Changes the note and shows the change, then selects anchor … caret (positions in the note).
     void apply(
         qsizetype position, qsizetype removed, const QString& inserted, qsizetype anchor, qsizetype caret);
@@ -104,6 +122,9 @@ private:
     void select(qsizetype anchor, qsizetype caret);
     // Re-shows characters whose shown form depends on the character after them (a CR before LF).
     void refreshShown(qsizetype position);
+    // Takes out of the document the half of a CR LF pair that a deletion took out of the note
+    // along with the half the document deleted.
+    void dropShownHalf();
     // Whatever a change left to do once the document has finished it.
     void settle();
     // Moves the window after the caret when it comes close to an edge.
@@ -114,10 +135,21 @@ private:
     NoteTextWindow m_window;
     NoteEditHistory m_history;
     qsizetype m_textBytes = 0;
-    // The selection as last seen, in positions of the note.
+    // The selection, in positions of the note; the anchor may lie outside the shown part.
     qsizetype m_anchor = 0;
     qsizetype m_caret = 0;
     bool m_wholeSelected = false;
+    // Where the document shows an anchor that lies outside the shown part (at the edge nearest
+    // it), or -1. A selection the document extends from there keeps the note's anchor.
+    qsizetype m_shownAnchor = -1;
+    // Set while a key or press that extends the selection (Shift) is handled.
+    bool m_extending = false;
+    // Set while a key that steps forward by a character or a word is handled.
+    bool m_steppingForward = false;
+    // A position of the note and the number of characters the document still shows there that
+    // the note no longer has (the other half of a CR LF pair a deletion took).
+    qsizetype m_dropAt = -1;
+    qsizetype m_dropCount = 0;
     // Set while this view changes the document itself.
     bool m_showing = false;
     bool m_windowStale = false;

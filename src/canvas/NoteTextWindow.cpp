@@ -8,9 +8,18 @@ namespace mosaro {
 
 namespace {
 
-bool endsParagraph(QChar c)
+// Whether the character at `i` ends a line: the CR of a CR LF pair does not, its LF does.
+bool endsLine(QStringView text, qsizetype i)
 {
-    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+    const QChar c = text[i];
+    if (c == u'\r')
+        return i + 1 >= text.size() || text[i + 1] != u'\n';
+    return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+bool betweenPair(QStringView text, qsizetype i)
+{
+    return i > 0 && i < text.size() && text[i - 1] == u'\r' && text[i] == u'\n';
 }
 
 // An edge of the window is moved at most this far to land just after a break.
@@ -166,30 +175,31 @@ bool NoteTextWindow::placeAround(qsizetype position)
         qsizetype snapped = -1;
         const qsizetype limit = std::min(p, s + snapReach);
         for (qsizetype i = s; i < limit && snapped < 0; ++i)
-            if (endsParagraph(m_text[i]))
+            if (endsLine(m_text, i))
                 snapped = i + 1;
         for (qsizetype i = s; i < limit && snapped < 0; ++i)
             if (breaks(m_text[i]))
                 snapped = i + 1;
         if (snapped >= 0)
             s = snapped;
-        if (s < size && s < p
-            && (m_text[s].isLowSurrogate() || (m_text[s - 1] == u'\r' && m_text[s] == u'\n')))
+        if (s < size && s < p && m_text[s].isLowSurrogate())
             ++s;
+        // Never between CR and LF, whichever side of the pair the position lies.
+        if (betweenPair(m_text, s))
+            s += s < p ? 1 : -1;
     }
     if (e < size) {
         qsizetype snapped = -1;
         const qsizetype limit = std::max(p, e - snapReach);
         for (qsizetype i = e - 1; i >= limit && snapped < 0; --i)
-            if (endsParagraph(m_text[i]))
+            if (endsLine(m_text, i))
                 snapped = i + 1;
         for (qsizetype i = e - 1; i >= limit && snapped < 0; --i)
             if (breaks(m_text[i]))
                 snapped = i + 1;
         if (snapped >= 0)
             e = snapped;
-        if (e > 0 && e < size
-            && (m_text[e].isLowSurrogate() || (m_text[e - 1] == u'\r' && m_text[e] == u'\n')))
+        if (e > 0 && e < size && (m_text[e].isLowSurrogate() || betweenPair(m_text, e)))
             ++e;
     }
     m_start = s;

@@ -338,6 +338,7 @@ TEST_F(NoteEditingTest, EditsChangeOnlyWhatTheyTouchInEveryKindOfNote)
         cutAll,
         shiftDeleteAll,
         typeOverAll,
+        pasteOverAll,
         deleteAll
     };
     const struct
@@ -352,6 +353,7 @@ TEST_F(NoteEditingTest, EditsChangeOnlyWhatTheyTouchInEveryKindOfNote)
         {"Select All, Cut", Action::cutAll},
         {"Select All, Shift+Delete", Action::shiftDeleteAll},
         {"Select All, type", Action::typeOverAll},
+        {"Select All, paste", Action::pasteOverAll},
         {"Select All, Delete", Action::deleteAll},
     };
     const QString untouched = QStringLiteral("clipboard before");
@@ -399,6 +401,11 @@ TEST_F(NoteEditingTest, EditsChangeOnlyWhatTheyTouchInEveryKindOfNote)
                 QTest::keyClicks(text, QStringLiteral("Q"));
                 expected = QStringLiteral("Q");
                 break;
+            case Action::pasteOverAll:
+                QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+                expected = untouched;
+                break;
             case Action::deleteAll:
                 QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClick(text, Qt::Key_Delete);
@@ -411,6 +418,184 @@ TEST_F(NoteEditingTest, EditsChangeOnlyWhatTheyTouchInEveryKindOfNote)
             EXPECT_TRUE(QGuiApplication::clipboard()->text() == clipboard) << kind.name << ": " << a.name;
         }
     }
+}
+
+// A selection made with the keys or Shift+click reaches where they say, however much of it the
+// editor shows: copying, cutting, deleting, typing and pasting act on all of it.
+TEST_F(NoteEditingTest, KeySelectionsReachPastTheShownPart)
+{
+    QString lines;
+    for (int i = 0; lines.size() < 600'000; ++i)
+        lines += QStringLiteral("Line %1 of a long list\n").arg(i);
+    lines.truncate(600'000);
+    const struct
+    {
+        const char* name;
+        QString text;
+    } kinds[] = {
+        {"shown whole", fixtures::prose(12'000)},
+        {"600 000 of lines", lines},
+        {"2 000 000 without a break", QString(u'q').repeated(2'000'000)},
+    };
+    enum class Selection { startToEnd, endToStart, pagesDown, endToAClick };
+    const struct
+    {
+        const char* name;
+        Selection selection;
+    } selections[] = {
+        {"Ctrl+Home, Shift+Ctrl+End", Selection::startToEnd},
+        {"Ctrl+End, Shift+Ctrl+Home", Selection::endToStart},
+        {"Ctrl+Home, Shift+Page Down past a move of the shown part", Selection::pagesDown},
+        {"Ctrl+End, Shift+Ctrl+Home, Shift+click", Selection::endToAClick},
+    };
+    enum class Action { copy, cut, del, type, paste };
+    const struct
+    {
+        const char* name;
+        Action action;
+    } actions[] = {
+        {"Copy", Action::copy},
+        {"Cut", Action::cut},
+        {"Delete", Action::del},
+        {"type", Action::type},
+        {"paste", Action::paste},
+    };
+    const QString clipboardBefore = QStringLiteral("clipboard before");
+    for (const auto& kind : kinds) {
+        for (const auto& sel : selections) {
+            for (const auto& a : actions) {
+                canvas->commitNoteEditing();
+                scene->items.clear();
+                QGuiApplication::clipboard()->setText(clipboardBefore);
+                edit(kind.text, QSizeF(240, 400));
+                NoteTextView* text = editor().textView();
+                qsizetype from = 0;
+                qsizetype to = kind.text.size();
+                switch (sel.selection) {
+                case Selection::startToEnd:
+                    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+                    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+                    break;
+                case Selection::endToStart:
+                    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+                    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+                    break;
+                case Selection::pagesDown: {
+                    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+                    for (int page = 0; page < 400 && text->shownPart().start() == 0; ++page)
+                        QTest::keyClick(text, Qt::Key_PageDown, Qt::ShiftModifier);
+                    QTest::keyClick(text, Qt::Key_PageDown, Qt::ShiftModifier);
+                    to = text->notePosition();
+                    ASSERT_GT(to, 0) << kind.name;
+                    if (!text->shownPart().whole())
+                        EXPECT_GT(text->shownPart().start(), 0) << kind.name;
+                    break;
+                }
+                case Selection::endToAClick: {
+                    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+                    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+                    QTextCursor target(text->document());
+                    target.setPosition(int(std::min<qsizetype>(2'000, text->shownPart().shownSize() / 2)));
+                    QTest::mouseClick(text->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                        text->cursorRect(target).center());
+                    from = text->notePosition();
+                    EXPECT_GT(from, 0) << kind.name;
+                    break;
+                }
+                }
+                const QString selected = kind.text.mid(from, to - from);
+                ASSERT_TRUE(text->selectedNoteText() == selected) << kind.name << ": " << sel.name;
+                QString expected = kind.text;
+                QString clipboard = clipboardBefore;
+                switch (a.action) {
+                case Action::copy:
+                    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+                    clipboard = selected;
+                    break;
+                case Action::cut:
+                    QTest::keyClick(text, Qt::Key_X, Qt::ControlModifier);
+                    clipboard = selected;
+                    expected.remove(from, to - from);
+                    break;
+                case Action::del:
+                    QTest::keyClick(text, Qt::Key_Delete);
+                    expected.remove(from, to - from);
+                    break;
+                case Action::type:
+                    QTest::keyClicks(text, QStringLiteral("Z"));
+                    expected.replace(from, to - from, QStringLiteral("Z"));
+                    break;
+                case Action::paste:
+                    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+                    expected.replace(from, to - from, clipboardBefore);
+                    break;
+                }
+                expectShownExactly(*text);
+                canvas->commitNoteEditing();
+                EXPECT_TRUE(note->text() == expected) << kind.name << ": " << sel.name << ": " << a.name;
+                EXPECT_TRUE(QGuiApplication::clipboard()->text() == clipboard)
+                    << kind.name << ": " << sel.name << ": " << a.name;
+            }
+        }
+    }
+}
+
+// What a long note's part shows can be selected without selecting the note: typing replaces only
+// that. A paste over Select All keeps what fits the note's limit, and typing after an undo is a
+// step of its own.
+TEST_F(NoteEditingTest, ReplacingSelectionsAndUndoStepsInALongNote)
+{
+    const QString original = fixtures::prose(1'000'000);
+    edit(original, QSizeF(240, 400));
+    NoteTextView* text = editor().textView();
+    // All the part shows, from its end back to the caret at the note's start.
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    const NoteTextWindow& part = text->shownPart();
+    ASSERT_FALSE(part.whole());
+    const qsizetype start = part.start();
+    const qsizetype end = part.end();
+    QTextCursor shown(text->document());
+    shown.movePosition(QTextCursor::End);
+    shown.setPosition(0, QTextCursor::KeepAnchor);
+    text->setTextCursor(shown);
+    EXPECT_FALSE(text->selectsWholeNote());
+    QTest::keyClicks(text, QStringLiteral("Q"));
+    QString expected = original;
+    expected.replace(start, end - start, QStringLiteral("Q"));
+    EXPECT_TRUE(note->text() == expected);
+
+    // Typing after an undo, or a redo, is a step of its own: it never joins the letters typed
+    // before, though it goes on where they end.
+    const QString typed = QString(expected).insert(start + 1, QStringLiteral("rs"));
+    QTest::keyClicks(text, QStringLiteral("rs"));
+    QTest::keyClick(text, Qt::Key_Backspace);
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+    EXPECT_TRUE(note->text() == typed);
+    QTest::keyClicks(text, QStringLiteral("t"));
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+    EXPECT_TRUE(note->text() == typed);
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("redo")));
+    QTest::keyClicks(text, QStringLiteral("u"));
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+    EXPECT_TRUE(note->text() == QString(typed).insert(start + 3, u't'));
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+    EXPECT_TRUE(note->text() == typed);
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+    EXPECT_TRUE(note->text() == expected);
+
+    // A note at its limit: a paste over Select All takes what the limit holds.
+    canvas->commitNoteEditing();
+    scene->items.clear();
+    edit(original, QSizeF(240, 400));
+    text = editor().textView();
+    text->setMaxTextBytes(original.size());
+    const QString pasted = fixtures::prose(original.size() + 5'000).replace(u'A', u'B');
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(note->text() == pasted.left(original.size()));
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+    EXPECT_TRUE(note->text() == original);
 }
 
 // The caret walks out of the part shown, line by line or a page at a time, and the part follows:
@@ -449,22 +634,134 @@ TEST_F(NoteEditingTest, TheCaretReachesEveryPartOfALongNote)
     expectShownExactly(*text);
 }
 
-// Typing between the CR and the LF of a pair splits it: the CR now shows as a break of its own,
-// and neither it nor the LF changes.
-TEST_F(NoteEditingTest, TypingInsideACarriageReturnPairKeepsBoth)
+// Every kind of line end is one break for the keys and clicks that move, select, delete and type
+// about it: the caret never stands between the CR and the LF of a pair, and a deletion takes the
+// pair whole. Line ends nobody touched stay as they were.
+TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
 {
+    const struct
+    {
+        const char* name;
+        QString end;
+    } ends[] = {
+        {"LF", QStringLiteral("\n")},
+        {"CR LF", QStringLiteral("\r\n")},
+        {"lone CR", QStringLiteral("\r")},
+        {"line separator", QString(QChar::LineSeparator)},
+        {"paragraph separator", QString(QChar::ParagraphSeparator)},
+    };
+    enum class Action {
+        endAndType,
+        endAndBackspace,
+        endAndDelete,
+        rightAcrossAndType,
+        leftAcrossAndType,
+        shiftEndAndDelete,
+        clickRightOfLineAndType,
+        downEndAndType,
+        shiftDownAndDelete,
+    };
+    const struct
+    {
+        const char* name;
+        Action action;
+        const char* expected; // with | for the line end
+    } actions[] = {
+        {"End, type", Action::endAndType, "line1Z|line2|line3"},
+        {"End, BackSpace", Action::endAndBackspace, "line|line2|line3"},
+        {"End, Delete", Action::endAndDelete, "line1line2|line3"},
+        {"End, Right, type", Action::rightAcrossAndType, "line1|Zline2|line3"},
+        {"Down, Left, type", Action::leftAcrossAndType, "line1Z|line2|line3"},
+        {"Shift+End, Delete", Action::shiftEndAndDelete, "|line2|line3"},
+        {"click right of the line, type", Action::clickRightOfLineAndType, "line1Z|line2|line3"},
+        {"Down, End, type", Action::downEndAndType, "line1|line2Z|line3"},
+        {"Shift+Down, Delete", Action::shiftDownAndDelete, "line2|line3"},
+    };
+    for (const auto& end : ends) {
+        const auto withEnds
+            = [&](const char* lines) { return QString::fromUtf8(lines).replace(QLatin1Char('|'), end.end); };
+        for (const auto& a : actions) {
+            canvas->commitNoteEditing();
+            scene->items.clear();
+            edit(withEnds("line1|line2|line3"), QSizeF(240, 400));
+            NoteTextView* text = editor().textView();
+            QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+            switch (a.action) {
+            case Action::endAndType:
+                QTest::keyClick(text, Qt::Key_End);
+                QTest::keyClicks(text, QStringLiteral("Z"));
+                break;
+            case Action::endAndBackspace:
+                QTest::keyClick(text, Qt::Key_End);
+                QTest::keyClick(text, Qt::Key_Backspace);
+                break;
+            case Action::endAndDelete:
+                QTest::keyClick(text, Qt::Key_End);
+                QTest::keyClick(text, Qt::Key_Delete);
+                break;
+            case Action::rightAcrossAndType:
+                QTest::keyClick(text, Qt::Key_End);
+                QTest::keyClick(text, Qt::Key_Right);
+                QTest::keyClicks(text, QStringLiteral("Z"));
+                break;
+            case Action::leftAcrossAndType:
+                QTest::keyClick(text, Qt::Key_Down);
+                QTest::keyClick(text, Qt::Key_Left);
+                QTest::keyClicks(text, QStringLiteral("Z"));
+                break;
+            case Action::shiftEndAndDelete:
+                QTest::keyClick(text, Qt::Key_End, Qt::ShiftModifier);
+                QTest::keyClick(text, Qt::Key_Delete);
+                break;
+            case Action::clickRightOfLineAndType: {
+                const QPoint right(text->viewport()->width() - 4, text->cursorRect().center().y());
+                QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, right);
+                QTest::keyClicks(text, QStringLiteral("Z"));
+                break;
+            }
+            case Action::downEndAndType:
+                QTest::keyClick(text, Qt::Key_Down);
+                QTest::keyClick(text, Qt::Key_End);
+                QTest::keyClicks(text, QStringLiteral("Z"));
+                break;
+            case Action::shiftDownAndDelete:
+                QTest::keyClick(text, Qt::Key_Down, Qt::ShiftModifier);
+                QTest::keyClick(text, Qt::Key_Delete);
+                break;
+            }
+            expectShownExactly(*text);
+            canvas->commitNoteEditing();
+            EXPECT_TRUE(note->text() == withEnds(a.expected))
+                << end.name << ": " << a.name << ": " << note->text().toStdString();
+        }
+    }
+
+    // Left and Right step over a CR LF pair as over one character, and undo puts back a pair a
+    // deletion took.
     edit(QStringLiteral("a\r\nb"));
     NoteTextView* text = editor().textView();
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_Right);
+    QTest::keyClick(text, Qt::Key_Right);
+    EXPECT_EQ(text->notePosition(), 3);
+    QTest::keyClick(text, Qt::Key_Left);
+    EXPECT_EQ(text->notePosition(), 1);
     text->moveCaret(2);
-    QTest::keyClicks(text, QStringLiteral("x"));
-    EXPECT_EQ(note->text(), QStringLiteral("a\rx\nb"));
-    expectShownExactly(*text);
+    EXPECT_EQ(text->notePosition(), 1);
+    QTest::keyClick(text, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(text->selectedNoteText(), QStringLiteral("\r\n"));
+    QTest::keyClick(text, Qt::Key_Right);
     QTest::keyClick(text, Qt::Key_Backspace);
+    EXPECT_EQ(note->text(), QStringLiteral("ab"));
+    expectShownExactly(*text);
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
     EXPECT_EQ(note->text(), QStringLiteral("a\r\nb"));
     expectShownExactly(*text);
     // Return and Shift+Return both type a line feed.
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(text, Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(note->text(), QStringLiteral("a\r\n\nb"));
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(note->text(), QStringLiteral("a\r\nb\n\n"));
 }
 
 TEST_F(NoteEditingTest, SideHandlesSetTheWidthAboutTheOppositeEdge)

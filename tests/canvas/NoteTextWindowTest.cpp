@@ -97,6 +97,19 @@ TEST(NoteTextWindowTest, AWindowHoldsThePositionAndIsCheapAndCutCleanly)
             EXPECT_EQ(text->at(window.start() - 1), u' ');
         }
     }
+
+    // Lines that end in CR LF: the window starts at a line's start, not between a CR and its LF,
+    // wherever it is placed, a position inside a pair included.
+    const QString lines = QStringLiteral("A line that ends in CR LF\r\n").repeated(20'000);
+    NoteTextWindow window(lines);
+    ASSERT_FALSE(window.whole());
+    for (qsizetype position = 300'000; position < 300'060; ++position) {
+        window.placeAround(position);
+        EXPECT_LE(window.start(), position);
+        EXPECT_GE(window.end(), position);
+        EXPECT_EQ(lines.at(window.start() - 1), u'\n') << position;
+        EXPECT_EQ(lines.at(window.end() - 1), u'\n') << position;
+    }
 }
 
 TEST(NoteTextWindowTest, AnEditKeepsTheWindowOrPlacesItAnew)
