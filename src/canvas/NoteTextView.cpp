@@ -573,7 +573,9 @@ void NoteTextView::keyPressEvent(QKeyEvent* event)
             replaceSelection(text, true);
             return;
         }
-        if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
+        if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete
+            || event->matches(QKeySequence::DeleteEndOfLine)
+            || event->matches(QKeySequence::DeleteCompleteLine)) {
             replaceSelection(QString(), true);
             return;
         }
