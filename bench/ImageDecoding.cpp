@@ -1,6 +1,7 @@
 // Speed of the image layer: opening a JPEG (its header and first row) and its first reduced
-// decode beside Qt's own reading of the same, a reduced decode against a full one of a large JPEG, random
-// access into a long GIF once its frames were read, what the main thread spends on a cold large item
+// decode beside Qt's own reading of the same, opening one whose first row is damaged (a few rows
+// after restart markers read) beside opening it whole, a reduced decode against a full one of a large JPEG,
+// random access into a long GIF once its frames were read, what the main thread spends on a cold large item
 // (queueing its decode and making the 320 preview, never a full decode), the share of an SVG's
 // decode spent rewriting it so that it refers to nothing outside itself, and the cost of opening
 // an SVG that holds SVGs declared large.
@@ -22,6 +23,7 @@
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include "support/SameRunTiming.h"
@@ -225,6 +227,61 @@ void jpegOpenAndFirstTier(benchmark::State& state)
                                   : "1732 x 1155 JPEG: open, then its 320 tier; reference Qt's 320 decode");
 }
 BENCHMARK(jpegOpenAndFirstTier)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The coded data of a JPEG from its first scan's data on, up to its `count`th restart marker (or
+// to the end of the scan), overwritten with noise that holds no marker; the markers stay.
+QByteArray withNoiseBeforeRestart(const QByteArray& jpeg, int count)
+{
+    QByteArray out = jpeg;
+    const qsizetype sos = jpeg.indexOf("\xff\xda");
+    const qsizetype start = sos + 2 + ((quint8(jpeg[sos + 2]) << 8) | quint8(jpeg[sos + 3]));
+    QRandomGenerator random(3);
+    int seen = 0;
+    for (qsizetype at = start; at + 1 < out.size() && seen < count; ++at) {
+        const auto byte = quint8(jpeg[at]);
+        const auto next = quint8(jpeg[at + 1]);
+        if (byte == 0xFF && next != 0x00) {
+            if (next < 0xD0 || next > 0xD7)
+                break;
+            ++seen;
+            ++at;
+            continue;
+        }
+        out[at] = char(random.bounded(0xFF));
+    }
+    return out;
+}
+
+// Opening a JPEG with a restart marker every row whose first row is noise, where the rows after
+// the next markers are read to find one that decodes, and one whose data is noise between its
+// markers, where a few rows are read in vain; beside opening the same JPEG whole.
+void jpegOpenPastADamagedFirstRow(benchmark::State& state)
+{
+    static const QByteArray whole = bench::syntheticPhotoJpegWithRestarts(9, QSize(2000, 1400));
+    static const QByteArray firstRowNoise = withNoiseBeforeRestart(whole, 1);
+    static const QByteArray noise = withNoiseBeforeRestart(whole, std::numeric_limits<int>::max());
+    const QByteArray& jpeg = state.range(0) ? noise : firstRowNoise;
+    double openMs = 0;
+    double wholeMs = 0;
+    for (auto _ : state) {
+        openMs = bench::medianMs(15, [&] { benchmark::DoNotOptimize(ImageSource(jpeg).isValid()); });
+        wholeMs = bench::medianMs(15, [&] { benchmark::DoNotOptimize(ImageSource(whole).isValid()); });
+    }
+    if (ImageSource(jpeg).isValid() == bool(state.range(0)))
+        state.SkipWithError("the damaged JPEG was judged wrongly");
+    // A few rows more than the first: within ten times the open of the whole JPEG.
+    bench::reportBeside(state, openMs, wholeMs, wholeMs * 10);
+    state.SetLabel(state.range(0) ? "2000 x 1400 JPEG, a marker every row, noise between its markers: open; "
+                                    "reference the whole JPEG's open"
+                                  : "2000 x 1400 JPEG, a marker every row, its first row noise: open; "
+                                    "reference the whole JPEG's open");
+}
+BENCHMARK(jpegOpenPastADamagedFirstRow)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void fullDecode(benchmark::State& state)
 {

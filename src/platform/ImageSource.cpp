@@ -182,9 +182,9 @@ ImageSource::ImageSource(QByteArray data)
     // few hundred bytes of JPEG can declare 65000 x 65000 and cost seconds of decoding.
     if (!acceptsPixelSize(m_size))
         return;
-    // libjpeg makes a picture of any data after a sound header; one whose first row does not
-    // decode has nothing in it to show (JpegIntegrity).
-    if (m_format == "jpeg" && !JpegIntegrity::firstRowDecodes(m_data))
+    // libjpeg makes a picture of any data after a sound header; one of which not a row decodes
+    // has nothing in it to show (JpegIntegrity).
+    if (m_format == "jpeg" && !JpegIntegrity::aRowDecodes(m_data))
         return;
     // Multi-page formats (TIFF, ICO) report their count; the rest are stills.
     m_count = std::max(1, qt.reader.imageCount());
@@ -273,7 +273,7 @@ bool ImageSource::decodes() const
 {
     if (!isValid())
         return false;
-    // A JPEG was judged when it was opened, by the only row that decides.
+    // A JPEG was judged when it was opened, by whether a row of it decodes.
     if (m_format == "jpeg")
         return true;
     return !thumbnail(0, checkPixels).isNull();

@@ -30,7 +30,7 @@ public:
     ImageSource& operator=(const ImageSource&) = delete;
 
     // True when the bytes are an image in a format we read and the header gives a usable size;
-    // for a JPEG, when its first row decodes as well.
+    // for a JPEG, when a row of it decodes as well.
     bool isValid() const { return m_count > 0; }
     const QByteArray& data() const { return m_data; }
     // Qt's short name of the format ("png", "jpeg", "gif", "webp", ...; "svg" also for compressed
@@ -56,8 +56,8 @@ public:
 
     // Whether the first image's data decodes, proven by decoding all of it at a small size (for
     // an animation, its first frame). A file cut short decodes when its decoder gives the part it
-    // holds. A JPEG is judged by its first row when the source is made (see JpegIntegrity): one
-    // whose first row does not decode is not valid, and any other decodes as far as it goes.
+    // holds. A JPEG is judged by its rows when the source is made (see JpegIntegrity): one of
+    // which not a row decodes is not valid, and any other decodes as far as it goes.
     bool decodes() const;
     // The longest side of the picture decodes() makes.
     static constexpr int checkPixels = 32;

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace mosaro;
 using namespace mosaro::damaged;
@@ -26,7 +27,7 @@ TEST(DamagedData, EveryFormatTellsDataThatDoesNotDecodeFromDataThatDoes)
         {"PNG with noise for its data", pngWithNoiseData(), false},
         {"PNG cut short", fixtures::encode(pattern({64, 48}), "png").chopped(40), false},
         {"JPEG", fixtures::encode(pattern({320, 240}), "jpeg", 90), true},
-        // A JPEG is judged by its first row as it is opened: with no row, there is no picture.
+        // A JPEG is judged by its rows as it is opened: with no row, there is no picture.
         {"JPEG with noise for its scan", jpegWithNoiseScan(), false, false},
         {"JPEG whose scan runs out inside the file", jpegWithShortNoiseScan(), false, false},
         {"JPEG cut before its data", jpegCutBeforeItsData(), false, false},
@@ -56,8 +57,13 @@ TEST(DamagedData, EveryFormatTellsDataThatDoesNotDecodeFromDataThatDoes)
     }
 }
 
-TEST(DamagedData, AJpegDecodesWhenItsFirstRowDoes)
+TEST(DamagedData, AJpegDecodesWhenARowDoes)
 {
+    const QByteArray everyBlock = jpegWithRestarts(pattern({320, 240}), RestartEvery::block);
+    const QByteArray everyRow = jpegWithRestarts(pattern({320, 240}), RestartEvery::row);
+    const QByteArray greyEveryBlock = jpegWithRestarts(
+        pattern({320, 240}).convertToFormat(QImage::Format_Grayscale8), RestartEvery::block);
+    const size_t all = std::numeric_limits<size_t>::max();
     const QByteArray jpeg = fixtures::encode(pattern({320, 240}), "jpeg", 90);
     const auto [start, end] = jpegScan(jpeg);
     QByteArray trailing = jpeg;
@@ -94,10 +100,30 @@ TEST(DamagedData, AJpegDecodesWhenItsFirstRowDoes)
         {"cut before its data", jpegCutBeforeItsData(), false},
         {"cut in its header", jpeg.left(start - 30), false},
         {"not a JPEG", fixtures::encode(pattern({8, 8}), "png"), false},
+        // After a restart marker the decoder starts afresh, so a row below a damaged first row
+        // decodes; noise does not, though it holds markers by chance or in their places.
+        {"a marker every block", everyBlock, true},
+        {"a marker every block, the first block noise", jpegWithNoisyIntervals(everyBlock, 0, 1), true},
+        {"a marker every block, the first row noise", jpegWithNoisyIntervals(everyBlock, 0, 20), true},
+        {"a marker every block, the first two rows noise", jpegWithNoisyIntervals(everyBlock, 0, 40), true},
+        {"a marker every block, cut in the first row", everyBlock.left(jpegIntervals(everyBlock)[10].first),
+            false},
+        {"a marker every block, noise between its markers", jpegWithNoisyIntervals(everyBlock, 0, all),
+            false},
+        {"a marker every block, noise from the first row", jpegWithNoiseFromTheStart(everyBlock), false},
+        {"grey, a marker every block, the first row noise", jpegWithNoisyIntervals(greyEveryBlock, 0, 40),
+            true},
+        {"grey, a marker every block, noise between its markers",
+            jpegWithNoisyIntervals(greyEveryBlock, 0, all), false},
+        {"a marker every row, the first row noise", jpegWithNoisyIntervals(everyRow, 0, 1), true},
+        {"a marker every row, the first row gone, its marker kept",
+            everyRow.left(jpegScan(everyRow).first) + everyRow.mid(jpegIntervals(everyRow)[0].second), true},
+        {"a marker every row, noise between its markers", jpegWithNoisyIntervals(everyRow, 0, all), false},
+        {"a marker every row, noise from the first row", jpegWithNoiseFromTheStart(everyRow), false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(JpegIntegrity::firstRowDecodes(row.bytes), row.decodes);
+        EXPECT_EQ(JpegIntegrity::aRowDecodes(row.bytes), row.decodes);
         if (!JpegIntegrity::claims(row.bytes))
             continue;
         // The source agrees, and so does every picture made from it.

@@ -16,21 +16,23 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace mosaro;
 using namespace mosaro::damaged;
 
 namespace {
 
-// How far the rows of `picture` from the top agree with the sound picture's: the mean difference
-// of their channels over the top `rows` rows, scaled to the same width.
-double topDifference(const QImage& picture, const QImage& sound, int rows)
+// How far rows of `picture` agree with the sound picture's: the mean difference of their channels
+// over `rows` rows from `from` (a share of the height) on, scaled to the same size.
+double bandDifference(const QImage& picture, const QImage& sound, double from, int rows)
 {
     const QImage a = picture.convertToFormat(QImage::Format_RGB32);
     const QImage b = sound.scaled(a.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                          .convertToFormat(QImage::Format_RGB32);
+    const int top = int(from * a.height());
     double sum = 0;
-    for (int y = 0; y < rows; ++y)
+    for (int y = top; y < top + rows; ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
@@ -71,7 +73,8 @@ BoardItemPtr drawnFromABoard(const QByteArray& bytes, QSize declared, const QStr
 } // namespace
 
 // A JPEG is refused, at import and on an opened board alike, exactly when no row of it decodes;
-// any other is brought in and drawn as far as it goes, at every size.
+// any other is brought in and drawn as far as it goes, at every size. With restart markers, the
+// rows after a damaged first row decode, and are shown.
 TEST(DamagedJpeg, RefusedExactlyWhenNoRowDecodes)
 {
     SettingsStore::shared().usePrivateStore();
@@ -82,11 +85,19 @@ TEST(DamagedJpeg, RefusedExactlyWhenNoRowDecodes)
         const QByteArray sound = photoJpeg(size);
         const QImage soundPicture = QImage::fromData(sound);
         const auto [start, end] = jpegScan(sound);
+        const QByteArray everyBlock = jpegWithRestarts(photo(size), RestartEvery::block);
+        const QByteArray everyRow = jpegWithRestarts(photo(size), RestartEvery::row);
+        const size_t blocksInARow = size_t(size.width() + 15) / 16;
+        const size_t all = std::numeric_limits<size_t>::max();
+        // Below the damaged first row: its third row of blocks on.
+        const double belowTheFirstRow = 32.0 / size.height();
         struct Row
         {
             const char* name;
             QByteArray bytes;
             bool refused;
+            double soundFrom = 0; // the share of the height from which the picture is as it was
+            QByteArray original = {}; // the sound file it was made from, when not `sound`
         };
         const Row rows[] = {
             {"sound", sound, false},
@@ -100,6 +111,25 @@ TEST(DamagedJpeg, RefusedExactlyWhenNoRowDecodes)
             {"noise without markers from the first row",
                 sound.left(start) + noiseWithoutMarkers(end - start, 9) + sound.mid(end), true},
             {"header only", sound.left(start), true},
+            {"a marker every block", everyBlock, false, 0, everyBlock},
+            {"a marker every block, 12 noisy bytes in the first block",
+                jpegWithNoisyIntervals(everyBlock, 0, 1, 12), false, belowTheFirstRow, everyBlock},
+            {"a marker every block, the first row noise", jpegWithNoisyIntervals(everyBlock, 0, blocksInARow),
+                false, belowTheFirstRow, everyBlock},
+            {"a marker every block, the fourth row noise",
+                jpegWithNoisyIntervals(everyBlock, 3 * blocksInARow, blocksInARow), false, 0, everyBlock},
+            {"a marker every block, noise between its markers", jpegWithNoisyIntervals(everyBlock, 0, all),
+                true},
+            {"a marker every block, noise from the first row", jpegWithNoiseFromTheStart(everyBlock), true},
+            {"a marker every row", everyRow, false, 0, everyRow},
+            {"a marker every row, 12 noisy bytes in the first row",
+                jpegWithNoisyIntervals(everyRow, 0, 1, 12), false, belowTheFirstRow, everyRow},
+            {"a marker every row, the first row noise", jpegWithNoisyIntervals(everyRow, 0, 1), false,
+                belowTheFirstRow, everyRow},
+            {"a marker every row, the fourth row noise", jpegWithNoisyIntervals(everyRow, 3, 1), false, 0,
+                everyRow},
+            {"a marker every row, noise between its markers", jpegWithNoisyIntervals(everyRow, 0, all), true},
+            {"a marker every row, noise from the first row", jpegWithNoiseFromTheStart(everyRow), true},
         };
         for (const Row& row : rows) {
             SCOPED_TRACE(QStringLiteral("%1 x %2, %3")
@@ -107,11 +137,12 @@ TEST(DamagedJpeg, RefusedExactlyWhenNoRowDecodes)
                              .arg(size.height())
                              .arg(row.name)
                              .toStdString());
-            // What is shown is the top of the photo as it is, the damage further down.
+            // What is shown is the photo as it is above the damage, or below a damaged first row.
+            const QImage original = row.original.isEmpty() ? soundPicture : QImage::fromData(row.original);
             if (!row.refused) {
                 const QImage shown = ImageSource(row.bytes).thumbnail(0, 400);
                 ASSERT_FALSE(shown.isNull());
-                EXPECT_LT(topDifference(shown, soundPicture, 4), 6);
+                EXPECT_LT(bandDifference(shown, original, row.soundFrom, 4), 6);
             }
 
             // Import.
@@ -136,7 +167,7 @@ TEST(DamagedJpeg, RefusedExactlyWhenNoRowDecodes)
             EXPECT_EQ(opened->pictureUndecodable(), row.refused);
             if (!row.refused) {
                 ASSERT_TRUE(opened->displaySource());
-                EXPECT_LT(topDifference(opened->displaySource()->pixels(), soundPicture, 2), 6);
+                EXPECT_LT(bandDifference(opened->displaySource()->pixels(), original, row.soundFrom, 2), 6);
             }
         }
     }

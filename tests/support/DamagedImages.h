@@ -8,8 +8,14 @@
 #include "support/ImageFixtures.h"
 
 #include <QtEndian>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <limits>
 #include <vector>
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
 
 namespace mosaro::damaged {
 
@@ -103,8 +109,8 @@ inline QByteArray jpegCutInHalf(QSize size = {320, 240})
     return jpeg.left(start + (end - start) / 2);
 }
 
-// A photograph-like picture: smooth gradients under fine noise, coded as a camera would code it.
-inline QByteArray photoJpeg(QSize size, quint32 seed = 1)
+// A photograph-like picture: smooth gradients under fine noise.
+inline QImage photo(QSize size, quint32 seed = 1)
 {
     QImage image(size, QImage::Format_RGB32);
     quint32 state = seed * 2654435761u + 1;
@@ -117,7 +123,52 @@ inline QByteArray photoJpeg(QSize size, quint32 seed = 1)
                 ((x + y) * 120 / (size.width() + size.height()) + n) & 255);
         }
     }
-    return fixtures::encode(image, "jpeg", 88);
+    return image;
+}
+
+// The photograph coded as a camera would code it.
+inline QByteArray photoJpeg(QSize size, quint32 seed = 1)
+{
+    return fixtures::encode(photo(size, seed), "jpeg", 88);
+}
+
+enum class RestartEvery { block, row };
+
+// The picture coded by libjpeg with a restart marker after every block (every MCU) or every row
+// of blocks, as cameras and many encoders write them; Qt's writer puts none in. Colour pictures
+// are coded with their colour at half resolution, so a block (MCU) covers 16 x 16 pixels; grey
+// ones 8 x 8.
+inline QByteArray jpegWithRestarts(const QImage& image, RestartEvery every)
+{
+    const bool grey = image.isGrayscale();
+    const QImage samples = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(samples.width());
+    info.image_height = JDIMENSION(samples.height());
+    info.input_components = grey ? 1 : 3;
+    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 88, TRUE);
+    if (every == RestartEvery::block)
+        info.restart_interval = 1;
+    else
+        info.restart_in_rows = 1;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto* line = const_cast<JSAMPLE*>(samples.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &line, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray jpeg(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
+    return jpeg;
 }
 
 // A place in a JPEG's first scan, `fraction` of the way through its coded data, where a byte
@@ -167,6 +218,42 @@ inline QByteArray jpegWithNoiseFromTheStart(const QByteArray& jpeg)
 {
     const auto [start, end] = jpegScan(jpeg);
     return jpeg.left(start) + fixtures::noise(end - start, 7) + jpeg.mid(end);
+}
+
+// The coded data of each restart interval of a JPEG's first scan, as [start, end): from the scan
+// header to the first restart marker, between markers, and from the last one to the end.
+inline std::vector<std::pair<qsizetype, qsizetype>> jpegIntervals(const QByteArray& jpeg)
+{
+    const auto [start, end] = jpegScan(jpeg);
+    std::vector<std::pair<qsizetype, qsizetype>> intervals;
+    qsizetype from = start;
+    for (qsizetype at = start; at + 1 < end; ++at) {
+        if (quint8(jpeg[at]) != 0xFF)
+            continue;
+        const auto next = quint8(jpeg[at + 1]);
+        if (next >= 0xD0 && next <= 0xD7) {
+            intervals.push_back({from, at});
+            from = at + 2;
+        }
+        ++at; // the stuffed zero, or the marker's number
+    }
+    intervals.push_back({from, end});
+    return intervals;
+}
+
+// The JPEG with the first `bytes` bytes of the data of `count` restart intervals from `first` on
+// overwritten by noise without markers; the markers stay where they are.
+inline QByteArray jpegWithNoisyIntervals(const QByteArray& jpeg, size_t first, size_t count,
+    qsizetype bytes = std::numeric_limits<qsizetype>::max())
+{
+    QByteArray out = jpeg;
+    const auto intervals = jpegIntervals(jpeg);
+    for (size_t i = first; i < std::min(intervals.size(), first + count); ++i) {
+        const auto [from, to] = intervals[i];
+        const qsizetype length = std::min(to - from, bytes);
+        out.replace(from, length, noiseWithoutMarkers(length, quint32(i) + 11));
+    }
+    return out;
 }
 
 // The byte ranges of the LZW data of every frame of a GIF: after each image descriptor's code
