@@ -155,6 +155,7 @@ void BoardController::land(PendingImport import)
     int loaded = 0;
     QStringList undecodable;
     QStringList unreadable;
+    std::vector<ImageImport::RefusedFile> refused;
     std::vector<BoardItemPtr> added;
     // A step only once something came in: an import that adds nothing keeps the redo list.
     m_document.edit([&] {
@@ -164,8 +165,10 @@ void BoardController::land(PendingImport import)
             if (addImage(files[size_t(i)], paths[i], center + QPointF(offset, offset))) {
                 ++loaded;
                 offset += ImageImport::cascadeStep;
+            } else if (const ImageImport::FileRead& file = files[size_t(i)]; !file.reason.isEmpty()) {
+                refused.push_back({paths[i], file.reason});
             } else {
-                (files[size_t(i)].failure == ImageCodec::LoadFailure::undecodable ? undecodable : unreadable)
+                (file.failure == ImageCodec::LoadFailure::undecodable ? undecodable : unreadable)
                     .append(paths[i]);
             }
         }
@@ -187,11 +190,11 @@ void BoardController::land(PendingImport import)
         revealInFocus(added);
         toast(ImageImport::loadedMessage(loaded));
     }
-    if (const qsizetype failures = undecodable.size() + unreadable.size();
+    if (const qsizetype failures = undecodable.size() + unreadable.size() + qsizetype(refused.size());
         failures > 0 && import.notifyFailures) {
         toast(ImageImport::failureMessage(int(failures)));
         // The count goes with the toast; which files, and why, stay up long enough to be read.
-        showNotice(ImageImport::failureNotice(undecodable, unreadable));
+        showNotice(ImageImport::failureNotice(undecodable, unreadable, refused));
     }
     if (loaded == 0 && !import.otherwise.empty())
         add(import.otherwise);
