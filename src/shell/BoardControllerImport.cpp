@@ -7,11 +7,14 @@
 #include "canvas/BoardViewGeometry.h"
 #include "platform/CheckMode.h"
 #include "platform/NestedEventLoop.h"
+#include "platform/ProgressWait.h"
 #include "shell/ImageImport.h"
+#include "shell/MosaroWindow.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 
 namespace mosaro {
 
@@ -136,6 +139,41 @@ void BoardController::cancelImports()
 {
     m_imports.clear();
     m_importProgressTimer.stop();
+}
+
+bool BoardController::bringInImports()
+{
+    if (m_imports.empty())
+        return true;
+    ProgressWait wait;
+    wait.title = QStringLiteral("Saving");
+    wait.finished = [this] {
+        return std::all_of(m_imports.begin(), m_imports.end(),
+            [](const PendingImport& import) { return import.reading->isRead(); });
+    };
+    wait.progress = [this] {
+        ProgressWait::Progress progress;
+        for (const PendingImport& import : m_imports) {
+            progress.done += import.reading->readCount();
+            progress.total += int(import.reading->paths().size());
+        }
+        progress.text = ImageImport::readingMessage(progress.done, progress.total);
+        return progress;
+    };
+    // The window is being saved: nothing else opens, saves or closes it meanwhile.
+    m_savingDocument = true;
+    const bool read = wait.run(m_window.get());
+    m_savingDocument = false;
+    if (!read)
+        return false;
+    // In now, whatever else is under way: the board is saved and goes next.
+    while (!m_imports.empty()) {
+        PendingImport import = std::move(m_imports.front());
+        m_imports.pop_front();
+        land(std::move(import));
+    }
+    m_importProgressTimer.stop();
+    return true;
 }
 
 void BoardController::land(PendingImport import)
