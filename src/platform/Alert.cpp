@@ -22,6 +22,12 @@ std::function<int(const Alert&)>& testAnswer()
     static std::function<int(const Alert&)> answer;
     return answer;
 }
+
+std::function<int(const Alert&)>& unansweredAnswer()
+{
+    static std::function<int(const Alert&)> answer;
+    return answer;
+}
 } // namespace
 
 QStringList Alert::buttonTitles() const
@@ -49,6 +55,8 @@ int Alert::run(QWidget* parent) const
         return testAnswer()(*this);
     if (CheckMode::isActive())
         return firstButton + defaultIndex;
+    if (unansweredAnswer())
+        return unansweredAnswer()(*this);
 
     QMessageBox box(parent);
     box.setIcon(style == Style::informational ? QMessageBox::Information
@@ -95,6 +103,16 @@ void Alert::clearLastMessageForTesting()
 void Alert::setAnswerForTesting(std::function<int(const Alert&)> answer)
 {
     testAnswer() = std::move(answer);
+}
+
+void Alert::setUnansweredForTesting(std::function<int(const Alert&)> answer)
+{
+    unansweredAnswer() = std::move(answer);
+}
+
+std::function<int(const Alert&)> Alert::unansweredForTesting()
+{
+    return unansweredAnswer();
 }
 
 } // namespace mosaro

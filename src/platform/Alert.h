@@ -39,6 +39,11 @@ struct Alert
     static void clearLastMessageForTesting();
     // Answers every alert with this function's response (a button's) until it is cleared.
     static void setAnswerForTesting(std::function<int(const Alert&)> answer);
+    // Answers, when set, the alerts that would be shown because no answer above is set: the test
+    // programs fail the test there, as no one is at the screen to press a button. Unset, such an
+    // alert is shown, for a test that presses its buttons itself.
+    static void setUnansweredForTesting(std::function<int(const Alert&)> answer);
+    static std::function<int(const Alert&)> unansweredForTesting();
 };
 
 } // namespace mosaro

@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace mosaro::UsableFileName {
 
@@ -46,6 +48,27 @@ std::optional<FileFailure> check(const QString& path)
         folder = QDir(folder).filePath(name);
     }
     return std::nullopt;
+}
+
+QStringList unusableFiles(const QString& folder)
+{
+    QStringList paths;
+    const QByteArray native = QFile::encodeName(folder);
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(native.constData()), ::closedir);
+    if (!listing)
+        return paths;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const QByteArray bytes(entry->d_name);
+        if (bytes.startsWith('.'))
+            continue;
+        const QString read = QFile::decodeName(bytes);
+        if (QFile::encodeName(read) == bytes)
+            continue;
+        struct stat info;
+        if (::fstatat(::dirfd(listing.get()), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode))
+            paths.append(QDir(folder).filePath(read));
+    }
+    return paths;
 }
 
 } // namespace mosaro::UsableFileName

@@ -3,6 +3,7 @@
 #include "platform/FileFailure.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace mosaro {
@@ -17,6 +18,10 @@ namespace UsableFileName {
 // valid UTF-8. Nothing for every other path, existing or not; only a path holding U+FFFD costs
 // more than a scan of its text.
 std::optional<FileFailure> check(const QString& path);
+
+// The files directly inside a folder whose names are not valid UTF-8, as their paths read here,
+// hidden ones left out. Qt's own listings leave such names out altogether.
+QStringList unusableFiles(const QString& folder);
 
 } // namespace UsableFileName
 } // namespace mosaro

@@ -129,15 +129,18 @@ bool AppDelegate::applicationShouldTerminate()
     // before must then keep asking when they close.
     for (size_t i = 0; i < m_controllers.size(); ++i) {
         BoardController* controller = m_controllers[i].get();
-        if (!controller->document().isDirty())
+        if (!controller->hasUnsavedChanges())
             continue;
         controller->window()->makeKeyAndOrderFront();
         if (!controller->confirmClose(/*keepMarkOnDiscard=*/true))
             return false;
     }
-    for (const auto& controller : m_controllers)
+    // Imports that were not saved end with the rest, so none comes in behind the answers.
+    for (const auto& controller : m_controllers) {
+        controller->cancelImports();
         if (controller->document().isDirty())
             controller->document().setDirty(false);
+    }
     return true;
 }
 

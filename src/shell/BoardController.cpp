@@ -652,7 +652,7 @@ bool BoardController::windowShouldClose()
     // The window stays while its document is read or written.
     if (busyWithDocument())
         return false;
-    return !m_document.isDirty() || confirmClose();
+    return !hasUnsavedChanges() || confirmClose();
 }
 
 void BoardController::windowWillClose()

@@ -287,6 +287,11 @@ public:
     void finishImports();
     // Whether files of an import are still being read or waiting to come in.
     bool importPending() const { return !m_imports.empty(); }
+    // What the unsaved-changes question asks about: edits not saved, and imports not yet in.
+    bool hasUnsavedChanges() const { return m_document.isDirty() || importPending(); }
+    // Ends every import of this window; the files not yet in never come: the board they were for
+    // is gone, or the person chose not to keep them.
+    void cancelImports();
     // Every load waits as the check modes' do, for tests written for imports that are in when the
     // call returns.
     static inline bool importsWaitedForTesting = false;
@@ -453,6 +458,8 @@ private:
 
     // Asks before a file that a panel did not ask about is replaced; true to replace it.
     bool confirmReplacing(const QString& path);
+    // save(as), and with `withImports` the imports under way too, once the file is chosen.
+    bool saveBoard(bool as, bool withImports);
     void buildViews();
     PassthroughLabel* makeOverlayLabel(double size, double alpha);
     void pointerTick();
@@ -551,8 +558,9 @@ private:
     void landImports();
     bool importsCanLand() const;
     void land(PendingImport import);
-    // The board the imports were for is gone (closed, or another opened in its place).
-    void cancelImports();
+    // For a save that must hold every import: waits until all are read, saying how far in a box
+    // over the window whose Cancel ends the wait, and brings them in. False when cancelled.
+    bool bringInImports();
 
     // ---- Notes ----
     std::optional<QPointF> m_pointerScreenLocationForTesting;

@@ -138,14 +138,14 @@ Result<OpenedDocument> readSceneDocument(const QString& path)
 
 bool BoardController::confirmDiscard(bool keepMarkOnDiscard)
 {
-    // Nothing replaces or closes the board while a document or an import is being read into it,
-    // or while it is written.
+    // Nothing replaces or closes the board while a document is being read into it, or while it
+    // is written.
     if (busyWithDocument())
         return false;
-    // An open note edit counts as an edit of the board.
+    // An open note edit counts as an edit of the board, and so do pictures still being imported.
     if (m_board)
         m_board->commitNoteEditing();
-    if (!m_document.isDirty())
+    if (!hasUnsavedChanges())
         return true;
     Alert question;
     question.style = Alert::Style::plain;
@@ -153,13 +153,16 @@ bool BoardController::confirmDiscard(bool keepMarkOnDiscard)
     question.informativeText = QStringLiteral("Your changes will be lost if you don't save them.");
     question.buttons = {QStringLiteral("Save"), QStringLiteral("Don't Save"), QStringLiteral("Cancel")};
     question.defaultButton = 0;
+    // Imports go on being read while the question is up; they come in only once it is answered.
     switch (runAlertCenteredOverBoard(question)) {
     case answerSave:
-        save(false);
-        return !m_document.isDirty();
+        return saveBoard(false, /*withImports=*/true) && !hasUnsavedChanges();
     case answerDontSave:
-        if (!keepMarkOnDiscard)
+        // Kept as the mark is: the caller ends them once the board is really dropped.
+        if (!keepMarkOnDiscard) {
             m_document.setDirty(false);
+            cancelImports();
+        }
         return true;
     default:
         return false;
@@ -178,6 +181,12 @@ int BoardController::runAlertCenteredOverBoard(const Alert& alert)
 }
 
 bool BoardController::save(bool as)
+{
+    // The board as it is: imports under way come in after it, as edits of their own.
+    return saveBoard(as, false);
+}
+
+bool BoardController::saveBoard(bool as, bool withImports)
 {
     // One save at a time, and none while a document is being read.
     if (busyWithDocument())
@@ -212,6 +221,8 @@ bool BoardController::save(bool as)
         }
     }
 
+    if (withImports && !bringInImports())
+        return false;
     // The board as it is now is what gets written, however it changes while a large save runs.
     DocumentToSave toSave = m_document.toSave(int64_t(m_mode));
     const quint64 editsBefore = m_document.editCount();

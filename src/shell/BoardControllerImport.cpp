@@ -7,11 +7,14 @@
 #include "canvas/BoardViewGeometry.h"
 #include "platform/CheckMode.h"
 #include "platform/NestedEventLoop.h"
+#include "platform/ProgressWait.h"
 #include "shell/ImageImport.h"
+#include "shell/MosaroWindow.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 
 namespace mosaro {
 
@@ -138,6 +141,41 @@ void BoardController::cancelImports()
     m_importProgressTimer.stop();
 }
 
+bool BoardController::bringInImports()
+{
+    if (m_imports.empty())
+        return true;
+    ProgressWait wait;
+    wait.title = QStringLiteral("Saving");
+    wait.finished = [this] {
+        return std::all_of(m_imports.begin(), m_imports.end(),
+            [](const PendingImport& import) { return import.reading->isRead(); });
+    };
+    wait.progress = [this] {
+        ProgressWait::Progress progress;
+        for (const PendingImport& import : m_imports) {
+            progress.done += import.reading->readCount();
+            progress.total += int(import.reading->paths().size());
+        }
+        progress.text = ImageImport::readingMessage(progress.done, progress.total);
+        return progress;
+    };
+    // The window is being saved: nothing else opens, saves or closes it meanwhile.
+    m_savingDocument = true;
+    const bool read = wait.run(m_window.get());
+    m_savingDocument = false;
+    if (!read)
+        return false;
+    // In now, whatever else is under way: the board is saved and goes next.
+    while (!m_imports.empty()) {
+        PendingImport import = std::move(m_imports.front());
+        m_imports.pop_front();
+        land(std::move(import));
+    }
+    m_importProgressTimer.stop();
+    return true;
+}
+
 void BoardController::land(PendingImport import)
 {
     if (m_boardLocked) {
@@ -155,6 +193,7 @@ void BoardController::land(PendingImport import)
     int loaded = 0;
     QStringList undecodable;
     QStringList unreadable;
+    std::vector<ImageImport::RefusedFile> refused;
     std::vector<BoardItemPtr> added;
     // A step only once something came in: an import that adds nothing keeps the redo list.
     m_document.edit([&] {
@@ -164,8 +203,10 @@ void BoardController::land(PendingImport import)
             if (addImage(files[size_t(i)], paths[i], center + QPointF(offset, offset))) {
                 ++loaded;
                 offset += ImageImport::cascadeStep;
+            } else if (const ImageImport::FileRead& file = files[size_t(i)]; !file.reason.isEmpty()) {
+                refused.push_back({paths[i], file.reason});
             } else {
-                (files[size_t(i)].failure == ImageCodec::LoadFailure::undecodable ? undecodable : unreadable)
+                (file.failure == ImageCodec::LoadFailure::undecodable ? undecodable : unreadable)
                     .append(paths[i]);
             }
         }
@@ -187,11 +228,11 @@ void BoardController::land(PendingImport import)
         revealInFocus(added);
         toast(ImageImport::loadedMessage(loaded));
     }
-    if (const qsizetype failures = undecodable.size() + unreadable.size();
+    if (const qsizetype failures = undecodable.size() + unreadable.size() + qsizetype(refused.size());
         failures > 0 && import.notifyFailures) {
         toast(ImageImport::failureMessage(int(failures)));
         // The count goes with the toast; which files, and why, stay up long enough to be read.
-        showNotice(ImageImport::failureNotice(undecodable, unreadable));
+        showNotice(ImageImport::failureNotice(undecodable, unreadable, refused));
     }
     if (loaded == 0 && !import.otherwise.empty())
         add(import.otherwise);

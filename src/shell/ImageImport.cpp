@@ -2,6 +2,7 @@
 
 #include "platform/ImageSource.h"
 #include "platform/TypeIdentifiers.h"
+#include "platform/UsableFileName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,6 +63,11 @@ QStringList imagePaths(const QList<QUrl>& urls)
             for (const QFileInfo& entry : entries)
                 if (isImagePath(entry.fileName()))
                     paths.append(entry.filePath());
+            // Pictures whose names are not valid UTF-8 are not listed above; the reading says why
+            // they cannot be brought in.
+            for (const QString& unusable : UsableFileName::unusableFiles(path))
+                if (isImagePath(unusable))
+                    paths.append(unusable);
         } else if (isImagePath(path)) {
             paths.append(path);
         }
@@ -84,6 +90,11 @@ FileRead readFile(const QString& path)
     if (const auto& standIn = standInReader())
         return standIn(path);
     FileRead file;
+    // The reader refuses such a name too, but only this says what the person can do about it.
+    if (std::optional<FileFailure> unusable = UsableFileName::check(path)) {
+        file.reason = std::move(unusable->reason);
+        return file;
+    }
     file.loaded = ImageCodec::loadAnimated(path, &file.failure);
     return file;
 }
@@ -167,13 +178,27 @@ QString namesOf(const QStringList& paths)
 
 } // namespace
 
-QString failureNotice(const QStringList& undecodable, const QStringList& unreadable)
+QString failureNotice(
+    const QStringList& undecodable, const QStringList& unreadable, const std::vector<RefusedFile>& refused)
 {
     QStringList parts;
     if (!undecodable.isEmpty())
         parts.append(namesOf(undecodable) + QStringLiteral(" cannot be decoded"));
     if (!unreadable.isEmpty())
         parts.append(namesOf(unreadable) + QStringLiteral(" cannot be read"));
+    // Files refused for one reason (the pictures of one folder whose name is not valid UTF-8)
+    // are named together, with the reason once.
+    QStringList reasons;
+    for (const RefusedFile& file : refused)
+        if (!reasons.contains(file.reason))
+            reasons.append(file.reason);
+    for (const QString& reason : reasons) {
+        QStringList paths;
+        for (const RefusedFile& file : refused)
+            if (file.reason == reason)
+                paths.append(file.path);
+        parts.append(namesOf(paths) + QStringLiteral(" cannot be read. ") + reason);
+    }
     return parts.join(QStringLiteral("  \u00B7  "));
 }
 

@@ -38,11 +38,13 @@ std::optional<QUrl> firstSceneDocument(const QList<QUrl>& urls);
 // missing image counts as a failure. URLs that are not local files give nothing.
 QStringList imagePaths(const QList<QUrl>& urls);
 
-// One file of an import as read: its picture, or why there is none.
+// One file of an import as read: its picture, or why there is none. A file refused for a reason
+// the failure alone does not tell (a name that is not valid UTF-8) has it in its own words.
 struct FileRead
 {
     std::optional<ImageCodec::LoadedImage> loaded;
     ImageCodec::LoadFailure failure = ImageCodec::LoadFailure::unreadable;
+    QString reason;
 };
 
 // Reads one file of an import: its bytes, header and animation, its data checked to decode
@@ -68,10 +70,18 @@ QString failureMessage(int count);
 
 // Files named in a notice before the rest are only counted.
 constexpr int namedFailureLimit = 3;
+// A file of an import refused for a reason of its own, and that reason.
+struct RefusedFile
+{
+    QString path;
+    QString reason;
+};
 // The notice that names the files an import could not open, by why: "broken.png cannot be
-// decoded", "a.png, b.jpg, c.gif and 2 more cannot be read", both joined when both happened.
-// Empty when there are none.
-QString failureNotice(const QStringList& undecodable, const QStringList& unreadable);
+// decoded", "a.png, b.jpg, c.gif and 2 more cannot be read", and for each reason of refused files
+// "caf�.png cannot be read. The name “caf�.png” is not valid UTF-8, …", all joined when
+// several happened. Empty when there are none.
+QString failureNotice(const QStringList& undecodable, const QStringList& unreadable,
+    const std::vector<RefusedFile>& refused = {});
 
 } // namespace ImageImport
 } // namespace mosaro

@@ -1,5 +1,6 @@
 #include "platform/Alert.h"
 #include "platform/CheckMode.h"
+#include "support/ShownAlerts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -7,6 +8,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWidget>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using namespace mosaro;
@@ -16,6 +19,7 @@ using namespace mosaro;
 TEST(Alert, ShowsItsTextsAsPlainText)
 {
     ASSERT_FALSE(CheckMode::isActive());
+    const fixtures::ShownAlerts shown;
     Alert alert;
     alert.message = QStringLiteral("<b>Mosaro 9 is available</b>");
     alert.informativeText = QStringLiteral("<a href='file:///etc'>notes</a>");
@@ -46,6 +50,7 @@ TEST(Alert, ShowsItsTextsAsPlainText)
 TEST(Alert, EscapeDismissesAndReturnTakesTheDefault)
 {
     ASSERT_FALSE(CheckMode::isActive());
+    const fixtures::ShownAlerts shown;
     struct Case
     {
         const char* name;
@@ -87,5 +92,37 @@ TEST(Alert, EscapeDismissesAndReturnTakesTheDefault)
                 << c.name << (key == Qt::Key_Escape ? " Escape" : " Return");
             EXPECT_TRUE(shown) << c.name;
         }
+    }
+}
+
+// A modal alert that no test answers would wait for a person who is not there: it fails the test
+// that met it, naming it, and is dismissed without being shown, so the test goes on and ends.
+TEST(Alert, OneThatNoTestAnswersFailsTheTestAndIsDismissed)
+{
+    ASSERT_FALSE(CheckMode::isActive());
+    // A box that comes up all the same is recorded and closed, so a fault here fails, not hangs.
+    bool shown = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            shown = true;
+            box->close();
+        }
+    });
+    watch.start();
+    QWidget window;
+    window.show();
+    for (QWidget* parent : {static_cast<QWidget*>(nullptr), &window}) {
+        SCOPED_TRACE(parent ? "over a window" : "on its own");
+        Alert alert;
+        alert.message = QStringLiteral("Could not open scene");
+        alert.informativeText = QStringLiteral("The file is damaged.");
+        alert.buttons = {QStringLiteral("Try Again"), QStringLiteral("Cancel")};
+        int answer = 0;
+        EXPECT_NONFATAL_FAILURE(
+            answer = alert.run(parent), "\"Could not open scene\" (The file is damaged.)");
+        EXPECT_EQ(answer, Alert::firstButton + 1) << "answered as Escape would";
+        EXPECT_FALSE(shown);
     }
 }

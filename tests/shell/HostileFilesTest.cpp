@@ -8,6 +8,7 @@
 #include "shell/PassthroughLabel.h"
 #include "support/DamagedImages.h"
 #include "support/ImageFixtures.h"
+#include "support/RawFileNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,6 +159,42 @@ TEST_F(HostileFilesTest, PicturesWhoseDataDoesNotDecodeAreNotImportedAndAreNamed
     EXPECT_EQ(c->noticeLabelForTesting()->text(),
         QStringLiteral(
             "1.png, 2.png, 3.png and 2 more cannot be decoded  \u00B7  missing.png cannot be read"));
+}
+
+// A picture whose name, or whose folder's name, is not valid UTF-8 cannot be read by the name it
+// is known by here; the notice says which name, and what to do about it. Pictures refused for the
+// same name are named together.
+TEST_F(HostileFilesTest, APictureNamedInAnotherEncodingIsNamedWithTheReason)
+{
+    const QByteArray picture = fixtures::encode(fixtures::solid({8, 6}, Qt::red), "png");
+    const QString good = write("good.png", picture);
+    ASSERT_TRUE(fixtures::makeRaw(dir.path(), "caf\xe9.png", picture));
+    ASSERT_TRUE(fixtures::makeRawFolder(dir.path(), "d\xff"));
+    ASSERT_TRUE(fixtures::makeRaw(dir.path(), "d\xff/a.png", picture));
+    ASSERT_TRUE(fixtures::makeRaw(dir.path(), "d\xff/b.png", picture));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("listed"));
+    ASSERT_TRUE(fixtures::makeRaw(path("listed"), "\xe9t\xe9.png", picture));
+    // As the command line and the file panels hand such names over.
+    const QString bad(QChar::ReplacementCharacter);
+    const QList<QUrl> urls{QUrl::fromLocalFile(good), QUrl::fromLocalFile(path("caf" + bad + ".png")),
+        QUrl::fromLocalFile(path("d" + bad + "/a.png")), QUrl::fromLocalFile(path("d" + bad + "/b.png")),
+        QUrl::fromLocalFile(path("listed"))};
+
+    auto c = window();
+    c->load(urls, true);
+    ASSERT_EQ(c->scene()->items.size(), 1u);
+    EXPECT_EQ(c->scene()->items.front()->name(), QStringLiteral("good.png"));
+    EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Could not open 4 files"));
+    const QString reason = QStringLiteral(" cannot be read. The name “%1” is not valid UTF-8, so Mosaro "
+                                          "cannot use it. Rename it and try again.");
+    EXPECT_EQ(c->noticeLabelForTesting()->text(),
+        "caf" + bad + ".png" + reason.arg("caf" + bad + ".png") + QStringLiteral("  \u00B7  ")
+            + "a.png and b.png" + reason.arg("d" + bad) + QStringLiteral("  \u00B7  ") + bad + "t" + bad
+            + ".png" + reason.arg(bad + "t" + bad + ".png"));
+    // The folder cannot go while it holds names that Qt cannot remove.
+    for (const char* name : {"d\xff/a.png", "d\xff/b.png", "listed/\xe9t\xe9.png"})
+        ::unlink(fixtures::rawPath(dir.path(), name).constData());
+    fixtures::removeRawEntries(dir.path());
 }
 
 TEST_F(HostileFilesTest, ARefusedBoardSaysWhatIsWrongAndKeepsTheCurrentBoard)

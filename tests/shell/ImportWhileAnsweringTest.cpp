@@ -1,4 +1,5 @@
 #include "board/Scene.h"
+#include "board/SceneDocumentCoding.h"
 #include "canvas/BoardView.h"
 #include "platform/Alert.h"
 #include "platform/DecodingQueue.h"
@@ -10,13 +11,17 @@
 #include "shell/MosaroWindow.h"
 #include "support/ImageFixtures.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -220,10 +225,14 @@ TEST_F(ImportWhileAnswering, WhatHappensMeanwhileKeepsTheImportOneStepOrEndsIt)
     }
 }
 
+// Closing with "Don't Save" ends the import: nothing of it comes into any window.
 TEST_F(ImportWhileAnswering, AWindowClosedOrTheProgramQuittingWhileFilesAreReadTakesNothing)
 {
+    int asked = 0;
+    Alert::setAnswerForTesting([&](const Alert&) { return ++asked, Alert::firstButton + 1; });
     for (const bool last : {false, true}) {
         SCOPED_TRACE(last ? "the last window: the program quits" : "one window of two");
+        asked = 0;
         SlowFiles slow;
         AppDelegate delegate;
         delegate.applicationDidFinishLaunching({QStringLiteral("mosaro")});
@@ -232,6 +241,7 @@ TEST_F(ImportWhileAnswering, AWindowClosedOrTheProgramQuittingWhileFilesAreReadT
         QPointer<BoardController> watched(importing);
         importing->window()->performClose();
         QCoreApplication::processEvents();
+        EXPECT_EQ(asked, 1) << "the import under way is a change not saved";
         EXPECT_TRUE(watched.isNull());
         EXPECT_EQ(delegate.isTerminating(), last);
         slow.release();
@@ -256,4 +266,144 @@ TEST_F(ImportWhileAnswering, ASlowImportSaysHowManyPicturesAreRead)
     slow.release();
     c->finishImports();
     EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Loaded 3 images"));
+}
+
+// Quitting, closing the window or opening another board while an import is under way asks the
+// question, whether the board was edited or not. Save waits until every picture is read, saying
+// how far, and writes them with the board; Cancel in that wait, or on the question, keeps the
+// window and its board, and the import comes in; Don't Save ends the import.
+TEST_F(ImportWhileAnswering, LeavingABoardDuringAnImportAsksAndKeepsWhatWasChosen)
+{
+    const QString board = dir.filePath(QStringLiteral("board.mosaro"));
+    const QString otherBoard = dir.filePath(QStringLiteral("other.mosaro"));
+    {
+        auto other = window();
+        other->add({Image::fromPixels(fixtures::solid({9, 9}, Qt::green))});
+        ASSERT_FALSE(other->document().toSave(0).writeFile(otherBoard).has_value());
+    }
+    const QList<QUrl> pictures = photos(3);
+    const auto picturesIn = [](const std::vector<QString>& names) {
+        return std::count_if(
+            names.begin(), names.end(), [](const QString& name) { return name.startsWith("photo"); });
+    };
+
+    enum class Leave { quit, close, openAnother };
+    const std::pair<Leave, const char*> leaves[] = {{Leave::quit, "Ctrl+Q"},
+        {Leave::close, "closing the window"}, {Leave::openAnother, "opening another board"}};
+    struct Answer
+    {
+        const char* name;
+        int button;
+        // Escape on the box that says how far the reading has come.
+        bool cancelTheWait;
+        // The board is left: the program quits, the window closes or the other board opens.
+        bool leaves;
+        bool savedWithPictures;
+        // The pictures come onto this board, when it is still there.
+        bool picturesComeIn;
+    };
+    const Answer answers[] = {
+        {"Save", Alert::firstButton, false, true, true, true},
+        {"Save, then Cancel in the wait", Alert::firstButton, true, false, false, true},
+        {"Don't Save", Alert::firstButton + 1, false, true, false, false},
+        {"Cancel", Alert::firstButton + 2, false, false, false, true},
+    };
+    for (const auto& [leave, leaveName] : leaves)
+        for (const bool edited : {false, true})
+            for (const Answer& answer : answers) {
+                SCOPED_TRACE(std::string(leaveName) + (edited ? ", edited board, " : ", unedited board, ")
+                    + answer.name);
+                QFile::remove(board);
+                {
+                    auto saved = window();
+                    ASSERT_FALSE(saved->document().toSave(0).writeFile(board).has_value());
+                }
+                SlowFiles slow;
+                AppDelegate delegate;
+                delegate.applicationDidFinishLaunching({QStringLiteral("mosaro")});
+                QPointer<BoardController> c = delegate.controllers().front().get();
+                ASSERT_TRUE(c->open(QUrl::fromLocalFile(board)));
+                if (edited) {
+                    c->scene()->selection.insert(c->scene()->items.front()->id());
+                    c->nudge(5, 0, false);
+                    c->endNudge();
+                }
+                ASSERT_EQ(c->document().isDirty(), edited);
+                ASSERT_TRUE(c->load(pictures, true));
+
+                int asked = 0;
+                Alert::setAnswerForTesting([&](const Alert& alert) {
+                    ++asked;
+                    EXPECT_EQ(alert.message, QStringLiteral("Save changes to this board?"));
+                    return answer.button;
+                });
+                // The wait's box: what it says, then the files let through or the wait cancelled.
+                QString waitSaid;
+                QTimer person;
+                person.setInterval(10);
+                QObject::connect(&person, &QTimer::timeout, [&] {
+                    for (QWidget* widget : QApplication::topLevelWidgets())
+                        if (auto* box = qobject_cast<QProgressDialog*>(widget); box && box->isVisible()) {
+                            person.stop();
+                            waitSaid = box->labelText();
+                            if (answer.cancelTheWait)
+                                QTest::keyClick(box, Qt::Key_Escape);
+                            else
+                                slow.release();
+                            return;
+                        }
+                });
+                person.start();
+
+                switch (leave) {
+                case Leave::quit:
+                    delegate.terminate();
+                    EXPECT_EQ(delegate.isTerminating(), answer.leaves);
+                    break;
+                case Leave::close:
+                    c->window()->performClose();
+                    break;
+                case Leave::openAnother:
+                    c->load({QUrl::fromLocalFile(otherBoard)}, true);
+                    break;
+                }
+                person.stop();
+                Alert::setAnswerForTesting([](const Alert&) { return Alert::firstButton + 2; });
+                slow.release();
+                DecodingQueue::shared().waitUntilIdle();
+                spin(300, [&] { return c && !c->importPending(); });
+                spin(50);
+
+                EXPECT_EQ(asked, 1);
+                if (answer.button == Alert::firstButton) {
+                    EXPECT_EQ(waitSaid, QStringLiteral("Reading 0 of 3 pictures\u2026"));
+                }
+                const Result<SceneDocument> file = SceneDocumentCoding::readFile(board);
+                ASSERT_TRUE(file);
+                std::vector<QString> savedNames;
+                for (const ItemDTO& item : file->items)
+                    savedNames.push_back(item.name);
+                EXPECT_EQ(savedNames.size(), answer.savedWithPictures ? 4u : 1u);
+                EXPECT_EQ(picturesIn(savedNames), answer.savedWithPictures ? 3 : 0);
+
+                if (leave == Leave::close && answer.leaves) {
+                    EXPECT_TRUE(c.isNull()) << "the window closed";
+                    continue;
+                }
+                ASSERT_TRUE(c);
+                EXPECT_FALSE(c->importPending());
+                std::vector<QString> names;
+                for (const BoardItemPtr& item : c->scene()->items)
+                    names.push_back(item->name());
+                if (leave == Leave::openAnother && answer.leaves) {
+                    EXPECT_EQ(c->document().fileURL(), QUrl::fromLocalFile(otherBoard));
+                    EXPECT_EQ(names.size(), 2u) << "the other board, and nothing of the import";
+                    continue;
+                }
+                EXPECT_EQ(c->document().fileURL(), QUrl::fromLocalFile(board));
+                EXPECT_EQ(picturesIn(names), answer.picturesComeIn ? 3 : 0);
+                EXPECT_EQ(names.size(), answer.picturesComeIn ? 4u : 1u);
+                // Saved, or quit without saving; a board that stays is edited by the import.
+                EXPECT_EQ(c->document().isDirty(), !answer.leaves);
+            }
 }

@@ -11,6 +11,7 @@
 #include "shell/BoardController.h"
 #include "shell/CommandMenus.h"
 #include "shell/MosaroWindow.h"
+#include "support/ShownAlerts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -146,6 +147,8 @@ protected:
         Workspace::setOpenerForTesting({});
         BoardController::installedVersionForTesting.reset();
     }
+
+    const fixtures::ShownAlerts shownAlerts;
 };
 
 } // namespace

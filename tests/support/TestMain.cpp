@@ -1,3 +1,4 @@
+#include "platform/Alert.h"
 #include "platform/DecodingQueue.h"
 
 #include <QApplication>
@@ -27,6 +28,14 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // No one is at the screen to answer an alert: one that a test neither answers nor presses
+    // itself (fixtures::ShownAlerts) fails that test and is dismissed, so the program goes on
+    // instead of waiting for ever.
+    mosaro::Alert::setUnansweredForTesting([](const mosaro::Alert& alert) {
+        ADD_FAILURE() << "an alert came up that the test does not answer: \"" << alert.message.toStdString()
+                      << "\" (" << alert.informativeText.toStdString() << ")";
+        return mosaro::Alert::firstButton + alert.dismissingButton();
+    });
     const int status = RUN_ALL_TESTS();
     // A test may leave a decode running (a cancelled one still finishes its work); it must end
     // before the application and Qt's image readers are torn down under it.
