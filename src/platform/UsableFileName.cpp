@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <cerrno>
 #include <dirent.h>
@@ -69,6 +70,28 @@ QStringList unusableFiles(const QString& folder)
             paths.append(QDir(folder).filePath(read));
     }
     return paths;
+}
+
+bool namesUnusableFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    if (!info.fileName().contains(QChar::ReplacementCharacter)
+        || folder.contains(QChar::ReplacementCharacter))
+        return false;
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(
+        ::opendir(QFile::encodeName(folder).constData()), ::closedir);
+    if (!listing)
+        return false;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const QByteArray bytes(entry->d_name);
+        const QString read = QFile::decodeName(bytes);
+        struct stat status;
+        if (read == info.fileName() && QFile::encodeName(read) != bytes
+            && ::fstatat(::dirfd(listing.get()), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode))
+            return true;
+    }
+    return false;
 }
 
 } // namespace mosaro::UsableFileName

@@ -23,5 +23,9 @@ std::optional<FileFailure> check(const QString& path);
 // hidden ones left out. Qt's own listings leave such names out altogether.
 QStringList unusableFiles(const QString& folder);
 
+// Whether the path, as it reads here, stands for a folder whose own name is not valid UTF-8 in a
+// folder whose path is.
+bool namesUnusableFolder(const QString& path);
+
 } // namespace UsableFileName
 } // namespace mosaro

@@ -68,7 +68,9 @@ QStringList imagePaths(const QList<QUrl>& urls)
             for (const QString& unusable : UsableFileName::unusableFiles(path))
                 if (isImagePath(unusable))
                     paths.append(unusable);
-        } else if (isImagePath(path)) {
+        } else if (isImagePath(path) || (!info.exists() && UsableFileName::namesUnusableFolder(path))) {
+            // A folder that cannot be listed for its name is named, with why, as its pictures
+            // would be.
             paths.append(path);
         }
     }

@@ -178,19 +178,19 @@ TEST_F(HostileFilesTest, APictureNamedInAnotherEncodingIsNamedWithTheReason)
     const QString bad(QChar::ReplacementCharacter);
     const QList<QUrl> urls{QUrl::fromLocalFile(good), QUrl::fromLocalFile(path("caf" + bad + ".png")),
         QUrl::fromLocalFile(path("d" + bad + "/a.png")), QUrl::fromLocalFile(path("d" + bad + "/b.png")),
-        QUrl::fromLocalFile(path("listed"))};
+        QUrl::fromLocalFile(path("listed")), QUrl::fromLocalFile(path("d" + bad))};
 
     auto c = window();
     c->load(urls, true);
     ASSERT_EQ(c->scene()->items.size(), 1u);
     EXPECT_EQ(c->scene()->items.front()->name(), QStringLiteral("good.png"));
-    EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Could not open 4 files"));
+    EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Could not open 5 files"));
     const QString reason = QStringLiteral(" cannot be read. The name “%1” is not valid UTF-8, so Mosaro "
                                           "cannot use it. Rename it and try again.");
     EXPECT_EQ(c->noticeLabelForTesting()->text(),
         "caf" + bad + ".png" + reason.arg("caf" + bad + ".png") + QStringLiteral("  \u00B7  ")
-            + "a.png and b.png" + reason.arg("d" + bad) + QStringLiteral("  \u00B7  ") + bad + "t" + bad
-            + ".png" + reason.arg(bad + "t" + bad + ".png"));
+            + "a.png, b.png and d" + bad + reason.arg("d" + bad) + QStringLiteral("  \u00B7  ") + bad + "t"
+            + bad + ".png" + reason.arg(bad + "t" + bad + ".png"));
     // The folder cannot go while it holds names that Qt cannot remove.
     for (const char* name : {"d\xff/a.png", "d\xff/b.png", "listed/\xe9t\xe9.png"})
         ::unlink(fixtures::rawPath(dir.path(), name).constData());
