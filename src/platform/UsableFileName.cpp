@@ -14,8 +14,9 @@ namespace mosaro::UsableFileName {
 
 namespace {
 
-// Whether the folder holds a name that is not valid UTF-8 and reads as `name`.
-bool holdsUnreadableNameReadAs(const QString& folder, const QString& name)
+// Whether the folder holds a name that is not valid UTF-8 and reads as `name`; with `folderOnly`,
+// the name of a folder.
+bool holdsUnreadableNameReadAs(const QString& folder, const QString& name, bool folderOnly = false)
 {
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(
         ::opendir(QFile::encodeName(folder).constData()), ::closedir);
@@ -24,7 +25,11 @@ bool holdsUnreadableNameReadAs(const QString& folder, const QString& name)
     while (const dirent* entry = ::readdir(listing.get())) {
         const QByteArray bytes(entry->d_name);
         const QString read = QFile::decodeName(bytes);
-        if (read == name && QFile::encodeName(read) != bytes)
+        if (read != name || QFile::encodeName(read) == bytes)
+            continue;
+        struct stat status;
+        if (!folderOnly
+            || (::fstatat(::dirfd(listing.get()), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode)))
             return true;
     }
     return false;
@@ -76,22 +81,9 @@ bool namesUnusableFolder(const QString& path)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
-    if (!info.fileName().contains(QChar::ReplacementCharacter)
-        || folder.contains(QChar::ReplacementCharacter))
-        return false;
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(
-        ::opendir(QFile::encodeName(folder).constData()), ::closedir);
-    if (!listing)
-        return false;
-    while (const dirent* entry = ::readdir(listing.get())) {
-        const QByteArray bytes(entry->d_name);
-        const QString read = QFile::decodeName(bytes);
-        struct stat status;
-        if (read == info.fileName() && QFile::encodeName(read) != bytes
-            && ::fstatat(::dirfd(listing.get()), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode))
-            return true;
-    }
-    return false;
+    return info.fileName().contains(QChar::ReplacementCharacter)
+        && !folder.contains(QChar::ReplacementCharacter)
+        && holdsUnreadableNameReadAs(folder, info.fileName(), /*folderOnly=*/true);
 }
 
 } // namespace mosaro::UsableFileName
