@@ -1,6 +1,7 @@
 // The main thread's cost of editing a long note in place, step by step: opening the editor on it
-// (as a double click does), Ctrl+End, one typed letter, and the commit, each with the events it
-// leaves behind handled (the repaint included). For a note of 2 000 000 characters without a
+// (as a double click does), Ctrl+End, one typed letter, and the commit; then, opened again at its
+// end, Shift+Ctrl+Home selecting all of it, Ctrl+C and Delete; each with the events it leaves
+// behind handled (the repaint included). For a note of 2 000 000 characters without a
 // break, one of 1 000 000 characters of words and one of 150 000 (edited whole), beside the same steps on a
 // 12 000-character prose note in the same run. Then what the editor's document costs Qt to lay out, for a run
 // without a break, a paragraph of words and a text of paragraphs of several lengths: the figures
@@ -16,6 +17,7 @@
 #include "support/SameRunTiming.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTextDocument>
@@ -49,7 +51,7 @@ QString unbroken(qsizetype size)
     return QString(u'a').repeated(size);
 }
 
-enum Step { open, toEnd, type, commit, stepCount };
+enum Step { open, toEnd, type, commit, selectToStart, copy, deleteSelection, stepCount };
 
 // Milliseconds the main thread spends on each step, its pending events included.
 struct StepTimes
@@ -101,6 +103,19 @@ StepTimes editOnce(const QString& text)
     timed(commit, [&] { canvas.commitNoteEditing(); });
     if (!note->text().endsWith(u'x') || note->text().size() != text.size() + 1)
         std::fprintf(stderr, "the letter did not land at the end of the note\n");
+
+    canvas.beginNoteEditing(note->id(), false, false);
+    editor = canvas.noteEditor() ? canvas.noteEditor()->textView() : nullptr;
+    if (!editor)
+        return times;
+    press(editor, Qt::Key_End, Qt::ControlModifier);
+    settle();
+    timed(selectToStart, [&] { press(editor, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier); });
+    timed(copy, [&] { press(editor, Qt::Key_C, Qt::ControlModifier); });
+    timed(deleteSelection, [&] { press(editor, Qt::Key_Delete, Qt::NoModifier); });
+    canvas.commitNoteEditing();
+    if (QGuiApplication::clipboard()->text().size() != text.size() + 1 || !note->text().isEmpty())
+        std::fprintf(stderr, "the selection did not reach the start of the note\n");
     return times;
 }
 
@@ -120,7 +135,8 @@ StepTimes medianTimes(const QString& text)
     return median;
 }
 
-const char* stepNames[stepCount] = {"open", "ctrl_end", "type", "commit"};
+const char* stepNames[stepCount]
+    = {"open", "ctrl_end", "type", "commit", "shift_ctrl_home", "copy", "delete"};
 
 void BM_EditLongNote(benchmark::State& state)
 {
