@@ -98,6 +98,13 @@ bool NoteTextView::selectionBeyondShown() const
     return from < to && (from < m_window.start() || to > m_window.end());
 }
 
+qsizetype NoteTextView::outsideAnchorShownAt() const
+{
+    if (m_anchor >= m_window.start() && m_anchor <= m_window.end())
+        return -1;
+    return std::clamp(m_anchor, m_window.start(), m_window.end()) - m_window.start();
+}
+
 bool NoteTextView::splitsPair(qsizetype position) const
 {
     const QString& text = noteText();
@@ -197,7 +204,6 @@ void NoteTextView::documentChanged(int position, int removed, int added)
         }
     }
     m_wholeSelected = false;
-    m_shownAnchor = -1;
     m_textBytes += NoteStyle::utf8Size(edit.inserted) - NoteStyle::utf8Size(edit.removed);
     const qsizetype caret = edit.position + edit.inserted.size();
     const bool inPlace = m_window.replace(edit.position, edit.removed.size(), edit.inserted, caret);
@@ -240,7 +246,8 @@ void NoteTextView::selectionMoved()
     // A selection the document extends from where it shows an anchor outside the shown part
     // keeps that anchor.
     qsizetype anchor = shownAnchor;
-    if (m_shownAnchor >= 0 && cursor.anchor() == m_shownAnchor && (cursor.hasSelection() || m_extending))
+    const qsizetype outsideAnchor = outsideAnchorShownAt();
+    if (outsideAnchor >= 0 && cursor.anchor() == outsideAnchor && (cursor.hasSelection() || m_extending))
         anchor = m_anchor;
     else if (!cursor.hasSelection())
         anchor = caret;
@@ -250,8 +257,6 @@ void NoteTextView::selectionMoved()
         select(anchor, caret);
         return;
     }
-    if (anchor == shownAnchor)
-        m_shownAnchor = -1;
     m_anchor = anchor;
     m_caret = caret;
 }
@@ -270,7 +275,6 @@ void NoteTextView::select(qsizetype anchor, qsizetype caret)
     // The note keeps the whole selection; the document shows the part of it that it holds.
     m_anchor = anchor;
     m_caret = shownCaret;
-    m_shownAnchor = shownAnchor != anchor ? shownAnchor - start : -1;
     ensureCursorVisible();
 }
 
@@ -406,8 +410,6 @@ void NoteTextView::selectWholeNote()
     m_showing = false;
     m_anchor = 0;
     m_caret = noteText().size();
-    // Shift with a key then changes the selection from the note's start.
-    m_shownAnchor = m_window.start() > 0 ? 0 : -1;
 }
 
 void NoteTextView::insertText(const QString& text, bool wholeNote)

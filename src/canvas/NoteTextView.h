@@ -108,6 +108,9 @@ private:
     bool selectionBeyondShown() const;
     // Puts `text` in place of the whole selection, as one step of undo.
     void replaceSelection(const QString& text, bool typing);
+    // Where the document shows an anchor that lies outside the shown part (at the edge nearest
+    // it), or -1. A selection the document extends from there keeps the note's anchor.
+    qsizetype outsideAnchorShownAt() const;
     // Whether a position of the note lies between the CR and the LF of a pair.
     bool splitsPair(qsizetype position) const;
     // Changes the note and shows the change, then selects anchor … caret (positions in the note).
@@ -139,9 +142,6 @@ private:
     qsizetype m_anchor = 0;
     qsizetype m_caret = 0;
     bool m_wholeSelected = false;
-    // Where the document shows an anchor that lies outside the shown part (at the edge nearest
-    // it), or -1. A selection the document extends from there keeps the note's anchor.
-    qsizetype m_shownAnchor = -1;
     // Set while a key or press that extends the selection (Shift) is handled.
     bool m_extending = false;
     // Set while a key that steps forward by a character or a word is handled.
