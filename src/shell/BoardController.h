@@ -558,6 +558,10 @@ private:
     void landImports();
     bool importsCanLand() const;
     void land(PendingImport import);
+    // Adds pictures without a file, lock or not: an import's own fallback asked for before a lock.
+    void place(const std::vector<ImageRef>& images);
+    // Makes what an import added the selection, where the board lets anything be selected.
+    void selectAdded(const std::vector<BoardItemPtr>& added);
     // For a save that must hold every import: waits until all are read, saying how far in a box
     // over the window whose Cancel ends the wait, and brings them in. False when cancelled.
     bool bringInImports();

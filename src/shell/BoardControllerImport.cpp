@@ -178,10 +178,9 @@ bool BoardController::bringInImports()
 
 void BoardController::land(PendingImport import)
 {
-    if (m_boardLocked) {
-        toast(QStringLiteral("Board is locked"));
-        return;
-    }
+    // The pictures were asked for before any lock that came while they were read (an import on a
+    // locked board is refused as it is asked for): had the reading been instant, they would be on
+    // the board already, so they come in. A locked board selects nothing.
     const QStringList& paths = import.reading->paths();
     const std::vector<ImageImport::FileRead>& files = import.reading->files();
 
@@ -217,9 +216,7 @@ void BoardController::land(PendingImport import)
             fit(*block);
         if (loaded == 0)
             return false;
-        scene.selection.clear();
-        for (const BoardItemPtr& item : added)
-            scene.selection.insert(item->id());
+        selectAdded(added);
         return true;
     });
 
@@ -235,7 +232,16 @@ void BoardController::land(PendingImport import)
         showNotice(ImageImport::failureNotice(undecodable, unreadable, refused));
     }
     if (loaded == 0 && !import.otherwise.empty())
-        add(import.otherwise);
+        place(import.otherwise);
+}
+
+void BoardController::selectAdded(const std::vector<BoardItemPtr>& added)
+{
+    Scene& scene = m_document.scene();
+    scene.selection.clear();
+    if (!m_boardLocked)
+        for (const BoardItemPtr& item : added)
+            scene.selection.insert(item->id());
 }
 
 void BoardController::add(const std::vector<ImageRef>& images)
@@ -246,6 +252,11 @@ void BoardController::add(const std::vector<ImageRef>& images)
         toast(QStringLiteral("Board is locked"));
         return;
     }
+    place(images);
+}
+
+void BoardController::place(const std::vector<ImageRef>& images)
+{
     const QPointF center = visibleBoardCenter();
     std::vector<BoardItemPtr> added;
     const bool changed = m_document.edit([&] {
@@ -263,9 +274,7 @@ void BoardController::add(const std::vector<ImageRef>& images)
             return false;
         if (const std::optional<QRectF> block = arrangeItemsForWindow(added, center))
             fit(*block);
-        scene.selection.clear();
-        for (const BoardItemPtr& item : added)
-            scene.selection.insert(item->id());
+        selectAdded(added);
         return true;
     });
     if (changed)

@@ -407,3 +407,145 @@ TEST_F(ImportWhileAnswering, LeavingABoardDuringAnImportAsksAndKeepsWhatWasChose
                 EXPECT_EQ(c->document().isDirty(), !answer.leaves);
             }
 }
+
+// Pictures asked for before the board was locked come in when read, and a Save on the way out
+// writes them; an import asked for on a locked board is refused at once.
+TEST_F(ImportWhileAnswering, ALockDuringAnImportKeepsWhatWasAskedFor)
+{
+    const QString board = dir.filePath(QStringLiteral("board.mosaro"));
+    const QList<QUrl> pictures = photos(3);
+    enum class Then { lands, quitAndSave, closeAndSave, quitWithoutSaving };
+    struct Case
+    {
+        const char* name;
+        Then then;
+        size_t savedItems;
+    };
+    const Case cases[] = {
+        {"it lands", Then::lands, 1},
+        {"quit, then Save", Then::quitAndSave, 4},
+        {"close, then Save", Then::closeAndSave, 4},
+        {"quit, then Don't Save", Then::quitWithoutSaving, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QFile::remove(board);
+        {
+            auto saved = window();
+            ASSERT_FALSE(saved->document().toSave(0).writeFile(board).has_value());
+        }
+        SlowFiles slow;
+        AppDelegate delegate;
+        delegate.applicationDidFinishLaunching({QStringLiteral("mosaro")});
+        QPointer<BoardController> c = delegate.controllers().front().get();
+        ASSERT_TRUE(c->open(QUrl::fromLocalFile(board)));
+        ASSERT_TRUE(c->load(pictures, true));
+        c->execute(QStringLiteral("lockBoard"));
+        ASSERT_TRUE(c->boardLocked());
+        EXPECT_TRUE(c->load({png(QStringLiteral("late.png"), {5, 5})}, true));
+        EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Board is locked"))
+            << "an import asked for on a locked board is refused at once";
+
+        int asked = 0;
+        const int button = k.then == Then::quitWithoutSaving ? Alert::firstButton + 1 : Alert::firstButton;
+        Alert::setAnswerForTesting([&](const Alert&) { return ++asked, button; });
+        QTimer::singleShot(50, [&] { slow.release(); });
+        switch (k.then) {
+        case Then::lands:
+            spin(3000, [&] { return !c->importPending(); });
+            break;
+        case Then::quitAndSave:
+        case Then::quitWithoutSaving:
+            delegate.terminate();
+            EXPECT_TRUE(delegate.isTerminating());
+            break;
+        case Then::closeAndSave:
+            c->window()->performClose();
+            break;
+        }
+        Alert::setAnswerForTesting([](const Alert&) { return Alert::firstButton + 2; });
+        slow.release();
+        DecodingQueue::shared().waitUntilIdle();
+        spin(100);
+
+        const Result<SceneDocument> file = SceneDocumentCoding::readFile(board);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->items.size(), k.savedItems);
+        if (k.then == Then::lands) {
+            EXPECT_EQ(asked, 0);
+            ASSERT_TRUE(c);
+            EXPECT_FALSE(c->importPending());
+            EXPECT_EQ(c->scene()->items.size(), 4u) << "the three pictures came in, the late one did not";
+            EXPECT_TRUE(c->scene()->selection.empty()) << "a locked board selects nothing";
+            EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Loaded 3 images"));
+            EXPECT_TRUE(c->document().isDirty());
+        } else {
+            EXPECT_EQ(asked, 1);
+        }
+    }
+}
+
+// While Save waits for an import on the way out, the board is being saved: a quit or an open that
+// comes then (from the tray or another window) is refused, and the save goes on as answered.
+TEST_F(ImportWhileAnswering, AQuitOrAnOpenWhileSaveWaitsForAnImportIsRefused)
+{
+    const QString board = dir.filePath(QStringLiteral("board.mosaro"));
+    const QString otherBoard = dir.filePath(QStringLiteral("other.mosaro"));
+    {
+        auto other = window();
+        other->add({Image::fromPixels(fixtures::solid({9, 9}, Qt::green))});
+        ASSERT_FALSE(other->document().toSave(0).writeFile(otherBoard).has_value());
+    }
+    const QList<QUrl> pictures = photos(3);
+    for (const bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "a quit meanwhile" : "an open meanwhile");
+        QFile::remove(board);
+        {
+            auto saved = window();
+            ASSERT_FALSE(saved->document().toSave(0).writeFile(board).has_value());
+        }
+        SlowFiles slow;
+        AppDelegate delegate;
+        delegate.applicationDidFinishLaunching({QStringLiteral("mosaro")});
+        QPointer<BoardController> c = delegate.controllers().front().get();
+        ASSERT_TRUE(c->open(QUrl::fromLocalFile(board)));
+        ASSERT_TRUE(c->load(pictures, true));
+        int asked = 0;
+        Alert::setAnswerForTesting([&](const Alert&) { return ++asked, Alert::firstButton; });
+
+        bool tried = false;
+        bool opened = true;
+        bool quitAgreed = true;
+        QTimer person;
+        person.setInterval(10);
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QProgressDialog*>(widget); box && box->isVisible()) {
+                    person.stop();
+                    tried = true;
+                    if (quit) {
+                        delegate.terminate();
+                        quitAgreed = delegate.isTerminating();
+                    } else {
+                        opened = c->open(QUrl::fromLocalFile(otherBoard));
+                    }
+                    slow.release();
+                    return;
+                }
+        });
+        person.start();
+        c->window()->performClose();
+        person.stop();
+        slow.release();
+        DecodingQueue::shared().waitUntilIdle();
+        spin(100);
+
+        EXPECT_TRUE(tried) << "the wait was shown";
+        EXPECT_EQ(asked, 1) << "nothing asked again over the wait";
+        EXPECT_FALSE(quit ? quitAgreed : opened);
+        EXPECT_TRUE(c.isNull()) << "the window closed as answered";
+        const Result<SceneDocument> file = SceneDocumentCoding::readFile(board);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->items.size(), 4u) << "saved with the pictures, not replaced by the other board";
+    }
+}
