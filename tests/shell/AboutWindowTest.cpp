@@ -67,10 +67,14 @@ TEST_F(AboutWindowTest, BuiltOnceWithTitleLinkAndVersion)
     EXPECT_EQ(opened, QList<QUrl>{BoardController::aboutURL()});
     EXPECT_EQ(BoardController::aboutURL().scheme(), QStringLiteral("https"));
 
-    about->close();
+    QTest::keyClick(title, Qt::Key_Escape);
+    EXPECT_FALSE(about->isVisible()) << "Escape closes it";
     controller->showAboutForTesting();
     EXPECT_EQ(controller->aboutWindowForTesting(), about);
     EXPECT_TRUE(about->isVisible());
+    about->close();
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_TRUE(alerts.empty());
 }
 
 TEST_F(AboutWindowTest, FeedbackOpensTheMailLinkOrExplains)
