@@ -207,18 +207,32 @@ void BoardController::showAbout()
 
 void BoardController::openAboutLink()
 {
-    Workspace::openURL(aboutURL());
+    const QUrl url = aboutURL();
+    openOrShowAddress(url, QStringLiteral("Visit ") + url.toDisplayString(), webAddressHint(),
+        m_aboutWindow ? m_aboutWindow.get() : m_window.get());
 }
 
 void BoardController::sendFeedback()
 {
-    if (Workspace::openURL(feedbackURL()))
+    openOrShowAddress(feedbackURL(), QStringLiteral("Send feedback to ") + feedbackAddress(),
+        QStringLiteral("You can send a message from your preferred email service."), m_window.get());
+}
+
+QString BoardController::webAddressHint()
+{
+    return QStringLiteral("You can open the address in your preferred web browser.");
+}
+
+void BoardController::openOrShowAddress(
+    const QUrl& url, const QString& message, const QString& informativeText, QWidget* over)
+{
+    if (Workspace::openURL(url))
         return;
     Alert alert;
     alert.style = Alert::Style::informational;
-    alert.message = QStringLiteral("Send feedback to ") + feedbackAddress();
-    alert.informativeText = QStringLiteral("You can send a message from your preferred email service.");
-    alert.run(m_window.get());
+    alert.message = message;
+    alert.informativeText = informativeText;
+    alert.run(over);
 }
 
 } // namespace mosaro
