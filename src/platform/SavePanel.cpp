@@ -1,6 +1,7 @@
 #include "platform/SavePanel.h"
 
 #include "platform/CheckMode.h"
+#include "platform/DialogFit.h"
 #include "platform/NestedEventLoop.h"
 
 #include <QFileDialog>
@@ -79,6 +80,34 @@ void SavePanel::setDefaultSuffix(const QString& suffix)
         m_dialog->setDefaultSuffix(suffix);
 }
 
+std::unique_ptr<QFileDialog> SavePanel::makeDialog(QSize room)
+{
+    auto dialog = std::make_unique<QFileDialog>(m_parent, m_title);
+    // The accessory needs the toolkit's own dialog; a desktop's native one cannot hold a widget.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    if (!m_directory.isEmpty())
+        dialog->setDirectory(m_directory);
+    if (!m_nameFilter.isEmpty())
+        dialog->setNameFilter(m_nameFilter);
+    dialog->setDefaultSuffix(m_defaultSuffix);
+    dialog->selectFile(m_name);
+    QSize wanted = dialog->sizeHint();
+    if (m_accessory) {
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
+            grid->addWidget(m_accessory, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignLeft);
+        // The accessory takes its height from the file list; the panel grows so the list keeps
+        // room for a useful number of rows where the screen has it.
+        wanted = QSize(std::max(wanted.width(), accessoryPanelWidth),
+            wanted.height() + m_accessory->sizeHint().height() + accessoryListRoom);
+    }
+    if (room.isValid())
+        wanted = wanted.boundedTo(room);
+    dialog->resize(wanted.expandedTo(dialog->minimumSizeHint()));
+    return dialog;
+}
+
 std::optional<QUrl> SavePanel::run()
 {
     if (testAnswer())
@@ -86,41 +115,22 @@ std::optional<QUrl> SavePanel::run()
     if (CheckMode::isActive())
         return std::nullopt;
 
-    QFileDialog dialog(m_parent, m_title);
-    // The accessory needs the toolkit's own dialog; a desktop's native one cannot hold a widget.
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (!m_directory.isEmpty())
-        dialog.setDirectory(m_directory);
-    if (!m_nameFilter.isEmpty())
-        dialog.setNameFilter(m_nameFilter);
-    dialog.setDefaultSuffix(m_defaultSuffix);
-    dialog.selectFile(m_name);
-    if (m_accessory) {
-        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
-            grid->addWidget(m_accessory, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignLeft);
-        // The accessory takes its height from the file list; the panel grows so the list keeps
-        // room for a useful number of rows.
-        const QSize hint = dialog.sizeHint();
-        dialog.resize(std::max(hint.width(), accessoryPanelWidth),
-            hint.height() + m_accessory->sizeHint().height() + accessoryListRoom);
-    }
-    m_dialog = &dialog;
+    const std::unique_ptr<QFileDialog> dialog = makeDialog(DialogFit::room(m_parent));
+    m_dialog = dialog.get();
     bool accepted = false;
     {
         const NestedEventLoop::Scope nested;
-        accepted = dialog.exec() == QDialog::Accepted;
+        accepted = dialog->exec() == QDialog::Accepted;
     }
     m_name = nameFieldStringValue();
-    if (m_accessory && m_accessory->parent() == &dialog) {
+    if (m_accessory && m_accessory->parent() == dialog.get()) {
         m_accessory->hide();
         m_accessory->setParent(nullptr);
     }
     m_dialog = nullptr;
-    if (!accepted || dialog.selectedUrls().isEmpty())
+    if (!accepted || dialog->selectedUrls().isEmpty())
         return std::nullopt;
-    return dialog.selectedUrls().constFirst();
+    return dialog->selectedUrls().constFirst();
 }
 
 void SavePanel::setAnswerForTesting(std::function<std::optional<QUrl>(SavePanel&)> answer)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QFileDialog;
@@ -43,6 +44,10 @@ public:
 
     // The chosen file; nothing when cancelled.
     std::optional<QUrl> run();
+    // The dialog that run() shows, with the accessory below its controls, sized for a screen
+    // that leaves `room` for it: the file list gets a few more rows where there is room and gives
+    // way where there is not, so the accessory is always whole in view.
+    std::unique_ptr<QFileDialog> makeDialog(QSize room);
 
     // Answers every panel with this function (which may use the accessory and the fields first)
     // until it is cleared.

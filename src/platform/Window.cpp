@@ -16,6 +16,7 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <cmath>
+#include <utility>
 
 namespace mosaro {
 
@@ -111,6 +112,10 @@ void Window::showEvent(QShowEvent* event)
 
 bool Window::eventFilter(QObject* watched, QEvent* event)
 {
+    // The flag is set on the window object each time it is shown: the widget's own flags are
+    // not kept in step with it while shown, and a new window object would start from those.
+    if (event->type() == QEvent::Show && m_sharingLevel.contains(watched))
+        applyLevel(static_cast<QWidget*>(watched));
     if (watched == windowHandle()
         && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
         const bool justActivated
@@ -139,6 +144,27 @@ void Window::setLevel(Level level)
         return;
     m_level = level;
     applyFlag(Qt::WindowStaysOnTopHint, level == Level::floating);
+    for (const QPointer<QWidget>& sharing : std::as_const(m_sharingLevel))
+        if (sharing && sharing->isVisible())
+            applyLevel(sharing);
+}
+
+void Window::shareLevel(QWidget* window)
+{
+    if (!window || m_sharingLevel.contains(window))
+        return;
+    m_sharingLevel.removeIf([](const QPointer<QWidget>& gone) { return gone.isNull(); });
+    m_sharingLevel.append(window);
+    window->installEventFilter(this);
+    if (window->isVisible())
+        applyLevel(window);
+}
+
+void Window::applyLevel(QWidget* sharing) const
+{
+    // A window that is not shown has none yet or gets the flag when it is.
+    if (QWindow* handle = sharing->windowHandle())
+        handle->setFlag(Qt::WindowStaysOnTopHint, m_level == Level::floating);
 }
 
 void Window::setAlphaValue(double alpha)

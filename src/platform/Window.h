@@ -52,6 +52,10 @@ public:
 
     Level level() const { return m_level; }
     void setLevel(Level level);
+    // Keeps another window of this one's own (settings, About) at this window's level, now, each
+    // time it is shown and whenever the level changes: while this window floats above others,
+    // that one comes up above it too. Held weakly.
+    void shareLevel(QWidget* window);
     double alphaValue() const { return m_alpha; }
     void setAlphaValue(double alpha);
     bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
@@ -129,6 +133,7 @@ private:
     void layoutWindow();
     void resignKey();
     void applyFlag(Qt::WindowType flag, bool on);
+    void applyLevel(QWidget* sharing) const;
 
     static inline QPointer<Window> s_keyWindow;
 
@@ -140,6 +145,7 @@ private:
     bool m_documentEdited = false;
     std::optional<QUrl> m_representedURL;
     Level m_level = Level::normal;
+    QList<QPointer<QWidget>> m_sharingLevel;
     double m_alpha = 1;
     bool m_ignoresMouseEvents = false;
     Transition m_transition = Transition::none;

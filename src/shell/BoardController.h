@@ -214,6 +214,12 @@ public:
     void showAbout();
     void openAboutLink();
     void sendFeedback();
+    // Hands an address to the desktop; when nothing there opens it (no mail program or browser),
+    // shows it in an alert over `over`, so it can still be reached by hand.
+    void openOrShowAddress(
+        const QUrl& url, const QString& message, const QString& informativeText, QWidget* over);
+    // The informative text of such an alert about a web address.
+    static QString webAddressHint();
     SettingsWindowController* settingsWindowForTesting() const;
     ShortcutEditorController* shortcutEditorForTesting() const;
     QWidget* aboutWindowForTesting() const;

@@ -1,7 +1,6 @@
 #include "shell/BoardController.h"
 
 #include "platform/Alert.h"
-#include "platform/Workspace.h"
 #include "shell/AnnouncedRelease.h"
 #include "shell/MosaroWindow.h"
 #include "stores/BuildSettings.h"
@@ -53,8 +52,11 @@ void BoardController::checkForUpdates()
         if (!release)
             alert.defaultButton = alert.dismissingButton();
         const int answer = alert.run(self->m_window.get());
-        if (offerDownload && answer == Alert::firstButton)
-            Workspace::openURL(AnnouncedRelease::downloadPage(site));
+        if (offerDownload && answer == Alert::firstButton && self) {
+            const QUrl page = AnnouncedRelease::downloadPage(site);
+            self->openOrShowAddress(page, QStringLiteral("Download Mosaro from ") + page.toDisplayString(),
+                webAddressHint(), self->m_window.get());
+        }
     };
 
     if (!AnnouncedRelease::components(installed)) {

@@ -14,6 +14,7 @@
 #include "stores/BuildSettings.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -99,8 +100,10 @@ QWidget* BoardController::aboutWindowForTesting() const
 
 void BoardController::showSettings()
 {
-    if (!m_settingsWindow)
+    if (!m_settingsWindow) {
         m_settingsWindow = new SettingsWindowController(this, m_window.get());
+        m_window->shareLevel(m_settingsWindow);
+    }
     m_settingsWindow->load();
     centerOnScreen(m_settingsWindow, m_window.get());
     bringToFront(m_settingsWindow);
@@ -133,8 +136,10 @@ void BoardController::refreshTooltips(QWidget* view)
 
 void BoardController::showShortcutsEditor()
 {
-    if (!m_shortcutsWindow)
+    if (!m_shortcutsWindow) {
         m_shortcutsWindow = new ShortcutEditorController(this, m_window.get());
+        m_window->shareLevel(m_shortcutsWindow);
+    }
     centerOnScreen(m_shortcutsWindow, m_window.get());
     m_shortcutsWindow->show();
 }
@@ -145,7 +150,8 @@ void BoardController::showAbout()
         bringToFront(m_aboutWindow);
         return;
     }
-    auto* window = new QWidget(m_window.get(),
+    // A dialog for its Escape, which closes it; a window by type, so it is stacked as Settings is.
+    auto* window = new QDialog(m_window.get(),
         Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     window->setWindowTitle(QStringLiteral("About Mosaro"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -195,23 +201,38 @@ void BoardController::showAbout()
     window->setFixedSize(window->sizeHint());
     centerOnScreen(window, m_window.get());
     m_aboutWindow = window;
+    m_window->shareLevel(window);
     bringToFront(window);
 }
 
 void BoardController::openAboutLink()
 {
-    Workspace::openURL(aboutURL());
+    const QUrl url = aboutURL();
+    openOrShowAddress(url, QStringLiteral("Visit ") + url.toDisplayString(), webAddressHint(),
+        m_aboutWindow ? m_aboutWindow.get() : m_window.get());
 }
 
 void BoardController::sendFeedback()
 {
-    if (Workspace::openURL(feedbackURL()))
+    openOrShowAddress(feedbackURL(), QStringLiteral("Send feedback to ") + feedbackAddress(),
+        QStringLiteral("You can send a message from your preferred email service."), m_window.get());
+}
+
+QString BoardController::webAddressHint()
+{
+    return QStringLiteral("You can open the address in your preferred web browser.");
+}
+
+void BoardController::openOrShowAddress(
+    const QUrl& url, const QString& message, const QString& informativeText, QWidget* over)
+{
+    if (Workspace::openURL(url))
         return;
     Alert alert;
     alert.style = Alert::Style::informational;
-    alert.message = QStringLiteral("Send feedback to ") + feedbackAddress();
-    alert.informativeText = QStringLiteral("You can send a message from your preferred email service.");
-    alert.run(m_window.get());
+    alert.message = message;
+    alert.informativeText = informativeText;
+    alert.run(over);
 }
 
 } // namespace mosaro

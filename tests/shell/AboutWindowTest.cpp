@@ -20,7 +20,7 @@ protected:
         SettingsStore::shared().usePrivateStore();
         Workspace::setOpenerForTesting([this](const QUrl& url) {
             opened.append(url);
-            return mailWorks || url.scheme() != QLatin1String("mailto");
+            return url.scheme() == QLatin1String("mailto") ? mailWorks : browserWorks;
         });
         Alert::setAnswerForTesting([this](const Alert& alert) {
             alerts.push_back(alert);
@@ -39,6 +39,7 @@ protected:
     QList<QUrl> opened;
     std::vector<Alert> alerts;
     bool mailWorks = true;
+    bool browserWorks = true;
 };
 
 } // namespace
@@ -67,10 +68,14 @@ TEST_F(AboutWindowTest, BuiltOnceWithTitleLinkAndVersion)
     EXPECT_EQ(opened, QList<QUrl>{BoardController::aboutURL()});
     EXPECT_EQ(BoardController::aboutURL().scheme(), QStringLiteral("https"));
 
-    about->close();
+    QTest::keyClick(title, Qt::Key_Escape);
+    EXPECT_FALSE(about->isVisible()) << "Escape closes it";
     controller->showAboutForTesting();
     EXPECT_EQ(controller->aboutWindowForTesting(), about);
     EXPECT_TRUE(about->isVisible());
+    about->close();
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_TRUE(alerts.empty());
 }
 
 TEST_F(AboutWindowTest, FeedbackOpensTheMailLinkOrExplains)
@@ -88,4 +93,17 @@ TEST_F(AboutWindowTest, FeedbackOpensTheMailLinkOrExplains)
     EXPECT_EQ(alerts[0].message, QStringLiteral("Send feedback to ") + BoardController::feedbackAddress());
     EXPECT_EQ(alerts[0].informativeText,
         QStringLiteral("You can send a message from your preferred email service."));
+}
+
+// Without a browser to start, the web site's address is shown instead, as feedback's is.
+TEST_F(AboutWindowTest, TheLinkShowsItsAddressWhenNoBrowserOpensIt)
+{
+    browserWorks = false;
+    controller->execute(QStringLiteral("about"));
+    QTest::mouseClick(controller->aboutWindowForTesting()->findChild<AboutTitleField*>(), Qt::LeftButton);
+
+    EXPECT_EQ(opened, QList<QUrl>{BoardController::aboutURL()});
+    ASSERT_EQ(alerts.size(), size_t(1));
+    EXPECT_EQ(alerts[0].message, QStringLiteral("Visit ") + BoardController::aboutURL().toDisplayString());
+    EXPECT_EQ(alerts[0].informativeText, BoardController::webAddressHint());
 }

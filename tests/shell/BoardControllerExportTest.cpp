@@ -2,6 +2,7 @@
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
 #include "platform/Alert.h"
+#include "platform/DialogFit.h"
 #include "platform/FilePanel.h"
 #include "platform/Image.h"
 #include "platform/SavePanel.h"
@@ -13,12 +14,17 @@
 #include "support/FileFaults.h"
 #include "support/ImageFixtures.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLayout>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -153,6 +159,55 @@ TEST(ExportOptionsView, JpegAndTransparentNeverStandTogether)
     const std::vector<ExportImageFormat> expected{
         ExportImageFormat::png, ExportImageFormat::jpeg, ExportImageFormat::jpeg, ExportImageFormat::jpeg};
     EXPECT_EQ(reported, expected);
+}
+
+// The Export Board panel keeps every option in view down to a 1366 x 768 screen; its file list
+// gives way where the screen is short and takes the room a larger one has.
+TEST(ExportPanel, FitsTheScreenWithEveryOptionInView)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Case
+    {
+        const char* name;
+        QSize screen;
+    };
+    const Case cases[]
+        = {{"1366 x 768", {1366, 768}}, {"1400 x 900", {1400, 900}}, {"1920 x 1200", {1920, 1200}}};
+    std::vector<int> listHeights;
+    for (const Case& c : cases) {
+        const QSize room = c.screen.shrunkBy(DialogFit::usualFrame);
+        SavePanel panel;
+        panel.setDirectory(folder.path());
+        panel.setNameFilter(QStringLiteral("PNG image (*.png)"));
+        // The dialog takes the options over, as run() does.
+        auto* options = new BoardExportOptionsView(2, ExportImageFormat::png);
+        panel.setAccessoryView(options);
+        const std::unique_ptr<QFileDialog> dialog = panel.makeDialog(room);
+        dialog->show();
+        dialog->layout()->activate();
+
+        EXPECT_LE(dialog->width(), room.width()) << c.name;
+        EXPECT_LE(dialog->height(), room.height()) << c.name;
+        const QWidget* controls[] = {options->formatPopup(), options->scopePopup(), options->scalePopup(),
+            options->backgroundPopup(), options->selectionCheckbox()};
+        for (const QWidget* control : controls) {
+            const QRect shown(control->mapTo(dialog.get(), QPoint(0, 0)), control->size());
+            EXPECT_TRUE(control->isVisible() && dialog->rect().contains(shown))
+                << c.name << ": " << control->metaObject()->className() << " at y " << shown.y() << " in "
+                << dialog->height();
+        }
+        // The file list shows as a list or as details, whichever the panel was left in.
+        int listHeight = 0;
+        for (const char* name : {"listView", "treeView"})
+            if (const auto* list = dialog->findChild<QAbstractItemView*>(QLatin1String(name));
+                list && list->isVisible())
+                listHeight = list->height();
+        listHeights.push_back(listHeight);
+        dialog->hide();
+    }
+    EXPECT_GE(listHeights.front(), 4 * QFontMetrics(QApplication::font()).height()) << "a few rows stay";
+    EXPECT_GT(listHeights.back(), listHeights.front()) << "a larger screen shows more of the list";
 }
 
 TEST_F(ExportTest, EmptyOrNoteOnlyBoardsSayNothingToExport)

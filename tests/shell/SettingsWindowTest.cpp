@@ -13,7 +13,9 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QWindow>
 #include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace mosaro;
@@ -42,6 +44,12 @@ protected:
     std::unique_ptr<BoardController> controller;
     SettingsWindowController* settings = nullptr;
 };
+
+// Whether the window system is asked to keep the window above others.
+bool staysOnTop(const QWidget* window)
+{
+    return window->windowHandle() && window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+}
 
 } // namespace
 
@@ -151,4 +159,55 @@ TEST_F(SettingsWindowTest, OpensTheShortcutEditorAndOutlivesItsOwner)
     SettingsWindowController orphan(nullptr);
     orphan.keepAspectCheck()->setChecked(true);
     EXPECT_EQ(store().boolValue(AppSettings::keepAspectRatioKey), true);
+}
+
+// Settings, the shortcut editor and About come up above their board window while it is pinned,
+// and follow the pin when it changes under them; another board window's keep their level.
+TEST_F(SettingsWindowTest, WindowsOfABoardComeUpAboveItWhilePinned)
+{
+    BoardController other;
+    other.execute(QStringLiteral("settings"));
+    struct Case
+    {
+        const char* name;
+        std::function<QWidget*(BoardController&)> open;
+    };
+    const Case cases[] = {
+        {"Settings",
+            [](BoardController& c) -> QWidget* {
+                c.execute(QStringLiteral("settings"));
+                return c.settingsWindowForTesting();
+            }},
+        {"Keyboard Shortcuts",
+            [](BoardController& c) -> QWidget* {
+                c.settingsWindowForTesting()->shortcutsButton()->click();
+                return c.shortcutEditorForTesting();
+            }},
+        {"About",
+            [](BoardController& c) -> QWidget* {
+                c.execute(QStringLiteral("about"));
+                return c.aboutWindowForTesting();
+            }},
+    };
+    auto togglePin = [this] { controller->execute(QStringLiteral("alwaysOnTop")); };
+    // Settings is open before the pin goes on.
+    togglePin();
+    ASSERT_TRUE(controller->isAlwaysOnTop());
+    EXPECT_TRUE(staysOnTop(settings));
+    togglePin();
+    for (const Case& c : cases) {
+        togglePin();
+        QWidget* window = c.open(*controller);
+        ASSERT_NE(window, nullptr) << c.name;
+        EXPECT_TRUE(window->isVisible() && staysOnTop(window)) << c.name << " opened over a pinned board";
+        togglePin();
+        EXPECT_TRUE(window->isVisible() && !staysOnTop(window)) << c.name << " once the pin is off";
+        togglePin();
+        EXPECT_TRUE(window->isVisible() && staysOnTop(window)) << c.name << " once the pin is on again";
+        window->close();
+        togglePin();
+        EXPECT_FALSE(staysOnTop(c.open(*controller))) << c.name << " opened again without the pin";
+        EXPECT_FALSE(staysOnTop(c.open(other))) << c.name << " of another board window";
+    }
+    EXPECT_FALSE(controller->isAlwaysOnTop());
 }

@@ -100,7 +100,7 @@ protected:
         });
         Workspace::setOpenerForTesting([this](const QUrl& url) {
             opened.append(url);
-            return true;
+            return browserWorks;
         });
         controller = std::make_unique<BoardController>();
     }
@@ -118,8 +118,8 @@ protected:
         server.routes[BuildSettings::releaseManifestPath()] = {status, body, {}, true};
     }
 
-    // Runs a check to its end; the alert it showed, if any.
-    std::optional<Alert> check()
+    // Runs a check to its end; the alerts it showed.
+    const std::vector<Alert>& runCheck()
     {
         alerts.clear();
         controller->checkForUpdates();
@@ -128,6 +128,12 @@ protected:
         while (controller->isCheckingForUpdatesForTesting() && clock.elapsed() < 15000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_FALSE(controller->isCheckingForUpdatesForTesting());
+        return alerts;
+    }
+    // Runs a check to its end; the one alert it showed, if any.
+    std::optional<Alert> check()
+    {
+        runCheck();
         EXPECT_LE(alerts.size(), size_t(1));
         return alerts.empty() ? std::nullopt : std::optional<Alert>(alerts.front());
     }
@@ -145,6 +151,7 @@ protected:
     std::unique_ptr<BoardController> controller;
     std::vector<Alert> alerts;
     QList<QUrl> opened;
+    bool browserWorks = true;
     int answer = Alert::firstButton + 1; // "Close"
 };
 
@@ -233,6 +240,23 @@ TEST_F(UpdateCheckTest, NewerReleaseOffersTheDownloadWithItsNotes)
     EXPECT_EQ(alert->defaultButton, 0);
     EXPECT_EQ(opened, QList<QUrl>{AnnouncedRelease::downloadPage(server.site())});
     EXPECT_EQ(server.requests, QStringList{BuildSettings::releaseManifestPath()});
+}
+
+// With no browser to start, the download page's address is shown instead, as feedback's is.
+TEST_F(UpdateCheckTest, ViewDownloadShowsTheAddressWhenNoBrowserOpensIt)
+{
+    browserWorks = false;
+    answer = Alert::firstButton;
+    for (const char* manifestBody : {R"({"version": "1.4.0"})", "not json"}) {
+        manifest(200, manifestBody);
+        opened.clear();
+        const std::vector<Alert>& shown = runCheck();
+        const QUrl page = AnnouncedRelease::downloadPage(server.site());
+        EXPECT_EQ(opened, QList<QUrl>{page}) << manifestBody;
+        ASSERT_EQ(shown.size(), size_t(2)) << manifestBody;
+        EXPECT_EQ(shown[1].message, QStringLiteral("Download Mosaro from ") + page.toDisplayString());
+        EXPECT_EQ(shown[1].buttonTitles(), QStringList{"OK"});
+    }
 }
 
 TEST_F(UpdateCheckTest, SameVersionIsUpToDate)
