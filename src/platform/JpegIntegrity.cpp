@@ -169,7 +169,7 @@ bool decodes(const QByteArray& data, Extent extent, Scan* scan = nullptr)
     return read;
 }
 
-// A marker in coded data: where it begins (its 0xFF, after any fill bytes 0xFF before it), where
+// A marker in coded data: where it begins (at the first of its bytes 0xFF, fill included), where
 // the data after it begins, and its code.
 struct Marker
 {
