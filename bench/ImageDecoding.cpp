@@ -1,10 +1,10 @@
 // Speed of the image layer: opening a JPEG (its header and first row) and its first reduced
-// decode beside Qt's own reading of the same, opening one whose first row is damaged (a few rows
-// after restart markers read) beside opening it whole, a reduced decode against a full one of a large JPEG,
-// random access into a long GIF once its frames were read, what the main thread spends on a cold large item
-// (queueing its decode and making the 320 preview, never a full decode), the share of an SVG's
-// decode spent rewriting it so that it refers to nothing outside itself, and the cost of opening
-// an SVG that holds SVGs declared large.
+// decode beside Qt's own reading of the same, judging whether a JPEG has a picture, sound and
+// damaged, beside a decode of it at an eighth of its size, a reduced decode against a full one of a large
+// JPEG, random access into a long GIF once its frames were read, what the main thread spends on a cold large
+// item (queueing its decode and making the 320 preview, never a full decode), the share of an SVG's decode
+// spent rewriting it so that it refers to nothing outside itself, and the cost of opening an SVG that holds
+// SVGs declared large.
 
 #include "board/BoardItem.h"
 #include "board/ImageCodec.h"
@@ -12,6 +12,7 @@
 #include "platform/DecodingQueue.h"
 #include "platform/GifWriter.h"
 #include "platform/ImageSource.h"
+#include "platform/JpegIntegrity.h"
 #include "platform/SvgSanitizer.h"
 
 #include <QBuffer>
@@ -228,16 +229,21 @@ void jpegOpenAndFirstTier(benchmark::State& state)
 }
 BENCHMARK(jpegOpenAndFirstTier)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// Where a JPEG's first scan's coded data begins, after its scan header.
+qsizetype scanDataStart(const QByteArray& jpeg)
+{
+    const qsizetype sos = jpeg.indexOf("\xff\xda");
+    return sos + 2 + ((quint8(jpeg[sos + 2]) << 8) | quint8(jpeg[sos + 3]));
+}
+
 // The coded data of a JPEG from its first scan's data on, up to its `count`th restart marker (or
 // to the end of the scan), overwritten with noise that holds no marker; the markers stay.
 QByteArray withNoiseBeforeRestart(const QByteArray& jpeg, int count)
 {
     QByteArray out = jpeg;
-    const qsizetype sos = jpeg.indexOf("\xff\xda");
-    const qsizetype start = sos + 2 + ((quint8(jpeg[sos + 2]) << 8) | quint8(jpeg[sos + 3]));
     QRandomGenerator random(3);
     int seen = 0;
-    for (qsizetype at = start; at + 1 < out.size() && seen < count; ++at) {
+    for (qsizetype at = scanDataStart(jpeg); at + 1 < out.size() && seen < count; ++at) {
         const auto byte = quint8(jpeg[at]);
         const auto next = quint8(jpeg[at + 1]);
         if (byte == 0xFF && next != 0x00) {
@@ -252,33 +258,85 @@ QByteArray withNoiseBeforeRestart(const QByteArray& jpeg, int count)
     return out;
 }
 
-// Opening a JPEG with a restart marker every row whose first row is noise, where the rows after
-// the next markers are read to find one that decodes, and one whose data is noise between its
-// markers, where a few rows are read in vain; beside opening the same JPEG whole.
-void jpegOpenPastADamagedFirstRow(benchmark::State& state)
+// The JPEG with `length` bytes of its coded data, `offset` bytes in, replaced by random bytes of
+// any value, as a bad sector leaves them: a byte 0xFF among them reads as a marker.
+QByteArray withRandomBytes(const QByteArray& jpeg, qsizetype offset, qsizetype length, quint32 seed)
+{
+    QByteArray out = jpeg;
+    QRandomGenerator random(seed);
+    const qsizetype from = scanDataStart(jpeg) + offset;
+    for (qsizetype at = from; at < from + length; ++at)
+        out[at] = char(random.generate() & 0xFF);
+    return out;
+}
+
+// The first of those, by seed, whose random bytes hold a pair 0xFF 0x01 to 0xBF, which libjpeg
+// skips on its way to the next restart marker, and no other pair that reads as a marker.
+QByteArray withRandomBytesHoldingASkippedPair(const QByteArray& jpeg, qsizetype offset, qsizetype length)
+{
+    for (quint32 seed = 1;; ++seed) {
+        QByteArray out = withRandomBytes(jpeg, offset, length, seed);
+        const QByteArray noise = out.mid(scanDataStart(jpeg) + offset, length);
+        bool skipped = false;
+        bool other = false;
+        for (qsizetype i = 0; i + 1 < noise.size(); ++i) {
+            const auto next = quint8(noise[i + 1]);
+            if (quint8(noise[i]) != 0xFF || next == 0x00 || next == 0xFF)
+                continue;
+            (next < 0xC0 ? skipped : other) = true;
+        }
+        if (skipped && !other)
+            return out;
+    }
+}
+
+// The JPEG whose coded data is noise throughout, markers included.
+QByteArray withNoiseThroughout(const QByteArray& jpeg)
+{
+    return withRandomBytes(jpeg, 0, jpeg.lastIndexOf("\xff\xd9") - scanDataStart(jpeg), 5);
+}
+
+// What judging whether a JPEG has a picture costs (as every import and open does), for a sound JPEG
+// with a restart marker every row and for damaged ones, beside a decode of the same file at an
+// eighth of its size, the cheapest picture libjpeg makes of it.
+void jpegVerdictBesideAnEighthDecode(benchmark::State& state)
 {
     static const QByteArray whole = bench::syntheticPhotoJpegWithRestarts(9, QSize(2000, 1400));
-    static const QByteArray firstRowNoise = withNoiseBeforeRestart(whole, 1);
-    static const QByteArray noise = withNoiseBeforeRestart(whole, std::numeric_limits<int>::max());
-    const QByteArray& jpeg = state.range(0) ? noise : firstRowNoise;
-    double openMs = 0;
-    double wholeMs = 0;
+    struct Case
+    {
+        const char* label;
+        QByteArray bytes;
+        bool broughtIn;
+    };
+    static const Case cases[] = {
+        {"sound", whole, true},
+        {"256 random bytes of any value in its first row",
+            withRandomBytesHoldingASkippedPair(whole, 100, 256), true},
+        {"its first row noise", withNoiseBeforeRestart(whole, 1), true},
+        {"its top half noise between its markers", withNoiseBeforeRestart(whole, 44), true},
+        {"all but its last row noise between its markers", withNoiseBeforeRestart(whole, 87), true},
+        {"noise between its markers", withNoiseBeforeRestart(whole, std::numeric_limits<int>::max()), false},
+        {"noise throughout", withNoiseThroughout(whole), false},
+    };
+    const Case& c = cases[state.range(0)];
+    const QSize eighth = ImageSource(whole).pixelSize(0) / 8;
+    double verdictMs = 0;
+    double eighthMs = 0;
     for (auto _ : state) {
-        openMs = bench::medianMs(15, [&] { benchmark::DoNotOptimize(ImageSource(jpeg).isValid()); });
-        wholeMs = bench::medianMs(15, [&] { benchmark::DoNotOptimize(ImageSource(whole).isValid()); });
+        verdictMs
+            = bench::medianMs(15, [&] { benchmark::DoNotOptimize(JpegIntegrity::aRowDecodes(c.bytes)); });
+        eighthMs = bench::medianMs(15, [&] { benchmark::DoNotOptimize(readByQt(c.bytes, eighth).width()); });
     }
-    if (ImageSource(jpeg).isValid() == bool(state.range(0)))
-        state.SkipWithError("the damaged JPEG was judged wrongly");
-    // A few rows more than the first: within ten times the open of the whole JPEG.
-    bench::reportBeside(state, openMs, wholeMs, wholeMs * 10);
-    state.SetLabel(state.range(0) ? "2000 x 1400 JPEG, a marker every row, noise between its markers: open; "
-                                    "reference the whole JPEG's open"
-                                  : "2000 x 1400 JPEG, a marker every row, its first row noise: open; "
-                                    "reference the whole JPEG's open");
+    const bool broughtIn = JpegIntegrity::aRowDecodes(c.bytes);
+    state.counters["brought_in"] = broughtIn ? 1 : 0;
+    state.counters["judged_right"] = broughtIn == c.broughtIn ? 1 : 0;
+    // A few rows' decoding and a pass over the bytes: at most half the eighth-size decode.
+    bench::reportBeside(state, verdictMs, eighthMs, eighthMs / 2);
+    state.SetLabel(std::string("2000 x 1400 JPEG, a marker every row, ") + c.label
+        + (c.broughtIn ? " (brought in)" : " (refused)") + ": verdict; reference its 1/8 decode");
 }
-BENCHMARK(jpegOpenPastADamagedFirstRow)
-    ->Arg(0)
-    ->Arg(1)
+BENCHMARK(jpegVerdictBesideAnEighthDecode)
+    ->DenseRange(0, 6)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -2,10 +2,13 @@
 #include "platform/ImageSource.h"
 #include "platform/JpegIntegrity.h"
 #include "support/DamagedImages.h"
+#include "support/DamagedJpegTable.h"
 #include "support/ImageFixtures.h"
+#include "support/LibjpegRows.h"
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -132,6 +135,37 @@ TEST(DamagedData, AJpegDecodesWhenARowDoes)
         EXPECT_EQ(source.thumbnail(0, 80).isNull(), !row.decodes);
         EXPECT_EQ(source.image(0).isNull(), !row.decodes);
     }
+}
+
+// A damaged JPEG is judged as libjpeg reads it in full: refused exactly when not one row of its
+// pixels comes out as the sound file's, and otherwise shown with those rows as they were.
+TEST(DamagedData, AJpegIsRefusedExactlyWhenLibjpegShowsNoRowOfIt)
+{
+    int skippedPairsShown = 0;
+    for (const DamagedJpeg& row : damagedJpegTable(11)) {
+        SCOPED_TRACE(row.name);
+        const int asCoded = fixtures::rowsAsInTheSound(row.bytes, row.sound);
+        const bool refused = asCoded == 0;
+        EXPECT_EQ(JpegIntegrity::aRowDecodes(row.bytes), !refused) << asCoded << " rows as coded";
+        const ImageSource source(row.bytes);
+        EXPECT_EQ(source.isValid(), !refused);
+        if (refused || !source.isValid())
+            continue;
+        // What is shown holds the rows that came through, as they were.
+        const QImage shown = source.image(0).convertToFormat(QImage::Format_RGB888);
+        const QImage sound = ImageSource(row.sound).image(0).convertToFormat(QImage::Format_RGB888);
+        int same = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            same += std::memcmp(shown.constScanLine(y), sound.constScanLine(y), size_t(shown.width()) * 3)
+                == 0;
+        EXPECT_EQ(same, asCoded);
+        const QByteArray damage
+            = row.bytes.mid(jpegScan(row.bytes).first + firstRowDamageOffset, firstRowDamageLength);
+        if (row.name.find("random bytes") != std::string::npos && holdsASkippedPair(damage))
+            ++skippedPairsShown;
+    }
+    // The table holds the damage libjpeg reads past that a marker scan once stopped at.
+    EXPECT_GE(skippedPairsShown, 3);
 }
 
 TEST(DamagedData, ADamagedLaterFrameLeavesTheFramesBeforeItUp)

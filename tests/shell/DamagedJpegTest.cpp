@@ -10,7 +10,9 @@
 #include "shell/BoardController.h"
 #include "shell/PassthroughLabel.h"
 #include "support/DamagedImages.h"
+#include "support/DamagedJpegTable.h"
 #include "support/ImageFixtures.h"
+#include "support/LibjpegRows.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -170,6 +172,43 @@ TEST(DamagedJpeg, RefusedExactlyWhenNoRowDecodes)
                 EXPECT_LT(bandDifference(opened->displaySource()->pixels(), original, row.soundFrom, 2), 6);
             }
         }
+    }
+    Alert::setAnswerForTesting({});
+}
+
+// Damage as libjpeg reads it past (bytes of any value in the first row, noise in the intervals of
+// the top rows with their markers kept) leaves a picture brought in, at import and on an opened
+// board, exactly when libjpeg shows a row of it as the sound file's; noise between every marker
+// and noise throughout leave none.
+TEST(DamagedJpeg, BroughtInExactlyWhereLibjpegShowsARow)
+{
+    SettingsStore::shared().usePrivateStore();
+    Alert::setAnswerForTesting([](const Alert&) { return Alert::firstButton; });
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const DamagedJpeg& row : damagedJpegTable(4)) {
+        SCOPED_TRACE(row.name);
+        const bool refused = fixtures::rowsAsInTheSound(row.bytes, row.sound) == 0;
+        const QString file = dir.filePath(QStringLiteral("photo.jpg"));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(row.bytes);
+        }
+        BoardController importer;
+        importer.load({QUrl::fromLocalFile(file)}, true);
+        EXPECT_EQ(importer.scene()->items.size(), refused ? 0u : 1u);
+        if (refused) {
+            ASSERT_TRUE(importer.noticeLabelForTesting());
+            EXPECT_EQ(
+                importer.noticeLabelForTesting()->text(), QStringLiteral("photo.jpg cannot be decoded"));
+        }
+
+        const QSize size = QImage::fromData(row.sound).size();
+        const BoardItemPtr opened = drawnFromABoard(row.bytes, size, dir.path());
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->pictureUndecodable(), refused);
+        EXPECT_EQ(opened->displaySource() != nullptr, !refused);
     }
     Alert::setAnswerForTesting({});
 }

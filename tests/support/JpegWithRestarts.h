@@ -10,12 +10,12 @@
 
 namespace mosaro::fixtures {
 
-enum class RestartEvery { block, row };
+enum class RestartEvery { block, threeBlocks, row };
 
-// The picture coded by libjpeg with a restart marker after every block (every MCU) or every row
-// of blocks, as cameras and many encoders write them; Qt's writer puts none in. Colour pictures
-// are coded with their colour at half resolution, so a block (MCU) covers 16 x 16 pixels; grey
-// ones 8 x 8.
+// The picture coded by libjpeg with a restart marker after every block (every MCU), every three
+// blocks or every row of blocks, as cameras and many encoders write them; Qt's writer puts none in. Colour
+// pictures are coded with their colour at half resolution, so a block (MCU) covers 16 x 16 pixels; grey ones
+// 8 x 8.
 inline QByteArray jpegWithRestarts(const QImage& image, RestartEvery every, int quality = 88)
 {
     const bool grey = image.isGrayscale();
@@ -33,10 +33,10 @@ inline QByteArray jpegWithRestarts(const QImage& image, RestartEvery every, int 
     info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
-    if (every == RestartEvery::block)
-        info.restart_interval = 1;
-    else
+    if (every == RestartEvery::row)
         info.restart_in_rows = 1;
+    else
+        info.restart_interval = every == RestartEvery::block ? 1 : 3;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         auto* line = const_cast<JSAMPLE*>(samples.constScanLine(int(info.next_scanline)));

@@ -1,0 +1,91 @@
+#pragma once
+
+// JPEGs with restart markers, damaged as disks, transfers and bad sectors damage them, each beside
+// the sound file it was made from: bytes of any value in the first row, noise in the intervals of
+// the top rows with their markers kept, noise between every marker, and noise throughout.
+
+#include "support/DamagedImages.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace mosaro::damaged {
+
+struct DamagedJpeg
+{
+    std::string name;
+    QByteArray bytes;
+    QByteArray sound;
+};
+
+// The JPEG with `length` bytes of its coded data, `offset` bytes in, replaced by random bytes of
+// any value: a byte 0xFF among them may read as a marker, as it does in real damage.
+inline QByteArray jpegWithRandomBytes(
+    const QByteArray& jpeg, qsizetype offset, qsizetype length, quint32 seed)
+{
+    QByteArray out = jpeg;
+    out.replace(jpegScan(jpeg).first + offset, length, fixtures::noise(length, seed));
+    return out;
+}
+
+// Whether the bytes hold a pair 0xFF 0x01 to 0xBF: libjpeg skips it on its way to a restart
+// marker, as it skips the bytes around it.
+inline bool holdsASkippedPair(const QByteArray& bytes)
+{
+    for (qsizetype i = 0; i + 1 < bytes.size(); ++i)
+        if (quint8(bytes[i]) == 0xFF && quint8(bytes[i + 1]) > 0x00 && quint8(bytes[i + 1]) < 0xC0)
+            return true;
+    return false;
+}
+
+// Where the random bytes of the first-row damage go, in the coded data, and how many there are.
+constexpr qsizetype firstRowDamageOffset = 100;
+constexpr qsizetype firstRowDamageLength = 256;
+
+// The table: a 640 x 480 photograph with a restart marker every row, every block and every three
+// blocks (which does not divide its rows of 40), and one two rows of blocks high; `seeds` seeds of
+// random bytes in the first row of each.
+inline std::vector<DamagedJpeg> damagedJpegTable(quint32 seeds)
+{
+    std::vector<DamagedJpeg> table;
+    constexpr size_t all = std::numeric_limits<size_t>::max();
+    struct Kind
+    {
+        const char* name;
+        QSize size;
+        RestartEvery every;
+        int interval; // MCUs from one marker to the next
+    };
+    const Kind kinds[] = {
+        {"a marker every row", {640, 480}, RestartEvery::row, 40},
+        {"a marker every block", {640, 480}, RestartEvery::block, 1},
+        {"a marker every three blocks", {640, 480}, RestartEvery::threeBlocks, 3},
+        {"two rows high, a marker every row", {640, 32}, RestartEvery::row, 40},
+    };
+    for (const Kind& kind : kinds) {
+        const QByteArray sound = jpegWithRestarts(photo(kind.size), kind.every);
+        const int rows = (kind.size.height() + 15) / 16;
+        auto add = [&](const std::string& what, QByteArray bytes) {
+            table.push_back({std::string(kind.name) + ", " + what, std::move(bytes), sound});
+        };
+        add("sound", sound);
+        for (quint32 seed = 1; seed <= seeds; ++seed)
+            add("random bytes in the first row, seed " + std::to_string(seed),
+                jpegWithRandomBytes(sound, firstRowDamageOffset, firstRowDamageLength, seed));
+        // The intervals that lie within the top rows; a row of 40 MCUs, as the pictures are 640 wide.
+        std::vector<int> tops;
+        for (const int top : {1, 5, 6, rows / 2, rows - 1})
+            if (top >= 1 && top < rows && std::find(tops.begin(), tops.end(), top) == tops.end())
+                tops.push_back(top);
+        for (const int top : tops)
+            add("the intervals in its top " + std::to_string(top) + " rows noise",
+                jpegWithNoisyIntervals(sound, 0, size_t(top * 40 / kind.interval)));
+        add("noise between its markers", jpegWithNoisyIntervals(sound, 0, all));
+        add("noise throughout", jpegWithNoiseFromTheStart(sound));
+    }
+    return table;
+}
+
+} // namespace mosaro::damaged
