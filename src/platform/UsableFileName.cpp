@@ -13,7 +13,7 @@ std::optional<FileFailure> check(const QString& path)
 {
     if (!path.contains(QChar::ReplacementCharacter))
         return std::nullopt;
-    if (const auto name = UsableFileNameCheck().unusableName(path))
+    if (const auto name = UsableFileNameCheck(UsableFileNameCheck::Listings::notKept).unusableName(path))
         return FileFailure{EILSEQ, reason(*name)};
     return std::nullopt;
 }
@@ -72,7 +72,7 @@ std::vector<ListedFile> filesIn(const QString& folder)
 
 bool namesUnusableFolder(const QString& path)
 {
-    return UsableFileNameCheck().namesUnusableFolder(path);
+    return UsableFileNameCheck(UsableFileNameCheck::Listings::notKept).namesUnusableFolder(path);
 }
 
 } // namespace mosaro::UsableFileName

@@ -10,38 +10,80 @@
 
 namespace mosaro {
 
-const QHash<QString, UsableFileNameCheck::Entries>& UsableFileNameCheck::unusableNamesIn(
-    const QString& folder)
+namespace {
+
+using Listing = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+Listing open(const QString& folder)
+{
+    return Listing(::opendir(QFile::encodeName(folder).constData()), ::closedir);
+}
+
+// The entry's name as it reads here, when that name is not valid UTF-8.
+std::optional<QString> unusableRead(const dirent* entry)
+{
+    const QByteArray bytes(entry->d_name);
+    QString read = QFile::decodeName(bytes);
+    if (QFile::encodeName(read) == bytes)
+        return std::nullopt;
+    return read;
+}
+
+bool isFolder(DIR* listing, const dirent* entry)
+{
+    // The entry's own type spares most names a look at what they stand for.
+    if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK)
+        return entry->d_type == DT_DIR;
+    struct stat status;
+    return ::fstatat(::dirfd(listing), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Whether the folder holds `name` itself, spelled in valid UTF-8.
+bool holdsValidName(const QString& folder, const QString& name)
+{
+    struct stat status;
+    return ::lstat((QFile::encodeName(folder) + '/' + QFile::encodeName(name)).constData(), &status) == 0;
+}
+
+} // namespace
+
+const QHash<QString, UsableFileNameCheck::Entries>& UsableFileNameCheck::listing(const QString& folder)
 {
     if (const auto listed = m_listed.constFind(folder); listed != m_listed.constEnd())
         return *listed;
     QHash<QString, Entries>& names = m_listed[folder];
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(
-        ::opendir(QFile::encodeName(folder).constData()), ::closedir);
+    const Listing listing = open(folder);
     if (!listing)
         return names;
-    QStringList validWithReplacement;
-    while (const dirent* entry = ::readdir(listing.get())) {
-        const QByteArray bytes(entry->d_name);
-        const QString read = QFile::decodeName(bytes);
-        if (QFile::encodeName(read) == bytes) {
-            if (read.contains(QChar::ReplacementCharacter))
-                validWithReplacement.append(read);
-            continue;
+    while (const dirent* entry = ::readdir(listing.get()))
+        if (const std::optional<QString> read = unusableRead(entry)) {
+            Entries& entries = names[*read];
+            entries.anyFolder = entries.anyFolder || isFolder(listing.get(), entry);
         }
-        // The entry's own type spares most names a look at what they stand for.
-        struct stat status;
-        const bool isFolder = entry->d_type == DT_DIR
-            || ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
-                && ::fstatat(::dirfd(listing.get()), entry->d_name, &status, 0) == 0
-                && S_ISDIR(status.st_mode));
-        Entries& entries = names[read];
-        entries.anyFolder = entries.anyFolder || isFolder;
-    }
-    for (const QString& valid : validWithReplacement)
-        if (const auto twin = names.find(valid); twin != names.end())
-            twin->validTwin = true;
     return names;
+}
+
+std::optional<UsableFileNameCheck::Entries> UsableFileNameCheck::unusableEntries(
+    const QString& folder, const QString& name, bool folderWanted)
+{
+    if (m_keep) {
+        const QHash<QString, Entries>& names = listing(folder);
+        if (const auto found = names.constFind(name); found != names.constEnd())
+            return *found;
+        return std::nullopt;
+    }
+    const Listing listing = open(folder);
+    if (!listing)
+        return std::nullopt;
+    std::optional<Entries> found;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        if (unusableRead(entry) != name)
+            continue;
+        found = Entries{isFolder(listing.get(), entry)};
+        if (!folderWanted || found->anyFolder)
+            break;
+    }
+    return found;
 }
 
 std::optional<UsableFileNameCheck::UnusableName> UsableFileNameCheck::unusableName(const QString& path)
@@ -53,11 +95,8 @@ std::optional<UsableFileNameCheck::UnusableName> UsableFileNameCheck::unusableNa
     for (const QString& name : names) {
         if (name.isEmpty())
             continue;
-        if (name.contains(QChar::ReplacementCharacter)) {
-            const QHash<QString, Entries>& unusable = unusableNamesIn(folder);
-            if (const auto entries = unusable.constFind(name); entries != unusable.constEnd())
-                return UnusableName{name, entries->validTwin};
-        }
+        if (name.contains(QChar::ReplacementCharacter) && unusableEntries(folder, name, false))
+            return UnusableName{name, holdsValidName(folder, name)};
         folder = QDir(folder).filePath(name);
     }
     return std::nullopt;
@@ -66,10 +105,12 @@ std::optional<UsableFileNameCheck::UnusableName> UsableFileNameCheck::unusableNa
 bool UsableFileNameCheck::namesUnusableFolder(const QString& path)
 {
     const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    return info.fileName().contains(QChar::ReplacementCharacter)
-        && !folder.contains(QChar::ReplacementCharacter)
-        && unusableNamesIn(QDir::cleanPath(folder)).value(info.fileName()).anyFolder;
+    const QString folder = QDir::cleanPath(info.absolutePath());
+    if (!info.fileName().contains(QChar::ReplacementCharacter)
+        || folder.contains(QChar::ReplacementCharacter))
+        return false;
+    const std::optional<Entries> entries = unusableEntries(folder, info.fileName(), true);
+    return entries && entries->anyFolder;
 }
 
 } // namespace mosaro

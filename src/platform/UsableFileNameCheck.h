@@ -6,12 +6,19 @@
 
 namespace mosaro {
 
-// Keeps track of the folders it has listed while it looks at many paths for names that are not
-// valid UTF-8 (see UsableFileName), so that paths in one folder cost one listing of it, however
-// many they are. For one pass over paths; a folder changed meanwhile is not listed again.
+// Looks at paths for names that are not valid UTF-8 (see UsableFileName). Keeping its listings,
+// it lists each folder once, however many paths in it are looked at: for one pass over many
+// paths, since a folder changed meanwhile is not listed again. Without them, each look scans the
+// folder only as far as the name it seeks.
 class UsableFileNameCheck
 {
 public:
+    enum class Listings { kept, notKept };
+    explicit UsableFileNameCheck(Listings listings = Listings::kept)
+        : m_keep(listings == Listings::kept)
+    {
+    }
+
     // A name along a path that stands for a name in its folder that is not valid UTF-8.
     struct UnusableName
     {
@@ -30,14 +37,17 @@ public:
     bool namesUnusableFolder(const QString& path);
 
 private:
-    // What a folder's listing told of one name that is not valid UTF-8, as it reads here.
+    // What is known of the entries of a folder that are not valid UTF-8 and read as one name.
     struct Entries
     {
-        bool anyFolder = false; // one of the entries it stands for is a folder
-        bool validTwin = false; // a name that is valid UTF-8 reads the same
+        bool anyFolder = false; // one of them is a folder
     };
-    const QHash<QString, Entries>& unusableNamesIn(const QString& folder);
+    // The entries of the folder that read as `name` and are not valid UTF-8, if there are any;
+    // with `folderWanted`, a scan goes on until one is a folder.
+    std::optional<Entries> unusableEntries(const QString& folder, const QString& name, bool folderWanted);
+    const QHash<QString, Entries>& listing(const QString& folder);
 
+    bool m_keep;
     QHash<QString, QHash<QString, Entries>> m_listed;
 };
 
