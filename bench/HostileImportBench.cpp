@@ -124,7 +124,10 @@ Files& files()
 std::vector<BoardItemPtr> importOnMainThread(const QStringList& paths)
 {
     std::vector<BoardItemPtr> items;
-    ImportReading reading(paths, {});
+    std::vector<ImageImport::ImportPath> toRead;
+    for (const QString& path : paths)
+        toRead.push_back({path});
+    ImportReading reading(std::move(toRead), {});
     reading.waitUntilRead();
     const std::vector<ImageImport::FileRead>& read = reading.files();
     for (qsizetype i = 0; i < paths.size(); ++i)

@@ -4,15 +4,21 @@
 // by libjpeg at an eighth of their size on 8 threads of this process. Then the memory the pictures
 // hold once the board is drawn and every tier it asked for has come, beside the same board saved,
 // opened in a second window at the same zoom and drawn the same way.
+// Then a folder of 4000 pictures whose names are not valid UTF-8, imported with its failures
+// reported, beside one listing of that folder, and beside what looking at the folder once for
+// each of those names costs; with the length of the notice that names them.
 
 #include "board/BoardItem.h"
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
 #include "platform/DecodingQueue.h"
+#include "platform/UsableFileName.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
+#include "shell/PassthroughLabel.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,8 +28,11 @@
 #include <benchmark/benchmark.h>
 #include <csetjmp>
 #include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
 #include <set>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <jpeglib.h>
@@ -188,6 +197,94 @@ void importFourHundredPhotos(benchmark::State& state)
     state.SetLabel("400 JPEGs of 1732 x 1155 into a window; reference: libjpeg at 1/8 on 8 threads");
 }
 BENCHMARK(importFourHundredPhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+constexpr int unusableNameCount = 4000;
+
+// PNG files named in Latin-1 ("bild-0-\xe9.png"), which is not valid UTF-8.
+struct UnusableNameFolder
+{
+    QTemporaryDir dir;
+    QByteArray native;
+
+    UnusableNameFolder()
+    {
+        native = QFile::encodeName(dir.path());
+        const QByteArray png = [] {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImage(4, 4, QImage::Format_RGB32).save(&buffer, "png");
+            return bytes;
+        }();
+        for (int i = 0; i < unusableNameCount; ++i) {
+            const QByteArray path = native + "/bild-" + QByteArray::number(i) + "-\xe9.png";
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                benchmark::DoNotOptimize(::write(fd, png.constData(), size_t(png.size())));
+                ::close(fd);
+            }
+        }
+    }
+    ~UnusableNameFolder()
+    {
+        // Qt cannot name these files to remove them.
+        if (DIR* listing = ::opendir(native.constData())) {
+            while (const dirent* entry = ::readdir(listing))
+                ::unlinkat(::dirfd(listing), entry->d_name, 0);
+            ::closedir(listing);
+        }
+    }
+
+    // The paths as they read here, from one listing of the folder.
+    QStringList paths() const
+    {
+        QStringList read;
+        if (DIR* listing = ::opendir(native.constData())) {
+            while (const dirent* entry = ::readdir(listing))
+                if (entry->d_name[0] != '.')
+                    read.append(dir.filePath(QFile::decodeName(entry->d_name)));
+            ::closedir(listing);
+        }
+        return read;
+    }
+};
+
+void importFolderOfUnusableNames(benchmark::State& state)
+{
+    UnusableNameFolder folder;
+    double importMs = 0;
+    double listingMs = 0;
+    double lookEachMs = 0;
+    double noticeChars = 0;
+    for (auto _ : state) {
+        auto controller = window();
+        QElapsedTimer timer;
+        timer.start();
+        controller->load({QUrl::fromLocalFile(folder.dir.path())}, true);
+        controller->finishImports();
+        importMs = double(timer.nsecsElapsed()) / 1e6;
+        noticeChars = double(controller->noticeLabelForTesting()->text().size());
+        if (!controller->scene()->items.empty())
+            state.SkipWithError("a picture with such a name came in");
+
+        state.PauseTiming();
+        QStringList paths;
+        listingMs = bench::medianMs(3, [&] { paths = folder.paths(); });
+        // What each of these pictures cost on its own: a look at its folder for its name.
+        lookEachMs = bench::medianMs(1, [&] {
+            for (const QString& path : paths)
+                benchmark::DoNotOptimize(UsableFileName::check(path));
+        });
+        state.ResumeTiming();
+    }
+    bench::reportBeside(state, importMs, listingMs, 10 * listingMs + 100);
+    state.counters["files"] = unusableNameCount;
+    state.counters["look_at_folder_per_name_ms"] = lookEachMs;
+    state.counters["notice_chars"] = noticeChars;
+    state.SetLabel(
+        "a folder of 4000 PNGs named in Latin-1, failures reported; reference: listing the folder once");
+}
+BENCHMARK(importFolderOfUnusableNames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

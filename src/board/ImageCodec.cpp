@@ -51,9 +51,9 @@ std::optional<LoadedImage> loadAnimated(const QUrl& url, LoadFailure* failure)
     return loadAnimated(url.toLocalFile(), failure);
 }
 
-std::optional<LoadedImage> loadAnimated(const QString& path, LoadFailure* failure)
+std::optional<LoadedImage> loadAnimated(const QString& path, LoadFailure* failure, RegularFile::Names names)
 {
-    RegularFile::Read read = RegularFile::read(path, RegularFile::maxImageFileBytes);
+    RegularFile::Read read = RegularFile::read(path, RegularFile::maxImageFileBytes, names);
     if (!read.bytes)
         return refused(LoadFailure::unreadable, failure);
     QByteArray data = std::move(*read.bytes);

@@ -3,6 +3,7 @@
 #include "board/BoardItem.h"
 #include "platform/Image.h"
 #include "platform/ImageSource.h"
+#include "platform/RegularFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -40,9 +41,11 @@ enum class LoadFailure {
 // when it cannot be read or gives no picture. Only a regular file within
 // RegularFile::maxImageFileBytes is read: FIFOs, devices and folders are not. Files read on several
 // threads at once check their data only while the decodes' memory stays within
-// DecodingQueue::defaultMemoryBudget.
+// DecodingQueue::defaultMemoryBudget. `names` says whether the path's names are still to be
+// checked (RegularFile::read).
 std::optional<LoadedImage> loadAnimated(const QUrl& url, LoadFailure* failure = nullptr);
-std::optional<LoadedImage> loadAnimated(const QString& path, LoadFailure* failure = nullptr);
+std::optional<LoadedImage> loadAnimated(const QString& path, LoadFailure* failure = nullptr,
+    RegularFile::Names names = RegularFile::Names::toCheck);
 
 // The type identifier of a file's extension ("public.png"), or nothing.
 std::optional<QString> uti(const QUrl& url);

@@ -36,9 +36,9 @@ struct Descriptor
 
 } // namespace
 
-Read read(const QString& path, qint64 maxBytes)
+Read read(const QString& path, qint64 maxBytes, Names names)
 {
-    if (const auto unusable = UsableFileName::check(path))
+    if (const auto unusable = names == Names::toCheck ? UsableFileName::check(path) : std::nullopt)
         return Read{std::nullopt, Failure::cannotOpen, unusable->reason, unusable->code};
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for good.
     const Descriptor file{

@@ -25,8 +25,13 @@ struct Read
     int systemError = 0; // the system's error number, when the system refused
 };
 
+// Whether the path's names are still to be looked at for names that are not valid UTF-8
+// (UsableFileName::check), or were already: the path was taken from a listing of its folder or
+// checked with the others of an import.
+enum class Names { toCheck, checked };
+
 // The whole file when it is a regular file of at most maxBytes.
-Read read(const QString& path, qint64 maxBytes);
+Read read(const QString& path, qint64 maxBytes, Names names = Names::toCheck);
 
 } // namespace RegularFile
 } // namespace mosaro

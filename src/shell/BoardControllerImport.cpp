@@ -53,8 +53,8 @@ bool BoardController::load(const QList<QUrl>& urls, bool notifyFailures, std::ve
         return true;
     }
 
-    QStringList paths = ImageImport::imagePaths(urls);
-    if (paths.isEmpty())
+    std::vector<ImageImport::ImportPath> paths = ImageImport::imagePaths(urls);
+    if (paths.empty())
         return false;
     PendingImport import;
     import.notifyFailures = notifyFailures;
@@ -192,6 +192,7 @@ void BoardController::land(PendingImport import)
     int loaded = 0;
     QStringList undecodable;
     QStringList unreadable;
+    QStringList namesNotUtf8;
     std::vector<ImageImport::RefusedFile> refused;
     std::vector<BoardItemPtr> added;
     // A step only once something came in: an import that adds nothing keeps the redo list.
@@ -202,7 +203,9 @@ void BoardController::land(PendingImport import)
             if (addImage(files[size_t(i)], paths[i], center + QPointF(offset, offset))) {
                 ++loaded;
                 offset += ImageImport::cascadeStep;
-            } else if (const ImageImport::FileRead& file = files[size_t(i)]; !file.reason.isEmpty()) {
+            } else if (const ImageImport::FileRead& file = files[size_t(i)]; file.nameNotUtf8) {
+                namesNotUtf8.append(paths[i]);
+            } else if (!file.reason.isEmpty()) {
                 refused.push_back({paths[i], file.reason});
             } else {
                 (file.failure == ImageCodec::LoadFailure::undecodable ? undecodable : unreadable)
@@ -225,11 +228,12 @@ void BoardController::land(PendingImport import)
         revealInFocus(added);
         toast(ImageImport::loadedMessage(loaded));
     }
-    if (const qsizetype failures = undecodable.size() + unreadable.size() + qsizetype(refused.size());
+    if (const qsizetype failures
+        = undecodable.size() + unreadable.size() + namesNotUtf8.size() + qsizetype(refused.size());
         failures > 0 && import.notifyFailures) {
         toast(ImageImport::failureMessage(int(failures)));
         // The count goes with the toast; which files, and why, stay up long enough to be read.
-        showNotice(ImageImport::failureNotice(undecodable, unreadable, refused));
+        showNotice(ImageImport::failureNotice(undecodable, unreadable, namesNotUtf8, refused));
     }
     if (loaded == 0 && !import.otherwise.empty())
         place(import.otherwise);

@@ -3,6 +3,7 @@
 #include "platform/ImageSource.h"
 #include "platform/TypeIdentifiers.h"
 #include "platform/UsableFileName.h"
+#include "platform/UsableFileNameCheck.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,30 +49,42 @@ std::optional<QUrl> firstSceneDocument(const QList<QUrl>& urls)
     return std::nullopt;
 }
 
-QStringList imagePaths(const QList<QUrl>& urls)
+std::vector<ImportPath> imagePaths(const QList<QUrl>& urls)
 {
-    QStringList paths;
+    std::vector<ImportPath> paths;
+    // One look at each folder tells every path in it whether its names can be used.
+    UsableFileNameCheck names;
     for (const QUrl& url : urls) {
         if (!url.isLocalFile())
             continue;
         const QString path = url.toLocalFile();
         const QFileInfo info(path);
         if (info.isDir()) {
+            // A folder read from a name that is not valid UTF-8 is another one; its files go for
+            // that name's reason.
+            const auto folderName = names.unusableName(path);
             // One level deep; a folder that cannot be listed reads as empty.
-            const QFileInfoList entries
-                = QDir(path).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
-            for (const QFileInfo& entry : entries)
-                if (isImagePath(entry.fileName()))
-                    paths.append(entry.filePath());
-            // Pictures whose names are not valid UTF-8 are not listed above; the reading says why
-            // they cannot be brought in.
-            for (const QString& unusable : UsableFileName::unusableFiles(path))
-                if (isImagePath(unusable))
-                    paths.append(unusable);
-        } else if (isImagePath(path) || (!info.exists() && UsableFileName::namesUnusableFolder(path))) {
-            // A folder that cannot be listed for its name is named, with why, as its pictures
-            // would be.
-            paths.append(path);
+            for (const UsableFileName::ListedFile& entry : UsableFileName::filesIn(path)) {
+                if (!isImagePath(entry.path))
+                    continue;
+                if (folderName)
+                    paths.push_back({entry.path, false, UsableFileName::reason(*folderName), true});
+                else
+                    paths.push_back({entry.path, entry.unusable, {}, true});
+            }
+        } else if (!info.exists() && names.namesUnusableFolder(path)) {
+            // A folder that cannot be listed for its name is named, with why, beside its pictures.
+            paths.push_back({path, false, UsableFileName::reason(info.fileName()), true});
+        } else if (isImagePath(path)) {
+            ImportPath file{path, false, {}, true};
+            if (const auto name = names.unusableName(path)) {
+                // Named with the others only where the name alone is at fault.
+                if (name->sharedWithValidName || names.unusableName(info.path()))
+                    file.refusal = UsableFileName::reason(*name);
+                else
+                    file.nameNotUtf8 = true;
+            }
+            paths.push_back(std::move(file));
         }
     }
     return paths;
@@ -87,18 +100,19 @@ std::function<FileRead(const QString&)>& standInReader()
 
 } // namespace
 
-FileRead readFile(const QString& path)
+FileRead readFile(const ImportPath& file)
 {
     if (const auto& standIn = standInReader())
-        return standIn(path);
-    FileRead file;
-    // The reader refuses such a name too, but only this says what the person can do about it.
-    if (std::optional<FileFailure> unusable = UsableFileName::check(path)) {
-        file.reason = std::move(unusable->reason);
-        return file;
+        return standIn(file.path);
+    FileRead read;
+    if (file.nameNotUtf8 || !file.refusal.isEmpty()) {
+        read.nameNotUtf8 = file.nameNotUtf8;
+        read.reason = file.refusal;
+        return read;
     }
-    file.loaded = ImageCodec::loadAnimated(path, &file.failure);
-    return file;
+    read.loaded = ImageCodec::loadAnimated(file.path, &read.failure,
+        file.namesChecked ? RegularFile::Names::checked : RegularFile::Names::toCheck);
+    return read;
 }
 
 void setFileReaderForTesting(std::function<FileRead(const QString& path)> reader)
@@ -180,14 +194,19 @@ QString namesOf(const QStringList& paths)
 
 } // namespace
 
-QString failureNotice(
-    const QStringList& undecodable, const QStringList& unreadable, const std::vector<RefusedFile>& refused)
+QString failureNotice(const QStringList& undecodable, const QStringList& unreadable,
+    const QStringList& namesNotUtf8, const std::vector<RefusedFile>& refused)
 {
     QStringList parts;
     if (!undecodable.isEmpty())
         parts.append(namesOf(undecodable) + QStringLiteral(" cannot be decoded"));
     if (!unreadable.isEmpty())
         parts.append(namesOf(unreadable) + QStringLiteral(" cannot be read"));
+    // Each of these names is its own reason; told one by one they would fill the window.
+    if (!namesNotUtf8.isEmpty())
+        parts.append(namesOf(namesNotUtf8) + QStringLiteral(" cannot be read. ")
+            + (namesNotUtf8.size() == 1 ? UsableFileName::reason(QFileInfo(namesNotUtf8.first()).fileName())
+                                        : UsableFileName::reasonForSeveral()));
     // Files refused for one reason (the pictures of one folder whose name is not valid UTF-8)
     // are named together, with the reason once.
     QStringList reasons;

@@ -32,24 +32,41 @@ bool isImagePath(const QString& path);
 // opens it instead of importing anything.
 std::optional<QUrl> firstSceneDocument(const QList<QUrl>& urls);
 
-// The image paths to read for an import, in order: an existing folder gives the image files
+// A file of an import to read, with what its names already tell.
+struct ImportPath
+{
+    QString path;
+    // Its own name is not valid UTF-8: it is refused without being read.
+    bool nameNotUtf8 = false;
+    // Otherwise, why it is refused without being read (a folder on its path is named so), or
+    // empty when it is to be read.
+    QString refusal;
+    // Its names were looked at for names that are not valid UTF-8 already (imagePaths), so the
+    // reading does not look at its folders again.
+    bool namesChecked = false;
+};
+
+// The image files to read for an import, in order: an existing folder gives the image files
 // directly inside it (hidden ones and sub-folders left out) in listing order; any other URL
 // gives its path when it names an image by its extension, whether or not it exists, so that a
-// missing image counts as a failure. URLs that are not local files give nothing.
-QStringList imagePaths(const QList<QUrl>& urls);
+// missing image counts as a failure. URLs that are not local files give nothing. Names that are
+// not valid UTF-8 are found here, each folder listed once, so that reading lists none again.
+std::vector<ImportPath> imagePaths(const QList<QUrl>& urls);
 
-// One file of an import as read: its picture, or why there is none. A file refused for a reason
-// the failure alone does not tell (a name that is not valid UTF-8) has it in its own words.
+// One file of an import as read: its picture, or why there is none.
 struct FileRead
 {
     std::optional<ImageCodec::LoadedImage> loaded;
     ImageCodec::LoadFailure failure = ImageCodec::LoadFailure::unreadable;
+    // Refused for its own name, which is not valid UTF-8: such files are named together.
+    bool nameNotUtf8 = false;
+    // Refused for a reason the failure alone does not tell, in its own words.
     QString reason;
 };
 
 // Reads one file of an import: its bytes, header and animation, its data checked to decode
 // (ImageCodec::loadAnimated), or why it gives no picture. Any thread; it may take long.
-FileRead readFile(const QString& path);
+FileRead readFile(const ImportPath& file);
 
 // A stand-in for readFile that tests give (a reader that takes its time); empty for the real one.
 // Set it while no import runs.
@@ -77,11 +94,12 @@ struct RefusedFile
     QString reason;
 };
 // The notice that names the files an import could not open, by why: "broken.png cannot be
-// decoded", "a.png, b.jpg, c.gif and 2 more cannot be read", and for each reason of refused files
-// "caf�.png cannot be read. The name “caf�.png” is not valid UTF-8, …", all joined when
-// several happened. Empty when there are none.
+// decoded", "a.png, b.jpg, c.gif and 2 more cannot be read", those whose own names are not valid
+// UTF-8 under one reason ("caf�.png and na�ve.png cannot be read. Their names are not valid UTF-8,
+// …"), and for each other reason of refused files "a.png cannot be read. The name “d�” is not
+// valid UTF-8, …", all joined when several happened. Empty when there are none.
 QString failureNotice(const QStringList& undecodable, const QStringList& unreadable,
-    const std::vector<RefusedFile>& refused = {});
+    const QStringList& namesNotUtf8 = {}, const std::vector<RefusedFile>& refused = {});
 
 } // namespace ImageImport
 } // namespace mosaro

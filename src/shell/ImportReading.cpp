@@ -25,23 +25,26 @@ namespace {
 constexpr double readingUrgency = -1;
 } // namespace
 
-ImportReading::ImportReading(QStringList paths, std::function<void()> progressed)
-    : m_paths(std::move(paths))
-    , m_results(std::make_shared<Results>())
+ImportReading::ImportReading(std::vector<ImageImport::ImportPath> files, std::function<void()> progressed)
+    : m_results(std::make_shared<Results>())
 {
+    m_paths.reserve(qsizetype(files.size()));
+    for (const ImageImport::ImportPath& file : files)
+        m_paths.append(file.path);
     m_started.start();
     m_results->read.resize(size_t(m_paths.size()));
     m_results->progressed = std::move(progressed);
     std::weak_ptr<Results> weak = m_results;
     DecodingQueue::Batch batch(DecodingQueue::shared());
-    for (qsizetype i = 0; i < m_paths.size(); ++i) {
-        const QString path = m_paths[i];
+    for (qsizetype i = 0; i < qsizetype(files.size()); ++i) {
+        ImageImport::ImportPath path = std::move(files[size_t(i)]);
         // The bytes are held while the file is checked; a check that decodes more holds its
-        // share at the gate of ImageCodec::loadAnimated.
-        const QFileInfo info(path);
-        const size_t cost = info.isFile() ? size_t(std::max<qint64>(0, info.size())) : 0;
+        // share at the gate of ImageCodec::loadAnimated. A file refused for its names is not read.
+        const QFileInfo info(path.path);
+        const bool refused = path.nameNotUtf8 || !path.refusal.isEmpty();
+        const size_t cost = !refused && info.isFile() ? size_t(std::max<qint64>(0, info.size())) : 0;
         m_jobs.push_back(DecodingQueue::shared().add(
-            [path, weak, i](const DecodeJob&) -> DecodingQueue::Publish {
+            [path = std::move(path), weak, i](const DecodeJob&) -> DecodingQueue::Publish {
                 ImageImport::FileRead file = ImageImport::readFile(path);
                 return [weak, i, file = std::move(file)]() mutable {
                     const std::shared_ptr<Results> results = weak.lock();

@@ -19,7 +19,7 @@ namespace mosaro {
 class ImportReading
 {
 public:
-    ImportReading(QStringList paths, std::function<void()> progressed);
+    ImportReading(std::vector<ImageImport::ImportPath> files, std::function<void()> progressed);
     ~ImportReading();
     ImportReading(const ImportReading&) = delete;
     ImportReading& operator=(const ImportReading&) = delete;

@@ -22,32 +22,42 @@ TEST(UsableFileName, APathReadFromAnInvalidNameIsRefusedAndNoOtherIs)
     ASSERT_TRUE(makeRaw(root, "caf\xc3\xa9.mosaro", "utf-8 name"));
     // A name that really holds U+FFFD, valid UTF-8, beside nothing it could be taken for.
     ASSERT_TRUE(makeRaw(root, "odd \xef\xbf\xbd.png", "replacement character"));
+    // And one beside a name that is not valid UTF-8 and reads the same.
+    ASSERT_TRUE(makeRaw(root, "twin \xef\xbf\xbd.png", "valid twin"));
+    ASSERT_TRUE(makeRaw(root, "twin \xff.png", "invalid twin"));
 
     const QString replaced = QString(QChar::ReplacementCharacter);
     struct Row
     {
         const char* what;
         QString path;
-        bool refused;
+        // The reason given, or empty when the path is left alone.
+        QString reason;
     };
+    const QString latin1 = "caf" + replaced + ".mosaro";
+    const QString twin = "twin " + replaced + ".png";
     const Row rows[] = {
-        {"a file named in Latin-1", root + "/caf" + replaced + ".mosaro", true},
-        {"a file inside a folder named badly", root + "/d" + replaced + "/new.mosaro", true},
-        {"relative to the current folder",
-            QDir::current().relativeFilePath(root + "/caf" + replaced + ".mosaro"), true},
-        {"a file named in UTF-8", root + QStringLiteral("/café.mosaro"), false},
-        {"a name holding U+FFFD itself", root + "/odd " + replaced + ".png", false},
-        {"a new name with U+FFFD", root + "/new " + replaced + ".mosaro", false},
-        {"a missing folder", root + "/missing" + replaced + "/x.png", false},
+        {"a file named in Latin-1", root + "/" + latin1, UsableFileName::reason(latin1)},
+        {"a file inside a folder named badly", root + "/d" + replaced + "/new.mosaro",
+            UsableFileName::reason("d" + replaced)},
+        {"relative to the current folder", QDir::current().relativeFilePath(root + "/" + latin1),
+            UsableFileName::reason(latin1)},
+        {"a name read the same as a valid one", root + "/" + twin, UsableFileName::reasonForTwins(twin)},
+        {"a file named in UTF-8", root + QStringLiteral("/café.mosaro"), {}},
+        {"a name holding U+FFFD itself", root + "/odd " + replaced + ".png", {}},
+        {"a new name with U+FFFD", root + "/new " + replaced + ".mosaro", {}},
+        {"a missing folder", root + "/missing" + replaced + "/x.png", {}},
     };
     for (const Row& row : rows) {
         const auto failure = UsableFileName::check(row.path);
-        EXPECT_EQ(failure.has_value(), row.refused) << row.what;
+        EXPECT_EQ(failure.has_value(), !row.reason.isEmpty()) << row.what;
         if (failure) {
             EXPECT_EQ(failure->code, EILSEQ) << row.what;
-            EXPECT_TRUE(failure->reason.contains(QStringLiteral("not valid UTF-8"))) << row.what;
+            EXPECT_EQ(failure->reason, row.reason) << row.what;
         }
     }
+    EXPECT_TRUE(UsableFileName::reason(latin1).contains(QStringLiteral("is not valid UTF-8")));
+    EXPECT_TRUE(UsableFileName::reasonForTwins(twin).contains(QStringLiteral("cannot tell which file")));
     removeRawEntries(root);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/RegularFile.h"
 #include "platform/SettingsStore.h"
 #include "shell/BoardController.h"
+#include "shell/ImageImport.h"
 #include "shell/PassthroughLabel.h"
 #include "support/DamagedImages.h"
 #include "support/ImageFixtures.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -185,16 +187,102 @@ TEST_F(HostileFilesTest, APictureNamedInAnotherEncodingIsNamedWithTheReason)
     ASSERT_EQ(c->scene()->items.size(), 1u);
     EXPECT_EQ(c->scene()->items.front()->name(), QStringLiteral("good.png"));
     EXPECT_EQ(c->toastMessageForTesting(), QStringLiteral("Could not open 5 files"));
-    const QString reason = QStringLiteral(" cannot be read. The name “%1” is not valid UTF-8, so Mosaro "
-                                          "cannot use it. Rename it and try again.");
+    // Pictures refused for their own names share one reason; those of a folder refused for its
+    // name are named with it.
     EXPECT_EQ(c->noticeLabelForTesting()->text(),
-        "caf" + bad + ".png" + reason.arg("caf" + bad + ".png") + QStringLiteral("  \u00B7  ")
-            + "a.png, b.png and d" + bad + reason.arg("d" + bad) + QStringLiteral("  \u00B7  ") + bad + "t"
-            + bad + ".png" + reason.arg(bad + "t" + bad + ".png"));
+        "caf" + bad + ".png and " + bad + "t" + bad
+            + ".png cannot be read. Their names are not valid UTF-8, so Mosaro cannot use them. "
+              "Rename them and try again.  \u00B7  a.png, b.png and d"
+            + bad + " cannot be read. The name “d" + bad
+            + "” is not valid UTF-8, so Mosaro cannot use it. Rename it and try again.");
     // The folder cannot go while it holds names that Qt cannot remove.
     for (const char* name : {"d\xff/a.png", "d\xff/b.png", "listed/\xe9t\xe9.png"})
         ::unlink(fixtures::rawPath(dir.path(), name).constData());
     fixtures::removeRawEntries(dir.path());
+}
+
+// However many pictures of a folder are named in bytes that are not valid UTF-8, the notice names
+// three at most, counts the rest and gives the reason once.
+TEST_F(HostileFilesTest, ManyNamesNotValidUtf8AreNamedUpToThreeWithOneReason)
+{
+    const QByteArray picture = fixtures::encode(fixtures::solid({4, 4}, Qt::red), "png");
+    const QString bad(QChar::ReplacementCharacter);
+    const QString several = QStringLiteral(
+        " cannot be read. Their names are not valid UTF-8, so Mosaro cannot use them. Rename them and try "
+        "again.");
+    struct Row
+    {
+        int count;
+        // The notice with the names it picks (the folder's listing order) left as %1, %2, %3.
+        QString notice;
+    };
+    const Row rows[] = {
+        {1,
+            "%1 cannot be read. The name “%1” is not valid UTF-8, so Mosaro cannot use it. Rename it and "
+            "try again."},
+        {3, "%1, %2 and %3" + several},
+        {4, "%1, %2, %3 and 1 more" + several},
+        {40, "%1, %2, %3 and 37 more" + several},
+    };
+    for (const Row& row : rows) {
+        const QString folder = path(QStringLiteral("folder-%1").arg(row.count));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        QStringList made;
+        for (int i = 0; i < row.count; ++i) {
+            ASSERT_TRUE(fixtures::makeRaw(folder, "p" + QByteArray::number(i) + "\xe9.png", picture));
+            made.append(QStringLiteral("p%1").arg(i) + bad + ".png");
+        }
+        auto c = window();
+        c->load({QUrl::fromLocalFile(folder)}, true);
+        EXPECT_TRUE(c->scene()->items.empty()) << row.count;
+        EXPECT_EQ(c->toastMessageForTesting(), ImageImport::failureMessage(row.count));
+        const QString notice = c->noticeLabelForTesting()->text();
+        // Whichever names come first in the listing, they are the pictures made, each once.
+        QStringList named;
+        for (const QString& name : made)
+            if (notice.contains(name))
+                named.append(name);
+        ASSERT_EQ(named.size(), std::min(row.count, 3)) << notice.toStdString();
+        std::sort(named.begin(), named.end(),
+            [&](const QString& a, const QString& b) { return notice.indexOf(a) < notice.indexOf(b); });
+        QString expected = row.notice;
+        for (const QString& name : named)
+            expected = expected.arg(name);
+        EXPECT_EQ(notice, expected) << row.count;
+        fixtures::removeRawEntries(folder);
+    }
+}
+
+// A name that is valid UTF-8 and holds U+FFFD reads as one that is not: listed in its folder it
+// comes in, since the listing tells the two apart; named alone it is refused for what is really
+// wrong, beside a picture that cannot be decoded.
+TEST_F(HostileFilesTest, AValidNameThatReadsLikeAnInvalidOneIsToldApart)
+{
+    const QByteArray picture = fixtures::encode(fixtures::solid({6, 5}, Qt::red), "png");
+    ASSERT_TRUE(QDir().mkdir(path("twins")));
+    const QString twins = path("twins");
+    ASSERT_TRUE(fixtures::makeRaw(twins, "caf\xef\xbf\xbd.png", picture));
+    ASSERT_TRUE(fixtures::makeRaw(twins, "caf\xe9.png", picture));
+    const QString broken = write("broken.png", picture.left(30));
+    const QString read = "caf" + QString(QChar::ReplacementCharacter) + ".png";
+
+    auto c = window();
+    c->load({QUrl::fromLocalFile(twins), QUrl::fromLocalFile(broken)}, true);
+    ASSERT_EQ(c->scene()->items.size(), 1u);
+    EXPECT_EQ(c->scene()->items.front()->name(), read);
+    EXPECT_EQ(c->scene()->items.front()->originalData(), picture);
+    EXPECT_EQ(c->noticeLabelForTesting()->text(),
+        "broken.png cannot be decoded  \u00B7  " + read + " cannot be read. The name “" + read
+            + "” is not valid UTF-8, so Mosaro cannot use it. Rename it and try again.");
+
+    auto alone = window();
+    alone->load({QUrl::fromLocalFile(twins + "/" + read)}, true);
+    EXPECT_TRUE(alone->scene()->items.empty());
+    EXPECT_EQ(alone->noticeLabelForTesting()->text(),
+        read + " cannot be read. Two names in its folder read as “" + read
+            + "”, and one of them is not valid UTF-8, so Mosaro cannot tell which file is meant. Rename one "
+              "of them and try again.");
+    fixtures::removeRawEntries(twins);
 }
 
 TEST_F(HostileFilesTest, ARefusedBoardSaysWhatIsWrongAndKeepsTheCurrentBoard)

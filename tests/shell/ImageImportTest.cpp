@@ -1,5 +1,6 @@
 #include "shell/ImageImport.h"
 #include "board/Scene.h"
+#include "platform/UsableFileName.h"
 #include "shell/ImportReading.h"
 #include "shell/ItemClipboard.h"
 #include "support/ImageFixtures.h"
@@ -30,6 +31,22 @@ QStringList names(const QStringList& paths)
     return result;
 }
 
+QStringList pathsOf(const std::vector<ImageImport::ImportPath>& files)
+{
+    QStringList paths;
+    for (const ImageImport::ImportPath& file : files)
+        paths.append(file.path);
+    return paths;
+}
+
+std::vector<ImageImport::ImportPath> toRead(const QStringList& paths)
+{
+    std::vector<ImageImport::ImportPath> files;
+    for (const QString& path : paths)
+        files.push_back({path});
+    return files;
+}
+
 } // namespace
 
 TEST(ImageImportTest, FoldersOneLevelDeepFilesByExtension)
@@ -53,7 +70,7 @@ TEST(ImageImportTest, FoldersOneLevelDeepFilesByExtension)
         QUrl::fromLocalFile(root.filePath(QStringLiteral("doc.pdf"))),
         QUrl::fromLocalFile(root.filePath(QStringLiteral("missing.webp"))),
         QUrl(QStringLiteral("https://example.com/web.png"))};
-    const QStringList paths = ImageImport::imagePaths(urls);
+    const QStringList paths = pathsOf(ImageImport::imagePaths(urls));
     // Folder entries come first (in listing order), then the loose files in the given order; a
     // missing image stays so that its failure is counted.
     ASSERT_EQ(paths.size(), 4);
@@ -113,7 +130,7 @@ TEST(ImageImportTest, FilesReadTogetherKeepTheirOrder)
         }
         paths.append(path);
     }
-    ImportReading reading(paths, {});
+    ImportReading reading(toRead(paths), {});
     reading.waitUntilRead();
     ASSERT_TRUE(reading.isRead());
     const auto& files = reading.files();
@@ -144,6 +161,45 @@ TEST(ImageImportTest, Messages)
     EXPECT_EQ(ImageImport::failureMessage(2), QStringLiteral("Could not open 2 files"));
     EXPECT_EQ(ImageImport::readingMessage(120, 400), QStringLiteral("Reading 120 of 400 pictures\u2026"));
     EXPECT_EQ(ImageImport::readingMessage(0, 1), QStringLiteral("Reading 0 of 1 picture\u2026"));
+}
+
+// Each kind of failure is one group: its first names, the count of the rest and one reason.
+TEST(ImageImportTest, FailureNoticeGroupsByReason)
+{
+    const QString bad(QChar::ReplacementCharacter);
+    const auto inFolder = [](const QStringList& names) {
+        QStringList paths;
+        for (const QString& name : names)
+            paths.append(QStringLiteral("/x/") + name);
+        return paths;
+    };
+    const QString folderReason = UsableFileName::reason("d" + bad);
+    struct Row
+    {
+        const char* what;
+        QStringList undecodable, unreadable, namesNotUtf8;
+        std::vector<ImageImport::RefusedFile> refused;
+        QString notice;
+    };
+    const Row rows[] = {
+        {"nothing failed", {}, {}, {}, {}, {}},
+        {"one name not valid UTF-8", {}, {}, inFolder({"a" + bad + ".png"}), {},
+            "a" + bad + ".png cannot be read. The name “a" + bad
+                + ".png” is not valid UTF-8, so Mosaro cannot use it. Rename it and try again."},
+        {"every kind at once", inFolder({"1.png", "2.png", "3.png", "4.png"}), inFolder({"gone.png"}),
+            inFolder({"a" + bad + ".png", "b" + bad + ".png", "c" + bad + ".png", "e" + bad + ".png",
+                "f" + bad + ".png"}),
+            {{"/x/d" + bad + "/p.png", folderReason}, {"/x/d" + bad + "/q.png", folderReason}},
+            "1.png, 2.png, 3.png and 1 more cannot be decoded  \u00B7  gone.png cannot be read  \u00B7  a"
+                + bad + ".png, b" + bad + ".png, c" + bad
+                + ".png and 2 more cannot be read. Their names are not valid UTF-8, so Mosaro cannot use "
+                  "them. Rename them and try again.  \u00B7  p.png and q.png cannot be read. "
+                + folderReason},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ImageImport::failureNotice(row.undecodable, row.unreadable, row.namesNotUtf8, row.refused),
+            row.notice)
+            << row.what;
 }
 
 TEST(ItemClipboardTest, CopiedItemsComeBackWithTheirBytesAndNewIds)
