@@ -448,7 +448,7 @@ TEST_F(NoteEditingTest, KeySelectionsReachPastTheShownPart)
         {"Ctrl+Home, Shift+Page Down past a move of the shown part", Selection::pagesDown},
         {"Ctrl+End, Shift+Ctrl+Home, Shift+click", Selection::endToAClick},
     };
-    enum class Action { copy, cut, del, type, paste };
+    enum class Action { copy, cut, del, type, paste, left, right, backspace, enter };
     const struct
     {
         const char* name;
@@ -459,6 +459,10 @@ TEST_F(NoteEditingTest, KeySelectionsReachPastTheShownPart)
         {"Delete", Action::del},
         {"type", Action::type},
         {"paste", Action::paste},
+        {"Left, type", Action::left},
+        {"Right, type", Action::right},
+        {"BackSpace", Action::backspace},
+        {"Return", Action::enter},
     };
     const QString clipboardBefore = QStringLiteral("clipboard before");
     for (const auto& kind : kinds) {
@@ -528,6 +532,27 @@ TEST_F(NoteEditingTest, KeySelectionsReachPastTheShownPart)
                 case Action::paste:
                     QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
                     expected.replace(from, to - from, clipboardBefore);
+                    break;
+                case Action::left:
+                    QTest::keyClick(text, Qt::Key_Left);
+                    QTest::keyClicks(text, QStringLiteral("Z"));
+                    expected.insert(from, u'Z');
+                    break;
+                case Action::right:
+                    QTest::keyClick(text, Qt::Key_Right);
+                    QTest::keyClicks(text, QStringLiteral("Z"));
+                    expected.insert(to, u'Z');
+                    break;
+                case Action::backspace:
+                    QTest::keyClick(text, Qt::Key_Backspace);
+                    expected.remove(from, to - from);
+                    break;
+                case Action::enter:
+                    QTest::keyClick(text, Qt::Key_Return);
+                    expected.replace(from, to - from, QStringLiteral("\n"));
+                    // The commit drops line breaks at the note's end.
+                    while (expected.endsWith(u'\n'))
+                        expected.chop(1);
                     break;
                 }
                 expectShownExactly(*text);
@@ -660,6 +685,8 @@ TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
         clickRightOfLineAndType,
         downEndAndType,
         shiftDownAndDelete,
+        wordRightAndType,
+        downBackspaceAndType,
     };
     const struct
     {
@@ -676,11 +703,17 @@ TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
         {"click right of the line, type", Action::clickRightOfLineAndType, "line1Z|line2|line3"},
         {"Down, End, type", Action::downEndAndType, "line1|line2Z|line3"},
         {"Shift+Down, Delete", Action::shiftDownAndDelete, "line2|line3"},
+        {"Ctrl+Right, type", Action::wordRightAndType, "line1Z|line2|line3"},
+        {"Down, BackSpace, type", Action::downBackspaceAndType, "line1Zline2|line3"},
     };
     for (const auto& end : ends) {
         const auto withEnds
             = [&](const char* lines) { return QString::fromUtf8(lines).replace(QLatin1Char('|'), end.end); };
         for (const auto& a : actions) {
+            // A line separator breaks a line inside one paragraph of the document, and a step by
+            // words passes over it as over a space.
+            if (a.action == Action::wordRightAndType && end.end == QString(QChar::LineSeparator))
+                continue;
             canvas->commitNoteEditing();
             scene->items.clear();
             edit(withEnds("line1|line2|line3"), QSizeF(240, 400));
@@ -727,6 +760,15 @@ TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
             case Action::shiftDownAndDelete:
                 QTest::keyClick(text, Qt::Key_Down, Qt::ShiftModifier);
                 QTest::keyClick(text, Qt::Key_Delete);
+                break;
+            case Action::wordRightAndType:
+                QTest::keyClick(text, Qt::Key_Right, Qt::ControlModifier);
+                QTest::keyClicks(text, QStringLiteral("Z"));
+                break;
+            case Action::downBackspaceAndType:
+                QTest::keyClick(text, Qt::Key_Down);
+                QTest::keyClick(text, Qt::Key_Backspace);
+                QTest::keyClicks(text, QStringLiteral("Z"));
                 break;
             }
             expectShownExactly(*text);
