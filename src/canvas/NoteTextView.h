@@ -23,9 +23,10 @@ namespace mosaro {
 // to the note's ends. The selection is held in the note's characters too: Select All, or a
 // selection grown with the keys or Shift+click past what the document shows, reaches as far as it
 // says, and copying, cutting, typing, pasting or deleting over it acts on all of it; the document
-// highlights what it shows of it. A CR LF pair is one line break: the caret never stands between
-// its two characters, and a deletion takes both. Undo keeps its own history of the note's
-// characters (NoteEditHistory), which outlives every move of the window.
+// highlights what it shows of it. A CR LF pair is one line break, whether it was there or an edit
+// formed it: the caret never stands between its two characters, and a deletion takes both. Undo
+// keeps its own history of the note's characters (NoteEditHistory), which outlives every move of
+// the window.
 class NoteTextView : public QTextEdit
 {
     Q_OBJECT
@@ -113,6 +114,10 @@ private:
     qsizetype outsideAnchorShownAt() const;
     // Whether a position of the note lies between the CR and the LF of a pair.
     bool splitsPair(qsizetype position) const;
+    // Where the caret goes once `inserted` takes the place of `removed` characters at `position`:
+    // after the inserted text, unless the edit leaves a CR and an LF on either side of it. Then
+    // past the pair when the edit typed its CR, and before it otherwise.
+    qsizetype caretAfter(qsizetype position, qsizetype removed, const QString& inserted) const;
     // Changes the note and shows the change, then selects anchor … caret (positions in the note).
     void apply(
         qsizetype position, qsizetype removed, const QString& inserted, qsizetype anchor, qsizetype caret);
@@ -150,6 +155,10 @@ private:
     // the note no longer has (the other half of a CR LF pair a deletion took).
     qsizetype m_dropAt = -1;
     qsizetype m_dropCount = 0;
+    // Set when a change the document made left its caret where the note's may not stand (between
+    // the CR and the LF of a pair the change formed); the document shows the note's caret once it
+    // has finished the change.
+    bool m_caretStale = false;
     // Set while this view changes the document itself.
     bool m_showing = false;
     bool m_windowStale = false;

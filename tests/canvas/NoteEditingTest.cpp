@@ -806,6 +806,166 @@ TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
     EXPECT_EQ(note->text(), QStringLiteral("a\r\nb\n\n"));
 }
 
+namespace {
+
+// Whether a position of a text lies between the CR and the LF of a pair.
+bool betweenPair(const QString& text, qsizetype position)
+{
+    return position > 0 && position < text.size() && text[position - 1] == u'\r' && text[position] == u'\n';
+}
+
+// Neither the caret nor an edge of the shown part stands inside a CR LF pair.
+void expectNoPairSplit(const NoteTextView& text, const char* name)
+{
+    const QString& note = text.noteText();
+    EXPECT_FALSE(betweenPair(note, text.notePosition())) << name << ": caret " << text.notePosition();
+    EXPECT_FALSE(betweenPair(note, text.shownPart().start())) << name << ": shown part's start";
+    EXPECT_FALSE(betweenPair(note, text.shownPart().end())) << name << ": shown part's end";
+    expectShownExactly(text);
+}
+
+} // namespace
+
+// A CR and an LF that an edit brings together are one line break as much as a pair that was
+// there: the caret is never left between them, so a letter typed next goes before or after the
+// break, in a short note and in the shown part of a long one.
+TEST_F(NoteEditingTest, ACrLfPairAnEditFormsIsOneLineBreakToo)
+{
+    enum class Step { del, backspace, paste, cut, redo, returnOverSelection };
+    const struct
+    {
+        const char* name;
+        QString text;
+        qsizetype caret;
+        Step step;
+        QString pasted;
+        QString before; // the result with Y typed before the line break
+        QString after; // or after it
+    } cases[] = {
+        {"Delete joins a lone CR and an LF", QStringLiteral("ab\rX\ncd"), 3, Step::del, {},
+            QStringLiteral("abY\r\ncd"), QStringLiteral("ab\r\nYcd")},
+        {"BackSpace joins a lone CR and an LF", QStringLiteral("ab\rX\ncd"), 4, Step::backspace, {},
+            QStringLiteral("abY\r\ncd"), QStringLiteral("ab\r\nYcd")},
+        {"a paste ending in CR before an LF", QStringLiteral("ab\ncd"), 2, Step::paste, QStringLiteral("Q\r"),
+            QStringLiteral("abQY\r\ncd"), QStringLiteral("abQ\r\nYcd")},
+        {"a paste starting in LF after a CR", QStringLiteral("ab\rcd"), 3, Step::paste, QStringLiteral("\nQ"),
+            QStringLiteral("ab\r\nQYcd"), QStringLiteral("ab\r\nQYcd")},
+        {"Cut joins a lone CR and an LF", QStringLiteral("ab\rX\ncd"), 3, Step::cut, {},
+            QStringLiteral("abY\r\ncd"), QStringLiteral("ab\r\nYcd")},
+        {"redo of a deletion that joined them", QStringLiteral("ab\rX\ncd"), 3, Step::redo, {},
+            QStringLiteral("abY\r\ncd"), QStringLiteral("ab\r\nYcd")},
+        {"Return over what stood between them", QStringLiteral("ab\rX\ncd"), 3, Step::returnOverSelection, {},
+            QStringLiteral("ab\r\nY\ncd"), QStringLiteral("ab\r\nY\ncd")},
+        {"Return over a pair", QStringLiteral("ab\r\ncd"), 2, Step::returnOverSelection, {},
+            QStringLiteral("ab\nYcd"), QStringLiteral("ab\nYcd")},
+    };
+    const struct
+    {
+        const char* name;
+        QString before;
+        QString after;
+    } notes[] = {
+        {"short", {}, {}},
+        {"long, in the shown part", fixtures::prose(400'000) + u'\n', u'\n' + fixtures::prose(400'000)},
+    };
+    for (const auto& n : notes) {
+        for (const auto& c : cases) {
+            canvas->commitNoteEditing();
+            scene->items.clear();
+            edit(n.before + c.text + n.after, QSizeF(240, 400));
+            NoteTextView* text = editor().textView();
+            text->moveCaret(n.before.size() + c.caret);
+            ASSERT_EQ(text->shownPart().whole(), n.before.isEmpty()) << n.name;
+            switch (c.step) {
+            case Step::del:
+                QTest::keyClick(text, Qt::Key_Delete);
+                break;
+            case Step::backspace:
+                QTest::keyClick(text, Qt::Key_Backspace);
+                break;
+            case Step::paste:
+                QGuiApplication::clipboard()->setText(c.pasted);
+                ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("paste")));
+                break;
+            case Step::cut:
+                QTest::keyClick(text, Qt::Key_Right, Qt::ShiftModifier);
+                QTest::keyClick(text, Qt::Key_X, Qt::ControlModifier);
+                break;
+            case Step::redo:
+                QTest::keyClick(text, Qt::Key_Delete);
+                ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+                ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("redo")));
+                break;
+            case Step::returnOverSelection:
+                QTest::keyClick(text, Qt::Key_Right, Qt::ShiftModifier);
+                QTest::keyClick(text, Qt::Key_Return);
+                break;
+            }
+            expectNoPairSplit(*text, c.name);
+            QTest::keyClicks(text, QStringLiteral("Y"));
+            expectShownExactly(*text);
+            canvas->commitNoteEditing();
+            const QString& saved = note->text();
+            EXPECT_TRUE(saved == n.before + c.before + n.after || saved == n.before + c.after + n.after)
+                << n.name << ": " << c.name << ": "
+                << saved.mid(n.before.size(), saved.size() - n.before.size() - n.after.size()).toStdString();
+        }
+    }
+}
+
+// The same at an edge of a long note's shown part, where the CR or the LF of the pair an edit
+// forms lies outside it: the shown part never ends inside the pair, nor does the caret stand there.
+TEST_F(NoteEditingTest, ACrLfPairAnEditFormsAtTheShownPartsEdgeIsOneLineBreak)
+{
+    // Half a window before the caret and half after it, each edge snapped to a line's end near it.
+    constexpr qsizetype half = NoteTextWindow::windowCharacters / 2;
+    const qsizetype length = 200'000;
+    const struct
+    {
+        const char* name;
+        QString text;
+        qsizetype caret;
+        qsizetype shownFrom; // where the shown part must start (or end), as the fixture means it
+        bool atStart;
+        QString pasted;
+    } cases[] = {
+        {"an LF pasted first in the shown part, after a lone CR outside it",
+            fixtures::prose(length) + QStringLiteral("\rX\n") + fixtures::prose(length),
+            length + half - 1'000, length + 1, true, QStringLiteral("\n")},
+        {"a CR pasted last in the shown part, before an LF outside it",
+            fixtures::prose(length) + QStringLiteral("\n\n") + fixtures::prose(length), length + 1 - half,
+            length + 1, false, QStringLiteral("Q\r")},
+    };
+    for (const auto& c : cases) {
+        canvas->commitNoteEditing();
+        scene->items.clear();
+        edit(c.text, QSizeF(240, 400));
+        NoteTextView* text = editor().textView();
+        text->moveCaret(c.caret);
+        const NoteTextWindow& part = text->shownPart();
+        ASSERT_EQ(c.atStart ? part.start() : part.end(), c.shownFrom) << c.name;
+        // The caret on the first or the last shown character, as a click puts it there.
+        QTextCursor edge(text->document());
+        edge.movePosition(c.atStart ? QTextCursor::Start : QTextCursor::End);
+        text->setTextCursor(edge);
+        ASSERT_EQ(text->notePosition(), c.shownFrom) << c.name;
+        // From the menu, as Ctrl+V reaches it: the shown part stays where it is for the paste.
+        QGuiApplication::clipboard()->setText(c.pasted);
+        ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("paste")));
+        expectNoPairSplit(*text, c.name);
+        // A click on the same edge of the shown part, then a letter: it goes where the caret is.
+        edge = QTextCursor(text->document());
+        edge.movePosition(c.atStart ? QTextCursor::Start : QTextCursor::End);
+        text->setTextCursor(edge);
+        expectNoPairSplit(*text, c.name);
+        const QString before = text->noteText();
+        const qsizetype at = text->notePosition();
+        QTest::keyClicks(text, QStringLiteral("Y"));
+        EXPECT_TRUE(text->noteText() == QString(before).insert(at, u'Y')) << c.name;
+        expectShownExactly(*text);
+    }
+}
+
 TEST_F(NoteEditingTest, SideHandlesSetTheWidthAboutTheOppositeEdge)
 {
     struct Case
