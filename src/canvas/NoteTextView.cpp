@@ -634,9 +634,26 @@ void NoteTextView::mousePressEvent(QMouseEvent* event)
 {
     settle();
     // Shift+click extends the selection from its anchor, wherever that lies in the note.
-    m_extending = event->modifiers() & Qt::ShiftModifier;
+    m_pointerExtending = event->modifiers() & Qt::ShiftModifier;
+    m_extending = m_pointerExtending;
     QTextEdit::mousePressEvent(event);
     m_extending = false;
+}
+
+void NoteTextView::mouseMoveEvent(QMouseEvent* event)
+{
+    m_extending = m_pointerExtending;
+    QTextEdit::mouseMoveEvent(event);
+    m_extending = false;
+}
+
+void NoteTextView::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The release announces the selection once more; it must not drop an anchor the press kept.
+    m_extending = m_pointerExtending;
+    QTextEdit::mouseReleaseEvent(event);
+    m_extending = false;
+    m_pointerExtending = false;
 }
 
 void NoteTextView::inputMethodEvent(QInputMethodEvent* event)

@@ -91,6 +91,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
@@ -149,6 +151,9 @@ private:
     bool m_wholeSelected = false;
     // Set while a key or press that extends the selection (Shift) is handled.
     bool m_extending = false;
+    // Set from a press with Shift to its release: the drag and the release that follow it extend
+    // the selection too.
+    bool m_pointerExtending = false;
     // Set while a key that steps forward by a character or a word is handled.
     bool m_steppingForward = false;
     // A position of the note and the number of characters the document still shows there that

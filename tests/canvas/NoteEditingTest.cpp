@@ -437,7 +437,7 @@ TEST_F(NoteEditingTest, KeySelectionsReachPastTheShownPart)
         {"600 000 of lines", lines},
         {"2 000 000 without a break", QString(u'q').repeated(2'000'000)},
     };
-    enum class Selection { startToEnd, endToStart, pagesDown, endToAClick };
+    enum class Selection { startToEnd, endToStart, pagesDown, endToAClick, startToAClickOnTheFirstShown };
     const struct
     {
         const char* name;
@@ -447,8 +447,10 @@ TEST_F(NoteEditingTest, KeySelectionsReachPastTheShownPart)
         {"Ctrl+End, Shift+Ctrl+Home", Selection::endToStart},
         {"Ctrl+Home, Shift+Page Down past a move of the shown part", Selection::pagesDown},
         {"Ctrl+End, Shift+Ctrl+Home, Shift+click", Selection::endToAClick},
+        {"Ctrl+Home, Shift+Ctrl+End, Shift+click on the first shown character",
+            Selection::startToAClickOnTheFirstShown},
     };
-    enum class Action { copy, cut, del, type, paste, left, right, backspace, enter };
+    enum class Action { copy, cut, del, type, paste, left, right, backspace, enter, clickCaret };
     const struct
     {
         const char* name;
@@ -463,6 +465,7 @@ TEST_F(NoteEditingTest, KeySelectionsReachPastTheShownPart)
         {"Right, type", Action::right},
         {"BackSpace", Action::backspace},
         {"Return", Action::enter},
+        {"click on the caret, type", Action::clickCaret},
     };
     const QString clipboardBefore = QStringLiteral("clipboard before");
     for (const auto& kind : kinds) {
@@ -504,6 +507,19 @@ TEST_F(NoteEditingTest, KeySelectionsReachPastTheShownPart)
                         text->cursorRect(target).center());
                     from = text->notePosition();
                     EXPECT_GT(from, 0) << kind.name;
+                    break;
+                }
+                case Selection::startToAClickOnTheFirstShown: {
+                    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+                    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+                    // A note shown whole has no first shown character but its first.
+                    if (text->shownPart().whole())
+                        continue;
+                    QTextCursor target(text->document());
+                    QTest::mouseClick(text->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                        text->cursorRect(target).center());
+                    to = text->shownPart().start();
+                    ASSERT_EQ(text->notePosition(), to) << kind.name;
                     break;
                 }
                 }
@@ -554,6 +570,15 @@ TEST_F(NoteEditingTest, KeySelectionsReachPastTheShownPart)
                     while (expected.endsWith(u'\n'))
                         expected.chop(1);
                     break;
+                case Action::clickCaret: {
+                    // The document shows no selection there when the rest lies outside it.
+                    const qsizetype caret = text->notePosition();
+                    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, text->cursorRect().center());
+                    ASSERT_EQ(text->notePosition(), caret) << kind.name << ": " << sel.name;
+                    QTest::keyClicks(text, QStringLiteral("Z"));
+                    expected.insert(caret, u'Z');
+                    break;
+                }
                 }
                 expectShownExactly(*text);
                 canvas->commitNoteEditing();
