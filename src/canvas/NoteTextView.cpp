@@ -111,6 +111,18 @@ bool NoteTextView::splitsPair(qsizetype position) const
     return position > 0 && position < text.size() && text[position - 1] == u'\r' && text[position] == u'\n';
 }
 
+qsizetype NoteTextView::caretAfter(qsizetype position, qsizetype removed, const QString& inserted) const
+{
+    const QString& text = noteText();
+    const qsizetype caret = position + inserted.size();
+    const qsizetype next = position + removed;
+    const bool crBefore
+        = inserted.isEmpty() ? position > 0 && text[position - 1] == u'\r' : inserted.back() == u'\r';
+    if (!crBefore || next >= text.size() || text[next] != u'\n')
+        return caret;
+    return inserted.isEmpty() ? caret - 1 : caret + 1;
+}
+
 void NoteTextView::setNoteText(const QString& text)
 {
     m_window = NoteTextWindow(text);
@@ -188,9 +200,11 @@ void NoteTextView::documentChanged(int position, int removed, int added)
         edit.inserted = NoteTextWindow::typed(is.mid(prefix, is.size() - prefix - suffix));
     }
     // A deletion never leaves half of a CR LF pair: the line break goes whole. The document
-    // drops the other half once it has finished this change.
+    // drops the other half once it has finished this change. Only a change that added nothing is
+    // one: a line break typed over a pair shows in place of the LF's paragraph break, and so
+    // keeps the LF.
     qsizetype dropped = 0;
-    if (edit.inserted.isEmpty() && !edit.removed.isEmpty()) {
+    if (a == 0 && !edit.removed.isEmpty()) {
         const qsizetype end = edit.position + edit.removed.size();
         if (end < noteText().size() && edit.removed.back() == u'\r' && noteText()[end] == u'\n') {
             edit.removed.append(u'\n');
@@ -205,7 +219,8 @@ void NoteTextView::documentChanged(int position, int removed, int added)
     }
     m_wholeSelected = false;
     m_textBytes += NoteStyle::utf8Size(edit.inserted) - NoteStyle::utf8Size(edit.removed);
-    const qsizetype caret = edit.position + edit.inserted.size();
+    const qsizetype caret = caretAfter(edit.position, edit.removed.size(), edit.inserted);
+    m_caretStale = caret != edit.position + edit.inserted.size();
     const bool inPlace = m_window.replace(edit.position, edit.removed.size(), edit.inserted, caret);
     if (!inPlace)
         m_windowStale = true; // shown anew once the document has finished this change
@@ -213,7 +228,7 @@ void NoteTextView::documentChanged(int position, int removed, int added)
         m_dropAt = edit.position;
         m_dropCount = dropped;
     }
-    if (!inPlace || dropped > 0) {
+    if (!inPlace || dropped > 0 || m_caretStale) {
         QTimer::singleShot(0, this, [self = QPointer<NoteTextView>(this)] {
             if (self)
                 self->settle();
@@ -227,7 +242,7 @@ void NoteTextView::documentChanged(int position, int removed, int added)
 
 void NoteTextView::selectionMoved()
 {
-    if (m_showing || m_windowStale || m_dropCount > 0)
+    if (m_showing || m_windowStale || m_dropCount > 0 || m_caretStale)
         return;
     const QTextCursor cursor = textCursor();
     if (m_wholeSelected) {
@@ -298,6 +313,7 @@ void NoteTextView::showWindow(qsizetype anchor, qsizetype caret)
     cursor.endEditBlock();
     m_showing = false;
     m_windowStale = false;
+    m_caretStale = false;
     m_dropAt = -1;
     m_dropCount = 0;
     m_refresh.clear();
@@ -349,6 +365,8 @@ void NoteTextView::settle()
     const std::vector<qsizetype> refresh = std::exchange(m_refresh, {});
     for (const qsizetype position : refresh)
         refreshShown(position);
+    if (std::exchange(m_caretStale, false))
+        select(m_anchor, m_caret);
 }
 
 void NoteTextView::followCaret()
@@ -395,8 +413,8 @@ void NoteTextView::edit(qsizetype position, qsizetype removed, const QString& in
     step.inserted = inserted;
     step.anchorBefore = m_anchor;
     step.caretBefore = m_caret;
-    m_history.record(step);
-    const qsizetype caret = position + inserted.size();
+    const qsizetype caret = caretAfter(position, removed, inserted);
+    m_history.record(std::move(step));
     apply(position, removed, inserted, caret, caret);
 }
 
@@ -435,7 +453,7 @@ void NoteTextView::replaceSelection(const QString& text, bool typing)
     step.caretBefore = m_caret;
     step.typing = typing;
     m_history.record(std::move(step));
-    const qsizetype caret = from + text.size();
+    const qsizetype caret = caretAfter(from, to - from, text);
     apply(from, to - from, text, caret, caret);
 }
 
@@ -494,7 +512,7 @@ void NoteTextView::redoEdit()
 {
     settle();
     if (const auto step = m_history.redo()) {
-        const qsizetype caret = step->position + step->inserted.size();
+        const qsizetype caret = caretAfter(step->position, step->removed.size(), step->inserted);
         apply(step->position, step->removed.size(), step->inserted, caret, caret);
     }
 }
@@ -616,9 +634,26 @@ void NoteTextView::mousePressEvent(QMouseEvent* event)
 {
     settle();
     // Shift+click extends the selection from its anchor, wherever that lies in the note.
-    m_extending = event->modifiers() & Qt::ShiftModifier;
+    m_pointerExtending = event->modifiers() & Qt::ShiftModifier;
+    m_extending = m_pointerExtending;
     QTextEdit::mousePressEvent(event);
     m_extending = false;
+}
+
+void NoteTextView::mouseMoveEvent(QMouseEvent* event)
+{
+    m_extending = m_pointerExtending;
+    QTextEdit::mouseMoveEvent(event);
+    m_extending = false;
+}
+
+void NoteTextView::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The release announces the selection once more; it must not drop an anchor the press kept.
+    m_extending = m_pointerExtending;
+    QTextEdit::mouseReleaseEvent(event);
+    m_extending = false;
+    m_pointerExtending = false;
 }
 
 void NoteTextView::inputMethodEvent(QInputMethodEvent* event)

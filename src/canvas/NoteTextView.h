@@ -23,9 +23,10 @@ namespace mosaro {
 // to the note's ends. The selection is held in the note's characters too: Select All, or a
 // selection grown with the keys or Shift+click past what the document shows, reaches as far as it
 // says, and copying, cutting, typing, pasting or deleting over it acts on all of it; the document
-// highlights what it shows of it. A CR LF pair is one line break: the caret never stands between
-// its two characters, and a deletion takes both. Undo keeps its own history of the note's
-// characters (NoteEditHistory), which outlives every move of the window.
+// highlights what it shows of it. A CR LF pair is one line break, whether it was there or an edit
+// formed it: the caret never stands between its two characters, and a deletion takes both. Undo
+// keeps its own history of the note's characters (NoteEditHistory), which outlives every move of
+// the window.
 class NoteTextView : public QTextEdit
 {
     Q_OBJECT
@@ -90,6 +91,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
@@ -113,6 +116,10 @@ private:
     qsizetype outsideAnchorShownAt() const;
     // Whether a position of the note lies between the CR and the LF of a pair.
     bool splitsPair(qsizetype position) const;
+    // Where the caret goes once `inserted` takes the place of `removed` characters at `position`:
+    // after the inserted text, unless the edit leaves a CR and an LF on either side of it. Then
+    // past the pair when the edit typed its CR, and before it otherwise.
+    qsizetype caretAfter(qsizetype position, qsizetype removed, const QString& inserted) const;
     // Changes the note and shows the change, then selects anchor … caret (positions in the note).
     void apply(
         qsizetype position, qsizetype removed, const QString& inserted, qsizetype anchor, qsizetype caret);
@@ -144,12 +151,19 @@ private:
     bool m_wholeSelected = false;
     // Set while a key or press that extends the selection (Shift) is handled.
     bool m_extending = false;
+    // Set from a press with Shift to its release: the drag and the release that follow it extend
+    // the selection too.
+    bool m_pointerExtending = false;
     // Set while a key that steps forward by a character or a word is handled.
     bool m_steppingForward = false;
     // A position of the note and the number of characters the document still shows there that
     // the note no longer has (the other half of a CR LF pair a deletion took).
     qsizetype m_dropAt = -1;
     qsizetype m_dropCount = 0;
+    // Set when a change the document made left its caret where the note's may not stand (between
+    // the CR and the LF of a pair the change formed); the document shows the note's caret once it
+    // has finished the change.
+    bool m_caretStale = false;
     // Set while this view changes the document itself.
     bool m_showing = false;
     bool m_windowStale = false;

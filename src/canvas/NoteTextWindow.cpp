@@ -116,7 +116,11 @@ bool NoteTextWindow::replace(qsizetype position, qsizetype removed, const QStrin
     }
     if (inside) {
         m_end += delta;
-        if (!large || (shownSize() <= 2 * windowCharacters && !nearEdge(caret) && !nearEdge(position)))
+        // An edit at an edge may join a CR inside and an LF outside the window, or the other way
+        // round: the window is placed anew rather than end inside the pair.
+        const bool edgeInPair = betweenPair(m_text, m_start) || betweenPair(m_text, m_end);
+        if (!edgeInPair
+            && (!large || (shownSize() <= 2 * windowCharacters && !nearEdge(caret) && !nearEdge(position))))
             return true;
     } else if (position + removed <= m_start) {
         m_start += delta;

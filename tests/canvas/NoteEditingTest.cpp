@@ -437,7 +437,7 @@ TEST_F(NoteEditingTest, KeySelectionsReachPastTheShownPart)
         {"600 000 of lines", lines},
         {"2 000 000 without a break", QString(u'q').repeated(2'000'000)},
     };
-    enum class Selection { startToEnd, endToStart, pagesDown, endToAClick };
+    enum class Selection { startToEnd, endToStart, pagesDown, endToAClick, startToAClickOnTheFirstShown };
     const struct
     {
         const char* name;
@@ -447,8 +447,10 @@ TEST_F(NoteEditingTest, KeySelectionsReachPastTheShownPart)
         {"Ctrl+End, Shift+Ctrl+Home", Selection::endToStart},
         {"Ctrl+Home, Shift+Page Down past a move of the shown part", Selection::pagesDown},
         {"Ctrl+End, Shift+Ctrl+Home, Shift+click", Selection::endToAClick},
+        {"Ctrl+Home, Shift+Ctrl+End, Shift+click on the first shown character",
+            Selection::startToAClickOnTheFirstShown},
     };
-    enum class Action { copy, cut, del, type, paste };
+    enum class Action { copy, cut, del, type, paste, left, right, backspace, enter, clickCaret };
     const struct
     {
         const char* name;
@@ -459,6 +461,11 @@ TEST_F(NoteEditingTest, KeySelectionsReachPastTheShownPart)
         {"Delete", Action::del},
         {"type", Action::type},
         {"paste", Action::paste},
+        {"Left, type", Action::left},
+        {"Right, type", Action::right},
+        {"BackSpace", Action::backspace},
+        {"Return", Action::enter},
+        {"click on the caret, type", Action::clickCaret},
     };
     const QString clipboardBefore = QStringLiteral("clipboard before");
     for (const auto& kind : kinds) {
@@ -502,6 +509,19 @@ TEST_F(NoteEditingTest, KeySelectionsReachPastTheShownPart)
                     EXPECT_GT(from, 0) << kind.name;
                     break;
                 }
+                case Selection::startToAClickOnTheFirstShown: {
+                    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+                    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+                    // A note shown whole has no first shown character but its first.
+                    if (text->shownPart().whole())
+                        continue;
+                    QTextCursor target(text->document());
+                    QTest::mouseClick(text->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                        text->cursorRect(target).center());
+                    to = text->shownPart().start();
+                    ASSERT_EQ(text->notePosition(), to) << kind.name;
+                    break;
+                }
                 }
                 const QString selected = kind.text.mid(from, to - from);
                 ASSERT_TRUE(text->selectedNoteText() == selected) << kind.name << ": " << sel.name;
@@ -529,6 +549,36 @@ TEST_F(NoteEditingTest, KeySelectionsReachPastTheShownPart)
                     QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
                     expected.replace(from, to - from, clipboardBefore);
                     break;
+                case Action::left:
+                    QTest::keyClick(text, Qt::Key_Left);
+                    QTest::keyClicks(text, QStringLiteral("Z"));
+                    expected.insert(from, u'Z');
+                    break;
+                case Action::right:
+                    QTest::keyClick(text, Qt::Key_Right);
+                    QTest::keyClicks(text, QStringLiteral("Z"));
+                    expected.insert(to, u'Z');
+                    break;
+                case Action::backspace:
+                    QTest::keyClick(text, Qt::Key_Backspace);
+                    expected.remove(from, to - from);
+                    break;
+                case Action::enter:
+                    QTest::keyClick(text, Qt::Key_Return);
+                    expected.replace(from, to - from, QStringLiteral("\n"));
+                    // The commit drops line breaks at the note's end.
+                    while (expected.endsWith(u'\n'))
+                        expected.chop(1);
+                    break;
+                case Action::clickCaret: {
+                    // The document shows no selection there when the rest lies outside it.
+                    const qsizetype caret = text->notePosition();
+                    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, text->cursorRect().center());
+                    ASSERT_EQ(text->notePosition(), caret) << kind.name << ": " << sel.name;
+                    QTest::keyClicks(text, QStringLiteral("Z"));
+                    expected.insert(caret, u'Z');
+                    break;
+                }
                 }
                 expectShownExactly(*text);
                 canvas->commitNoteEditing();
@@ -660,6 +710,8 @@ TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
         clickRightOfLineAndType,
         downEndAndType,
         shiftDownAndDelete,
+        wordRightAndType,
+        downBackspaceAndType,
     };
     const struct
     {
@@ -676,11 +728,17 @@ TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
         {"click right of the line, type", Action::clickRightOfLineAndType, "line1Z|line2|line3"},
         {"Down, End, type", Action::downEndAndType, "line1|line2Z|line3"},
         {"Shift+Down, Delete", Action::shiftDownAndDelete, "line2|line3"},
+        {"Ctrl+Right, type", Action::wordRightAndType, "line1Z|line2|line3"},
+        {"Down, BackSpace, type", Action::downBackspaceAndType, "line1Zline2|line3"},
     };
     for (const auto& end : ends) {
         const auto withEnds
             = [&](const char* lines) { return QString::fromUtf8(lines).replace(QLatin1Char('|'), end.end); };
         for (const auto& a : actions) {
+            // A line separator breaks a line inside one paragraph of the document, and a step by
+            // words passes over it as over a space.
+            if (a.action == Action::wordRightAndType && end.end == QString(QChar::LineSeparator))
+                continue;
             canvas->commitNoteEditing();
             scene->items.clear();
             edit(withEnds("line1|line2|line3"), QSizeF(240, 400));
@@ -728,6 +786,15 @@ TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
                 QTest::keyClick(text, Qt::Key_Down, Qt::ShiftModifier);
                 QTest::keyClick(text, Qt::Key_Delete);
                 break;
+            case Action::wordRightAndType:
+                QTest::keyClick(text, Qt::Key_Right, Qt::ControlModifier);
+                QTest::keyClicks(text, QStringLiteral("Z"));
+                break;
+            case Action::downBackspaceAndType:
+                QTest::keyClick(text, Qt::Key_Down);
+                QTest::keyClick(text, Qt::Key_Backspace);
+                QTest::keyClicks(text, QStringLiteral("Z"));
+                break;
             }
             expectShownExactly(*text);
             canvas->commitNoteEditing();
@@ -762,6 +829,166 @@ TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
     QTest::keyClick(text, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClick(text, Qt::Key_Return);
     EXPECT_EQ(note->text(), QStringLiteral("a\r\nb\n\n"));
+}
+
+namespace {
+
+// Whether a position of a text lies between the CR and the LF of a pair.
+bool betweenPair(const QString& text, qsizetype position)
+{
+    return position > 0 && position < text.size() && text[position - 1] == u'\r' && text[position] == u'\n';
+}
+
+// Neither the caret nor an edge of the shown part stands inside a CR LF pair.
+void expectNoPairSplit(const NoteTextView& text, const char* name)
+{
+    const QString& note = text.noteText();
+    EXPECT_FALSE(betweenPair(note, text.notePosition())) << name << ": caret " << text.notePosition();
+    EXPECT_FALSE(betweenPair(note, text.shownPart().start())) << name << ": shown part's start";
+    EXPECT_FALSE(betweenPair(note, text.shownPart().end())) << name << ": shown part's end";
+    expectShownExactly(text);
+}
+
+} // namespace
+
+// A CR and an LF that an edit brings together are one line break as much as a pair that was
+// there: the caret is never left between them, so a letter typed next goes before or after the
+// break, in a short note and in the shown part of a long one.
+TEST_F(NoteEditingTest, ACrLfPairAnEditFormsIsOneLineBreakToo)
+{
+    enum class Step { del, backspace, paste, cut, redo, returnOverSelection };
+    const struct
+    {
+        const char* name;
+        QString text;
+        qsizetype caret;
+        Step step;
+        QString pasted;
+        QString before; // the result with Y typed before the line break
+        QString after; // or after it
+    } cases[] = {
+        {"Delete joins a lone CR and an LF", QStringLiteral("ab\rX\ncd"), 3, Step::del, {},
+            QStringLiteral("abY\r\ncd"), QStringLiteral("ab\r\nYcd")},
+        {"BackSpace joins a lone CR and an LF", QStringLiteral("ab\rX\ncd"), 4, Step::backspace, {},
+            QStringLiteral("abY\r\ncd"), QStringLiteral("ab\r\nYcd")},
+        {"a paste ending in CR before an LF", QStringLiteral("ab\ncd"), 2, Step::paste, QStringLiteral("Q\r"),
+            QStringLiteral("abQY\r\ncd"), QStringLiteral("abQ\r\nYcd")},
+        {"a paste starting in LF after a CR", QStringLiteral("ab\rcd"), 3, Step::paste, QStringLiteral("\nQ"),
+            QStringLiteral("ab\r\nQYcd"), QStringLiteral("ab\r\nQYcd")},
+        {"Cut joins a lone CR and an LF", QStringLiteral("ab\rX\ncd"), 3, Step::cut, {},
+            QStringLiteral("abY\r\ncd"), QStringLiteral("ab\r\nYcd")},
+        {"redo of a deletion that joined them", QStringLiteral("ab\rX\ncd"), 3, Step::redo, {},
+            QStringLiteral("abY\r\ncd"), QStringLiteral("ab\r\nYcd")},
+        {"Return over what stood between them", QStringLiteral("ab\rX\ncd"), 3, Step::returnOverSelection, {},
+            QStringLiteral("ab\r\nY\ncd"), QStringLiteral("ab\r\nY\ncd")},
+        {"Return over a pair", QStringLiteral("ab\r\ncd"), 2, Step::returnOverSelection, {},
+            QStringLiteral("ab\nYcd"), QStringLiteral("ab\nYcd")},
+    };
+    const struct
+    {
+        const char* name;
+        QString before;
+        QString after;
+    } notes[] = {
+        {"short", {}, {}},
+        {"long, in the shown part", fixtures::prose(400'000) + u'\n', u'\n' + fixtures::prose(400'000)},
+    };
+    for (const auto& n : notes) {
+        for (const auto& c : cases) {
+            canvas->commitNoteEditing();
+            scene->items.clear();
+            edit(n.before + c.text + n.after, QSizeF(240, 400));
+            NoteTextView* text = editor().textView();
+            text->moveCaret(n.before.size() + c.caret);
+            ASSERT_EQ(text->shownPart().whole(), n.before.isEmpty()) << n.name;
+            switch (c.step) {
+            case Step::del:
+                QTest::keyClick(text, Qt::Key_Delete);
+                break;
+            case Step::backspace:
+                QTest::keyClick(text, Qt::Key_Backspace);
+                break;
+            case Step::paste:
+                QGuiApplication::clipboard()->setText(c.pasted);
+                ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("paste")));
+                break;
+            case Step::cut:
+                QTest::keyClick(text, Qt::Key_Right, Qt::ShiftModifier);
+                QTest::keyClick(text, Qt::Key_X, Qt::ControlModifier);
+                break;
+            case Step::redo:
+                QTest::keyClick(text, Qt::Key_Delete);
+                ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+                ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("redo")));
+                break;
+            case Step::returnOverSelection:
+                QTest::keyClick(text, Qt::Key_Right, Qt::ShiftModifier);
+                QTest::keyClick(text, Qt::Key_Return);
+                break;
+            }
+            expectNoPairSplit(*text, c.name);
+            QTest::keyClicks(text, QStringLiteral("Y"));
+            expectShownExactly(*text);
+            canvas->commitNoteEditing();
+            const QString& saved = note->text();
+            EXPECT_TRUE(saved == n.before + c.before + n.after || saved == n.before + c.after + n.after)
+                << n.name << ": " << c.name << ": "
+                << saved.mid(n.before.size(), saved.size() - n.before.size() - n.after.size()).toStdString();
+        }
+    }
+}
+
+// The same at an edge of a long note's shown part, where the CR or the LF of the pair an edit
+// forms lies outside it: the shown part never ends inside the pair, nor does the caret stand there.
+TEST_F(NoteEditingTest, ACrLfPairAnEditFormsAtTheShownPartsEdgeIsOneLineBreak)
+{
+    // Half a window before the caret and half after it, each edge snapped to a line's end near it.
+    constexpr qsizetype half = NoteTextWindow::windowCharacters / 2;
+    const qsizetype length = 200'000;
+    const struct
+    {
+        const char* name;
+        QString text;
+        qsizetype caret;
+        qsizetype shownFrom; // where the shown part must start (or end), as the fixture means it
+        bool atStart;
+        QString pasted;
+    } cases[] = {
+        {"an LF pasted first in the shown part, after a lone CR outside it",
+            fixtures::prose(length) + QStringLiteral("\rX\n") + fixtures::prose(length),
+            length + half - 1'000, length + 1, true, QStringLiteral("\n")},
+        {"a CR pasted last in the shown part, before an LF outside it",
+            fixtures::prose(length) + QStringLiteral("\n\n") + fixtures::prose(length), length + 1 - half,
+            length + 1, false, QStringLiteral("Q\r")},
+    };
+    for (const auto& c : cases) {
+        canvas->commitNoteEditing();
+        scene->items.clear();
+        edit(c.text, QSizeF(240, 400));
+        NoteTextView* text = editor().textView();
+        text->moveCaret(c.caret);
+        const NoteTextWindow& part = text->shownPart();
+        ASSERT_EQ(c.atStart ? part.start() : part.end(), c.shownFrom) << c.name;
+        // The caret on the first or the last shown character, as a click puts it there.
+        QTextCursor edge(text->document());
+        edge.movePosition(c.atStart ? QTextCursor::Start : QTextCursor::End);
+        text->setTextCursor(edge);
+        ASSERT_EQ(text->notePosition(), c.shownFrom) << c.name;
+        // From the menu, as Ctrl+V reaches it: the shown part stays where it is for the paste.
+        QGuiApplication::clipboard()->setText(c.pasted);
+        ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("paste")));
+        expectNoPairSplit(*text, c.name);
+        // A click on the same edge of the shown part, then a letter: it goes where the caret is.
+        edge = QTextCursor(text->document());
+        edge.movePosition(c.atStart ? QTextCursor::Start : QTextCursor::End);
+        text->setTextCursor(edge);
+        expectNoPairSplit(*text, c.name);
+        const QString before = text->noteText();
+        const qsizetype at = text->notePosition();
+        QTest::keyClicks(text, QStringLiteral("Y"));
+        EXPECT_TRUE(text->noteText() == QString(before).insert(at, u'Y')) << c.name;
+        expectShownExactly(*text);
+    }
 }
 
 TEST_F(NoteEditingTest, SideHandlesSetTheWidthAboutTheOppositeEdge)

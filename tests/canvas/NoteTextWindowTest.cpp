@@ -132,6 +132,18 @@ TEST(NoteTextWindowTest, AnEditKeepsTheWindowOrPlacesItAnew)
     EXPECT_FALSE(window.replace(0, window.text().size(), QStringLiteral("short"), 5));
     EXPECT_TRUE(window.whole());
     EXPECT_EQ(window.end(), 5);
+
+    // An edit at an edge that joins a CR on one side of it with an LF on the other places the
+    // window anew, clear of the pair.
+    const QString prose = fixtures::prose(100'000);
+    NoteTextWindow joined(prose + QStringLiteral("\rX\n") + prose);
+    joined.placeAround(prose.size() + NoteTextWindow::windowCharacters / 2 - 1'000);
+    ASSERT_EQ(joined.start(), prose.size() + 1); // just after the lone CR
+    // X deleted, the caret before the pair it leaves.
+    EXPECT_FALSE(joined.replace(prose.size() + 1, 1, QString(), prose.size()));
+    EXPECT_EQ(joined.text().mid(prose.size(), 2), QStringLiteral("\r\n"));
+    EXPECT_LE(joined.start(), prose.size());
+    EXPECT_GT(joined.end(), prose.size() + 1);
 }
 
 TEST(NoteTextWindowTest, HistoryJoinsTypingAndKeepsPastesApart)
