@@ -2,10 +2,13 @@
 
 #include "platform/CheckMode.h"
 #include "platform/NestedEventLoop.h"
+#include "platform/Window.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 #include <vector>
 
 namespace mosaro {
@@ -28,6 +31,17 @@ std::function<int(const Alert&)>& unansweredAnswer()
     static std::function<int(const Alert&)> answer;
     return answer;
 }
+// The window a person is looking at: the active one, or the board window last made key while none
+// is active (at launch, before the window manager hands the focus over).
+const QWidget* frontWindow()
+{
+    if (const QWidget* active = QApplication::activeWindow())
+        return active->window();
+    if (const Window* key = Window::keyWindow(); key && key->isVisible())
+        return key;
+    return nullptr;
+}
+
 } // namespace
 
 QStringList Alert::buttonTitles() const
@@ -72,6 +86,14 @@ int Alert::run(QWidget* parent) const
         informative->setOpenExternalLinks(false);
     }
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    // A box of no window is stacked as a window apart: under a board window kept on top of others
+    // it would take the keys unseen. It is held above the window in front instead, while it still
+    // stops every window.
+    if (!parent)
+        if (const QWidget* front = frontWindow(); front && front->windowHandle()) {
+            box.winId();
+            box.windowHandle()->setTransientParent(front->windowHandle());
+        }
     const int dismiss = dismissingButton();
     std::vector<QPushButton*> pushButtons;
     for (int i = 0; i < titles.size(); ++i)

@@ -1,5 +1,6 @@
 #include "platform/Alert.h"
 #include "platform/CheckMode.h"
+#include "platform/Window.h"
 #include "support/ShownAlerts.h"
 
 #include <QAbstractButton>
@@ -9,6 +10,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -124,5 +126,34 @@ TEST(Alert, OneThatNoTestAnswersFailsTheTestAndIsDismissed)
             answer = alert.run(parent), "\"Could not open scene\" (The file is damaged.)");
         EXPECT_EQ(answer, Alert::firstButton + 1) << "answered as Escape would";
         EXPECT_FALSE(shown);
+    }
+}
+
+// An alert run for no window in particular is held above the window in front, which may be kept on
+// top of other windows: a box of its own would be stacked under it and take the keys unseen.
+TEST(Alert, OneOfNoWindowIsHeldAboveTheWindowInFront)
+{
+    ASSERT_FALSE(CheckMode::isActive());
+    const fixtures::ShownAlerts shown;
+    for (const bool floating : {false, true}) {
+        SCOPED_TRACE(floating ? "kept on top" : "a plain window");
+        Window window(QSizeF(400, 300));
+        window.setLevel(floating ? Window::Level::floating : Window::Level::normal);
+        window.makeKeyAndOrderFront();
+        ASSERT_NE(window.windowHandle(), nullptr);
+        Alert alert;
+        alert.message = QStringLiteral("Could not open scene");
+        const QWindow* owner = nullptr;
+        bool modalForAll = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            owner = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+            modalForAll = box->windowModality() == Qt::ApplicationModal;
+            box->buttons().front()->click();
+        });
+        EXPECT_EQ(alert.run(), Alert::firstButton);
+        EXPECT_EQ(owner, window.windowHandle());
+        EXPECT_TRUE(modalForAll) << "it still stops every window";
     }
 }
