@@ -116,6 +116,20 @@ protected:
         controller->add({Image::fromPixels(fixtures::solid({8, 8}, Qt::blue))});
         return controller;
     }
+    // Saves a board of one picture at `board`, opens it in the delegate's window, launched here,
+    // and asks for `pictures` there, which the slow reader holds back.
+    static QPointer<BoardController> openWhileImporting(
+        AppDelegate& delegate, const QString& board, const QList<QUrl>& pictures)
+    {
+        QFile::remove(board);
+        if (window()->document().toSave(0).writeFile(board))
+            return {};
+        delegate.applicationDidFinishLaunching({QStringLiteral("mosaro")});
+        QPointer<BoardController> c = delegate.controllers().front().get();
+        if (!c->open(QUrl::fromLocalFile(board)) || !c->load(pictures, true))
+            return {};
+        return c;
+    }
 
     QTemporaryDir dir;
 };
@@ -429,17 +443,10 @@ TEST_F(ImportWhileAnswering, ALockDuringAnImportKeepsWhatWasAskedFor)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        QFile::remove(board);
-        {
-            auto saved = window();
-            ASSERT_FALSE(saved->document().toSave(0).writeFile(board).has_value());
-        }
         SlowFiles slow;
         AppDelegate delegate;
-        delegate.applicationDidFinishLaunching({QStringLiteral("mosaro")});
-        QPointer<BoardController> c = delegate.controllers().front().get();
-        ASSERT_TRUE(c->open(QUrl::fromLocalFile(board)));
-        ASSERT_TRUE(c->load(pictures, true));
+        QPointer<BoardController> c = openWhileImporting(delegate, board, pictures);
+        ASSERT_TRUE(c);
         c->execute(QStringLiteral("lockBoard"));
         ASSERT_TRUE(c->boardLocked());
         EXPECT_TRUE(c->load({png(QStringLiteral("late.png"), {5, 5})}, true));
@@ -499,17 +506,10 @@ TEST_F(ImportWhileAnswering, AQuitOrAnOpenWhileSaveWaitsForAnImportIsRefused)
     const QList<QUrl> pictures = photos(3);
     for (const bool quit : {true, false}) {
         SCOPED_TRACE(quit ? "a quit meanwhile" : "an open meanwhile");
-        QFile::remove(board);
-        {
-            auto saved = window();
-            ASSERT_FALSE(saved->document().toSave(0).writeFile(board).has_value());
-        }
         SlowFiles slow;
         AppDelegate delegate;
-        delegate.applicationDidFinishLaunching({QStringLiteral("mosaro")});
-        QPointer<BoardController> c = delegate.controllers().front().get();
-        ASSERT_TRUE(c->open(QUrl::fromLocalFile(board)));
-        ASSERT_TRUE(c->load(pictures, true));
+        QPointer<BoardController> c = openWhileImporting(delegate, board, pictures);
+        ASSERT_TRUE(c);
         int asked = 0;
         Alert::setAnswerForTesting([&](const Alert&) { return ++asked, Alert::firstButton; });
 
