@@ -296,27 +296,48 @@ QByteArray withNoiseThroughout(const QByteArray& jpeg)
     return withRandomBytes(jpeg, 0, jpeg.lastIndexOf("\xff\xd9") - scanDataStart(jpeg), 5);
 }
 
+// A JPEG of 64 x 64 grey pixels, 1.3 KB with a restart marker every block, whose header declares
+// 11584 x 11584 pixels (within the cap) and whose first block is noise: the size it declares must
+// not set what judging it costs.
+QByteArray aFewBytesDeclaringALargePicture()
+{
+    const QImage grey = QImage::fromData(bench::syntheticPhotoJpeg(3, QSize(64, 64)))
+                            .convertToFormat(QImage::Format_Grayscale8);
+    QByteArray jpeg = fixtures::jpegWithRestarts(grey, fixtures::RestartEvery::block);
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+    for (const qsizetype at : {frame + 5, frame + 7}) {
+        jpeg[at] = char(11584 >> 8);
+        jpeg[at + 1] = char(11584 & 0xFF);
+    }
+    return withRandomBytes(jpeg, 0, 6, 11);
+}
+
 // What judging whether a JPEG has a picture costs (as every import and open does), for a sound JPEG
 // with a restart marker every row and for damaged ones, beside a decode of the same file at an
 // eighth of its size, the cheapest picture libjpeg makes of it.
 void jpegVerdictBesideAnEighthDecode(benchmark::State& state)
 {
     static const QByteArray whole = bench::syntheticPhotoJpegWithRestarts(9, QSize(2000, 1400));
+    static const char* const photo = "2000 x 1400 JPEG, a marker every row, ";
     struct Case
     {
+        const char* picture;
         const char* label;
         QByteArray bytes;
         bool broughtIn;
     };
     static const Case cases[] = {
-        {"sound", whole, true},
-        {"256 random bytes of any value in its first row",
+        {photo, "sound", whole, true},
+        {photo, "256 random bytes of any value in its first row",
             withRandomBytesHoldingASkippedPair(whole, 100, 256), true},
-        {"its first row noise", withNoiseBeforeRestart(whole, 1), true},
-        {"its top half noise between its markers", withNoiseBeforeRestart(whole, 44), true},
-        {"all but its last row noise between its markers", withNoiseBeforeRestart(whole, 87), true},
-        {"noise between its markers", withNoiseBeforeRestart(whole, std::numeric_limits<int>::max()), false},
-        {"noise throughout", withNoiseThroughout(whole), false},
+        {photo, "its first row noise", withNoiseBeforeRestart(whole, 1), true},
+        {photo, "its top half noise between its markers", withNoiseBeforeRestart(whole, 44), true},
+        {photo, "all but its last row noise between its markers", withNoiseBeforeRestart(whole, 87), true},
+        {photo, "noise between its markers", withNoiseBeforeRestart(whole, std::numeric_limits<int>::max()),
+            false},
+        {photo, "noise throughout", withNoiseThroughout(whole), false},
+        {"1.3 KB JPEG of 64 x 64, a marker every block, ", "declaring 11584 x 11584, its first block noise",
+            aFewBytesDeclaringALargePicture(), false},
     };
     const Case& c = cases[state.range(0)];
     const QSize eighth = ImageSource(whole).pixelSize(0) / 8;
@@ -332,11 +353,11 @@ void jpegVerdictBesideAnEighthDecode(benchmark::State& state)
     state.counters["judged_right"] = broughtIn == c.broughtIn ? 1 : 0;
     // A few rows' decoding and a pass over the bytes: at most half the eighth-size decode.
     bench::reportBeside(state, verdictMs, eighthMs, eighthMs / 2);
-    state.SetLabel(std::string("2000 x 1400 JPEG, a marker every row, ") + c.label
-        + (c.broughtIn ? " (brought in)" : " (refused)") + ": verdict; reference its 1/8 decode");
+    state.SetLabel(std::string(c.picture) + c.label + (c.broughtIn ? " (brought in)" : " (refused)")
+        + ": verdict; reference its 1/8 decode");
 }
 BENCHMARK(jpegVerdictBesideAnEighthDecode)
-    ->DenseRange(0, 6)
+    ->DenseRange(0, 7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -259,7 +259,12 @@ struct Interval
 std::vector<Interval> readIntervals(const QByteArray& data, const Scan& scan)
 {
     const quint64 mcus = quint64(scan.rowMcus) * scan.rows;
-    std::vector<Interval> intervals(size_t((mcus + scan.restartInterval - 1) / scan.restartInterval));
+    const quint64 declared = (mcus + scan.restartInterval - 1) / scan.restartInterval;
+    // Every interval after the first starts after a marker of two bytes: a few bytes can declare
+    // millions of intervals that the data cannot reach. One more than it can is kept, never met,
+    // so the last that can be met is not taken for the scan's end.
+    const quint64 reachable = quint64(data.size() - scan.dataStart) / 2 + 1;
+    std::vector<Interval> intervals(size_t(std::min(declared, reachable + 1)));
     if (intervals.empty())
         return intervals;
     MarkerReader reader(data, scan.dataStart);
@@ -402,6 +407,9 @@ bool aLaterRowDecodes(const QByteArray& data, const Scan& scan)
     std::vector<unsigned> candidates;
     for (unsigned row = 1; row < scan.rows; ++row) {
         const auto [first, last] = spanOf(row);
+        // Rows further down lie past what the data can reach.
+        if (last >= intervals.size())
+            break;
         if (first > 0 && notReadAsCoded[last + 1] == notReadAsCoded[first])
             candidates.push_back(row);
     }
