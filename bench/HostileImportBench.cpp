@@ -126,7 +126,7 @@ std::vector<BoardItemPtr> importOnMainThread(const QStringList& paths)
     std::vector<BoardItemPtr> items;
     std::vector<ImageImport::ImportPath> toRead;
     for (const QString& path : paths)
-        toRead.push_back({path});
+        toRead.push_back({path, false, {}});
     ImportReading reading(std::move(toRead), {});
     reading.waitUntilRead();
     const std::vector<ImageImport::FileRead>& read = reading.files();

@@ -68,15 +68,15 @@ std::vector<ImportPath> imagePaths(const QList<QUrl>& urls)
                 if (!isImagePath(entry.path))
                     continue;
                 if (folderName)
-                    paths.push_back({entry.path, false, UsableFileName::reason(*folderName), true});
+                    paths.push_back({entry.path, false, UsableFileName::reason(*folderName)});
                 else
-                    paths.push_back({entry.path, entry.unusable, {}, true});
+                    paths.push_back({entry.path, entry.unusable, {}});
             }
         } else if (!info.exists() && names.namesUnusableFolder(path)) {
             // A folder that cannot be listed for its name is named, with why, beside its pictures.
-            paths.push_back({path, false, UsableFileName::reason(info.fileName()), true});
+            paths.push_back({path, false, UsableFileName::reason(info.fileName())});
         } else if (isImagePath(path)) {
-            ImportPath file{path, false, {}, true};
+            ImportPath file{path, false, {}};
             if (const auto name = names.unusableName(path)) {
                 // Named with the others only where the name alone is at fault.
                 if (name->sharedWithValidName || names.unusableName(info.path()))
@@ -110,8 +110,7 @@ FileRead readFile(const ImportPath& file)
         read.reason = file.refusal;
         return read;
     }
-    read.loaded = ImageCodec::loadAnimated(file.path, &read.failure,
-        file.namesChecked ? RegularFile::Names::checked : RegularFile::Names::toCheck);
+    read.loaded = ImageCodec::loadAnimated(file.path, &read.failure, RegularFile::Names::checked);
     return read;
 }
 

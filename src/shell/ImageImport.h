@@ -41,9 +41,6 @@ struct ImportPath
     // Otherwise, why it is refused without being read (a folder on its path is named so), or
     // empty when it is to be read.
     QString refusal;
-    // Its names were looked at for names that are not valid UTF-8 already (imagePaths), so the
-    // reading does not look at its folders again.
-    bool namesChecked = false;
 };
 
 // The image files to read for an import, in order: an existing folder gives the image files
@@ -65,7 +62,8 @@ struct FileRead
 };
 
 // Reads one file of an import: its bytes, header and animation, its data checked to decode
-// (ImageCodec::loadAnimated), or why it gives no picture. Any thread; it may take long.
+// (ImageCodec::loadAnimated), or why it gives no picture. Any thread; it may take long. The file
+// comes from imagePaths, which has looked at its names already, so its folders are not listed again.
 FileRead readFile(const ImportPath& file);
 
 // A stand-in for readFile that tests give (a reader that takes its time); empty for the real one.

@@ -43,7 +43,7 @@ std::vector<ImageImport::ImportPath> toRead(const QStringList& paths)
 {
     std::vector<ImageImport::ImportPath> files;
     for (const QString& path : paths)
-        files.push_back({path});
+        files.push_back({path, false, {}});
     return files;
 }
 
