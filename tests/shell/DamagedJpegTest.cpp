@@ -44,6 +44,25 @@ double bandDifference(const QImage& picture, const QImage& sound, double from, i
     return sum / (3.0 * rows * a.width());
 }
 
+// Imports the bytes as photo.jpg onto a new board: one picture comes in, or, when `refused`,
+// none and a notice that names the file as not decodable.
+void expectImport(const QByteArray& bytes, const QString& folder, bool refused)
+{
+    const QString file = folder + QStringLiteral("/photo.jpg");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    }
+    BoardController importer;
+    importer.load({QUrl::fromLocalFile(file)}, true);
+    EXPECT_EQ(importer.scene()->items.size(), refused ? 0u : 1u);
+    if (refused) {
+        ASSERT_TRUE(importer.noticeLabelForTesting());
+        EXPECT_EQ(importer.noticeLabelForTesting()->text(), QStringLiteral("photo.jpg cannot be decoded"));
+    }
+}
+
 // Opens a board holding the bytes as one picture, draws it until its tier has come, and returns
 // the item.
 BoardItemPtr drawnFromABoard(const QByteArray& bytes, QSize declared, const QString& folder)
@@ -148,20 +167,7 @@ TEST(DamagedJpeg, RefusedExactlyWhenNoRowDecodes)
             }
 
             // Import.
-            const QString file = dir.filePath(QStringLiteral("photo.jpg"));
-            {
-                QFile out(file);
-                ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                out.write(row.bytes);
-            }
-            BoardController importer;
-            importer.load({QUrl::fromLocalFile(file)}, true);
-            EXPECT_EQ(importer.scene()->items.size(), row.refused ? 0u : 1u);
-            if (row.refused) {
-                ASSERT_TRUE(importer.noticeLabelForTesting());
-                EXPECT_EQ(
-                    importer.noticeLabelForTesting()->text(), QStringLiteral("photo.jpg cannot be decoded"));
-            }
+            expectImport(row.bytes, dir.path(), row.refused);
 
             // Opened board.
             const BoardItemPtr opened = drawnFromABoard(row.bytes, size, dir.path());
@@ -189,20 +195,7 @@ TEST(DamagedJpeg, BroughtInExactlyWhereLibjpegShowsARow)
     for (const DamagedJpeg& row : damagedJpegTable(4)) {
         SCOPED_TRACE(row.name);
         const bool refused = fixtures::rowsAsInTheSound(row.bytes, row.sound) == 0;
-        const QString file = dir.filePath(QStringLiteral("photo.jpg"));
-        {
-            QFile out(file);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            out.write(row.bytes);
-        }
-        BoardController importer;
-        importer.load({QUrl::fromLocalFile(file)}, true);
-        EXPECT_EQ(importer.scene()->items.size(), refused ? 0u : 1u);
-        if (refused) {
-            ASSERT_TRUE(importer.noticeLabelForTesting());
-            EXPECT_EQ(
-                importer.noticeLabelForTesting()->text(), QStringLiteral("photo.jpg cannot be decoded"));
-        }
+        expectImport(row.bytes, dir.path(), refused);
 
         const QSize size = QImage::fromData(row.sound).size();
         const BoardItemPtr opened = drawnFromABoard(row.bytes, size, dir.path());

@@ -116,6 +116,15 @@ protected:
         controller->add({Image::fromPixels(fixtures::solid({8, 8}, Qt::blue))});
         return controller;
     }
+    // Saves another board, of two pictures, beside the first; its path, or nothing when it could not
+    // be written.
+    QString savedOtherBoard() const
+    {
+        const QString path = dir.filePath(QStringLiteral("other.mosaro"));
+        auto other = window();
+        other->add({Image::fromPixels(fixtures::solid({9, 9}, Qt::green))});
+        return other->document().toSave(0).writeFile(path) ? QString() : path;
+    }
     // Saves a board of one picture at `board`, opens it in the delegate's window, launched here,
     // and asks for `pictures` there, which the slow reader holds back.
     static QPointer<BoardController> openWhileImporting(
@@ -289,12 +298,8 @@ TEST_F(ImportWhileAnswering, ASlowImportSaysHowManyPicturesAreRead)
 TEST_F(ImportWhileAnswering, LeavingABoardDuringAnImportAsksAndKeepsWhatWasChosen)
 {
     const QString board = dir.filePath(QStringLiteral("board.mosaro"));
-    const QString otherBoard = dir.filePath(QStringLiteral("other.mosaro"));
-    {
-        auto other = window();
-        other->add({Image::fromPixels(fixtures::solid({9, 9}, Qt::green))});
-        ASSERT_FALSE(other->document().toSave(0).writeFile(otherBoard).has_value());
-    }
+    const QString otherBoard = savedOtherBoard();
+    ASSERT_FALSE(otherBoard.isEmpty());
     const QList<QUrl> pictures = photos(3);
     const auto picturesIn = [](const std::vector<QString>& names) {
         return std::count_if(
@@ -497,12 +502,8 @@ TEST_F(ImportWhileAnswering, ALockDuringAnImportKeepsWhatWasAskedFor)
 TEST_F(ImportWhileAnswering, AQuitOrAnOpenWhileSaveWaitsForAnImportIsRefused)
 {
     const QString board = dir.filePath(QStringLiteral("board.mosaro"));
-    const QString otherBoard = dir.filePath(QStringLiteral("other.mosaro"));
-    {
-        auto other = window();
-        other->add({Image::fromPixels(fixtures::solid({9, 9}, Qt::green))});
-        ASSERT_FALSE(other->document().toSave(0).writeFile(otherBoard).has_value());
-    }
+    const QString otherBoard = savedOtherBoard();
+    ASSERT_FALSE(otherBoard.isEmpty());
     const QList<QUrl> pictures = photos(3);
     for (const bool quit : {true, false}) {
         SCOPED_TRACE(quit ? "a quit meanwhile" : "an open meanwhile");
