@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the image source and to each of the three animation readers: every
-// input must end in a picture, fewer frames or "no image", never a crash, hang or huge allocation.
+// input must end in a picture, fewer frames or "no image", never a crash, hang or huge allocation;
+// a picture the source takes for one that decodes must draw something.
 
 #include "platform/ImageSource.h"
 #include "board/AnimatedImage.h"
@@ -47,11 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ImageSource source(bytes);
     if (source.isValid()) {
         const QSize size = source.pixelSize(0);
+        // A picture taken for one that decodes must draw something, whole and reduced: a card
+        // that never fills would be brought in otherwise.
+        const bool decodes = source.decodes();
         // Whole decodes are what small pictures get; large ones are only ever reduced or decoded
         // on the decoding queue, and the cap alone bounds those.
-        if (qint64(size.width()) * size.height() <= qint64(1) << 22)
-            (void)source.image(0);
-        (void)source.thumbnail(0, 17);
+        if (qint64(size.width()) * size.height() <= qint64(1) << 22 && source.image(0).isNull() && decodes)
+            __builtin_trap();
+        if (source.thumbnail(0, 17).isNull() && decodes)
+            __builtin_trap();
         (void)source.thumbnail(source.frameCount() - 1, 5, true);
         (void)source.frameDelay(source.frameCount() - 1);
     }

@@ -4,6 +4,7 @@
 #include "platform/HeifReader.h"
 #include "platform/Image.h"
 #include "platform/JpegIntegrity.h"
+#include "platform/JpegReader.h"
 #include "platform/PngReduction.h"
 #include "platform/SvgSanitizer.h"
 #include "platform/TiffReduction.h"
@@ -74,17 +75,9 @@ QByteArray signatureFormat(const QByteArray& data)
 {
     if (data.startsWith("\x89PNG\r\n\x1a\n"))
         return QByteArrayLiteral("png");
-    if (data.startsWith("\xff\xd8\xff"))
+    if (JpegIntegrity::claims(data))
         return QByteArrayLiteral("jpeg");
     return {};
-}
-
-// JPEG decodes straight to a fraction of its size; other handlers that take a scaled size (PNG
-// among them) decode whole first and scale afterwards.
-bool decodesScaled(const QImageReader& reader)
-{
-    const QByteArray format = reader.format();
-    return (format == "jpeg" || format == "jpg") && reader.supportsOption(QImageIOHandler::ScaledSize);
 }
 
 } // namespace
@@ -163,7 +156,12 @@ ImageSource::ImageSource(QByteArray data)
         m_heif = true;
         return;
     }
-    QtReader qt(m_data, isQtReadableTga(m_data) ? QByteArray("tga") : signatureFormat(m_data));
+    const QByteArray signature = signatureFormat(m_data);
+    if (signature == "jpeg") {
+        openJpeg();
+        return;
+    }
+    QtReader qt(m_data, isQtReadableTga(m_data) ? QByteArray("tga") : signature);
     if (!qt.reader.canRead())
         return;
     // Telling the format only peeks at the bytes; anything that reads an SVG further, even its
@@ -178,16 +176,26 @@ ImageSource::ImageSource(QByteArray data)
         return;
     m_format = qt.reader.format();
     m_size = qt.reader.size();
-    // A declared size over the cap is refused even where the decoder could read it reduced: a
-    // few hundred bytes of JPEG can declare 65000 x 65000 and cost seconds of decoding.
     if (!acceptsPixelSize(m_size))
-        return;
-    // libjpeg makes a picture of any data after a sound header; one of which not a row decodes
-    // has nothing in it to show (JpegIntegrity).
-    if (m_format == "jpeg" && !JpegIntegrity::aRowDecodes(m_data))
         return;
     // Multi-page formats (TIFF, ICO) report their count; the rest are stills.
     m_count = std::max(1, qt.reader.imageCount());
+}
+
+void ImageSource::openJpeg()
+{
+    // A declared size over the cap is refused even where the decoder could read it reduced: a
+    // few hundred bytes of JPEG can declare 65000 x 65000 and cost seconds of decoding.
+    const std::optional<QSize> size = JpegReader::pixelSize(m_data);
+    if (!size || !acceptsPixelSize(*size))
+        return;
+    // libjpeg makes a picture of any data after a sound header, noise included; one that shows
+    // nothing of what was coded, or of which libjpeg would give no row, is not a picture.
+    if (!JpegIntegrity::aRowDecodes(m_data))
+        return;
+    m_format = "jpeg";
+    m_size = *size;
+    m_count = 1;
 }
 
 void ImageSource::openSvg()
@@ -234,6 +242,8 @@ QImage ImageSource::image(int index) const
         return Image::normalized(m_animation->frame(index));
     if (m_heif)
         return readHeif(QSize());
+    if (m_format == "jpeg")
+        return readJpeg(QSize(), false);
     return readQt(index, QSize(), false);
 }
 
@@ -263,6 +273,8 @@ QImage ImageSource::thumbnail(int index, int maxPixel, bool applyOrientation) co
     // HEIF pictures are turned and cropped by their own boxes, never by an orientation tag.
     if (m_heif)
         return readHeif(reducedSize(declared));
+    if (m_format == "jpeg")
+        return readJpeg(reducedSize(declared), applyOrientation);
     if (declared.isEmpty())
         return readQt(index, QSize(), applyOrientation);
     // The scaled size is taken before orientation is applied, so it is the same either way.
@@ -290,6 +302,13 @@ QImage ImageSource::readHeif(QSize scaled) const
     return image;
 }
 
+QImage ImageSource::readJpeg(QSize scaled, bool applyOrientation) const
+{
+    const bool reduce = scaled.isValid() && scaled != m_size;
+    return Image::normalized(
+        JpegReader::read(m_data, reduce ? scaled : QSize(), applyOrientation, pixelCap.load()));
+}
+
 QImage ImageSource::readQt(int index, QSize scaled, bool applyOrientation) const
 {
     QtReader qt(m_decoded, m_format);
@@ -297,27 +316,36 @@ QImage ImageSource::readQt(int index, QSize scaled, bool applyOrientation) const
         return {};
     const QSize declared = qt.reader.size();
     const bool reduce = scaled.isValid() && scaled != declared;
-    // The size that gets allocated: the reduced one only when the decoder reduces while reading.
-    const QSize allocated = reduce && decodesScaled(qt.reader) ? scaled : declared;
-    if (allocated.isValid() && !acceptsPixelSize(allocated))
+    // Qt's handlers allocate the whole picture, whatever size they are asked for.
+    if (declared.isValid() && !acceptsPixelSize(declared))
         return {};
     // Qt decodes PNG, WebP and TIFF whole before scaling (a gigabyte for 11500 x 11500 at 16
     // bits), so reduced pictures of those come from decoders that reduce while they read.
-    if (reduce && index == 0 && !m_animation && !applyOrientation) {
-        std::optional<QImage> reduced;
+    const bool ownReader = index == 0 && !m_animation && !applyOrientation;
+    auto readOwn = [&](QSize size) -> std::optional<QImage> {
         if (m_format == "png")
-            reduced = PngReduction::read(m_data, scaled);
-        else if (m_format == "webp")
-            reduced = WebpReduction::read(m_data, scaled);
-        else if (m_format == "tiff")
-            reduced = TiffReduction::read(m_data, scaled);
-        if (reduced)
+            return PngReduction::read(m_data, size);
+        if (m_format == "webp")
+            return WebpReduction::read(m_data, size);
+        if (m_format == "tiff")
+            return TiffReduction::read(m_data, size);
+        return std::nullopt;
+    };
+    if (reduce && ownReader) {
+        if (std::optional<QImage> reduced = readOwn(scaled))
             return reduced->isNull() ? QImage() : Image::normalized(std::move(*reduced));
     }
     if (reduce)
         qt.reader.setScaledSize(scaled);
     qt.reader.setAutoTransform(applyOrientation);
     QImage image = qt.reader.read();
+    // Qt's readers give nothing for a picture whose data is damaged partway, where the readers
+    // that make the reduced pictures keep what they read: the picture at full size is theirs too,
+    // so that a picture whose preview shows is never a card at full size.
+    if (image.isNull() && !reduce && ownReader) {
+        if (std::optional<QImage> own = readOwn(declared); own && !own->isNull())
+            image = std::move(*own);
+    }
     if (image.isNull() || !acceptsPixelSize(image.size()))
         return {};
     return Image::normalized(std::move(image));

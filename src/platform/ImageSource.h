@@ -13,9 +13,10 @@ class AnimationReader;
 // Reads an encoded image held in memory: its format, how many images it holds, the pixel size
 // from the header without decoding, and the pixels of any image, whole or reduced. GIF, animated
 // PNG and animated WebP go through our animation readers, HEIF stills (HEIC, AVIF) through
-// libheif, every other format through Qt's image plugins. Decoded pictures are sRGB premultiplied
-// ARGB, in the orientation they are stored in; a HEIF picture is turned, mirrored and cropped as
-// its own boxes say, since those define the picture rather than describe how to show it.
+// libheif, JPEG through libjpeg (JpegReader), every other format through Qt's image plugins.
+// Decoded pictures are sRGB premultiplied ARGB, in the orientation they are stored in; a HEIF
+// picture is turned, mirrored and cropped as its own boxes say, since those define the picture
+// rather than describe how to show it.
 // A declared size over the pixel cap decodes to nothing, so a decompression bomb never allocates.
 // SVG is drawn from a rewritten copy that refers to nothing outside it (SvgSanitizer), so a
 // picture never shows another file; data() stays the bytes as given. Making a source of an SVG
@@ -30,7 +31,7 @@ public:
     ImageSource& operator=(const ImageSource&) = delete;
 
     // True when the bytes are an image in a format we read and the header gives a usable size;
-    // for a JPEG, when a row of it decodes as well.
+    // for a JPEG, when it shows something of its picture as well.
     bool isValid() const { return m_count > 0; }
     const QByteArray& data() const { return m_data; }
     // Qt's short name of the format ("png", "jpeg", "gif", "webp", ...; "svg" also for compressed
@@ -56,8 +57,8 @@ public:
 
     // Whether the first image's data decodes, proven by decoding all of it at a small size (for
     // an animation, its first frame). A file cut short decodes when its decoder gives the part it
-    // holds. A JPEG is judged by its rows when the source is made (see JpegIntegrity): one of
-    // which not a row decodes is not valid, and any other decodes as far as it goes.
+    // holds. A JPEG is judged when the source is made (see JpegIntegrity): one that shows nothing
+    // of its picture as libjpeg reads it is not valid, and any other draws at least a row of it.
     bool decodes() const;
     // The longest side of the picture decodes() makes.
     static constexpr int checkPixels = 32;
@@ -81,6 +82,8 @@ public:
 private:
     QImage readQt(int index, QSize scaled, bool applyOrientation) const;
     QImage readHeif(QSize scaled) const;
+    QImage readJpeg(QSize scaled, bool applyOrientation) const;
+    void openJpeg();
     void openSvg();
 
     QByteArray m_data;

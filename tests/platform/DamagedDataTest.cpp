@@ -3,14 +3,19 @@
 #include "platform/JpegIntegrity.h"
 #include "support/DamagedImages.h"
 #include "support/DamagedJpegTable.h"
+#include "support/HostileFiles.h"
 #include "support/ImageFixtures.h"
+#include "support/LibjpegBlocks.h"
 #include "support/LibjpegRows.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
+#include <QtEndian>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 
 using namespace mosaro;
 using namespace mosaro::damaged;
@@ -66,7 +71,13 @@ TEST(DamagedData, AJpegDecodesWhenARowDoes)
     const QByteArray everyRow = jpegWithRestarts(pattern({320, 240}), RestartEvery::row);
     const QByteArray greyEveryBlock = jpegWithRestarts(
         pattern({320, 240}).convertToFormat(QImage::Format_Grayscale8), RestartEvery::block);
+    const QByteArray arithmeticEveryBlock
+        = fixtures::codedJpeg(pattern({320, 240}), {RestartEvery::block, false, true});
     const size_t all = std::numeric_limits<size_t>::max();
+    // The marker right after the start of image, where libjpeg reads it and goes on.
+    auto withMarkerAfterStart = [](const QByteArray& jpeg, const char* marker) {
+        return jpeg.left(2) + QByteArray(marker, 2) + jpeg.mid(2);
+    };
     const QByteArray jpeg = fixtures::encode(pattern({320, 240}), "jpeg", 90);
     const auto [start, end] = jpegScan(jpeg);
     QByteArray trailing = jpeg;
@@ -123,6 +134,21 @@ TEST(DamagedData, AJpegDecodesWhenARowDoes)
             everyRow.left(jpegScan(everyRow).first) + everyRow.mid(jpegIntervals(everyRow)[0].second), true},
         {"a marker every row, noise between its markers", jpegWithNoisyIntervals(everyRow, 0, all), false},
         {"a marker every row, noise from the first row", jpegWithNoiseFromTheStart(everyRow), false},
+        // libjpeg shows the one row whose intervals hold no stray code: the intervals that do are
+        // cut short there, and their data does not end at their markers.
+        {"a marker every row, the first row noise, a stray code in every row below but one",
+            jpegWithStrayCodes(jpegWithNoisyIntervals(everyRow, 0, 1), 1, 1, 9), true},
+        {"a marker every block, the first row noise, a stray code in a block of every row but one",
+            jpegWithStrayCodes(jpegWithNoisyIntervals(everyBlock, 0, 20), 20 + 7, 20, 20 * 9 + 7), true},
+        // Restart and TEM markers have no length, wherever they stand.
+        {"a restart marker before its header, a marker every block, the first row noise",
+            withMarkerAfterStart(jpegWithNoisyIntervals(everyBlock, 0, 20), "\xff\xd0"), true},
+        {"a TEM marker before its header, a marker every row, the first row noise",
+            withMarkerAfterStart(jpegWithNoisyIntervals(everyRow, 0, 1), "\xff\x01"), true},
+        {"arithmetic coded, a restart marker before its header, a marker every block, the first row noise",
+            withMarkerAfterStart(jpegWithNoisyIntervals(arithmeticEveryBlock, 0, 20), "\xff\xd0"), true},
+        {"arithmetic coded, a marker every block, noise between its markers",
+            jpegWithNoisyIntervals(arithmeticEveryBlock, 0, all), false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -137,35 +163,124 @@ TEST(DamagedData, AJpegDecodesWhenARowDoes)
     }
 }
 
-// A damaged JPEG is judged as libjpeg reads it in full: refused exactly when not one row of its
-// pixels comes out as the sound file's, and otherwise shown with those rows as they were.
-TEST(DamagedData, AJpegIsRefusedExactlyWhenLibjpegShowsNoRowOfIt)
+// A damaged JPEG is judged as libjpeg reads it in full: refused exactly when libjpeg shows not a
+// row's worth of the picture it was coded from, in its place or moved along by whole blocks, and
+// otherwise drawn with libjpeg's rows, whole and reduced.
+TEST(DamagedData, AJpegIsRefusedExactlyWhenLibjpegShowsNothingOfThePicture)
 {
     int skippedPairsShown = 0;
+    int movedShown = 0;
+    std::map<QByteArray, fixtures::LibjpegMcus> sounds;
     for (const DamagedJpeg& row : damagedJpegTable(11)) {
         SCOPED_TRACE(row.name);
-        const int asCoded = fixtures::rowsAsInTheSound(row.bytes, row.sound);
-        const bool refused = asCoded == 0;
-        EXPECT_EQ(JpegIntegrity::aRowDecodes(row.bytes), !refused) << asCoded << " rows as coded";
+        if (!sounds.count(row.sound))
+            sounds[row.sound] = fixtures::libjpegMcus(row.sound);
+        const fixtures::LibjpegMcus& coded = sounds[row.sound];
+        const fixtures::LibjpegMcus shown = fixtures::libjpegMcus(row.bytes);
+        const size_t run = fixtures::longestRunAsInTheSound(shown, coded);
+        const bool refused = run < coded.rowMcus;
+        EXPECT_EQ(JpegIntegrity::aRowDecodes(row.bytes), !refused) << run << " MCUs as coded";
         const ImageSource source(row.bytes);
         EXPECT_EQ(source.isValid(), !refused);
         if (refused || !source.isValid())
             continue;
-        // What is shown holds the rows that came through, as they were.
-        const QImage shown = source.image(0).convertToFormat(QImage::Format_RGB888);
-        const QImage sound = ImageSource(row.sound).image(0).convertToFormat(QImage::Format_RGB888);
-        int same = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            same += std::memcmp(shown.constScanLine(y), sound.constScanLine(y), size_t(shown.width()) * 3)
-                == 0;
-        EXPECT_EQ(same, asCoded);
+        // What is drawn is what libjpeg gives, at every size a view asks for.
+        EXPECT_EQ(fixtures::rowsUnlikeLibjpeg(source.image(0), fixtures::libjpegRows(row.bytes)),
+            std::vector<int>{});
+        EXPECT_EQ(fixtures::rowsUnlikeLibjpeg(source.thumbnail(0, 80), fixtures::libjpegRows(row.bytes, 8)),
+            std::vector<int>{});
         const QByteArray damage
             = row.bytes.mid(jpegScan(row.bytes).first + firstRowDamageOffset, firstRowDamageLength);
         if (row.name.find("random bytes") != std::string::npos && holdsASkippedPair(damage))
             ++skippedPairsShown;
+        // Shown, though not one row is in its place.
+        if (fixtures::rowsAsInTheSound(row.bytes, row.sound) == 0)
+            ++movedShown;
     }
-    // The table holds the damage libjpeg reads past that a marker scan once stopped at.
+    // The table holds the damage libjpeg reads past that a marker scan once stopped at, and damage
+    // after which libjpeg shows the picture moved along.
     EXPECT_GE(skippedPairsShown, 3);
+    EXPECT_GE(movedShown, 6);
+}
+
+// Judging a JPEG decodes no more than its bytes can hold, and keeps no more restart intervals than
+// it holds markers, whatever size it declares and however it is coded.
+TEST(DamagedData, JudgingAJpegCostsWhatItsBytesHold)
+{
+    // A grey picture with a marker every block, declaring 11584 x 11584, its first block noise.
+    QByteArray grey
+        = jpegWithRestarts(pattern({64, 64}).convertToFormat(QImage::Format_Grayscale8), RestartEvery::block);
+    const qsizetype frame = grey.indexOf(QByteArray("\xff\xc0", 2));
+    qToBigEndian(quint16(11584), grey.data() + frame + 5);
+    qToBigEndian(quint16(11584), grey.data() + frame + 7);
+    const QByteArray greyDeclaringMore = jpegWithNoisyIntervals(grey, 0, 1);
+    // The same with its data nothing but restart markers, one after the other.
+    QByteArray markers;
+    for (int k = 0; k < 600; ++k)
+        markers += QByteArray("\xff", 1) + char(0xD0 + k % 8);
+    const QByteArray onlyMarkers = grey.left(jpegScan(grey).first) + markers + QByteArray("\xff\xd9", 2);
+    const QByteArray photo = jpegWithRestarts(pattern({640, 480}), RestartEvery::block);
+    struct Row
+    {
+        const char* name;
+        QByteArray bytes;
+        bool shows;
+    };
+    const Row rows[] = {
+        {"arithmetic coded, a few bytes declaring 16384 x 8192, empty intervals",
+            hostile::jpegOfAFewBytesDeclaring({16384, 8192}, true), false},
+        {"Huffman coded, a few bytes declaring 16384 x 8192, empty intervals",
+            hostile::jpegOfAFewBytesDeclaring({16384, 8192}, false), false},
+        {"grey, a marker every block, declaring 11584 x 11584, its first block noise", greyDeclaringMore,
+            false},
+        {"grey, declaring 11584 x 11584, nothing but markers", onlyMarkers, false},
+        {"a marker every block, noise between its markers",
+            jpegWithNoisyIntervals(photo, 0, std::numeric_limits<size_t>::max()), false},
+        {"a marker every block, the top half noise", jpegWithNoisyIntervals(photo, 0, 40 * 15), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const JpegIntegrity::Judgement judgement = JpegIntegrity::judge(row.bytes);
+        EXPECT_EQ(judgement.showsSomething, row.shows);
+        const auto bytes = quint64(row.bytes.size());
+        EXPECT_LE(judgement.runBlocksDecoded, 48 * bytes);
+        // A marker takes two bytes; the decoder reads at most three intervals a marker.
+        EXPECT_LE(judgement.intervalsRead, 3 * (bytes / 2) + 1);
+    }
+    // Markers one after the other are taken one a restart: every one is an interval.
+    EXPECT_EQ(JpegIntegrity::judge(onlyMarkers).intervalsRead, 601u);
+}
+
+// A picture taken for one that decodes draws something at every size a view or an export asks
+// for: never a card that fills at one zoom and not at another.
+TEST(DamagedData, APictureThatDecodesDrawsAtEverySize)
+{
+    QFile tiff(QStringLiteral(MOSARO_TEST_DATA "/damaged/lzw-damaged.tif"));
+    ASSERT_TRUE(tiff.open(QIODevice::ReadOnly));
+    const QByteArray photo = photoJpeg({320, 240});
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } rows[] = {
+        {"a TIFF whose data goes wrong partway", tiff.readAll()},
+        {"a JPEG with a stray frame marker halfway",
+            [&] {
+                QByteArray bytes = photo;
+                bytes.insert(jpegDataPlace(photo, 0.5), QByteArray("\xff\xc0", 2));
+                return bytes;
+            }()},
+        {"a JPEG cut in half", jpegCutInHalf()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ImageSource source(row.bytes);
+        ASSERT_TRUE(source.decodes());
+        const QSize size = source.pixelSize(0);
+        EXPECT_FALSE(source.image(0).isNull());
+        for (const int longest : {1, 17, std::max(size.width(), size.height())})
+            EXPECT_FALSE(source.thumbnail(0, longest).isNull()) << longest;
+    }
 }
 
 TEST(DamagedData, ADamagedLaterFrameLeavesTheFramesBeforeItUp)

@@ -12,6 +12,7 @@
 #include "support/DamagedImages.h"
 #include "support/DamagedJpegTable.h"
 #include "support/ImageFixtures.h"
+#include "support/LibjpegBlocks.h"
 #include "support/LibjpegRows.h"
 
 #include <QCoreApplication>
@@ -182,10 +183,10 @@ TEST(DamagedJpeg, RefusedExactlyWhenNoRowDecodes)
     Alert::setAnswerForTesting({});
 }
 
-// Damage as libjpeg reads it past (bytes of any value in the first row, noise in the intervals of
-// the top rows with their markers kept) leaves a picture brought in, at import and on an opened
-// board, exactly when libjpeg shows a row of it as the sound file's; noise between every marker
-// and noise throughout leave none.
+// Damage as libjpeg reads it past (bytes of any value in the first row, markers overwritten, noise
+// in the intervals of the top rows with their markers kept) leaves a picture brought in, at import
+// and on an opened board, exactly when libjpeg shows a row's worth of the sound file's picture, in
+// its place or moved along; noise between every marker and noise throughout leave none.
 TEST(DamagedJpeg, BroughtInExactlyWhereLibjpegShowsARow)
 {
     SettingsStore::shared().usePrivateStore();
@@ -194,7 +195,7 @@ TEST(DamagedJpeg, BroughtInExactlyWhereLibjpegShowsARow)
     ASSERT_TRUE(dir.isValid());
     for (const DamagedJpeg& row : damagedJpegTable(4)) {
         SCOPED_TRACE(row.name);
-        const bool refused = fixtures::rowsAsInTheSound(row.bytes, row.sound) == 0;
+        const bool refused = !fixtures::libjpegShowsThePicture(row.bytes, row.sound);
         expectImport(row.bytes, dir.path(), refused);
 
         const QSize size = QImage::fromData(row.sound).size();

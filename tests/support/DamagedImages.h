@@ -217,6 +217,28 @@ inline QByteArray jpegWithNoisyIntervals(const QByteArray& jpeg, size_t first, s
     return out;
 }
 
+// The JPEG with a stray code that names no marker (0xFF 0x05) in the middle of the data of each of
+// the restart intervals `every` apart from `first` on, but `spared`: libjpeg stops reading each
+// there, shows the rest of it grey, and passes over the code on its way to the next restart marker.
+inline QByteArray jpegWithStrayCodes(const QByteArray& jpeg, size_t first, size_t every, size_t spared)
+{
+    QByteArray out = jpeg;
+    const auto intervals = jpegIntervals(jpeg);
+    std::vector<size_t> chosen;
+    for (size_t i = first; i < intervals.size(); i += every)
+        if (i != spared)
+            chosen.push_back(i);
+    // From the end, so that the places found before stay where they are.
+    for (auto i = chosen.rbegin(); i != chosen.rend(); ++i) {
+        const auto [from, to] = intervals[*i];
+        qsizetype at = from + (to - from) / 2;
+        while (at < to && (quint8(jpeg[at - 1]) == 0xFF || quint8(jpeg[at]) == 0xFF))
+            ++at;
+        out.insert(at, QByteArray("\xff\x05", 2));
+    }
+    return out;
+}
+
 // The byte ranges of the LZW data of every frame of a GIF: after each image descriptor's code
 // size, the data of its sub-blocks (their length bytes left out).
 inline std::vector<std::vector<std::pair<qsizetype, qsizetype>>> gifFrameData(const QByteArray& gif)

@@ -1,8 +1,10 @@
 #pragma once
 
 // JPEGs with restart markers, damaged as disks, transfers and bad sectors damage them, each beside
-// the sound file it was made from: bytes of any value in the first row, noise in the intervals of
-// the top rows with their markers kept, noise between every marker, and noise throughout.
+// the sound file it was made from: bytes of any value in the first row, bytes that overwrite
+// restart markers (libjpeg then picks up at a later marker and shows the rest moved along), noise
+// in the intervals of the top rows with their markers kept, noise between every marker, and noise
+// throughout; Huffman and arithmetic coded, in one scan and progressive.
 
 #include "support/DamagedImages.h"
 
@@ -30,6 +32,18 @@ inline QByteArray jpegWithRandomBytes(
     return out;
 }
 
+// The JPEG with its first `markers` restart markers, and the data around them from 100 bytes into
+// the scan, overwritten by bytes without 0xFF: the markers are gone, and no new one comes.
+inline QByteArray jpegWithMarkersOverwritten(const QByteArray& jpeg, size_t markers, quint32 seed)
+{
+    const auto intervals = jpegIntervals(jpeg);
+    const qsizetype from = jpegScan(jpeg).first + 100;
+    const qsizetype to = intervals.at(markers).first + 20;
+    QByteArray out = jpeg;
+    out.replace(from, to - from, noiseWithoutMarkers(to - from, seed));
+    return out;
+}
+
 // Whether the bytes hold a pair 0xFF 0x01 to 0xBF: libjpeg skips it on its way to a restart
 // marker, as it skips the bytes around it.
 inline bool holdsASkippedPair(const QByteArray& bytes)
@@ -45,27 +59,33 @@ constexpr qsizetype firstRowDamageOffset = 100;
 constexpr qsizetype firstRowDamageLength = 256;
 
 // The table: a 640 x 480 photograph with a restart marker every row, every block and every three
-// blocks (which does not divide its rows of 40), and one two rows of blocks high; `seeds` seeds of
-// random bytes in the first row of each.
+// blocks (which does not divide its rows of 40), Huffman and arithmetic coded, one two rows of
+// blocks high, and a progressive one; `seeds` seeds of random bytes in the first row of each.
 inline std::vector<DamagedJpeg> damagedJpegTable(quint32 seeds)
 {
     std::vector<DamagedJpeg> table;
     constexpr size_t all = std::numeric_limits<size_t>::max();
+    using fixtures::JpegCoding;
     struct Kind
     {
         const char* name;
         QSize size;
-        RestartEvery every;
+        JpegCoding coding;
         int interval; // MCUs from one marker to the next
     };
     const Kind kinds[] = {
-        {"a marker every row", {640, 480}, RestartEvery::row, 40},
-        {"a marker every block", {640, 480}, RestartEvery::block, 1},
-        {"a marker every three blocks", {640, 480}, RestartEvery::threeBlocks, 3},
-        {"two rows high, a marker every row", {640, 32}, RestartEvery::row, 40},
+        {"a marker every row", {640, 480}, {RestartEvery::row}, 40},
+        {"a marker every block", {640, 480}, {RestartEvery::block}, 1},
+        {"a marker every three blocks", {640, 480}, {RestartEvery::threeBlocks}, 3},
+        {"arithmetic coded, a marker every row", {640, 480}, {RestartEvery::row, false, true}, 40},
+        {"arithmetic coded, a marker every block", {640, 480}, {RestartEvery::block, false, true}, 1},
+        {"arithmetic coded, a marker every three blocks", {640, 480},
+            {RestartEvery::threeBlocks, false, true}, 3},
+        {"two rows high, a marker every row", {640, 32}, {RestartEvery::row}, 40},
+        {"progressive, a marker every row", {640, 480}, {RestartEvery::row, true}, 40},
     };
     for (const Kind& kind : kinds) {
-        const QByteArray sound = jpegWithRestarts(photo(kind.size), kind.every);
+        const QByteArray sound = fixtures::codedJpeg(photo(kind.size), kind.coding);
         const int rows = (kind.size.height() + 15) / 16;
         auto add = [&](const std::string& what, QByteArray bytes) {
             table.push_back({std::string(kind.name) + ", " + what, std::move(bytes), sound});
@@ -74,6 +94,12 @@ inline std::vector<DamagedJpeg> damagedJpegTable(quint32 seeds)
         for (quint32 seed = 1; seed <= seeds; ++seed)
             add("random bytes in the first row, seed " + std::to_string(seed),
                 jpegWithRandomBytes(sound, firstRowDamageOffset, firstRowDamageLength, seed));
+        // Three or more markers gone: libjpeg takes the next it meets for the one it expects and
+        // places what follows further back; six gone, it passes over two and is in step again.
+        if (rows > 2)
+            for (const size_t markers : {3, 4, 6})
+                add("its first " + std::to_string(markers) + " markers overwritten",
+                    jpegWithMarkersOverwritten(sound, markers, quint32(markers)));
         // The intervals that lie within the top rows; a row of 40 MCUs, as the pictures are 640 wide.
         std::vector<int> tops;
         for (const int top : {1, 5, 6, rows / 2, rows - 1})

@@ -9,8 +9,11 @@
 #include <QImageWriter>
 #include <QSize>
 #include <QtEndian>
+#include <cstring>
 #include <png.h>
 #include <vector>
+
+#include "JpegWithRestarts.h"
 
 namespace mosaro::hostile {
 
@@ -89,6 +92,39 @@ inline QByteArray jpegDeclaring(QSize declared)
         }
     }
     return bytes;
+}
+
+// A JPEG of a few hundred bytes whose frame declares `declared`, with MCUs of ten blocks (luma
+// sampled 4 x 2, each chroma 1 x 1) and a restart marker every 65535 MCUs, Huffman or arithmetic
+// coded, whose data is 100 random bytes (no 0xFF among them) and then eight restart markers with
+// nothing between them: a picture that would cost seconds and a gigabyte to decode in full, and
+// whose intervals hold next to nothing. libjpeg's arithmetic decoder reads missing data as zeros
+// without a word.
+inline QByteArray jpegOfAFewBytesDeclaring(QSize declared, bool arithmetic)
+{
+    QByteArray jpeg = fixtures::libjpegCoded(
+        {32, 16}, 3, JCS_RGB,
+        [&](jpeg_compress_struct& info) {
+            info.comp_info[0].h_samp_factor = 4;
+            info.comp_info[0].v_samp_factor = 2;
+            info.restart_interval = 65535;
+            info.arith_code = arithmetic ? TRUE : FALSE;
+        },
+        [](int, JSAMPLE* row) { std::memset(row, 0x60, 32 * 3); });
+    const qsizetype frame = jpeg.indexOf(QByteArray(arithmetic ? "\xff\xc9" : "\xff\xc0", 2));
+    qToBigEndian(quint16(declared.height()), jpeg.data() + frame + 5);
+    qToBigEndian(quint16(declared.width()), jpeg.data() + frame + 7);
+    const qsizetype sos = jpeg.indexOf("\xff\xda");
+    QByteArray data;
+    quint32 state = 5;
+    for (int i = 0; i < 100; ++i) {
+        state = state * 1664525u + 1013904223u;
+        data.append(char((state >> 24) % 0xFF));
+    }
+    for (int k = 0; k < 8; ++k)
+        data.append(QByteArray("\xff", 1) + char(0xD0 + k));
+    return jpeg.left(sos + 2 + ((quint8(jpeg[sos + 2]) << 8) | quint8(jpeg[sos + 3]))) + data
+        + QByteArray("\xff\xd9", 2);
 }
 
 namespace detail {

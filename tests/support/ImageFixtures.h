@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QRect>
 #include <QtEndian>
+#include <algorithm>
 #include <vector>
 #include <webp/encode.h>
 #include <zlib.h>
@@ -187,12 +188,22 @@ inline QByteArray animatedWebp(QSize canvas, const std::vector<WebpFrame>& frame
     return QByteArray("RIFF") + le32(quint32(body.size())) + body;
 }
 
-// A JPEG whose EXIF orientation tag asks for a quarter turn (value 6).
-inline QByteArray jpegWithOrientation(const QImage& image)
+// A JPEG whose EXIF orientation tag has the value given (6 asks for a quarter turn clockwise),
+// written in big-endian (Motorola) order or, when `intel`, little-endian, after another tag.
+inline QByteArray jpegWithOrientation(const QImage& image, quint16 orientation = 6, bool intel = false)
 {
     const QByteArray jpeg = encode(image, "jpeg", 95);
-    QByteArray tiff("MM\0*", 4);
-    tiff += be32(8) + be16(1) + be16(0x0112) + be16(3) + be32(1) + be16(6) + be16(0) + be32(0);
+    auto ordered = [intel](QByteArray big) {
+        if (intel)
+            std::reverse(big.begin(), big.end());
+        return big;
+    };
+    auto u16 = [&](quint16 v) { return ordered(be16(v)); };
+    auto u32 = [&](quint32 v) { return ordered(be32(v)); };
+    QByteArray tiff = intel ? QByteArray("II*\0", 4) : QByteArray("MM\0*", 4);
+    // Two entries: the image width first (a tag to pass over), then the orientation.
+    tiff += u32(8) + u16(2) + u16(0x0100) + u16(3) + u32(1) + u16(quint16(image.width())) + u16(0)
+        + u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0) + u32(0);
     const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
     QByteArray app1("\xff\xe1", 2);
     app1 += be16(quint16(payload.size() + 2)) + payload;

@@ -4,49 +4,87 @@
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
 
 namespace mosaro::fixtures {
 
-enum class RestartEvery { block, threeBlocks, row };
+enum class RestartEvery { none, block, threeBlocks, row };
 
-// The picture coded by libjpeg with a restart marker after every block (every MCU), every three
-// blocks or every row of blocks, as cameras and many encoders write them; Qt's writer puts none in. Colour
-// pictures are coded with their colour at half resolution, so a block (MCU) covers 16 x 16 pixels; grey ones
-// 8 x 8.
-inline QByteArray jpegWithRestarts(const QImage& image, RestartEvery every, int quality = 88)
+// How a picture is coded: with restart markers or none, in one scan or progressively, with
+// Huffman or arithmetic coding.
+struct JpegCoding
 {
-    const bool grey = image.isGrayscale();
-    const QImage samples = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    RestartEvery every = RestartEvery::none;
+    bool progressive = false;
+    bool arithmetic = false;
+    int quality = 88;
+};
+
+// Rows of samples coded by libjpeg: `components` samples a pixel in `space`, set up with its
+// defaults and then by `configure(info)`; `row(y, samples)` fills each row.
+template <class Configure, class Row>
+QByteArray libjpegCoded(QSize size, int components, J_COLOR_SPACE space, Configure&& configure, Row&& row)
+{
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
     jpeg_create_compress(&info);
     unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(samples.width());
-    info.image_height = JDIMENSION(samples.height());
-    info.input_components = grey ? 1 : 3;
-    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    unsigned long bytes = 0;
+    jpeg_mem_dest(&info, &out, &bytes);
+    info.image_width = JDIMENSION(size.width());
+    info.image_height = JDIMENSION(size.height());
+    info.input_components = components;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    if (every == RestartEvery::row)
-        info.restart_in_rows = 1;
-    else
-        info.restart_interval = every == RestartEvery::block ? 1 : 3;
+    configure(info);
     jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> samples(size_t(size.width()) * size_t(components));
     while (info.next_scanline < info.image_height) {
-        auto* line = const_cast<JSAMPLE*>(samples.constScanLine(int(info.next_scanline)));
+        row(int(info.next_scanline), samples.data());
+        JSAMPROW line = samples.data();
         jpeg_write_scanlines(&info, &line, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
-    const QByteArray jpeg(reinterpret_cast<const char*>(out), qsizetype(size));
+    const QByteArray jpeg(reinterpret_cast<const char*>(out), qsizetype(bytes));
     std::free(out);
     return jpeg;
+}
+
+// The picture coded by libjpeg as `coding` says; with restart markers after every block (every
+// MCU), every three blocks or every row of blocks, as cameras and many encoders write them (Qt's
+// writer puts none in). Colour pictures are coded with their colour at half resolution, so a block
+// (MCU) covers 16 x 16 pixels; grey ones 8 x 8.
+inline QByteArray codedJpeg(const QImage& image, JpegCoding coding)
+{
+    const bool grey = image.isGrayscale();
+    const QImage samples = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    const int components = grey ? 1 : 3;
+    return libjpegCoded(
+        samples.size(), components, grey ? JCS_GRAYSCALE : JCS_RGB,
+        [&](jpeg_compress_struct& info) {
+            jpeg_set_quality(&info, coding.quality, TRUE);
+            if (coding.every == RestartEvery::row)
+                info.restart_in_rows = 1;
+            else if (coding.every != RestartEvery::none)
+                info.restart_interval = coding.every == RestartEvery::block ? 1 : 3;
+            info.arith_code = coding.arithmetic ? TRUE : FALSE;
+            if (coding.progressive)
+                jpeg_simple_progression(&info);
+        },
+        [&](int y, JSAMPLE* row) {
+            std::memcpy(row, samples.constScanLine(y), size_t(samples.width()) * size_t(components));
+        });
+}
+
+inline QByteArray jpegWithRestarts(const QImage& image, RestartEvery every, int quality = 88)
+{
+    return codedJpeg(image, {every, false, false, quality});
 }
 
 } // namespace mosaro::fixtures

@@ -1,9 +1,12 @@
 #pragma once
 
-// The rows of pixels libjpeg decodes from a JPEG read in full, as a viewer reads it: damage only
-// warns, and a fatal error keeps the rows read before it. Damaged pictures are judged against it.
+// The rows of pixels libjpeg decodes from a JPEG read in full, as a viewer reads it (and as djpeg
+// writes them): damage only warns, and a fatal error keeps the rows read before it; in a picture
+// of several scans, an error anywhere before its end comes before any row. Damaged pictures are
+// judged against it.
 
 #include <QByteArray>
+#include <QImage>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -14,6 +17,18 @@
 #include <jpeglib.h>
 
 namespace mosaro::fixtures {
+
+// The rows libjpeg gives, each `stride` bytes of RGB, of a picture `width` x `height`.
+struct LibjpegRows
+{
+    std::vector<unsigned char> pixels;
+    size_t stride = 0;
+    int width = 0;
+    int height = 0;
+    int count = 0;
+
+    const unsigned char* row(int y) const { return pixels.data() + stride * size_t(y); }
+};
 
 namespace detail {
 
@@ -32,51 +47,58 @@ inline void ignoreMessage(j_common_ptr, int)
 {
 }
 
-// Kept out of line: after setjmp only what the caller owns changes.
-[[gnu::noinline]] inline void readRows(jpeg_decompress_struct& info, LibjpegErrors& errors,
-    const QByteArray& jpeg, std::vector<unsigned char>& pixels, size_t& stride, int& rowsRead)
+// Starts reading the bytes: true when the header reads.
+inline bool readHeader(jpeg_decompress_struct& info, const QByteArray& jpeg)
 {
-    if (setjmp(errors.jump))
-        return;
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.constData()),
         static_cast<unsigned long>(jpeg.size()));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+    return jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK;
+}
+
+// Runs `read(info, errors)` on a reading whose errors leave by errors.jump, then ends it.
+template <class Read> void withLibjpeg(Read&& read)
+{
+    jpeg_decompress_struct info{};
+    LibjpegErrors errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = leaveRead;
+    errors.manager.emit_message = ignoreMessage;
+    read(info, errors);
+    jpeg_destroy_decompress(&info);
+}
+
+// Kept out of line: after setjmp only what the caller owns changes.
+[[gnu::noinline]] inline void readRows(jpeg_decompress_struct& info, LibjpegErrors& errors,
+    const QByteArray& jpeg, unsigned reduction, LibjpegRows& rows)
+{
+    if (setjmp(errors.jump) || !readHeader(info, jpeg))
         return;
     info.out_color_space = JCS_RGB;
+    info.scale_num = 1;
+    info.scale_denom = reduction;
     jpeg_start_decompress(&info);
-    stride = size_t(info.output_width) * 3;
-    pixels.resize(stride * info.output_height);
+    rows.stride = size_t(info.output_width) * 3;
+    rows.width = int(info.output_width);
+    rows.height = int(info.output_height);
+    rows.pixels.resize(rows.stride * info.output_height);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW line = pixels.data() + stride * info.output_scanline;
+        JSAMPROW line = rows.pixels.data() + rows.stride * info.output_scanline;
         if (jpeg_read_scanlines(&info, &line, 1) != 1)
             return;
-        ++rowsRead;
+        ++rows.count;
     }
 }
 
 } // namespace detail
 
-// The rows libjpeg gives, each `stride` bytes of RGB.
-struct LibjpegRows
-{
-    std::vector<unsigned char> pixels;
-    size_t stride = 0;
-    int count = 0;
-
-    const unsigned char* row(int y) const { return pixels.data() + stride * size_t(y); }
-};
-
-inline LibjpegRows libjpegRows(const QByteArray& jpeg)
+// At full size, or reduced by 2, 4 or 8 while decoding.
+inline LibjpegRows libjpegRows(const QByteArray& jpeg, unsigned reduction = 1)
 {
     LibjpegRows rows;
-    jpeg_decompress_struct info{};
-    detail::LibjpegErrors errors{};
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = detail::leaveRead;
-    errors.manager.emit_message = detail::ignoreMessage;
-    detail::readRows(info, errors, jpeg, rows.pixels, rows.stride, rows.count);
-    jpeg_destroy_decompress(&info);
+    detail::withLibjpeg([&](jpeg_decompress_struct& info, detail::LibjpegErrors& errors) {
+        detail::readRows(info, errors, jpeg, reduction, rows);
+    });
     return rows;
 }
 
@@ -91,6 +113,25 @@ inline int rowsAsInTheSound(const QByteArray& damaged, const QByteArray& sound)
     for (int y = 0; y < std::min(a.count, b.count); ++y)
         same += std::memcmp(a.row(y), b.row(y), a.stride) == 0 ? 1 : 0;
     return same;
+}
+
+// Which rows of a drawn picture differ from libjpeg's: those it gave, and the grey of those it did
+// not. Empty when they all agree; the picture is compared as opaque RGB.
+inline std::vector<int> rowsUnlikeLibjpeg(const QImage& drawn, const LibjpegRows& rows)
+{
+    std::vector<int> unlike;
+    const QImage rgb = drawn.convertToFormat(QImage::Format_RGB888);
+    if (rgb.width() != rows.width || rgb.height() != rows.height) {
+        unlike.push_back(-1);
+        return unlike;
+    }
+    const std::vector<unsigned char> grey(rows.stride, 0x80);
+    for (int y = 0; y < rows.height; ++y) {
+        const unsigned char* expected = y < rows.count ? rows.row(y) : grey.data();
+        if (std::memcmp(rgb.constScanLine(y), expected, rows.stride) != 0)
+            unlike.push_back(y);
+    }
+    return unlike;
 }
 
 } // namespace mosaro::fixtures

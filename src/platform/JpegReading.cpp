@@ -1,0 +1,120 @@
+#include "platform/JpegReading.h"
+
+#include <jerror.h>
+
+namespace mosaro {
+
+namespace {
+
+// What libjpeg reads past the end of its bytes: an end of image, as its own memory source gives.
+const JOCTET endOfImage[2] = {0xFF, JPEG_EOI};
+
+} // namespace
+
+JpegReading::JpegReading(const QByteArray& data)
+{
+    create();
+    jpeg_mem_src(&m_info, reinterpret_cast<const unsigned char*>(data.constData()),
+        static_cast<unsigned long>(data.size()));
+}
+
+JpegReading::JpegReading()
+{
+    create();
+    m_readsAppended = true;
+    m_source.reading = this;
+    m_source.manager.init_source = initSource;
+    m_source.manager.fill_input_buffer = fillInput;
+    m_source.manager.skip_input_data = skipInput;
+    m_source.manager.resync_to_restart = jpeg_resync_to_restart;
+    m_source.manager.term_source = termSource;
+    m_info.src = &m_source.manager;
+}
+
+void JpegReading::create()
+{
+    m_info.err = jpeg_std_error(&m_listener.manager);
+    m_listener.manager.error_exit = onError;
+    m_listener.manager.emit_message = onMessage;
+    // Creating allocates its first pool, which can fail: the reading has then failed.
+    run([](jpeg_decompress_struct& info) { jpeg_create_decompress(&info); });
+}
+
+JpegReading::~JpegReading()
+{
+    jpeg_destroy_decompress(&m_info);
+}
+
+void JpegReading::onError(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<Listener*>(info->err)->jump, 1);
+}
+
+// Warnings come with a negative level; trace messages are ignored.
+void JpegReading::onMessage(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return;
+    auto* listener = reinterpret_cast<Listener*>(info->err);
+    switch (listener->manager.msg_code) {
+    case JWRN_JPEG_EOF: // the bytes end
+    case JWRN_HIT_MARKER: // a marker where coded data should be
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_BOGUS_PROGRESSION:
+        listener->damaged = true;
+        break;
+    case JWRN_EXTRANEOUS_DATA:
+        if (listener->leftoversDamage)
+            listener->damaged = true;
+        break;
+    default:
+        // Unknown JFIF revisions, colour transforms and the like say nothing about the pixels.
+        break;
+    }
+}
+
+void JpegReading::append(const char* bytes, qsizetype size)
+{
+    jpeg_source_mgr& source = m_source.manager;
+    const auto* base = reinterpret_cast<const JOCTET*>(m_appended.constData());
+    const qsizetype consumed
+        = source.next_input_byte && source.next_input_byte != endOfImage ? source.next_input_byte - base : 0;
+    m_appended.append(bytes, size);
+    if (!m_readsAppended || source.next_input_byte == endOfImage)
+        return;
+    source.next_input_byte = reinterpret_cast<const JOCTET*>(m_appended.constData()) + consumed;
+    source.bytes_in_buffer = size_t(m_appended.size() - consumed);
+}
+
+void JpegReading::initSource(j_decompress_ptr)
+{
+}
+
+boolean JpegReading::fillInput(j_decompress_ptr info)
+{
+    WARNMS(info, JWRN_JPEG_EOF);
+    info->src->next_input_byte = endOfImage;
+    info->src->bytes_in_buffer = 2;
+    return TRUE;
+}
+
+void JpegReading::skipInput(j_decompress_ptr info, long count)
+{
+    jpeg_source_mgr* source = info->src;
+    if (count <= 0)
+        return;
+    while (count > long(source->bytes_in_buffer)) {
+        count -= long(source->bytes_in_buffer);
+        fillInput(info);
+    }
+    source->next_input_byte += count;
+    source->bytes_in_buffer -= size_t(count);
+}
+
+void JpegReading::termSource(j_decompress_ptr)
+{
+}
+
+} // namespace mosaro

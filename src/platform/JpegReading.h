@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <csetjmp>
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace mosaro {
+
+// One reading of a JPEG by libjpeg, and its account: whether libjpeg warned that the data it
+// read is damaged, and whether it stopped with an error. The pictures drawn from a JPEG and the
+// judgement of whether it has one to draw are made through this, so that both read it alike.
+// libjpeg is called inside run(): an error there ends the reading, and what it read before stays
+// (decoded rows, coefficients). Nothing is printed.
+class JpegReading
+{
+public:
+    // Reads bytes in memory, which must outlive the reading; past their end libjpeg reads an end
+    // of image, as from a file cut short.
+    explicit JpegReading(const QByteArray& data);
+    // Reads bytes handed over with append() as the reading goes; past them, an end of image.
+    JpegReading();
+    ~JpegReading();
+    JpegReading(const JpegReading&) = delete;
+    JpegReading& operator=(const JpegReading&) = delete;
+
+    jpeg_decompress_struct& info() { return m_info; }
+    const jpeg_decompress_struct& info() const { return m_info; }
+
+    // Runs `calls(info())`, which calls libjpeg. False when libjpeg stopped with an error in
+    // them, or had before: the reading is over then. The calls must not make objects that need
+    // destroying around a libjpeg call, since an error leaves them without unwinding.
+    template <class Calls> bool run(Calls&& calls);
+
+    bool failed() const { return m_listener.failed; }
+    // Whether libjpeg warned of damage since the reading began or the last forgetDamage().
+    bool damaged() const { return m_listener.damaged; }
+    void forgetDamage() { m_listener.damaged = false; }
+    // Whether bytes that libjpeg passes over on its way to a marker count as damage: in coded
+    // data they do (an interval did not end where its coder ended it), between header markers not.
+    void countLeftoversAsDamage(bool count) { m_listener.leftoversDamage = count; }
+
+    // More bytes for a reading made without any; pointers libjpeg holds into them stay good.
+    void append(const char* bytes, qsizetype size);
+    qsizetype appendedSize() const { return m_appended.size(); }
+
+private:
+    struct Listener
+    {
+        jpeg_error_mgr manager; // first, so that libjpeg's pointer to it is a pointer to this
+        std::jmp_buf jump;
+        bool failed = false;
+        bool damaged = false;
+        bool leftoversDamage = false;
+    };
+
+    struct AppendedSource
+    {
+        jpeg_source_mgr manager; // first, as above
+        JpegReading* reading;
+    };
+
+    [[noreturn]] static void onError(j_common_ptr info);
+    static void onMessage(j_common_ptr info, int level);
+    static void initSource(j_decompress_ptr);
+    static boolean fillInput(j_decompress_ptr info);
+    static void skipInput(j_decompress_ptr info, long count);
+    static void termSource(j_decompress_ptr);
+    void create();
+
+    jpeg_decompress_struct m_info{};
+    Listener m_listener{};
+    AppendedSource m_source{};
+    QByteArray m_appended;
+    bool m_readsAppended = false;
+};
+
+template <class Calls> [[gnu::noinline]] bool JpegReading::run(Calls&& calls)
+{
+    if (m_listener.failed)
+        return false;
+    if (setjmp(m_listener.jump)) {
+        m_listener.failed = true;
+        return false;
+    }
+    calls(m_info);
+    return true;
+}
+
+} // namespace mosaro
