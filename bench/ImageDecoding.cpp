@@ -1,10 +1,10 @@
 // Speed of the image layer: opening a JPEG (its header and first row) and its first reduced
-// decode beside Qt's own reading of the same, judging whether a JPEG has a picture, sound and
-// damaged, beside a decode of it at an eighth of its size, a reduced decode against a full one of a large
-// JPEG, random access into a long GIF once its frames were read, what the main thread spends on a cold large
-// item (queueing its decode and making the 320 preview, never a full decode), the share of an SVG's decode
-// spent rewriting it so that it refers to nothing outside itself, and the cost of opening an SVG that holds
-// SVGs declared large.
+// decode beside Qt's own reading of the same, judging whether a JPEG shows a picture, sound,
+// damaged and hostile, beside a decode at an eighth of its size, a reduced decode against a full one of a
+// large JPEG, random access into a long GIF once its frames were read, what the main thread spends on a cold
+// large item (queueing its decode and making the 320 preview, never a full decode), the share of an SVG's
+// decode spent rewriting it so that it refers to nothing outside itself, and the cost of opening an SVG that
+// holds SVGs declared large.
 
 #include "board/BoardItem.h"
 #include "board/ImageCodec.h"
@@ -27,6 +27,7 @@
 #include <limits>
 #include <thread>
 
+#include "../tests/support/HostileFiles.h"
 #include "support/SameRunTiming.h"
 #include "support/SyntheticPhoto.h"
 
@@ -312,12 +313,19 @@ QByteArray aFewBytesDeclaringALargePicture()
     return withRandomBytes(jpeg, 0, 6, 11);
 }
 
-// What judging whether a JPEG has a picture costs (as every import and open does), for a sound JPEG
-// with a restart marker every row and for damaged ones, beside a decode of the same file at an
-// eighth of its size, the cheapest picture libjpeg makes of it.
+// What judging whether a JPEG shows a picture costs (as every import and open does), for sound
+// JPEGs with and without restart markers, progressive and arithmetic coded, for damaged ones and
+// for a few bytes that declare a large picture, beside a decode of a picture at an eighth of its
+// size, the cheapest picture libjpeg makes of it: of the file's own picture, or of the 2000 x 1400
+// photograph where the file has none to speak of.
 void jpegVerdictBesideAnEighthDecode(benchmark::State& state)
 {
     static const QByteArray whole = bench::syntheticPhotoJpegWithRestarts(9, QSize(2000, 1400));
+    static const QImage wholePicture = QImage::fromData(whole);
+    static const QByteArray arithmetic
+        = fixtures::codedJpeg(wholePicture, {fixtures::RestartEvery::block, false, true});
+    static const QByteArray progressive
+        = fixtures::codedJpeg(wholePicture, {fixtures::RestartEvery::none, true});
     static const char* const photo = "2000 x 1400 JPEG, a marker every row, ";
     struct Case
     {
@@ -325,39 +333,62 @@ void jpegVerdictBesideAnEighthDecode(benchmark::State& state)
         const char* label;
         QByteArray bytes;
         bool broughtIn;
+        QByteArray reference;
     };
     static const Case cases[] = {
-        {photo, "sound", whole, true},
+        {photo, "sound", whole, true, whole},
         {photo, "256 random bytes of any value in its first row",
-            withRandomBytesHoldingASkippedPair(whole, 100, 256), true},
-        {photo, "its first row noise", withNoiseBeforeRestart(whole, 1), true},
-        {photo, "its top half noise between its markers", withNoiseBeforeRestart(whole, 44), true},
-        {photo, "all but its last row noise between its markers", withNoiseBeforeRestart(whole, 87), true},
+            withRandomBytesHoldingASkippedPair(whole, 100, 256), true, whole},
+        {photo, "its first row noise", withNoiseBeforeRestart(whole, 1), true, whole},
+        {photo, "its top half noise between its markers", withNoiseBeforeRestart(whole, 44), true, whole},
+        {photo, "all but its last row noise between its markers", withNoiseBeforeRestart(whole, 87), true,
+            whole},
         {photo, "noise between its markers", withNoiseBeforeRestart(whole, std::numeric_limits<int>::max()),
-            false},
-        {photo, "noise throughout", withNoiseThroughout(whole), false},
+            false, whole},
+        {photo, "noise throughout", withNoiseThroughout(whole), false, whole},
+        {"6000 x 4000 JPEG, ", "sound", largeJpeg(), true, largeJpeg()},
+        {"2000 x 1400 progressive JPEG, ", "sound", progressive, true, progressive},
+        {"2000 x 1400 arithmetic-coded JPEG, a marker every block, ", "sound", arithmetic, true, arithmetic},
+        {"2000 x 1400 arithmetic-coded JPEG, a marker every block, ",
+            "a restart marker before its header, 256 random bytes of any value in its first row",
+            withRandomBytes(arithmetic.left(2) + QByteArray("\xff\xd0", 2) + arithmetic.mid(2), 100, 256, 4),
+            true, arithmetic},
         {"1.3 KB JPEG of 64 x 64, a marker every block, ", "declaring 11584 x 11584, its first block noise",
-            aFewBytesDeclaringALargePicture(), false},
+            aFewBytesDeclaringALargePicture(), false, whole},
+        {"A few hundred bytes of arithmetic-coded JPEG, intervals of 65535 MCUs, ",
+            "declaring 16384 x 8192, random bytes then empty intervals",
+            hostile::jpegOfAFewBytesDeclaring({16384, 8192}, true), false, whole},
+        {"A few hundred bytes of Huffman-coded JPEG, intervals of 65535 MCUs, ",
+            "declaring 16384 x 8192, random bytes then empty intervals",
+            hostile::jpegOfAFewBytesDeclaring({16384, 8192}, false), false, whole},
     };
     const Case& c = cases[state.range(0)];
-    const QSize eighth = ImageSource(whole).pixelSize(0) / 8;
+    const QSize eighth = QImage::fromData(c.reference).size() / 8;
     double verdictMs = 0;
+    double firstVerdictMs = 0;
     double eighthMs = 0;
     for (auto _ : state) {
+        firstVerdictMs
+            = bench::medianMs(1, [&] { benchmark::DoNotOptimize(JpegIntegrity::aRowDecodes(c.bytes)); });
         verdictMs
             = bench::medianMs(15, [&] { benchmark::DoNotOptimize(JpegIntegrity::aRowDecodes(c.bytes)); });
-        eighthMs = bench::medianMs(15, [&] { benchmark::DoNotOptimize(readByQt(c.bytes, eighth).width()); });
+        eighthMs
+            = bench::medianMs(15, [&] { benchmark::DoNotOptimize(readByQt(c.reference, eighth).width()); });
     }
-    const bool broughtIn = JpegIntegrity::aRowDecodes(c.bytes);
-    state.counters["brought_in"] = broughtIn ? 1 : 0;
-    state.counters["judged_right"] = broughtIn == c.broughtIn ? 1 : 0;
+    const JpegIntegrity::Judgement judgement = JpegIntegrity::judge(c.bytes);
+    state.counters["brought_in"] = judgement.showsSomething ? 1 : 0;
+    state.counters["judged_right"] = judgement.showsSomething == c.broughtIn ? 1 : 0;
+    state.counters["bytes"] = double(c.bytes.size());
+    state.counters["run_blocks_decoded"] = double(judgement.runBlocksDecoded);
+    state.counters["intervals_read"] = double(judgement.intervalsRead);
+    state.counters["first_verdict_ms"] = firstVerdictMs;
     // A few rows' decoding and a pass over the bytes: at most half the eighth-size decode.
     bench::reportBeside(state, verdictMs, eighthMs, eighthMs / 2);
     state.SetLabel(std::string(c.picture) + c.label + (c.broughtIn ? " (brought in)" : " (refused)")
-        + ": verdict; reference its 1/8 decode");
+        + ": verdict; reference a 1/8 decode");
 }
 BENCHMARK(jpegVerdictBesideAnEighthDecode)
-    ->DenseRange(0, 7)
+    ->DenseRange(0, 13)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
