@@ -711,6 +711,8 @@ TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
         downEndAndType,
         shiftDownAndDelete,
         wordRightAndType,
+        endWordRightAndType,
+        downWordRightAndType,
         downBackspaceAndType,
     };
     const struct
@@ -718,6 +720,7 @@ TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
         const char* name;
         Action action;
         const char* expected; // with | for the line end
+        const char* lines = "line1|line2|line3";
     } actions[] = {
         {"End, type", Action::endAndType, "line1Z|line2|line3"},
         {"End, BackSpace", Action::endAndBackspace, "line|line2|line3"},
@@ -729,6 +732,9 @@ TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
         {"Down, End, type", Action::downEndAndType, "line1|line2Z|line3"},
         {"Shift+Down, Delete", Action::shiftDownAndDelete, "line2|line3"},
         {"Ctrl+Right, type", Action::wordRightAndType, "line1Z|line2|line3"},
+        {"End, Ctrl+Right, type", Action::endWordRightAndType, "line1|Zline2|line3"},
+        {"Down to an empty line, Ctrl+Right, type", Action::downWordRightAndType, "line1||Zline3",
+            "line1||line3"},
         {"Down, BackSpace, type", Action::downBackspaceAndType, "line1Zline2|line3"},
     };
     for (const auto& end : ends) {
@@ -741,7 +747,7 @@ TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
                 continue;
             canvas->commitNoteEditing();
             scene->items.clear();
-            edit(withEnds("line1|line2|line3"), QSizeF(240, 400));
+            edit(withEnds(a.lines), QSizeF(240, 400));
             NoteTextView* text = editor().textView();
             QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
             switch (a.action) {
@@ -787,6 +793,16 @@ TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
                 QTest::keyClick(text, Qt::Key_Delete);
                 break;
             case Action::wordRightAndType:
+                QTest::keyClick(text, Qt::Key_Right, Qt::ControlModifier);
+                QTest::keyClicks(text, QStringLiteral("Z"));
+                break;
+            case Action::endWordRightAndType:
+                QTest::keyClick(text, Qt::Key_End);
+                QTest::keyClick(text, Qt::Key_Right, Qt::ControlModifier);
+                QTest::keyClicks(text, QStringLiteral("Z"));
+                break;
+            case Action::downWordRightAndType:
+                QTest::keyClick(text, Qt::Key_Down);
                 QTest::keyClick(text, Qt::Key_Right, Qt::ControlModifier);
                 QTest::keyClicks(text, QStringLiteral("Z"));
                 break;
