@@ -1,6 +1,6 @@
 // The main thread's cost of editing a long note in place, step by step: opening the editor on it
-// (as a double click does), Ctrl+End, one typed letter, and the commit; then, opened again at its
-// end, Shift+Ctrl+Home selecting all of it, Ctrl+C and Delete; each with the events it leaves
+// (as a double click does), Ctrl+End, one typed letter, Return and the commit; then, opened again
+// at its end, Shift+Ctrl+Home selecting all of it, Ctrl+C and Delete; each with the events it leaves
 // behind handled (the repaint included). For a note of 2 000 000 characters without a
 // break, one of 1 000 000 characters of words and one of 150 000 (edited whole), beside the same steps on a
 // 12 000-character prose note in the same run. Then what the editor's document costs Qt to lay out, for a run
@@ -51,7 +51,7 @@ QString unbroken(qsizetype size)
     return QString(u'a').repeated(size);
 }
 
-enum Step { open, toEnd, type, commit, selectToStart, copy, deleteSelection, stepCount };
+enum Step { open, toEnd, type, enter, commit, selectToStart, copy, deleteSelection, stepCount };
 
 // Milliseconds the main thread spends on each step, its pending events included.
 struct StepTimes
@@ -100,6 +100,10 @@ StepTimes editOnce(const QString& text)
         return times;
     timed(toEnd, [&] { press(editor, Qt::Key_End, Qt::ControlModifier); });
     timed(type, [&] { press(editor, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); });
+    timed(enter, [&] { press(editor, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); });
+    if (auto* textView = canvas.noteEditor() ? canvas.noteEditor()->textView() : nullptr;
+        !textView || !textView->noteText().endsWith(QStringLiteral("x\n")))
+        std::fprintf(stderr, "Return did not break the line at the end of the note\n");
     timed(commit, [&] { canvas.commitNoteEditing(); });
     if (!note->text().endsWith(u'x') || note->text().size() != text.size() + 1)
         std::fprintf(stderr, "the letter did not land at the end of the note\n");
@@ -136,7 +140,7 @@ StepTimes medianTimes(const QString& text)
 }
 
 const char* stepNames[stepCount]
-    = {"open", "ctrl_end", "type", "commit", "shift_ctrl_home", "copy", "delete"};
+    = {"open", "ctrl_end", "type", "return", "commit", "shift_ctrl_home", "copy", "delete"};
 
 void BM_EditLongNote(benchmark::State& state)
 {

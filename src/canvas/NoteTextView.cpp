@@ -217,18 +217,28 @@ void NoteTextView::documentChanged(int position, int removed, int added)
             ++dropped;
         }
     }
+    // A line break typed after a lone CR stays a break of its own: the note takes a CR LF pair
+    // where the document took one paragraph break, and the document shows the pair once it has
+    // finished this change.
+    const qsizetype shownInserted = edit.inserted.size();
+    edit.inserted = m_window.withOwnBreaks(edit.position, edit.removed.size(), edit.inserted);
     m_wholeSelected = false;
     m_textBytes += NoteStyle::utf8Size(edit.inserted) - NoteStyle::utf8Size(edit.removed);
     const qsizetype caret = caretAfter(edit.position, edit.removed.size(), edit.inserted);
     m_caretStale = caret != edit.position + edit.inserted.size();
     const bool inPlace = m_window.replace(edit.position, edit.removed.size(), edit.inserted, caret);
-    if (!inPlace)
+    if (!inPlace) {
         m_windowStale = true; // shown anew once the document has finished this change
-    else if (dropped > 0) {
-        m_dropAt = edit.position;
-        m_dropCount = dropped;
+    } else if (dropped > 0) {
+        m_mendAt = edit.position;
+        m_mendShown = dropped;
+        m_mendNote = 0;
+    } else if (edit.inserted.size() != shownInserted) {
+        m_mendAt = edit.position;
+        m_mendShown = shownInserted;
+        m_mendNote = edit.inserted.size();
     }
-    if (!inPlace || dropped > 0 || m_caretStale) {
+    if (!inPlace || m_mendAt >= 0 || m_caretStale) {
         QTimer::singleShot(0, this, [self = QPointer<NoteTextView>(this)] {
             if (self)
                 self->settle();
@@ -242,7 +252,7 @@ void NoteTextView::documentChanged(int position, int removed, int added)
 
 void NoteTextView::selectionMoved()
 {
-    if (m_showing || m_windowStale || m_dropCount > 0 || m_caretStale)
+    if (m_showing || m_windowStale || m_mendAt >= 0 || m_caretStale)
         return;
     const QTextCursor cursor = textCursor();
     if (m_wholeSelected) {
@@ -314,8 +324,9 @@ void NoteTextView::showWindow(qsizetype anchor, qsizetype caret)
     m_showing = false;
     m_windowStale = false;
     m_caretStale = false;
-    m_dropAt = -1;
-    m_dropCount = 0;
+    m_mendAt = -1;
+    m_mendShown = 0;
+    m_mendNote = 0;
     m_refresh.clear();
     select(anchor, caret);
 }
@@ -340,17 +351,20 @@ void NoteTextView::refreshShown(qsizetype position)
     m_showing = false;
 }
 
-void NoteTextView::dropShownHalf()
+void NoteTextView::mendShown()
 {
-    const qsizetype at = std::exchange(m_dropAt, -1) - m_window.start();
-    const qsizetype count = std::exchange(m_dropCount, 0);
-    if (count == 0)
+    const qsizetype at = std::exchange(m_mendAt, -1);
+    const qsizetype shown = std::exchange(m_mendShown, 0);
+    const qsizetype count = std::exchange(m_mendNote, 0);
+    if (at < 0)
         return;
     QTextCursor cursor(document());
-    cursor.setPosition(int(at));
-    cursor.setPosition(int(at + count), QTextCursor::KeepAnchor);
+    cursor.setPosition(int(at - m_window.start()));
+    cursor.setPosition(int(at - m_window.start() + shown), QTextCursor::KeepAnchor);
     m_showing = true;
     cursor.removeSelectedText();
+    if (count > 0)
+        cursor.insertText(m_window.shown(at, at + count), shownFormat());
     m_showing = false;
     select(m_anchor, m_caret);
 }
@@ -361,7 +375,7 @@ void NoteTextView::settle()
         showWindow(m_anchor, m_caret);
         return;
     }
-    dropShownHalf();
+    mendShown();
     const std::vector<qsizetype> refresh = std::exchange(m_refresh, {});
     for (const qsizetype position : refresh)
         refreshShown(position);
@@ -404,9 +418,10 @@ void NoteTextView::apply(
     emit noteTextChanged();
 }
 
-void NoteTextView::edit(qsizetype position, qsizetype removed, const QString& inserted)
+void NoteTextView::edit(qsizetype position, qsizetype removed, const QString& text)
 {
     settle();
+    const QString inserted = m_window.withOwnBreaks(position, removed, text);
     NoteEdit step;
     step.position = position;
     step.removed = noteText().mid(position, removed);
@@ -445,16 +460,17 @@ void NoteTextView::replaceSelection(const QString& text, bool typing)
 {
     settle();
     const auto [from, to] = noteSelection();
+    const QString inserted = m_window.withOwnBreaks(from, to - from, text);
     NoteEdit step;
     step.position = from;
     step.removed = noteText().mid(from, to - from);
-    step.inserted = text;
+    step.inserted = inserted;
     step.anchorBefore = m_anchor;
     step.caretBefore = m_caret;
     step.typing = typing;
     m_history.record(std::move(step));
-    const qsizetype caret = caretAfter(from, to - from, text);
-    apply(from, to - from, text, caret, caret);
+    const qsizetype caret = caretAfter(from, to - from, inserted);
+    apply(from, to - from, inserted, caret, caret);
 }
 
 void NoteTextView::deleteBackward()
@@ -580,7 +596,11 @@ void NoteTextView::keyPressEvent(QKeyEvent* event)
         && (typed.front() >= QLatin1Char(' ') || typed.front() == QLatin1Char('\r')
             || typed.front() == QLatin1Char('\t'))
         && typed.front() != QChar(0x7f);
-    if (types && NoteStyle::utf8Size(typed) > roomForInsertion())
+    // As the note takes it: Return types a line feed, which a lone CR before it makes a pair.
+    QString typedText = typed;
+    typedText.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const auto [from, to] = noteSelection();
+    if (types && NoteStyle::utf8Size(m_window.withOwnBreaks(from, to - from, typedText)) > roomForInsertion())
         return;
     followCaret();
     if (selectionBeyondShown()) {
@@ -588,9 +608,7 @@ void NoteTextView::keyPressEvent(QKeyEvent* event)
         // here, and a plain step left or right lands at its start or end.
         const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
         if (types && !command) {
-            QString text = typed;
-            text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            replaceSelection(text, true);
+            replaceSelection(typedText, true);
             return;
         }
         if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete
@@ -696,9 +714,14 @@ void NoteTextView::insertFromMimeData(const QMimeData* source)
     // The characters only: fonts, colours and images of the source never reach a note. As an
     // edit of its own, so undo takes back the paste and not the typing before it too. Only as
     // much as the note still has room for.
-    const QString text
-        = NoteStyle::clippedToUtf8Size(source->text(), std::max<qsizetype>(0, roomForInsertion()));
-    if (text.isEmpty() && hasNoteSelection() && !source->text().isEmpty())
+    const qsizetype room = std::max<qsizetype>(0, roomForInsertion());
+    QString text = NoteStyle::clippedToUtf8Size(source->text(), room);
+    // A line break at either end may take a character more to stay a break of its own.
+    const auto [from, to] = noteSelection();
+    for (qsizetype less = 1;
+         !text.isEmpty() && NoteStyle::utf8Size(m_window.withOwnBreaks(from, to - from, text)) > room; ++less)
+        text = NoteStyle::clippedToUtf8Size(source->text(), std::max<qsizetype>(0, room - less));
+    if (text.isEmpty() && !source->text().isEmpty())
         return; // nothing fits: keep the selection rather than delete it
     insertText(text);
     ensureCursorVisible();

@@ -23,10 +23,11 @@ namespace mosaro {
 // to the note's ends. The selection is held in the note's characters too: Select All, or a
 // selection grown with the keys or Shift+click past what the document shows, reaches as far as it
 // says, and copying, cutting, typing, pasting or deleting over it acts on all of it; the document
-// highlights what it shows of it. A CR LF pair is one line break, whether it was there or an edit
-// formed it: the caret never stands between its two characters, and a deletion takes both. Undo
-// keeps its own history of the note's characters (NoteEditHistory), which outlives every move of
-// the window.
+// highlights what it shows of it. A CR LF pair is one line break, whether it was there or a
+// deletion formed it: the caret never stands between its two characters, and a deletion takes
+// both. A line break typed or pasted is always one more, even beside a lone CR or an LF it would
+// pair with. Undo keeps its own history of the note's characters (NoteEditHistory), which
+// outlives every move of the window.
 class NoteTextView : public QTextEdit
 {
     Q_OBJECT
@@ -109,7 +110,8 @@ private:
     // Whether the selection reaches past what the document shows, so that the document's own
     // editing would act on only a part of it.
     bool selectionBeyondShown() const;
-    // Puts `text` in place of the whole selection, as one step of undo.
+    // Puts `text` in place of the whole selection, as one step of undo, each line break in it kept
+    // a break of its own.
     void replaceSelection(const QString& text, bool typing);
     // Where the document shows an anchor that lies outside the shown part (at the edge nearest
     // it), or -1. A selection the document extends from there keeps the note's anchor.
@@ -123,8 +125,9 @@ private:
     // Changes the note and shows the change, then selects anchor … caret (positions in the note).
     void apply(
         qsizetype position, qsizetype removed, const QString& inserted, qsizetype anchor, qsizetype caret);
-    // Records and applies an edit of the note's characters.
-    void edit(qsizetype position, qsizetype removed, const QString& inserted);
+    // Records and applies an edit of the note's characters: `text` in place of `removed`
+    // characters at `position`, each line break in it kept a break of its own.
+    void edit(qsizetype position, qsizetype removed, const QString& text);
     // Shows the window of the note anew, selecting anchor … caret.
     // The one format of every character the document shows.
     QTextCharFormat shownFormat() const;
@@ -132,9 +135,9 @@ private:
     void select(qsizetype anchor, qsizetype caret);
     // Re-shows characters whose shown form depends on the character after them (a CR before LF).
     void refreshShown(qsizetype position);
-    // Takes out of the document the half of a CR LF pair that a deletion took out of the note
-    // along with the half the document deleted.
-    void dropShownHalf();
+    // Shows in the document what the note has where a change the document made differs from it
+    // (m_mendAt).
+    void mendShown();
     // Whatever a change left to do once the document has finished it.
     void settle();
     // Moves the window after the caret when it comes close to an edge.
@@ -156,10 +159,13 @@ private:
     bool m_pointerExtending = false;
     // Set while a key that steps forward by a character or a word is handled.
     bool m_steppingForward = false;
-    // A position of the note and the number of characters the document still shows there that
-    // the note no longer has (the other half of a CR LF pair a deletion took).
-    qsizetype m_dropAt = -1;
-    qsizetype m_dropCount = 0;
+    // Where a change the document made differs from the note's until the document has finished
+    // it: from position `m_mendAt` of the note, the document shows `m_mendShown` characters in
+    // place of the note's `m_mendNote` (none for the other half of a CR LF pair a deletion took;
+    // a CR LF pair for the one paragraph break of a line break typed after a lone CR).
+    qsizetype m_mendAt = -1;
+    qsizetype m_mendShown = 0;
+    qsizetype m_mendNote = 0;
     // Set when a change the document made left its caret where the note's may not stand (between
     // the CR and the LF of a pair the change formed); the document shows the note's caret once it
     // has finished the change.

@@ -130,6 +130,18 @@ bool NoteTextWindow::replace(qsizetype position, qsizetype removed, const QStrin
     return false;
 }
 
+QString NoteTextWindow::withOwnBreaks(qsizetype position, qsizetype removed, QString inserted) const
+{
+    if (inserted.isEmpty())
+        return inserted;
+    const qsizetype next = position + removed;
+    if (inserted.back() == u'\r' && next < m_text.size() && m_text[next] == u'\n')
+        inserted.append(u'\n');
+    if (inserted.front() == u'\n' && position > 0 && m_text[position - 1] == u'\r')
+        inserted.prepend(u'\r');
+    return inserted;
+}
+
 bool NoteTextWindow::placeAround(qsizetype position)
 {
     const qsizetype size = m_text.size();

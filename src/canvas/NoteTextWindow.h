@@ -59,6 +59,12 @@ public:
     // was placed anew around `caret` (a position in the new text) and the document must be shown
     // again.
     bool replace(qsizetype position, qsizetype removed, const QString& inserted, qsizetype caret);
+    // What goes in place of `removed` characters at `position` for `inserted`, so that every line
+    // break it brings stays one the person sees: an LF at its start after a CR of the text, or a
+    // CR at its end before an LF of the text, would make one break of the two; it becomes a CR LF
+    // pair of its own instead. Nothing inserted is left as it is: a deletion that brings a CR and
+    // an LF together makes one break of them.
+    QString withOwnBreaks(qsizetype position, qsizetype removed, QString inserted) const;
     // Places the window around a position of the text; true when it moved.
     bool placeAround(qsizetype position);
     // Whether the caret at this position is close enough to an edge of the window, where more

@@ -217,6 +217,23 @@ TEST_F(NoteEditingTest, TypingAndPasteStopAtTheTextLimit)
     ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("paste")));
     EXPECT_EQ(canvas->noteEditorTextForTesting(), QString::fromUtf8("\xC3\xA9\xC3\xA9xyz"));
     EXPECT_LE(canvas->noteEditorTextForTesting().value_or(QString()).toUtf8().size(), 8);
+
+    // After a lone CR a line break takes a CR LF pair: with room for one character only, Return
+    // and a pasted line break are refused rather than join the CR into one break.
+    canvas->commitNoteEditing();
+    scene->items.clear();
+    edit(QStringLiteral("ab\r"));
+    text = editor().textView();
+    text->setMaxTextBytes(4);
+    text->moveCaret(3);
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(text->noteText(), QStringLiteral("ab\r"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("\n"));
+    ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("paste")));
+    EXPECT_EQ(text->noteText(), QStringLiteral("ab\r"));
+    text->setMaxTextBytes(5);
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(text->noteText(), QStringLiteral("ab\r\r\n"));
 }
 
 // What the document shows is the note's characters one for one, in their shown form.
@@ -711,6 +728,8 @@ TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
         downEndAndType,
         shiftDownAndDelete,
         wordRightAndType,
+        endWordRightAndType,
+        downWordRightAndType,
         downBackspaceAndType,
     };
     const struct
@@ -718,6 +737,7 @@ TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
         const char* name;
         Action action;
         const char* expected; // with | for the line end
+        const char* lines = "line1|line2|line3";
     } actions[] = {
         {"End, type", Action::endAndType, "line1Z|line2|line3"},
         {"End, BackSpace", Action::endAndBackspace, "line|line2|line3"},
@@ -729,6 +749,9 @@ TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
         {"Down, End, type", Action::downEndAndType, "line1|line2Z|line3"},
         {"Shift+Down, Delete", Action::shiftDownAndDelete, "line2|line3"},
         {"Ctrl+Right, type", Action::wordRightAndType, "line1Z|line2|line3"},
+        {"End, Ctrl+Right, type", Action::endWordRightAndType, "line1|Zline2|line3"},
+        {"Down to an empty line, Ctrl+Right, type", Action::downWordRightAndType, "line1||Zline3",
+            "line1||line3"},
         {"Down, BackSpace, type", Action::downBackspaceAndType, "line1Zline2|line3"},
     };
     for (const auto& end : ends) {
@@ -741,7 +764,7 @@ TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
                 continue;
             canvas->commitNoteEditing();
             scene->items.clear();
-            edit(withEnds("line1|line2|line3"), QSizeF(240, 400));
+            edit(withEnds(a.lines), QSizeF(240, 400));
             NoteTextView* text = editor().textView();
             QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
             switch (a.action) {
@@ -787,6 +810,16 @@ TEST_F(NoteEditingTest, EveryKindOfLineEndIsOneBreak)
                 QTest::keyClick(text, Qt::Key_Delete);
                 break;
             case Action::wordRightAndType:
+                QTest::keyClick(text, Qt::Key_Right, Qt::ControlModifier);
+                QTest::keyClicks(text, QStringLiteral("Z"));
+                break;
+            case Action::endWordRightAndType:
+                QTest::keyClick(text, Qt::Key_End);
+                QTest::keyClick(text, Qt::Key_Right, Qt::ControlModifier);
+                QTest::keyClicks(text, QStringLiteral("Z"));
+                break;
+            case Action::downWordRightAndType:
+                QTest::keyClick(text, Qt::Key_Down);
                 QTest::keyClick(text, Qt::Key_Right, Qt::ControlModifier);
                 QTest::keyClicks(text, QStringLiteral("Z"));
                 break;
@@ -856,32 +889,25 @@ void expectNoPairSplit(const NoteTextView& text, const char* name)
 // break, in a short note and in the shown part of a long one.
 TEST_F(NoteEditingTest, ACrLfPairAnEditFormsIsOneLineBreakToo)
 {
-    enum class Step { del, backspace, paste, cut, redo, returnOverSelection };
+    enum class Step { del, backspace, cut, redo, returnOverSelection };
     const struct
     {
         const char* name;
         QString text;
         qsizetype caret;
         Step step;
-        QString pasted;
         QString before; // the result with Y typed before the line break
         QString after; // or after it
     } cases[] = {
-        {"Delete joins a lone CR and an LF", QStringLiteral("ab\rX\ncd"), 3, Step::del, {},
+        {"Delete joins a lone CR and an LF", QStringLiteral("ab\rX\ncd"), 3, Step::del,
             QStringLiteral("abY\r\ncd"), QStringLiteral("ab\r\nYcd")},
-        {"BackSpace joins a lone CR and an LF", QStringLiteral("ab\rX\ncd"), 4, Step::backspace, {},
+        {"BackSpace joins a lone CR and an LF", QStringLiteral("ab\rX\ncd"), 4, Step::backspace,
             QStringLiteral("abY\r\ncd"), QStringLiteral("ab\r\nYcd")},
-        {"a paste ending in CR before an LF", QStringLiteral("ab\ncd"), 2, Step::paste, QStringLiteral("Q\r"),
-            QStringLiteral("abQY\r\ncd"), QStringLiteral("abQ\r\nYcd")},
-        {"a paste starting in LF after a CR", QStringLiteral("ab\rcd"), 3, Step::paste, QStringLiteral("\nQ"),
-            QStringLiteral("ab\r\nQYcd"), QStringLiteral("ab\r\nQYcd")},
-        {"Cut joins a lone CR and an LF", QStringLiteral("ab\rX\ncd"), 3, Step::cut, {},
+        {"Cut joins a lone CR and an LF", QStringLiteral("ab\rX\ncd"), 3, Step::cut,
             QStringLiteral("abY\r\ncd"), QStringLiteral("ab\r\nYcd")},
-        {"redo of a deletion that joined them", QStringLiteral("ab\rX\ncd"), 3, Step::redo, {},
+        {"redo of a deletion that joined them", QStringLiteral("ab\rX\ncd"), 3, Step::redo,
             QStringLiteral("abY\r\ncd"), QStringLiteral("ab\r\nYcd")},
-        {"Return over what stood between them", QStringLiteral("ab\rX\ncd"), 3, Step::returnOverSelection, {},
-            QStringLiteral("ab\r\nY\ncd"), QStringLiteral("ab\r\nY\ncd")},
-        {"Return over a pair", QStringLiteral("ab\r\ncd"), 2, Step::returnOverSelection, {},
+        {"Return over a pair", QStringLiteral("ab\r\ncd"), 2, Step::returnOverSelection,
             QStringLiteral("ab\nYcd"), QStringLiteral("ab\nYcd")},
     };
     const struct
@@ -907,10 +933,6 @@ TEST_F(NoteEditingTest, ACrLfPairAnEditFormsIsOneLineBreakToo)
                 break;
             case Step::backspace:
                 QTest::keyClick(text, Qt::Key_Backspace);
-                break;
-            case Step::paste:
-                QGuiApplication::clipboard()->setText(c.pasted);
-                ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("paste")));
                 break;
             case Step::cut:
                 QTest::keyClick(text, Qt::Key_Right, Qt::ShiftModifier);
@@ -938,13 +960,110 @@ TEST_F(NoteEditingTest, ACrLfPairAnEditFormsIsOneLineBreakToo)
     }
 }
 
-// The same at an edge of a long note's shown part, where the CR or the LF of the pair an edit
-// forms lies outside it: the shown part never ends inside the pair, nor does the caret stand there.
-TEST_F(NoteEditingTest, ACrLfPairAnEditFormsAtTheShownPartsEdgeIsOneLineBreak)
+// Return, Shift+Return, keypad Enter, a pasted line break and one an input method types each add
+// a line break the person sees, even beside a lone CR or an LF of the note that it would join into
+// one break; undo takes the break back whole. In a short note and in the shown part of a long one.
+TEST_F(NoteEditingTest, EveryLineBreakTypedOrPastedIsOneThePersonSees)
+{
+    enum class Step { enter, shiftEnter, keypadEnter, paste, inputMethod };
+    const struct
+    {
+        const char* name;
+        QString text;
+        qsizetype caret;
+        int selected; // characters then selected with Shift+Right
+        Step step;
+        QString typed; // pasted, or committed by the input method
+        QString expected; // once Z is typed next
+    } cases[] = {
+        {"Return after a lone CR", QStringLiteral("ab\rcd"), 3, 0, Step::enter, {},
+            QStringLiteral("ab\r\r\nZcd")},
+        {"Shift+Return after a lone CR", QStringLiteral("ab\rcd"), 3, 0, Step::shiftEnter, {},
+            QStringLiteral("ab\r\r\nZcd")},
+        {"keypad Enter after a lone CR", QStringLiteral("ab\rcd"), 3, 0, Step::keypadEnter, {},
+            QStringLiteral("ab\r\r\nZcd")},
+        {"Return over what stands between a lone CR and an LF", QStringLiteral("ab\rX\ncd"), 3, 1,
+            Step::enter, {}, QStringLiteral("ab\r\r\nZ\ncd")},
+        {"Return over a line after a lone CR", QStringLiteral("ab\rX\rcd"), 3, 1, Step::enter, {},
+            QStringLiteral("ab\r\r\nZ\rcd")},
+        {"a lone LF pasted after a lone CR", QStringLiteral("ab\rcd"), 3, 0, Step::paste,
+            QStringLiteral("\n"), QStringLiteral("ab\r\r\nZcd")},
+        {"a paste starting in LF after a lone CR", QStringLiteral("ab\rcd"), 3, 0, Step::paste,
+            QStringLiteral("\nQ"), QStringLiteral("ab\r\r\nQZcd")},
+        {"a paste ending in CR before an LF", QStringLiteral("ab\ncd"), 2, 0, Step::paste,
+            QStringLiteral("Q\r"), QStringLiteral("abQ\r\nZ\ncd")},
+        {"a lone CR pasted between a lone CR and an LF", QStringLiteral("ab\rX\ncd"), 3, 1, Step::paste,
+            QStringLiteral("\r"), QStringLiteral("ab\r\r\nZ\ncd")},
+        {"a line break an input method types after a lone CR", QStringLiteral("ab\rcd"), 3, 0,
+            Step::inputMethod, QStringLiteral("\n"), QStringLiteral("ab\r\r\nZcd")},
+    };
+    const struct
+    {
+        const char* name;
+        QString before;
+        QString after;
+    } notes[] = {
+        {"short", {}, {}},
+        {"long, in the shown part", fixtures::prose(400'000) + u'\n', u'\n' + fixtures::prose(400'000)},
+    };
+    for (const auto& n : notes) {
+        for (const auto& c : cases) {
+            canvas->commitNoteEditing();
+            scene->items.clear();
+            const QString original = n.before + c.text + n.after;
+            edit(original, QSizeF(240, 400));
+            NoteTextView* text = editor().textView();
+            text->moveCaret(n.before.size() + c.caret);
+            ASSERT_EQ(text->shownPart().whole(), n.before.isEmpty()) << n.name;
+            for (int i = 0; i < c.selected; ++i)
+                QTest::keyClick(text, Qt::Key_Right, Qt::ShiftModifier);
+            switch (c.step) {
+            case Step::enter:
+                QTest::keyClick(text, Qt::Key_Return);
+                break;
+            case Step::shiftEnter:
+                QTest::keyClick(text, Qt::Key_Return, Qt::ShiftModifier);
+                break;
+            case Step::keypadEnter:
+                QTest::keyClick(text, Qt::Key_Enter, Qt::KeypadModifier);
+                break;
+            case Step::paste:
+                QGuiApplication::clipboard()->setText(c.typed);
+                ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("paste")));
+                break;
+            case Step::inputMethod: {
+                QInputMethodEvent committed;
+                committed.setCommitString(c.typed);
+                QCoreApplication::sendEvent(text, &committed);
+                break;
+            }
+            }
+            expectNoPairSplit(*text, c.name);
+            ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("undo")));
+            EXPECT_TRUE(text->noteText() == original) << n.name << ": " << c.name << ": undo";
+            expectShownExactly(*text);
+            ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("redo")));
+            expectNoPairSplit(*text, c.name);
+            QTest::keyClicks(text, QStringLiteral("Z"));
+            expectShownExactly(*text);
+            canvas->commitNoteEditing();
+            const QString& saved = note->text();
+            EXPECT_TRUE(saved == n.before + c.expected + n.after)
+                << n.name << ": " << c.name << ": "
+                << saved.mid(n.before.size(), saved.size() - n.before.size() - n.after.size()).toStdString();
+        }
+    }
+}
+
+// The same at an edge of a long note's shown part, where the CR or the LF that a line break
+// would join lies outside it, or is its last character: the break is still one of its own, and
+// neither the caret nor an edge of the shown part stands inside a CR LF pair.
+TEST_F(NoteEditingTest, ALineBreakAddedAtTheShownPartsEdgeIsOneThePersonSees)
 {
     // Half a window before the caret and half after it, each edge snapped to a line's end near it.
     constexpr qsizetype half = NoteTextWindow::windowCharacters / 2;
     const qsizetype length = 200'000;
+    const QString prose = fixtures::prose(length);
     const struct
     {
         const char* name;
@@ -952,14 +1071,20 @@ TEST_F(NoteEditingTest, ACrLfPairAnEditFormsAtTheShownPartsEdgeIsOneLineBreak)
         qsizetype caret;
         qsizetype shownFrom; // where the shown part must start (or end), as the fixture means it
         bool atStart;
-        QString pasted;
+        QString pasted; // or Return when empty
+        QString added; // what the note gains there
     } cases[] = {
         {"an LF pasted first in the shown part, after a lone CR outside it",
-            fixtures::prose(length) + QStringLiteral("\rX\n") + fixtures::prose(length),
-            length + half - 1'000, length + 1, true, QStringLiteral("\n")},
+            prose + QStringLiteral("\rX\n") + prose, length + half - 1'000, length + 1, true,
+            QStringLiteral("\n"), QStringLiteral("\r\n")},
         {"a CR pasted last in the shown part, before an LF outside it",
-            fixtures::prose(length) + QStringLiteral("\n\n") + fixtures::prose(length), length + 1 - half,
-            length + 1, false, QStringLiteral("Q\r")},
+            prose + QStringLiteral("\n\n") + prose, length + 1 - half, length + 1, false,
+            QStringLiteral("Q\r"), QStringLiteral("Q\r\n")},
+        {"Return first in the shown part, after a lone CR outside it",
+            prose + QStringLiteral("\rX\n") + prose, length + half - 1'000, length + 1, true, {},
+            QStringLiteral("\r\n")},
+        {"Return last in the shown part, after a lone CR that ends it", prose + u'\r' + prose,
+            length + 1 - half, length + 1, false, {}, QStringLiteral("\r\n")},
     };
     for (const auto& c : cases) {
         canvas->commitNoteEditing();
@@ -974,19 +1099,17 @@ TEST_F(NoteEditingTest, ACrLfPairAnEditFormsAtTheShownPartsEdgeIsOneLineBreak)
         edge.movePosition(c.atStart ? QTextCursor::Start : QTextCursor::End);
         text->setTextCursor(edge);
         ASSERT_EQ(text->notePosition(), c.shownFrom) << c.name;
-        // From the menu, as Ctrl+V reaches it: the shown part stays where it is for the paste.
-        QGuiApplication::clipboard()->setText(c.pasted);
-        ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("paste")));
+        if (c.pasted.isEmpty()) {
+            QTest::keyClick(text, Qt::Key_Return);
+        } else {
+            // From the menu, as Ctrl+V reaches it: the shown part stays where it is for the paste.
+            QGuiApplication::clipboard()->setText(c.pasted);
+            ASSERT_TRUE(canvas->performNoteEditorCommand(QStringLiteral("paste")));
+        }
         expectNoPairSplit(*text, c.name);
-        // A click on the same edge of the shown part, then a letter: it goes where the caret is.
-        edge = QTextCursor(text->document());
-        edge.movePosition(c.atStart ? QTextCursor::Start : QTextCursor::End);
-        text->setTextCursor(edge);
-        expectNoPairSplit(*text, c.name);
-        const QString before = text->noteText();
-        const qsizetype at = text->notePosition();
         QTest::keyClicks(text, QStringLiteral("Y"));
-        EXPECT_TRUE(text->noteText() == QString(before).insert(at, u'Y')) << c.name;
+        EXPECT_TRUE(text->noteText() == QString(c.text).insert(c.shownFrom, c.added + u'Y'))
+            << c.name << ": " << text->noteText().mid(c.shownFrom - 2, c.added.size() + 4).toStdString();
         expectShownExactly(*text);
     }
 }
