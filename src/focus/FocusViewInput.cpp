@@ -4,7 +4,6 @@
 #include "canvas/CanvasCursors.h"
 #include "focus/FocusViewHost.h"
 #include "focus/ImageGridView.h"
-#include "platform/CheckMode.h"
 #include "platform/CommandSink.h"
 #include "platform/KeyCodes.h"
 #include "platform/Menu.h"
@@ -18,7 +17,6 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QMenu>
 #include <cmath>
 
 namespace mosaro {
@@ -306,13 +304,8 @@ MenuPtr FocusView::contextMenu()
 
 void FocusView::rightMouseDown(const PointerEvent& event)
 {
-    const MenuPtr menu = gridContextMenu(event.location);
-    // The check modes never wait for a person: the menu is built but not shown.
-    if (CheckMode::isActive())
-        return;
-    QMenu* qmenu = MenuRenderer::makeMenu(menu, this);
-    qmenu->setAttribute(Qt::WA_DeleteOnClose);
-    qmenu->popup(mapToGlobal(event.location.toPoint()));
+    // The view is flipped, so its points are its widget's points.
+    MenuRenderer::popUpContextMenu(gridContextMenu(event.location), this, event.location);
 }
 
 void FocusView::menuShowInBoard()

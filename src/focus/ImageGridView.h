@@ -134,6 +134,7 @@ public:
 
 protected:
     void draw(QPainter& painter, const QRectF& dirtyRect) override;
+    bool passesButtonOn(Qt::MouseButton button) const override;
 
 private:
     static void installAccessibility();

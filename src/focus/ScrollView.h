@@ -43,6 +43,10 @@ public:
     void layout() override { tile(); }
     void scrollWheel(const ScrollEvent& event) override;
 
+protected:
+    // The right button is left to the view around: a scroll view has no menu of its own.
+    bool passesButtonOn(Qt::MouseButton button) const override { return button == Qt::RightButton; }
+
 private:
     Qt::Orientation m_orientation;
     QPointer<View> m_document;

@@ -3,6 +3,7 @@
 #include "board/SceneDocumentCoding.h"
 #include "focus/FocusView.h"
 #include "platform/Menu.h"
+#include "platform/MenuRenderer.h"
 #include "platform/Pasteboard.h"
 #include "shell/BoardController.h"
 #include "shell/ItemClipboard.h"
@@ -18,7 +19,13 @@ void gridContextMenuAndCopy(InteractionContext& context)
     if (images.size() >= 2) {
         const ItemID second = images[1]->id();
         if (const std::optional<QPointF> center = focus.gridTileCenterForTesting(second)) {
-            const MenuPtr menu = focus.gridContextMenu(*center);
+            // Through the window, as a person's click comes: the press must reach the Focus view.
+            const MenuPtr shownBefore = MenuRenderer::lastContextMenuForTesting();
+            context.input.rightClick(focus, *center);
+            const MenuPtr shown = MenuRenderer::lastContextMenuForTesting();
+            const MenuPtr menu = shown != shownBefore ? shown : nullptr;
+            context.check([&] { return menu != nullptr; },
+                QStringLiteral("a right click on a grid tile opens the context menu"));
             context.check([&] { return focus.currentID() == second; },
                 QStringLiteral("grid context menu targets the tile under the cursor"));
             context.check([&] { return focus.isGridActiveForTesting(); },

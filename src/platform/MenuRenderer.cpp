@@ -1,5 +1,6 @@
 #include "platform/MenuRenderer.h"
 
+#include "platform/CheckMode.h"
 #include "platform/NestedEventLoop.h"
 
 #include <QAction>
@@ -223,6 +224,31 @@ QMenu* makeMenu(const MenuPtr& menu, QWidget* parent)
     qmenu->bind(menu);
     showItems(qmenu, menu->items(), false);
     return qmenu;
+}
+
+namespace {
+
+MenuPtr& lastContextMenu()
+{
+    static MenuPtr menu;
+    return menu;
+}
+
+} // namespace
+
+void popUpContextMenu(const MenuPtr& menu, QWidget* over, QPointF at)
+{
+    lastContextMenu() = menu;
+    if (CheckMode::isActive() || !over)
+        return;
+    QMenu* qmenu = makeMenu(menu, over);
+    qmenu->setAttribute(Qt::WA_DeleteOnClose);
+    qmenu->popup(over->mapToGlobal(at.toPoint()));
+}
+
+MenuPtr lastContextMenuForTesting()
+{
+    return lastContextMenu();
 }
 
 void updateMenuBar(QMenuBar* bar, const MenuPtr& menu)

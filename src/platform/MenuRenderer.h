@@ -24,6 +24,11 @@ namespace MenuRenderer {
 void updateMenuBar(QMenuBar* bar, const MenuPtr& menu);
 // A new Qt menu showing the given menu, owned by the parent.
 QMenu* makeMenu(const MenuPtr& menu, QWidget* parent);
+// Pops the menu up as the menu of a right click at a point of the widget (in its top-left pixel
+// coordinates). In the check modes nothing is shown, as no one is there to choose.
+void popUpContextMenu(const MenuPtr& menu, QWidget* over, QPointF at);
+// The menu last popped up, shown or not, for the checks.
+MenuPtr lastContextMenuForTesting();
 
 QKeySequence keySequence(const KeyEquivalent& equivalent);
 // The key equivalent as Linux users read it ("Ctrl+Shift+O", "Alt+Meta+I"), empty when none.

@@ -302,6 +302,10 @@ void View::dispatchPointerEvent(const PointerEvent& event)
 
 void View::mousePressEvent(QMouseEvent* event)
 {
+    if (passesButtonOn(event->button())) {
+        event->ignore();
+        return;
+    }
     if (auto translated = EventTranslation::pointer(*event, *this))
         dispatchPointerEvent(*translated);
 }
@@ -314,6 +318,10 @@ void View::mouseDoubleClickEvent(QMouseEvent* event)
 
 void View::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (passesButtonOn(event->button())) {
+        event->ignore();
+        return;
+    }
     if (auto translated = EventTranslation::pointer(*event, *this))
         dispatchPointerEvent(*translated);
 }

@@ -124,6 +124,9 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     // Tab is a key like any other for views: it never moves the focus.
     bool focusNextPrevChild(bool) override { return false; }
+    // Whether the press and release of this button go on to the parent widget untranslated: a
+    // view with no use for a button leaves its clicks to the view beneath, as for keys.
+    virtual bool passesButtonOn(Qt::MouseButton) const { return false; }
 
 private:
     void applyGeometry();

@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWindow>
 #include <algorithm>
+#include <utility>
 
 namespace mosaro {
 
@@ -85,6 +87,23 @@ void UITestInput::focusMouse(Mouse type, QPointF at, int clicks, Qt::KeyboardMod
 void UITestInput::focusMouseMoved(QPointF at)
 {
     focusMouse(Mouse::moved, at);
+}
+
+void UITestInput::rightClick(View& view, QPointF at)
+{
+    QWidget* window = view.window();
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!handle)
+        return;
+    const QPointF local = view.mapTo(window, widgetPoint(view, at));
+    const QPointF global = window->mapToGlobal(local);
+    for (const auto& [type, buttons] :
+        {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::RightButton)},
+            std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}}) {
+        QMouseEvent event(type, local, local, global, Qt::RightButton, buttons, Qt::NoModifier);
+        event.setTimestamp(eventTimestamp());
+        QCoreApplication::sendEvent(handle, &event);
+    }
 }
 
 QWidget* UITestInput::keyTarget(View* target) const

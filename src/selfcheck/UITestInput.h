@@ -18,7 +18,7 @@ class View;
 class UITestInput
 {
 public:
-    // The pointer events the sequence uses; a right-button press has no use on the canvas here.
+    // The left-button and plain pointer events the sequence sends to one view.
     enum class Mouse { leftDown, leftUp, moved, leftDragged };
 
     explicit UITestInput(BoardController& controller);
@@ -31,6 +31,9 @@ public:
     void focusMouse(Mouse type, QPointF at, int clicks = 1, Qt::KeyboardModifiers modifiers = {});
     // A pointer move over the Focus view at a point in its own coordinates.
     void focusMouseMoved(QPointF at);
+    // A right-button press and its release at a point of the view, in its own coordinates, given to
+    // the view's window: the toolkit picks the widget under the point, as for a person's click.
+    void rightClick(View& view, QPointF at);
     // A key press to the board canvas or the Focus view; any other target (or none) means the
     // board canvas. No release follows: keyUp sends it where the release matters.
     void key(Qt::Key key, const QString& text, View* target = nullptr, Qt::KeyboardModifiers modifiers = {},

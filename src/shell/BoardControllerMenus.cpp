@@ -3,7 +3,6 @@
 #include "board/Scene.h"
 #include "canvas/BoardView.h"
 #include "platform/ApplicationMenu.h"
-#include "platform/CheckMode.h"
 #include "platform/KeyEquivalentRouter.h"
 #include "platform/MenuRenderer.h"
 #include "shell/AppDelegate.h"
@@ -12,7 +11,6 @@
 #include "shell/MosaroWindow.h"
 
 #include <QApplication>
-#include <QMenu>
 
 namespace mosaro {
 
@@ -166,14 +164,8 @@ void BoardController::showContextMenu(const PointerEvent& event)
 {
     if (!m_board)
         return;
-    const MenuPtr menu = boardContextMenu();
-    // The check modes never wait for a person: the menu is built but not shown.
-    if (CheckMode::isActive())
-        return;
-    QMenu* qmenu = MenuRenderer::makeMenu(menu, m_board);
-    qmenu->setAttribute(Qt::WA_DeleteOnClose);
     // The canvas is a flipped view, so its points are its widget's points.
-    qmenu->popup(m_board->mapToGlobal(event.location.toPoint()));
+    MenuRenderer::popUpContextMenu(boardContextMenu(), m_board, event.location);
 }
 
 void BoardController::addCommand(const QString& id, Menu& menu)

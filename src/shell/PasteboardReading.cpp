@@ -51,9 +51,10 @@ bool acceptDrop(const Pasteboard& pasteboard, const Actions& actions)
 bool pasteForeign(const Pasteboard& pasteboard, const Actions& actions)
 {
     const QList<QUrl> urls = pasteboard.urls();
-    if (!urls.isEmpty() && actions.load(urls, true, {}))
-        return true;
     const std::vector<ImageRef> images = pasteboard.images();
+    // A picture copied beside its file's address comes in when the files give no picture.
+    if (!urls.isEmpty() && actions.load(urls, true, images))
+        return true;
     if (!images.empty()) {
         actions.addImages(images);
         return true;

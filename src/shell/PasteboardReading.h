@@ -34,7 +34,8 @@ struct Actions
 bool acceptDrop(const Pasteboard& pasteboard, const Actions& actions);
 
 // A paste after the board's own items were not found: URLs of any kind are imported (failures
-// reported); when they name nothing to import, pictures are added. False when the pasteboard
+// reported), with the pasteboard's picture to come in their place should none of them give one;
+// when they name nothing to import, the picture is added at once. False when the pasteboard
 // held neither, so the caller can say that there was nothing to paste.
 bool pasteForeign(const Pasteboard& pasteboard, const Actions& actions);
 

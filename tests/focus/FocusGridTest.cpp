@@ -5,8 +5,12 @@
 #include "focus/ScrollView.h"
 #include "platform/Menu.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTest>
+#include <optional>
 
 using namespace mosaro;
 using mosaro::FocusFixtures::FocusWindowTest;
@@ -311,6 +315,60 @@ TEST_F(FocusGridTest, RightClickOnAnUnselectedTileSelectsItForTheMenu)
     EXPECT_EQ(view->gridSelectionForTesting(), ids({1}));
     EXPECT_EQ(current(), images[1]);
     EXPECT_TRUE(view->currentGridMultiSelect());
+}
+
+// A right press on the grid, given to the window as a person's is, reaches the Focus view: on a
+// tile it targets that tile and opens the Focus menu there, held or not; between the tiles it
+// opens the same menu and leaves the selection and the shown image alone.
+TEST_F(FocusGridTest, ARightPressOnTheGridOpensTheFocusMenuUnderThePointer)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<int> tile; // none: below the tiles
+        ItemIDSet selection; // afterwards; empty: as before
+        std::optional<int> current; // afterwards; none: as before
+    };
+    // Before each press tiles 0, 2, 3 and 4 are selected under Select Multiple.
+    const Case cases[] = {
+        {"an unselected tile", 1, ids({1}), 1},
+        {"a selected tile", 3, ids({0, 2, 3, 4}), 3},
+        {"below the tiles", std::nullopt, {}, std::nullopt},
+    };
+    open();
+    QWidget* window = view->window();
+    ASSERT_TRUE(window->windowHandle());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->gridSelectAll();
+        view->gridTileClicked(id(1), ModifierFlags(ModifierFlag::cmd));
+        view->select(id(4));
+        const ItemIDSet before = view->gridSelectionForTesting();
+        ASSERT_EQ(before, ids({0, 2, 3, 4}));
+        const BoardItemPtr shown = current();
+
+        const std::vector<ImageGridView::Cell>& cells = view->gridView()->cells();
+        const QRectF last = cells.back().rect;
+        const QPointF inView = c.tile
+            ? *view->gridTileCenterForTesting(id(*c.tile))
+            : view->convertPoint(QPointF(last.center().x(), last.bottom() + 40), view->gridView());
+        const QPoint inWindow = view->mapTo(window, inView.toPoint());
+        QTest::mousePress(window->windowHandle(), Qt::RightButton, {}, inWindow);
+
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu) << "no menu opened";
+        QStringList titles;
+        for (const QAction* action : menu->actions())
+            titles.append(action->text());
+        EXPECT_TRUE(titles.contains(QStringLiteral("Show in Board"))) << titles.join(u',').toStdString();
+        EXPECT_EQ(menu->pos(), window->mapToGlobal(inWindow));
+        EXPECT_EQ(view->gridSelectionForTesting(), c.selection.isEmpty() ? before : c.selection);
+        EXPECT_EQ(current(), c.current ? images[size_t(*c.current)] : shown);
+        EXPECT_TRUE(view->isGridVisible());
+
+        menu->close();
+        QTest::mouseRelease(window->windowHandle(), Qt::RightButton, {}, inWindow);
+    }
 }
 
 TEST_F(FocusGridTest, TilesAreAnnouncedAndPressedLikePlainClicks)

@@ -255,7 +255,8 @@ TEST_F(HostileFilesTest, ManyNamesNotValidUtf8AreNamedUpToThreeWithOneReason)
 
 // A name that is valid UTF-8 and holds U+FFFD reads as one that is not: listed in its folder it
 // comes in, since the listing tells the two apart; named alone it is refused for what is really
-// wrong, beside a picture that cannot be decoded.
+// wrong, beside a picture that cannot be decoded. A folder of such a name named alone is refused
+// alike: its path reads as either folder, so neither folder's pictures come in.
 TEST_F(HostileFilesTest, AValidNameThatReadsLikeAnInvalidOneIsToldApart)
 {
     const QByteArray picture = fixtures::encode(fixtures::solid({6, 5}, Qt::red), "png");
@@ -282,6 +283,23 @@ TEST_F(HostileFilesTest, AValidNameThatReadsLikeAnInvalidOneIsToldApart)
         read + " cannot be read. Two names in its folder read as “" + read
             + "”, and one of them is not valid UTF-8, so Mosaro cannot tell which file is meant. Rename one "
               "of them and try again.");
+
+    const QByteArray other = fixtures::encode(fixtures::solid({3, 9}, Qt::blue), "png");
+    ASSERT_TRUE(fixtures::makeRawFolder(twins, "caf\xef\xbf\xbd"));
+    ASSERT_TRUE(fixtures::makeRawFolder(twins, "caf\xe9"));
+    ASSERT_TRUE(fixtures::makeRaw(twins, "caf\xef\xbf\xbd/valid.png", picture));
+    ASSERT_TRUE(fixtures::makeRaw(twins, "caf\xe9/invalid.png", other));
+    const QString folder = "caf" + QString(QChar::ReplacementCharacter);
+    auto folders = window();
+    folders->load({QUrl::fromLocalFile(twins + "/" + folder)}, true);
+    EXPECT_TRUE(folders->scene()->items.empty());
+    EXPECT_EQ(folders->toastMessageForTesting(), ImageImport::failureMessage(1));
+    EXPECT_EQ(folders->noticeLabelForTesting()->text(),
+        "valid.png cannot be read. Two names in its folder read as “" + folder
+            + "”, and one of them is not valid UTF-8, so Mosaro cannot tell which file is meant. Rename one "
+              "of them and try again.");
+    for (const char* name : {"caf\xef\xbf\xbd/valid.png", "caf\xe9/invalid.png"})
+        ::unlink(fixtures::rawPath(twins, name).constData());
     fixtures::removeRawEntries(twins);
 }
 

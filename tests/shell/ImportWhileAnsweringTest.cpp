@@ -4,11 +4,13 @@
 #include "platform/Alert.h"
 #include "platform/DecodingQueue.h"
 #include "platform/NestedEventLoop.h"
+#include "platform/Pasteboard.h"
 #include "platform/SettingsStore.h"
 #include "shell/AppDelegate.h"
 #include "shell/BoardController.h"
 #include "shell/ImageImport.h"
 #include "shell/MosaroWindow.h"
+#include "support/EventDriver.h"
 #include "support/ImageFixtures.h"
 
 #include <QApplication>
@@ -494,6 +496,46 @@ TEST_F(ImportWhileAnswering, ALockDuringAnImportKeepsWhatWasAskedFor)
         } else {
             EXPECT_EQ(asked, 1);
         }
+    }
+}
+
+// A picture copied or dropped beside the address of a file that gives none comes in in the file's
+// place once the file is read, though the board was locked (Ctrl+L) meanwhile: it was asked for
+// before the lock, as the file was.
+TEST_F(ImportWhileAnswering, APictureBesideAFileThatGivesNoneComesInThoughTheBoardWasLocked)
+{
+    const QUrl notAPicture = png(QStringLiteral("cached.png"), {4, 4});
+    {
+        QFile file(notAPicture.toLocalFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a picture");
+    }
+    const QByteArray picture = fixtures::encode(fixtures::solid({7, 5}, Qt::green), "png");
+    const auto clipboard = Pasteboard::withContents(
+        {{QString::fromLatin1(Pasteboard::urlListType), Pasteboard::uriList({notAPicture})},
+            {QString::fromLatin1(Pasteboard::pngType), picture}});
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "a drop" : "a paste");
+        SlowFiles slow;
+        auto c = window();
+        c->setPasteboardForTesting(clipboard);
+        fixtures::EventDriver keys(c->board());
+        if (drop)
+            EXPECT_TRUE(c->acceptDrop(*clipboard, {}));
+        else
+            keys.keyPress(Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+        ASSERT_TRUE(c->importPending());
+        keys.keyPress(Qt::Key_L, QStringLiteral("\x0c"), Qt::ControlModifier);
+        ASSERT_TRUE(c->boardLocked());
+
+        slow.release();
+        spin(3000, [&] { return !c->importPending(); });
+        ASSERT_FALSE(c->importPending());
+        ASSERT_EQ(c->scene()->items.size(), 2u) << "the picture came in beside the board's own";
+        const BoardItemPtr added = c->scene()->items.back();
+        EXPECT_EQ(added->name(), QString::fromLatin1(ImageImport::pastedImageName));
+        EXPECT_EQ(added->originalData(), picture);
+        EXPECT_TRUE(c->scene()->selection.empty()) << "a locked board selects nothing";
     }
 }
 

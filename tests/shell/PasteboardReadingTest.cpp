@@ -194,6 +194,19 @@ TEST_F(PasteboardReadingTest, PasteTakesUrlsThenPictures)
         EXPECT_TRUE(r.added.empty());
     }
     {
+        // The picture copied beside a file's address stands by while the file is read, and comes
+        // in when the file gives no picture; the failure is still told.
+        Recorder r;
+        r.filesGivePictures = false;
+        auto pb = board({existingURL()}, {{QString::fromLatin1(Pasteboard::pngType), png(Qt::green)}});
+        EXPECT_TRUE(PasteboardReading::pasteForeign(*pb, r.actions()));
+        ASSERT_EQ(r.loads.size(), 1);
+        EXPECT_TRUE(r.notified[0]);
+        ASSERT_EQ(r.added.size(), 1u);
+        ASSERT_EQ(r.added[0].size(), 1u);
+        EXPECT_EQ(r.added[0][0]->data(), png(Qt::green));
+    }
+    {
         Recorder r;
         auto pb = board({}, {{QString::fromLatin1(Pasteboard::pngType), png()}});
         EXPECT_TRUE(PasteboardReading::pasteForeign(*pb, r.actions()));
