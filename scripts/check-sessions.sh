@@ -7,8 +7,8 @@
 #
 # --build picks the build folder (build/ by default), --plain runs without the heap checks,
 # --slowness multiplies every wait (for sanitizer builds), SESSION names some sessions
-# (nested-alerts, quit-while-closing, save-export-open, focus-grid-gif, pinned-windows); all run
-# by default.
+# (nested-alerts, quit-while-closing, save-export-open, focus-grid-gif, pinned-windows,
+# pinned-board-alerts, other-pinned-window-alert); all run by default.
 # Screenshots and logs stay in the folder printed at the start. Exits 1 when a session failed.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
@@ -35,7 +35,7 @@ if [ ${#names[@]} -eq 0 ]; then
 fi
 
 for tool in Xvfb openbox xdotool xprop xwininfo import python3; do
-  command -v "$tool" >/dev/null || { echo "check-sessions: $tool is missing (bash scripts/setup-debian.sh openbox x11-utils)"; exit 2; }
+  command -v "$tool" >/dev/null || { echo "check-sessions: $tool is missing (bash scripts/setup-debian.sh installs it)"; exit 2; }
 done
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 [ -x "$build/mosaro" ] || { echo "check-sessions: no $build/mosaro; build it first"; exit 2; }

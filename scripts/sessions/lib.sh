@@ -61,6 +61,29 @@ has_no_dialogs() { [ "$(dialogs | wc -l)" -eq 0 ]; }
 width_of() { xwininfo -id "$1" 2>/dev/null | awk '/Width:/{print $2}'; }
 height_of() { xwininfo -id "$1" 2>/dev/null | awk '/Height:/{print $2}'; }
 
+# The shown window of the program with this title (the window system may add the program's name).
+titled() {
+  local w
+  for w in $(shown); do
+    case "$(xdotool getwindowname "$w" 2>/dev/null)" in "$1" | "$1 — Mosaro") echo "$w"; return ;; esac
+  done
+}
+has_titled() { [ -n "$(titled "$1")" ]; }
+not() { ! "$@"; }
+# Whether the window system keeps the window above normal ones.
+floats() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; }
+# Whether the first window is stacked above the second (bottom to top in the root's list).
+above() {
+  local order first second
+  order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+  first=$(printf '0x%x' "$1")
+  second=$(printf '0x%x' "$2")
+  echo "$order" | awk -v a="$first" -v b="$second" \
+    '{ for (i = 1; i <= NF; i++) { if ($i == a) ia = i; if ($i == b) ib = i } } END { exit !(ia && ib && ia > ib) }'
+}
+# The window a dialog is held for (WM_TRANSIENT_FOR), in decimal like xdotool.
+transient_for() { printf '%d' "$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p')"; }
+
 # wait_for WHAT SECONDS COMMAND ARGS...: waits until the command succeeds; fails the session when
 # the program dies or the time (times SLOWNESS) runs out.
 wait_for() {
@@ -121,6 +144,61 @@ type_path() {
   xdotool type --delay 20 "$path"
   pause 0.3
   xdotool key Return
+}
+
+# Whether the window is no longer shown.
+gone() { ! shown | grep -qx "$1"; }
+
+# A folder where no file can be made: one without write permission, or, for root, whom that does
+# not stop, a file standing where the folder should be.
+unwritable_folder() {
+  local folder="$SESSION_DIR/home/locked"
+  mkdir -p "$folder"
+  chmod 555 "$folder"
+  if touch "$folder/probe" 2>/dev/null; then
+    rm -f "$folder/probe"
+    rmdir "$folder"
+    echo "not a folder" >"$folder"
+  fi
+  echo "$folder"
+}
+
+# Presses keys in a board window that bring up a file panel, checks the panel is above that
+# window and above the window kept on top (PINNED, the same one by default), types a path into it
+# and waits until it is gone.
+through_panel() {
+  local window=$1 keys=$2 path=$3 pinned=${4:-$1} panel
+  activate "$window"
+  xdotool key "$keys"
+  wait_for "the file panel" 20 has_dialogs 1
+  panel=$(dialogs | head -1)
+  wait_for "the file panel above the board window" 10 above "$panel" "$window"
+  wait_for "the file panel above the pinned board window" 10 above "$panel" "$pinned"
+  type_path "$panel" "$path"
+  wait_for "the file panel gone" 20 gone "$panel"
+}
+
+# Checks the alert that stops every window, coming up for a board window's operation: it is held
+# for that window, above it and above the window kept on top (the same window or another), and
+# kept on top itself; a click on its last button (OK) answers it, as a person does, and the board
+# window kept on top takes Ctrl+T again (the pin goes off and comes back on).
+alert_over() {
+  local window=$1 pinned=$2 name=$3 alert
+  wait_for "the alert" 20 has_dialogs 1
+  alert=$(dialogs | head -1)
+  [ "$(transient_for "$alert")" = "$window" ] || fail "the alert is held for $(transient_for "$alert"), not for its board window $window"
+  wait_for "the alert above its board window" 10 above "$alert" "$window"
+  wait_for "the alert above the pinned board window" 10 above "$alert" "$pinned"
+  floats "$alert" || fail "the alert is not kept on top"
+  shot "$name"
+  click_last_button "$alert"
+  wait_for "the alert answered" 10 gone "$alert"
+  has_no_dialogs || fail "a window is left over after the alert"
+  activate "$pinned"
+  xdotool key ctrl+t
+  wait_for "the pin off after the alert" 10 not floats "$pinned"
+  xdotool key ctrl+t
+  wait_for "the pin back on" 10 floats "$pinned"
 }
 
 shot() { import -window root "$SESSION_DIR/$1.png" 2>/dev/null || true; }

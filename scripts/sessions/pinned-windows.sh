@@ -49,24 +49,3 @@ session_pinned_windows() {
   shot unpinned
   quit_app "$board"
 }
-
-# The shown window of the program with this title (the window system may add the program's name).
-titled() {
-  local w
-  for w in $(shown); do
-    case "$(xdotool getwindowname "$w" 2>/dev/null)" in "$1" | "$1 — Mosaro") echo "$w"; return ;; esac
-  done
-}
-has_titled() { [ -n "$(titled "$1")" ]; }
-not() { ! "$@"; }
-# Whether the window system keeps the window above normal ones.
-floats() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; }
-# Whether the first window is stacked above the second (bottom to top in the root's list).
-above() {
-  local order first second
-  order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
-  first=$(printf '0x%x' "$1")
-  second=$(printf '0x%x' "$2")
-  echo "$order" | awk -v a="$first" -v b="$second" \
-    '{ for (i = 1; i <= NF; i++) { if ($i == a) ia = i; if ($i == b) ib = i } } END { exit !(ia && ib && ia > ib) }'
-}

@@ -188,6 +188,80 @@ std::optional<Error> writerError(const JsonWriter& w, const QIODevice& device)
 using simdjson::error_code;
 namespace od = simdjson::ondemand;
 
+QString notJson(const QString& why = {})
+{
+    return why.isEmpty() ? QStringLiteral("it is not JSON") : QStringLiteral("it is not JSON: ") + why;
+}
+
+QString jsonButNotBoard()
+{
+    return QStringLiteral("it is JSON, but not a board");
+}
+
+QString unknownWord()
+{
+    return QStringLiteral("it holds a word other than true, false and null");
+}
+
+// Where a value that no key of ours names is read.
+constexpr std::string_view skippedValue = "value";
+
+QString goesOn()
+{
+    return QStringLiteral("it goes on after the end of the board");
+}
+
+QString tooLarge()
+{
+    return QStringLiteral("it is too large to read");
+}
+
+QString noMemory()
+{
+    return QStringLiteral("there is not enough memory to read it");
+}
+
+// Whether the text stops inside a string or with a brace or bracket still open: a file cut short.
+bool stopsInside(std::string_view text)
+{
+    int64_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return inString || depth > 0;
+}
+
+// Whether a document whose root is no object or array is one JSON value all the same (a number, a
+// text, true, false or null) rather than text of some other kind.
+bool isLoneValue(od::document& doc)
+{
+    bool null = false;
+    bool flag = false;
+    double number = 0;
+    std::string_view text;
+    const bool read = (doc.is_null().get(null) == simdjson::SUCCESS && null)
+        || doc.get_bool().get(flag) == simdjson::SUCCESS || doc.get_double().get(number) == simdjson::SUCCESS
+        || doc.get_string().get(text) == simdjson::SUCCESS;
+    // Nothing may follow it.
+    const char* trailing = nullptr;
+    return read && doc.current_location().get(trailing) != simdjson::SUCCESS;
+}
+
 // Reads records out of one on-demand document. Every reader returns false on the first fault and
 // leaves the reason in `detail`; the parse is abandoned then, so no partial result escapes.
 class Decoder
@@ -221,11 +295,19 @@ public:
         if (code == simdjson::SUCCESS)
             return true;
         const QString key = QString::fromUtf8(where.data(), qsizetype(where.size()));
-        // Said so that a person can tell a damaged file from one of another program.
+        // Said so that a person can tell a damaged file from one of another program; the
+        // parser's own messages are written for programmers and never shown.
         switch (code) {
         case simdjson::INCORRECT_TYPE:
         case simdjson::NUMBER_ERROR:
         case simdjson::NUMBER_OUT_OF_RANGE:
+            if (where == "root")
+                return fail(jsonButNotBoard());
+            // A value no key of ours names may be of any type: one that has none is no JSON.
+            if (where == skippedValue)
+                return fail(code == simdjson::INCORRECT_TYPE
+                        ? notJson(unknownWord())
+                        : notJson(QStringLiteral("a number in it cannot be read")));
             return fail(key.startsWith(QLatin1String("item "))
                     ? key + QStringLiteral(" has the wrong type")
                     : QStringLiteral("key \"%1\" has the wrong type").arg(key));
@@ -233,15 +315,43 @@ public:
             return fail(QStringLiteral("it is nested too deeply"));
         case simdjson::EMPTY:
             return fail(QStringLiteral("the file is empty"));
-        case simdjson::TAPE_ERROR:
         case simdjson::INCOMPLETE_ARRAY_OR_OBJECT:
         case simdjson::UNCLOSED_STRING:
-        case simdjson::INSUFFICIENT_PADDING:
-            return fail(QStringLiteral("it ends early at byte %1").arg(qulonglong(m_end - m_begin)));
+            return fail(endsEarly());
+        case simdjson::TAPE_ERROR:
+            // The parser says the same of a file cut short and of one with a comma or a brace
+            // too few or too many.
+            return fail(stopsInside(std::string_view(m_begin, size_t(m_end - m_begin)))
+                    ? endsEarly()
+                    : notJson(QStringLiteral("a comma, colon, brace or bracket is missing or out of place")));
+        case simdjson::T_ATOM_ERROR:
+        case simdjson::F_ATOM_ERROR:
+        case simdjson::N_ATOM_ERROR:
+            return fail(notJson(unknownWord()));
+        case simdjson::STRING_ERROR:
+            return fail(notJson(where == "document" || where == "root"
+                    ? QStringLiteral("a text in it has a broken escape")
+                    : QStringLiteral("the text of key \"%1\" has a broken escape").arg(key)));
+        case simdjson::UNESCAPED_CHARS:
+            return fail(
+                notJson(QStringLiteral("a text in it holds a line break or another control character")));
+        case simdjson::UTF8_ERROR:
+            return fail(notJson(QStringLiteral("it is not UTF-8 text")));
+        case simdjson::TRAILING_CONTENT:
+            return fail(goesOn());
+        case simdjson::CAPACITY:
+            return fail(tooLarge());
+        case simdjson::MEMALLOC:
+            return fail(noMemory());
         default:
-            return fail(QStringLiteral("it is not JSON (%1: %2)")
-                            .arg(key, QString::fromLatin1(simdjson::error_message(code))));
+            // Faults of the reader itself, not of the file.
+            return fail(QStringLiteral("Mosaro could not read it (reader error %1)").arg(int(code)));
         }
+    }
+
+    QString endsEarly() const
+    {
+        return QStringLiteral("it ends early at byte %1").arg(qulonglong(m_end - m_begin));
     }
 
     // A missing key and null both mean "no value" for an optional field.
@@ -497,17 +607,18 @@ public:
         if (depth > maxDepth)
             return fail(QStringLiteral("it is nested too deeply"));
         od::json_type type = od::json_type::null;
-        if (!check(v.type().get(type), "value"))
+        if (!check(v.type().get(type), skippedValue))
             return false;
         switch (type) {
         case od::json_type::object: {
             od::object o;
-            if (!check(v.get_object().get(o), "value"))
+            if (!check(v.get_object().get(o), skippedValue))
                 return false;
             for (auto f : o) {
                 od::field field;
                 std::string_view k;
-                if (!check(std::move(f).get(field), "value") || !check(field.unescaped_key().get(k), "value"))
+                if (!check(std::move(f).get(field), skippedValue)
+                    || !check(field.unescaped_key().get(k), skippedValue))
                     return false;
                 od::value fv = field.value();
                 if (!skip(fv, depth + 1))
@@ -517,39 +628,39 @@ public:
         }
         case od::json_type::array: {
             od::array a;
-            if (!check(v.get_array().get(a), "value"))
+            if (!check(v.get_array().get(a), skippedValue))
                 return false;
             for (auto element : a) {
                 od::value ev;
-                if (!check(element.get(ev), "value") || !skip(ev, depth + 1))
+                if (!check(element.get(ev), skippedValue) || !skip(ev, depth + 1))
                     return false;
             }
             return true;
         }
         case od::json_type::number: {
             double d = 0;
-            return check(v.get_double().get(d), "value");
+            return check(v.get_double().get(d), skippedValue);
         }
         case od::json_type::string: {
             if (tooLongToUnescape(v))
                 return fail(QStringLiteral("value: text too long"));
             std::string_view s;
-            if (!check(v.get_string().get(s), "value"))
+            if (!check(v.get_string().get(s), skippedValue))
                 return false;
             return qsizetype(s.size()) <= maxTextBytes || fail(QStringLiteral("value: text too long"));
         }
         case od::json_type::boolean: {
             bool b = false;
-            return check(v.get_bool().get(b), "value");
+            return check(v.get_bool().get(b), skippedValue);
         }
         case od::json_type::null: {
             bool null = false;
-            if (!check(v.is_null().get(null), "value"))
+            if (!check(v.is_null().get(null), skippedValue))
                 return false;
-            return null || fail(QStringLiteral("value: bad literal"));
+            return null || fail(notJson(unknownWord()));
         }
         }
-        return fail(QStringLiteral("value: unknown type"));
+        return fail(notJson());
     }
 
     template <class T, class Read>
@@ -778,6 +889,8 @@ bool Decoder::item(od::value& v, ItemDTO& out, size_t index)
             if (detail.contains(QLatin1String(" has the wrong type")))
                 detail.replace(QLatin1String(" has the wrong type"),
                     QStringLiteral(" of %1 has the wrong type").arg(item));
+            else if (const QString head = notJson() + QStringLiteral(": "); detail.startsWith(head))
+                detail = head + QStringLiteral("in ") + item + QStringLiteral(", ") + detail.mid(head.size());
             else if (!detail.startsWith(item))
                 detail = item + QStringLiteral(": ") + detail;
             return false;
@@ -929,7 +1042,10 @@ Result<T> parse(const char* data, size_t length, size_t capacity, ReadRoot readR
         return Error::notASceneError(decoder.detail);
     od::value root;
     // A scalar root cannot be taken as a value; it is not a scene either way.
-    if (!decoder.check(doc.get_value().get(root), "root"))
+    const error_code rootError = doc.get_value().get(root);
+    if (rootError == simdjson::SCALAR_DOCUMENT_AS_VALUE)
+        return Error::notASceneError(isLoneValue(doc) ? jsonButNotBoard() : notJson());
+    if (!decoder.check(rootError, "root"))
         return Error::notASceneError(decoder.detail);
     T out{};
     if (!readRoot(decoder, root, out))
@@ -937,7 +1053,7 @@ Result<T> parse(const char* data, size_t length, size_t capacity, ReadRoot readR
     // The location is only in bounds while tokens are left after the root value.
     const char* trailing = nullptr;
     if (doc.current_location().get(trailing) == simdjson::SUCCESS)
-        return Error::notASceneError(QStringLiteral("content after the root value"));
+        return Error::notASceneError(goesOn());
     return out;
 }
 
@@ -952,10 +1068,10 @@ Result<T> parseCopy(QByteArrayView json, ReadRoot readRoot, size_t maxStructure)
     if (structure > maxStructure)
         return Error::notASceneError(tooMuchBesidesPictures(maxStructure));
     if (length > simdjson::SIMDJSON_MAXSIZE_BYTES)
-        return Error::notASceneError(QStringLiteral("document too large"));
+        return Error::notASceneError(tooLarge());
     InputBuffer padded{length};
     if (!padded.data())
-        return Error::notASceneError(QStringLiteral("out of memory"));
+        return Error::notASceneError(noMemory());
     // What the writers make has nothing to squeeze.
     if (length == text.size())
         std::memcpy(padded.data(), text.data(), length);

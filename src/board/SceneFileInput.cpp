@@ -303,7 +303,7 @@ public:
     bool finish()
     {
         if (m_state == State::image || m_state == State::imageEscape)
-            return refuse(QStringLiteral("imageData: unterminated string"));
+            return refuse(QStringLiteral("it ends early, inside a picture"));
         // Anything else unfinished is the parser's to report.
         return true;
     }
@@ -501,7 +501,7 @@ Result<SceneFileInput> SceneFileInput::read(const QString& path, const Tuning& t
                 scanner.detail = SceneDocumentCoding::tooMuchBesidesPictures(tuning.maxStructureBytes);
             } else if (input.json.size() > simdjson::SIMDJSON_MAXSIZE_BYTES) {
                 scanned = false;
-                scanner.detail = QStringLiteral("document too large");
+                scanner.detail = QStringLiteral("it is too large to read");
             }
         }
         if (scanned && !fileChanged)
@@ -535,7 +535,8 @@ Result<SceneFileInput> SceneFileInput::read(const QString& path, const Tuning& t
                 return Error::notASceneError(QStringLiteral("the file changed while it was read"));
         }
         if (!text || (!image.escaped && !isPlainStringText(*text)))
-            return Error::notASceneError(QStringLiteral("it is not JSON (imageData: a malformed string)"));
+            return Error::notASceneError(
+                QStringLiteral("it is not JSON: the text of a picture in it is broken"));
         // Base64 spaced out or broken into lines is still the picture.
         if (!image.taken)
             if (std::optional<QByteArray> bytes

@@ -1,6 +1,7 @@
 #include "platform/Alert.h"
 
 #include "platform/CheckMode.h"
+#include "platform/ModalLevel.h"
 #include "platform/NestedEventLoop.h"
 #include "platform/Window.h"
 
@@ -62,6 +63,16 @@ int Alert::dismissingButton() const
 
 int Alert::run(QWidget* parent) const
 {
+    return runModal(parent, nullptr);
+}
+
+int Alert::runApplicationModal(const QWidget* owner) const
+{
+    return runModal(nullptr, owner);
+}
+
+int Alert::runModal(QWidget* parent, const QWidget* owner) const
+{
     lastMessage() = message;
     const QStringList titles = buttonTitles();
     const int defaultIndex = (defaultButton >= 0 && defaultButton < titles.size()) ? defaultButton : 0;
@@ -86,14 +97,18 @@ int Alert::run(QWidget* parent) const
         informative->setOpenExternalLinks(false);
     }
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    // A box of no window is stacked as a window apart: under a board window kept on top of others
-    // it would take the keys unseen. It is held above the window in front instead, while it still
-    // stops every window.
-    if (!parent)
-        if (const QWidget* front = frontWindow(); front && front->windowHandle()) {
-            box.winId();
-            box.windowHandle()->setTransientParent(front->windowHandle());
-        }
+    if (!parent) {
+        // A box of no window would be stacked as a window apart, held for the window system's
+        // leader window: under a window kept on top it would take the keys unseen. It is held
+        // above the window whose operation it reports instead (right after a file panel or a
+        // question has closed, no window is active yet), and kept on top while any window of the
+        // program is, since it stops them all.
+        ModalLevel::keepAboveWindowsOnTop(&box);
+        box.winId();
+        const QWidget* over = owner && owner->isVisible() ? owner->window() : frontWindow();
+        if (over && over->windowHandle())
+            box.windowHandle()->setTransientParent(over->windowHandle());
+    }
     const int dismiss = dismissingButton();
     std::vector<QPushButton*> pushButtons;
     for (int i = 0; i < titles.size(); ++i)

@@ -33,6 +33,10 @@ struct Alert
     // Runs the alert over a window (window-modal) or on its own (application-modal) when the
     // parent is null. In the check modes returns the default answer without showing anything.
     int run(QWidget* parent = nullptr) const;
+    // Runs the alert application-modal for what happened in `owner`'s window: it is held above
+    // that window while the window is shown (else above the window in front), at its level, and
+    // above every shown window of the program that is kept on top, since it stops them all.
+    int runApplicationModal(const QWidget* owner) const;
 
     // The message of the last alert run, for the check modes.
     static QString lastMessageForTesting();
@@ -44,6 +48,9 @@ struct Alert
     // alert is shown, for a test that presses its buttons itself.
     static void setUnansweredForTesting(std::function<int(const Alert&)> answer);
     static std::function<int(const Alert&)> unansweredForTesting();
+
+private:
+    int runModal(QWidget* parent, const QWidget* owner) const;
 };
 
 } // namespace mosaro

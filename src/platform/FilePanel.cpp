@@ -2,6 +2,7 @@
 
 #include "platform/CheckMode.h"
 #include "platform/FileOrFolderDialog.h"
+#include "platform/ModalLevel.h"
 #include "platform/NestedEventLoop.h"
 
 #include <QFileDialog>
@@ -46,6 +47,7 @@ QList<QUrl> runOpen(const OpenRequest& request, QWidget* parent)
         dialog->setFileMode(QFileDialog::ExistingFiles);
     }
     dialog->setNameFilters(request.nameFilters);
+    ModalLevel::keepAboveWindowsOnTop(dialog.get());
     const NestedEventLoop::Scope nested;
     if (dialog->exec() != QDialog::Accepted)
         return {};
@@ -62,6 +64,7 @@ std::optional<QUrl> runSave(const SaveRequest& request, QWidget* parent)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(request.nameFilter);
     dialog.selectFile(request.proposedName);
+    ModalLevel::keepAboveWindowsOnTop(&dialog);
     const NestedEventLoop::Scope nested;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
         return std::nullopt;
@@ -84,6 +87,7 @@ std::optional<QUrl> runChooseFolder(const FolderRequest& request, QWidget* paren
         dialog.setLabelText(QFileDialog::Accept, request.prompt);
     if (!request.message.isEmpty() && request.title.isEmpty())
         dialog.setWindowTitle(request.message);
+    ModalLevel::keepAboveWindowsOnTop(&dialog);
     const NestedEventLoop::Scope nested;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
         return std::nullopt;

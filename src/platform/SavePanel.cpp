@@ -2,6 +2,7 @@
 
 #include "platform/CheckMode.h"
 #include "platform/DialogFit.h"
+#include "platform/ModalLevel.h"
 #include "platform/NestedEventLoop.h"
 
 #include <QFileDialog>
@@ -116,6 +117,7 @@ std::optional<QUrl> SavePanel::run()
         return std::nullopt;
 
     const std::unique_ptr<QFileDialog> dialog = makeDialog(DialogFit::room(m_parent));
+    ModalLevel::keepAboveWindowsOnTop(dialog.get());
     m_dialog = dialog.get();
     bool accepted = false;
     {

@@ -239,7 +239,7 @@ bool BoardController::saveBoard(bool as, bool withImports)
         Alert failed;
         failed.message = QStringLiteral("Save failed");
         failed.informativeText = error->message;
-        failed.run();
+        failed.runApplicationModal(m_window.get());
         return false;
     }
     // An edit made while the file was written is not in it, so the board stays edited.
@@ -278,7 +278,7 @@ bool BoardController::open(const QUrl& url)
         // What was wrong, so a damaged board can be told from a file of another program.
         if (!failure.detail.isEmpty())
             failed.informativeText += QStringLiteral(" The reason: ") + failure.detail + QLatin1Char('.');
-        failed.run();
+        failed.runApplicationModal(m_window.get());
         return false;
     }
 

@@ -193,12 +193,12 @@ void BoardController::exportBoardAsImage()
 
     const auto fill
         = ExportBackgrounds::color(options.background, m_document.scene().background, options.format);
-    auto failed = [](const Error& error) {
+    auto failed = [this](const Error& error) {
         Alert alert;
         alert.style = Alert::Style::warning;
         alert.message = QStringLiteral("Export failed");
         alert.informativeText = error.message;
-        alert.run();
+        alert.runApplicationModal(m_window.get());
     };
     Result<ImageRef> picture = BoardExport::render(items, area, fill, scale);
     if (!picture)
@@ -282,7 +282,7 @@ void BoardController::exportImages()
         alert.message = QStringLiteral("Export failed");
         alert.informativeText = failureSummary(failures);
     }
-    alert.run();
+    alert.runApplicationModal(m_window.get());
 }
 
 } // namespace mosaro

@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <simdjson.h>
 #include <sys/resource.h>
 
 using namespace mosaro;
@@ -274,9 +275,9 @@ TEST(SceneDocumentCoding, RefusesWhatTheRulesForbid)
         {"empty input", "", "the file is empty"},
         {"not JSON", "hello", "not JSON"},
         {"truncated", valid.left(valid.size() - 5), "ends early at byte"},
-        {"root is an array", "[]", "root"},
-        {"root is a number", "42", "root"},
-        {"content after the root", valid + " {}", "content after"},
+        {"root is an array", "[]", "not a board"},
+        {"root is a number", "42", "not a board"},
+        {"content after the root", valid + " {}", "goes on after"},
         {"root without items", json(rootWithout("items")), "missing key \"items\""},
         {"root without format", json(rootWithout("format")), "missing key \"format\""},
         {"root without camera", json(rootWithout("camera")), "missing key \"camera\""},
@@ -340,6 +341,71 @@ TEST(SceneDocumentCoding, RefusesWhatTheRulesForbid)
         EXPECT_EQ(result.error().message, "This is not a Mosaro scene.");
         EXPECT_TRUE(result.error().detail.contains(QLatin1String(c.detail)))
             << result.error().detail.toStdString();
+    }
+}
+
+// A file that the JSON parser refuses is refused in words a person can use, read from memory or
+// from a file, never with the parser's own messages, which are written for programmers.
+TEST(SceneDocumentCoding, SaysWhyTheParserRefusedInPlainWords)
+{
+    const QByteArray valid = json(minimalRoot());
+    const QByteArray rest = valid.mid(valid.indexOf(','));
+    const QString notJson = QStringLiteral("it is not JSON");
+    const QString notABoard = QStringLiteral("it is JSON, but not a board");
+    const QString misplaced
+        = QStringLiteral("it is not JSON: a comma, colon, brace or bracket is missing or out of place");
+    struct Case
+    {
+        const char* name;
+        QByteArray json;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"words", "not json at all", notJson},
+        {"markup", "<svg/>", notJson},
+        {"two texts", "\"a\" \"b\"", notJson},
+        {"a number", "42", notABoard},
+        {"a text", "\"mosaro\"", notABoard},
+        {"null", "null", notABoard},
+        {"an array", "[{\"format\":\"mosaro\"}]", notABoard},
+        {"a key without quotes", "{format:\"mosaro\"" + rest, misplaced},
+        {"a comma too many", valid.chopped(1) + ",}", misplaced},
+        {"a brace too many", valid + "}", QStringLiteral("it goes on after the end of the board")},
+        {"a comma missing", "{\"format\":\"mosaro\" " + rest.mid(1), misplaced},
+        {"a number JSON does not know", "{\"format\":\"mosaro\",\"x\":01" + rest,
+            QStringLiteral("it is not JSON: a number in it cannot be read")},
+        {"cut short", valid.chopped(5), QStringLiteral("it ends early at byte %1").arg(valid.size() - 5)},
+        {"cut short in a text", "{\"format\":\"mosa", QStringLiteral("it ends early at byte 15")},
+        {"not UTF-8", "{\"format\":\"mos\xff\xfe\"" + rest,
+            QStringLiteral("it is not JSON: it is not UTF-8 text")},
+        {"a control character in a text", "{\"format\":\"mos\x01\"" + rest,
+            QStringLiteral("it is not JSON: a text in it holds a line break or another control character")},
+        {"a broken escape", "{\"format\":\"mo\\qsaro\"" + rest,
+            QStringLiteral("it is not JSON: the text of key \"format\" has a broken escape")},
+        {"a word JSON does not know", "{\"format\":\"mosaro\",\"x\":nul" + rest,
+            QStringLiteral("it is not JSON: it holds a word other than true, false and null")},
+        {"more after the board", valid + " {}", QStringLiteral("it goes on after the end of the board")},
+        {"only white space", " \n\t ", QStringLiteral("the file is empty")},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("board.mosaro"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.json);
+        file.close();
+        for (const Result<SceneDocument>& result :
+            {SceneDocumentCoding::decode(c.json), SceneDocumentCoding::readFile(path)}) {
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error().message, "This is not a Mosaro scene.");
+            EXPECT_EQ(result.error().detail.toStdString(), c.reason.toStdString());
+            for (int code = simdjson::SUCCESS + 1; code < simdjson::NUM_ERROR_CODES; ++code)
+                EXPECT_FALSE(result.error().detail.contains(
+                    QLatin1String(simdjson::error_message(simdjson::error_code(code)))))
+                    << result.error().detail.toStdString();
+        }
     }
 }
 

@@ -23,8 +23,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLayout>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -208,6 +210,44 @@ TEST(ExportPanel, FitsTheScreenWithEveryOptionInView)
     }
     EXPECT_GE(listHeights.front(), 4 * QFontMetrics(QApplication::font()).height()) << "a few rows stay";
     EXPECT_GT(listHeights.back(), listHeights.front()) << "a larger screen shows more of the list";
+}
+
+// Over a board window, the panel takes the room its screen has for it, the window system's frame
+// taken off, and every Export option ends inside the screen. CTest runs this once more on a screen
+// of 1366 x 768 (MOSARO_TEST_SCREEN), where the panel has to give way.
+TEST(ExportPanel, FitsTheScreenOfItsWindowFrameIncluded)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+
+    QWidget window;
+    window.setGeometry(QRect(screen->availableGeometry().topLeft() + QPoint(40, 60), QSize(900, 600)));
+    window.show();
+    SavePanel panel(&window);
+    panel.setDirectory(folder.path());
+    panel.setNameFilter(QStringLiteral("PNG image (*.png)"));
+    auto* options = new BoardExportOptionsView(2, ExportImageFormat::png);
+    panel.setAccessoryView(options);
+    // The room run() gives the dialog; shown, it is placed over its window and on its screen.
+    const std::unique_ptr<QFileDialog> dialog = panel.makeDialog(DialogFit::room(&window));
+    dialog->show();
+    dialog->layout()->activate();
+
+    const QRect available = screen->availableGeometry();
+    EXPECT_TRUE(available.contains(dialog->frameGeometry()))
+        << "the panel with its frame at y " << dialog->frameGeometry().top() << " to "
+        << dialog->frameGeometry().bottom() << " on a screen of " << available.height();
+    const QWidget* controls[] = {options->formatPopup(), options->scopePopup(), options->scalePopup(),
+        options->backgroundPopup(), options->selectionCheckbox()};
+    for (const QWidget* control : controls) {
+        const QRect shown(control->mapToGlobal(QPoint(0, 0)), control->size());
+        EXPECT_TRUE(control->isVisible() && available.contains(shown))
+            << control->metaObject()->className() << " from y " << shown.top() << " to " << shown.bottom() + 1
+            << " on a screen of " << available.height();
+    }
+    dialog->hide();
 }
 
 TEST_F(ExportTest, EmptyOrNoteOnlyBoardsSayNothingToExport)

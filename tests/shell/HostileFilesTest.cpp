@@ -323,6 +323,8 @@ TEST_F(HostileFilesTest, ARefusedBoardSaysWhatIsWrongAndKeepsTheCurrentBoard)
         {"empty", {}, QStringLiteral("the file is empty")},
         {"truncated", valid.left(20), QStringLiteral("it ends early at byte 20")},
         {"not JSON", "<svg/>", QStringLiteral("it is not JSON")},
+        {"words", "not json at all",
+            QStringLiteral("This is not a Mosaro scene. The reason: it is not JSON.")},
         {"too deep", "{\"x\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + "}",
             QStringLiteral("nested too deeply")},
         {"wrong type", wrongType, QStringLiteral("key \"cx\" of item 0 has the wrong type")},
