@@ -11,7 +11,7 @@ packages=(
   fonts-open-sans fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  xvfb xdotool x11-apps imagemagick
+  xvfb xauth xdotool x11-apps imagemagick
   # The scripted X sessions: a window manager, xprop and xwininfo, and the fixture writer.
   openbox x11-utils python3
 )
