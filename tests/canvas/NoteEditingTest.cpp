@@ -19,6 +19,7 @@
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace mosaro;
 
@@ -882,6 +883,21 @@ void expectNoPairSplit(const NoteTextView& text, const char* name)
     expectShownExactly(text);
 }
 
+// The text an edit's case sits in: none (a short note), or enough on both sides that the case is
+// in the shown part of a very long note.
+struct NoteAround
+{
+    const char* name;
+    QString before;
+    QString after;
+};
+
+std::vector<NoteAround> shortAndLongNotes()
+{
+    return {{"short", {}, {}},
+        {"long, in the shown part", fixtures::prose(400'000) + u'\n', u'\n' + fixtures::prose(400'000)}};
+}
+
 } // namespace
 
 // A CR and an LF that an edit brings together are one line break as much as a pair that was
@@ -910,15 +926,7 @@ TEST_F(NoteEditingTest, ACrLfPairAnEditFormsIsOneLineBreakToo)
         {"Return over a pair", QStringLiteral("ab\r\ncd"), 2, Step::returnOverSelection,
             QStringLiteral("ab\nYcd"), QStringLiteral("ab\nYcd")},
     };
-    const struct
-    {
-        const char* name;
-        QString before;
-        QString after;
-    } notes[] = {
-        {"short", {}, {}},
-        {"long, in the shown part", fixtures::prose(400'000) + u'\n', u'\n' + fixtures::prose(400'000)},
-    };
+    const std::vector<NoteAround> notes = shortAndLongNotes();
     for (const auto& n : notes) {
         for (const auto& c : cases) {
             canvas->commitNoteEditing();
@@ -997,15 +1005,7 @@ TEST_F(NoteEditingTest, EveryLineBreakTypedOrPastedIsOneThePersonSees)
         {"a line break an input method types after a lone CR", QStringLiteral("ab\rcd"), 3, 0,
             Step::inputMethod, QStringLiteral("\n"), QStringLiteral("ab\r\r\nZcd")},
     };
-    const struct
-    {
-        const char* name;
-        QString before;
-        QString after;
-    } notes[] = {
-        {"short", {}, {}},
-        {"long, in the shown part", fixtures::prose(400'000) + u'\n', u'\n' + fixtures::prose(400'000)},
-    };
+    const std::vector<NoteAround> notes = shortAndLongNotes();
     for (const auto& n : notes) {
         for (const auto& c : cases) {
             canvas->commitNoteEditing();
