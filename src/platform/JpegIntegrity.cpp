@@ -110,7 +110,8 @@ Scan describe(const jpeg_decompress_struct& picture, qsizetype dataStart)
 
 // Reads the first row of blocks of the first scan into coefficients, without making pixels. True
 // when libjpeg read it without a warning of damage, without an error, and to blocks a picture
-// could have; `scan` gets the layout whenever the header reads.
+// could have; `scan` gets the layout whenever the header reads. An arithmetic-coded row that can
+// be read apart is not read here.
 bool firstRowReadsAsCoded(const QByteArray& data, std::optional<Scan>* scan)
 {
     JpegReading reading(data);
@@ -125,6 +126,9 @@ bool firstRowReadsAsCoded(const QByteArray& data, std::optional<Scan>* scan)
         if (!jpeg_start_decompress(&info))
             return;
         *scan = describe(info, dataStart);
+        // Such a row is judged whole, to its marker (judge()); the layout is all that is needed.
+        if ((*scan)->arithmetic && (*scan)->rowMcus > 0)
+            return;
         reading.countLeftoversAsDamage(true);
         for (;;) {
             const int read = jpeg_consume_input(&info);
