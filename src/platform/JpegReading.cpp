@@ -14,8 +14,11 @@ const JOCTET endOfImage[2] = {0xFF, JPEG_EOI};
 JpegReading::JpegReading(const QByteArray& data)
 {
     create();
-    jpeg_mem_src(&m_info, reinterpret_cast<const unsigned char*>(data.constData()),
-        static_cast<unsigned long>(data.size()));
+    // libjpeg refuses bytes that are not there with an error.
+    run([&](jpeg_decompress_struct& info) {
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
+            static_cast<unsigned long>(data.size()));
+    });
 }
 
 JpegReading::JpegReading()

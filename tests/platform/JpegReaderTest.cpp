@@ -1,3 +1,4 @@
+#include "platform/JpegReader.h"
 #include "platform/Image.h"
 #include "platform/ImageSource.h"
 #include "support/DamagedImages.h"
@@ -137,4 +138,15 @@ TEST(JpegReader, TheOrientationTagTurnsThePictureUpright)
             EXPECT_TRUE(near(colorAt(asStored, 0.1, 0.1), Qt::green));
             EXPECT_TRUE(near(colorAt(asStored, 0.9, 0.5), Qt::blue));
         }
+}
+
+// Bytes that are no JPEG, or hardly begin one, give nothing and no error.
+TEST(JpegReader, BytesThatHoldNoPictureGiveNothing)
+{
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("\xff\xd8", 2),
+             QByteArray("\xff\xd8\xff\xd9", 4), fixtures::noise(300, 3)}) {
+        EXPECT_FALSE(JpegReader::pixelSize(bytes).has_value());
+        EXPECT_TRUE(JpegReader::read(bytes, QSize(), false, qint64(1) << 27).isNull());
+        EXPECT_TRUE(JpegReader::read(bytes, QSize(8, 8), true, qint64(1) << 27).isNull());
+    }
 }
