@@ -129,8 +129,8 @@ QImage read(const QByteArray& data, QSize scaled, bool applyOrientation, qint64 
         return {};
     std::vector<JSAMPLE> line(cmyk ? size_t(decoded.width()) * 4 : 0);
     int rows = 0;
-    // An error partway leaves the rows read before it; without restart markers or in a
-    // single-scan picture, the data after damage has been read as grey or as it came already.
+    // An error partway (a marker libjpeg cannot take) leaves the rows read before it. In a
+    // picture of one scan it comes only once every row is read; in one of several, before any.
     reading.run([&](jpeg_decompress_struct& info) {
         jpeg_start_decompress(&info);
         while (info.output_scanline < info.output_height) {
