@@ -24,14 +24,12 @@ JpegReading::JpegReading(const QByteArray& data)
 JpegReading::JpegReading()
 {
     create();
-    m_readsAppended = true;
-    m_source.reading = this;
-    m_source.manager.init_source = initSource;
-    m_source.manager.fill_input_buffer = fillInput;
-    m_source.manager.skip_input_data = skipInput;
-    m_source.manager.resync_to_restart = jpeg_resync_to_restart;
-    m_source.manager.term_source = termSource;
-    m_info.src = &m_source.manager;
+    m_source.init_source = initSource;
+    m_source.fill_input_buffer = fillInput;
+    m_source.skip_input_data = skipInput;
+    m_source.resync_to_restart = jpeg_resync_to_restart;
+    m_source.term_source = termSource;
+    m_info.src = &m_source;
 }
 
 void JpegReading::create()
@@ -80,12 +78,13 @@ void JpegReading::onMessage(j_common_ptr info, int level)
 
 void JpegReading::append(const char* bytes, qsizetype size)
 {
-    jpeg_source_mgr& source = m_source.manager;
+    jpeg_source_mgr& source = m_source;
     const auto* base = reinterpret_cast<const JOCTET*>(m_appended.constData());
     const qsizetype consumed
         = source.next_input_byte && source.next_input_byte != endOfImage ? source.next_input_byte - base : 0;
     m_appended.append(bytes, size);
-    if (!m_readsAppended || source.next_input_byte == endOfImage)
+    // A reading of bytes in memory has its own source; one past its end reads no more.
+    if (m_info.src != &m_source || source.next_input_byte == endOfImage)
         return;
     source.next_input_byte = reinterpret_cast<const JOCTET*>(m_appended.constData()) + consumed;
     source.bytes_in_buffer = size_t(m_appended.size() - consumed);

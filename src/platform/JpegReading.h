@@ -36,16 +36,14 @@ public:
     template <class Calls> bool run(Calls&& calls);
 
     bool failed() const { return m_listener.failed; }
-    // Whether libjpeg warned of damage since the reading began or the last forgetDamage().
+    // Whether libjpeg warned of damage since the reading began.
     bool damaged() const { return m_listener.damaged; }
-    void forgetDamage() { m_listener.damaged = false; }
     // Whether bytes that libjpeg passes over on its way to a marker count as damage: in coded
     // data they do (an interval did not end where its coder ended it), between header markers not.
     void countLeftoversAsDamage(bool count) { m_listener.leftoversDamage = count; }
 
     // More bytes for a reading made without any; pointers libjpeg holds into them stay good.
     void append(const char* bytes, qsizetype size);
-    qsizetype appendedSize() const { return m_appended.size(); }
 
 private:
     struct Listener
@@ -55,12 +53,6 @@ private:
         bool failed = false;
         bool damaged = false;
         bool leftoversDamage = false;
-    };
-
-    struct AppendedSource
-    {
-        jpeg_source_mgr manager; // first, as above
-        JpegReading* reading;
     };
 
     [[noreturn]] static void onError(j_common_ptr info);
@@ -73,9 +65,8 @@ private:
 
     jpeg_decompress_struct m_info{};
     Listener m_listener{};
-    AppendedSource m_source{};
+    jpeg_source_mgr m_source{};
     QByteArray m_appended;
-    bool m_readsAppended = false;
 };
 
 template <class Calls> [[gnu::noinline]] bool JpegReading::run(Calls&& calls)
