@@ -236,7 +236,7 @@ bool readAsCoded(const std::vector<JpegStream::Interval>& intervals, size_t k, c
 }
 
 // The intervals from `first` to `last` read as a picture of their own: the header with a frame
-// of just their MCUs, then their data and markers, numbered from 0 as a coder would, then the
+// of just their MCUs, then their data, between markers numbered from 0 as a coder would, then the
 // end. They decode the same anywhere, since the decoder starts afresh at each marker and every
 // MCU of a scan is laid out alike. The picture is read whole, so every interval in it must end
 // where the next marker stands, and every block must be one a picture could have.
@@ -252,28 +252,27 @@ bool intervalsDecode(const QByteArray& data, const JpegStream::Header& header, c
     quint64 across = std::min(spanned, widest);
     while (across > 0 && (spanned % across != 0 || spanned / across > highest))
         --across;
-    if (across == 0)
+    if (across == 0 || header.frame + 7 > scan.dataStart)
         return false;
     const quint64 down = spanned / across;
 
-    const qsizetype from = intervals[first].from;
-    const qsizetype to = intervals[last].to;
-    if (from < scan.dataStart || to > data.size() || header.frame + 7 > scan.dataStart)
-        return false;
-    QByteArray picture = data.left(scan.dataStart) + data.mid(from, to - from) + QByteArray("\xff\xd9", 2);
-    char* bytes = picture.data();
+    QByteArray picture = data.left(scan.dataStart);
     const quint16 height = quint16(down * quint64(scan.mcuPixels.height()));
     const quint16 width = quint16(across * quint64(scan.mcuPixels.width()));
-    bytes[header.frame + 3] = char(height >> 8);
-    bytes[header.frame + 4] = char(height & 0xFF);
-    bytes[header.frame + 5] = char(width >> 8);
-    bytes[header.frame + 6] = char(width & 0xFF);
-    for (size_t k = first + 1; k <= last; ++k) {
-        const qsizetype code = scan.dataStart + (intervals[k].from - 1 - from);
-        if (code < scan.dataStart || code >= picture.size() - 2)
+    char* frame = picture.data() + header.frame;
+    frame[3] = char(height >> 8);
+    frame[4] = char(height & 0xFF);
+    frame[5] = char(width >> 8);
+    frame[6] = char(width & 0xFF);
+    for (size_t k = first; k <= last; ++k) {
+        const JpegStream::Interval& interval = intervals[k];
+        if (interval.from < scan.dataStart || interval.to > data.size() || interval.to < interval.from)
             return false;
-        bytes[code] = char(JpegStream::firstRestart + int((k - first - 1) & 7));
+        if (k > first)
+            picture += QByteArray("\xff", 1) + char(JpegStream::firstRestart + int((k - first - 1) & 7));
+        picture += QByteArrayView(data).sliced(interval.from, interval.to - interval.from);
     }
+    picture += QByteArray("\xff\xd9", 2);
     *blocks += spanned * scan.blocksPerMcu;
     return decodesWhole(picture);
 }
