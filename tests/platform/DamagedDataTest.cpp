@@ -73,6 +73,14 @@ TEST(DamagedData, AJpegDecodesWhenARowDoes)
         pattern({320, 240}).convertToFormat(QImage::Format_Grayscale8), RestartEvery::block);
     const QByteArray arithmeticEveryBlock
         = fixtures::codedJpeg(pattern({320, 240}), {RestartEvery::block, false, true});
+    // White but for a grey stripe: its coder leaves out the zero bytes its data ends in, which the
+    // decoder reads back as zeros past the end.
+    QImage stripe(320, 240, QImage::Format_RGB32);
+    stripe.fill(Qt::white);
+    for (int y = 40; y < 60; ++y)
+        for (int x = 0; x < stripe.width(); ++x)
+            stripe.setPixel(x, y, qRgb(102, 102, 102));
+    const QByteArray arithmeticStripe = fixtures::codedJpeg(stripe, {RestartEvery::none, false, true});
     const size_t all = std::numeric_limits<size_t>::max();
     // The marker right after the start of image, where libjpeg reads it and goes on.
     auto withMarkerAfterStart = [](const QByteArray& jpeg, const char* marker) {
@@ -149,6 +157,7 @@ TEST(DamagedData, AJpegDecodesWhenARowDoes)
             withMarkerAfterStart(jpegWithNoisyIntervals(arithmeticEveryBlock, 0, 20), "\xff\xd0"), true},
         {"arithmetic coded, a marker every block, noise between its markers",
             jpegWithNoisyIntervals(arithmeticEveryBlock, 0, all), false},
+        {"arithmetic coded, white but for a stripe, no markers", arithmeticStripe, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
