@@ -326,6 +326,12 @@ void jpegVerdictBesideAnEighthDecode(benchmark::State& state)
         = fixtures::codedJpeg(wholePicture, {fixtures::RestartEvery::block, false, true});
     static const QByteArray progressive
         = fixtures::codedJpeg(wholePicture, {fixtures::RestartEvery::none, true});
+    // The 6000 x 4000 photograph coded again as coders write it by default: no restart markers.
+    static const QImage largePicture = QImage::fromData(largeJpeg());
+    static const QByteArray largeArithmetic
+        = fixtures::codedJpeg(largePicture, {fixtures::RestartEvery::none, false, true});
+    static const QByteArray largeProgressive
+        = fixtures::codedJpeg(largePicture, {fixtures::RestartEvery::none, true});
     static const char* const photo = "2000 x 1400 JPEG, a marker every row, ";
     struct Case
     {
@@ -347,6 +353,10 @@ void jpegVerdictBesideAnEighthDecode(benchmark::State& state)
             false, whole},
         {photo, "noise throughout", withNoiseThroughout(whole), false, whole},
         {"6000 x 4000 JPEG, ", "sound", largeJpeg(), true, largeJpeg()},
+        {"6000 x 4000 arithmetic-coded JPEG, no markers, ", "sound (reference: its Huffman twin)",
+            largeArithmetic, true, largeJpeg()},
+        {"6000 x 4000 progressive JPEG, ", "sound (reference: its one-scan twin)", largeProgressive, true,
+            largeJpeg()},
         {"2000 x 1400 progressive JPEG, ", "sound", progressive, true, progressive},
         {"2000 x 1400 arithmetic-coded JPEG, a marker every block, ", "sound", arithmetic, true, arithmetic},
         {"2000 x 1400 arithmetic-coded JPEG, a marker every block, ",
@@ -356,11 +366,19 @@ void jpegVerdictBesideAnEighthDecode(benchmark::State& state)
         {"1.3 KB JPEG of 64 x 64, a marker every block, ", "declaring 11584 x 11584, its first block noise",
             aFewBytesDeclaringALargePicture(), false, whole},
         {"A few hundred bytes of arithmetic-coded JPEG, intervals of 65535 MCUs, ",
-            "declaring 16384 x 8192, random bytes then empty intervals",
-            hostile::jpegOfAFewBytesDeclaring({16384, 8192}, true), false, whole},
+            "declaring 16384 x 8192, random bytes then empty intervals (read without a word)",
+            hostile::jpegOfAFewBytesDeclaring({16384, 8192}, true), true, whole},
         {"A few hundred bytes of Huffman-coded JPEG, intervals of 65535 MCUs, ",
             "declaring 16384 x 8192, random bytes then empty intervals",
             hostile::jpegOfAFewBytesDeclaring({16384, 8192}, false), false, whole},
+        {"810 KB of progressive arithmetic-coded JPEG, ", "declaring 16384 x 8192, its first scan noise",
+            hostile::progressiveJpegOfNoiseDeclaring({16384, 8192}, 810'000), false, whole},
+        {"270 KB of progressive grey JPEG, ", "declaring 16384 x 8192, 1000 empty scans",
+            hostile::progressiveJpegWithEmptyScans({16384, 8192}, 1000), false, whole},
+        {"43 KB of progressive grey JPEG, ", "declaring 4096 x 4096, 1000 empty scans",
+            hostile::progressiveJpegWithEmptyScans({4096, 4096}, 1000), false, whole},
+        {"2.8 KB JPEG of 120 x 80, ", "two components, no colours", hostile::jpegOfComponents(2), false,
+            whole},
     };
     const Case& c = cases[state.range(0)];
     const QSize eighth = QImage::fromData(c.reference).size() / 8;
@@ -388,7 +406,7 @@ void jpegVerdictBesideAnEighthDecode(benchmark::State& state)
         + ": verdict; reference a 1/8 decode");
 }
 BENCHMARK(jpegVerdictBesideAnEighthDecode)
-    ->DenseRange(0, 13)
+    ->DenseRange(0, 19)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

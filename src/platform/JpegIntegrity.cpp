@@ -1,5 +1,6 @@
 #include "platform/JpegIntegrity.h"
 
+#include "platform/JpegOutput.h"
 #include "platform/JpegReading.h"
 #include "platform/JpegStream.h"
 
@@ -34,30 +35,6 @@ bool blockIsPlausible(const JCOEF* block, const JQUANT_TBL& table, int limit)
         const int step = table.quantval[k];
         if (std::abs(int(block[k])) * step > limit + step)
             return false;
-    }
-    return true;
-}
-
-// The same for the first row of blocks read into the buffer of a reading that makes no pixels.
-bool firstRowIsPlausible(jpeg_decompress_struct& picture)
-{
-    if (!picture.coef || !picture.coef->coef_arrays)
-        return true;
-    const int limit = plausibleLimit(picture);
-    for (int c = 0; c < picture.comps_in_scan; ++c) {
-        const jpeg_component_info* component = picture.cur_comp_info[c];
-        const JQUANT_TBL* table = component->quant_table;
-        if (!table)
-            continue;
-        // The buffer is reached a row of MCUs (v_samp_factor rows of blocks) at a time.
-        const auto group = JDIMENSION(component->v_samp_factor);
-        const JDIMENSION rows = std::min(group, component->height_in_blocks);
-        JBLOCKARRAY blocks = (*picture.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&picture),
-            picture.coef->coef_arrays[component->component_index], 0, group, FALSE);
-        for (JDIMENSION row = 0; row < rows; ++row)
-            for (JDIMENSION column = 0; column < component->width_in_blocks; ++column)
-                if (!blockIsPlausible(blocks[row][column], *table, limit))
-                    return false;
     }
     return true;
 }
@@ -108,38 +85,55 @@ Scan describe(const jpeg_decompress_struct& picture, qsizetype dataStart)
     return scan;
 }
 
-// Reads the first row of blocks of the first scan into coefficients, without making pixels. True
-// when libjpeg read it without a warning of damage, without an error, and to blocks a picture
-// could have; `scan` gets the layout whenever the header reads. An arithmetic-coded row that can
-// be read apart is not read here.
-bool firstRowReadsAsCoded(const QByteArray& data, std::optional<Scan>* scan)
+// Reads the first row of the first scan as the picture is drawn, in the colours it is drawn in,
+// with the memory drawing takes: true when libjpeg read it without a warning of damage and without
+// an error. `scan` gets the layout whenever libjpeg could start on the picture.
+bool firstRowReadsSilently(const QByteArray& data, std::optional<Scan>* scan)
 {
     JpegReading reading(data);
-    bool asCoded = false;
+    bool silent = false;
     reading.run([&](jpeg_decompress_struct& info) {
         if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || reading.damaged())
             return;
+        if (JpegOutput::choose(info) == JpegOutput::Rows::none)
+            return;
         const qsizetype dataStart = qsizetype(data.size()) - qsizetype(info.src->bytes_in_buffer);
-        // Input without output: the blocks go to a buffer of the whole picture whose memory is
-        // only touched row by row as they arrive.
-        info.buffered_image = TRUE;
+        const bool severalScans = jpeg_has_multiple_scans(&info);
+        if (severalScans) {
+            // Input without output: the blocks go to the buffer of the whole picture that drawing
+            // needs as well, whose memory is only touched row by row as they arrive.
+            info.buffered_image = TRUE;
+        } else {
+            // The least work that decodes the row: pixels an eighth of the size, and no smooth
+            // upsampling, which would read the next row ahead.
+            info.scale_num = 1;
+            info.scale_denom = 8;
+            info.do_fancy_upsampling = FALSE;
+        }
         if (!jpeg_start_decompress(&info))
             return;
         *scan = describe(info, dataStart);
-        // Such a row is judged whole, to its marker (judge()); the layout is all that is needed.
-        if ((*scan)->arithmetic && (*scan)->rowMcus > 0)
-            return;
         reading.countLeftoversAsDamage(true);
-        for (;;) {
-            const int read = jpeg_consume_input(&info);
-            if (reading.damaged() || read == JPEG_SUSPENDED || read == JPEG_REACHED_EOI)
-                return;
-            if (read == JPEG_ROW_COMPLETED || read == JPEG_SCAN_COMPLETED)
-                break;
+        if (severalScans) {
+            for (;;) {
+                const int read = jpeg_consume_input(&info);
+                if (reading.damaged() || read == JPEG_SUSPENDED || read == JPEG_REACHED_EOI)
+                    return;
+                if (read == JPEG_ROW_COMPLETED || read == JPEG_SCAN_COMPLETED)
+                    break;
+            }
+        } else {
+            // A row of blocks gives this many rows of pixels at an eighth of the size.
+            const JDIMENSION lines = std::min(info.output_height, JDIMENSION(info.max_v_samp_factor));
+            JSAMPARRAY line = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                info.output_width * JDIMENSION(info.output_components), 1);
+            while (info.output_scanline < lines)
+                if (jpeg_read_scanlines(&info, line, 1) != 1)
+                    return;
         }
-        asCoded = firstRowIsPlausible(info);
+        silent = !reading.damaged();
     });
-    return asCoded && !reading.failed();
+    return silent && !reading.failed();
 }
 
 // Checks every block of a reading that makes pixels on its way to the inverse DCT, which gets
@@ -174,7 +168,8 @@ bool decodesWhole(const QByteArray& picture)
         if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || reading.damaged())
             return;
         reading.countLeftoversAsDamage(true);
-        info.out_color_space = info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+        if (JpegOutput::choose(info) == JpegOutput::Rows::none)
+            return;
         info.do_block_smoothing = FALSE;
         if (!jpeg_start_decompress(&info) || reading.damaged())
             return;
@@ -218,12 +213,11 @@ std::vector<JpegStream::Interval> readIntervals(
 }
 
 // Whether the decoder reads interval k as its coder wrote it, wherever it places it: it starts at
-// the scan's data or after a marker the decoder took for a restart, holds data, ends at a marker
-// (a restart one, or for the scan's last interval one that ends the scan; a code that names no
-// marker, or a marker that ends the scan early, cut it short), and holds at least a bit for each
-// of its blocks. Huffman coding spends a bit a block at least; arithmetic coding can spend less,
-// but an interval of so little data is mostly what the decoder makes of none, and judging it
-// would cost work out of all proportion to the bytes.
+// the scan's data or after a marker the decoder took for a restart, holds data, and ends at a
+// marker (a restart one, or for the scan's last interval one that ends the scan; a code that names
+// no marker, or a marker that ends the scan early, cut it short). Huffman coding spends a bit a
+// block at least, so a Huffman-coded interval of less is what the decoder makes of damage;
+// arithmetic coding spends less on a flat picture.
 bool readAsCoded(const std::vector<JpegStream::Interval>& intervals, size_t k, const Scan& scan)
 {
     const JpegStream::Interval& interval = intervals[k];
@@ -232,7 +226,8 @@ bool readAsCoded(const std::vector<JpegStream::Interval>& intervals, size_t k, c
     const bool last = k + 1 == scan.intervals();
     if (last ? !JpegStream::endsAScan(interval.nextCode) : !JpegStream::isRestart(interval.nextCode))
         return false;
-    return quint64(interval.to - interval.from) * 8 >= quint64(scan.blocksPerMcu) * scan.mcusIn(k);
+    return scan.arithmetic
+        || quint64(interval.to - interval.from) * 8 >= quint64(scan.blocksPerMcu) * scan.mcusIn(k);
 }
 
 // The intervals from `first` to `last` read as a picture of their own: the header with a frame
@@ -288,25 +283,15 @@ bool intervalsDecode(const QByteArray& data, const JpegStream::Header& header, c
 // picture. The last window comes first, since damage that spoils the first row mostly lies at the
 // top. Noise holds markers by chance, and noise between markers kept in their places leaves every
 // interval in place: a window counts only when it decodes to blocks a picture could have, every
-// interval of it ending at its marker. The window at the scan's start is the first row: judged
-// apart, or first of all when `fromTheStart`.
+// interval of it ending at its marker. The window at the scan's start is the first row, judged
+// apart. Judging costs the decoding of six rows at the most, whatever the bytes hold.
 bool aRunDecodes(const QByteArray& data, const JpegStream& stream, const JpegStream::Header& header,
-    const Scan& scan, bool fromTheStart, Judgement& judgement)
+    const Scan& scan, Judgement& judgement)
 {
     constexpr size_t triedWindows = 6;
     // A window is as many intervals as a row's worth of MCUs takes.
     const size_t length
         = size_t((quint64(scan.rowMcus) + scan.mcusPerInterval() - 1) / scan.mcusPerInterval());
-    // The window at the start first, as a sound picture's needs no more of its bytes read.
-    if (fromTheStart) {
-        const std::vector<JpegStream::Interval> first = readIntervals(stream, scan, length);
-        judgement.intervalsRead = first.size();
-        bool joined = first.size() == length;
-        for (size_t k = 0; joined && k < length; ++k)
-            joined = readAsCoded(first, k, scan) && (k == 0 || first[k].marker == first[k - 1].to);
-        if (joined && intervalsDecode(data, header, scan, first, 0, length - 1, &judgement.runBlocksDecoded))
-            return true;
-    }
     const std::vector<JpegStream::Interval> intervals = readIntervals(stream, scan);
     judgement.intervalsRead = intervals.size();
     struct Run
@@ -403,6 +388,7 @@ std::optional<qsizetype> handOverMarkers(
 // a table or scan header it cannot take, stops it, and nothing of the picture is drawn. libjpeg
 // reads the markers itself, handed over one scan at a time as a walk over the bytes finds them,
 // in a picture of one pixel: their data is left out, and with it every cost of the declared size.
+// Scans that drawing would stop at, for walking more blocks than the bytes pay for, stop it too.
 bool laterScansRead(
     const QByteArray& data, const JpegStream& stream, const JpegStream::Header& header, const Scan& scan)
 {
@@ -417,8 +403,11 @@ bool laterScansRead(
         info.buffered_image = TRUE;
         ready = jpeg_start_decompress(&info);
     });
+    // Drawing walks every block of every scan, and stops past the budget of the bytes.
+    const quint64 budget = JpegReading::workBudget(data.size());
+    quint64 spent = ready ? JpegReading::scanBlocks(reading.info(), scan.size) : 0;
     qsizetype dataStart = header.dataStart;
-    while (ready && !reading.failed()) {
+    while (ready && !reading.failed() && spent <= budget) {
         const JpegStream::Marker scanEnd = stream.readScan(
             dataStart, intervalsOfScan(reading.info(), scan.size), [](const auto&) { return true; });
         const std::optional<qsizetype> nextScan = handOverMarkers(reading, data, stream, scanEnd);
@@ -434,6 +423,7 @@ bool laterScansRead(
         if (!nextScan)
             return false;
         dataStart = *nextScan;
+        spent += JpegReading::scanBlocks(reading.info(), scan.size);
     }
     return false;
 }
@@ -451,19 +441,15 @@ Judgement judge(const QByteArray& data)
     if (!claims(data))
         return judgement;
     std::optional<Scan> scan;
-    const bool firstRowRead = firstRowReadsAsCoded(data, &scan);
+    const bool firstRow = firstRowReadsSilently(data, &scan);
     if (!scan)
         return judgement;
-    // An arithmetic decoder reads noise to coefficients as likely as a picture's and never meets a
-    // code it has no entry for: where its rows can be read apart, they are only judged whole, to
-    // the marker that ends them.
-    const bool wholeRuns = scan->arithmetic && scan->rowMcus > 0;
-    const bool firstRow = firstRowRead && !wholeRuns;
     if (firstRow && !scan->multiScan) {
         judgement.showsSomething = true;
         return judgement;
     }
-    const bool runs = wholeRuns || (scan->rowMcus > 0 && scan->restartInterval > 0 && scan->rows > 1);
+    // Only restart markers let the decoder pick up again below a damaged first row.
+    const bool runs = scan->rowMcus > 0 && scan->restartInterval > 0 && scan->rows > 1;
     if (!firstRow && !runs)
         return judgement;
     // Beyond the first row the bytes are walked as libjpeg reads them; where the walk does not
@@ -472,7 +458,7 @@ Judgement judge(const QByteArray& data)
     const std::optional<JpegStream::Header> header = stream.readHeader();
     if (!header || !walkAgrees(stream, *header, *scan))
         return judgement;
-    const bool shown = firstRow || aRunDecodes(data, stream, *header, *scan, wholeRuns, judgement);
+    const bool shown = firstRow || aRunDecodes(data, stream, *header, *scan, judgement);
     judgement.showsSomething = shown && (!scan->multiScan || laterScansRead(data, stream, *header, *scan));
     return judgement;
 }

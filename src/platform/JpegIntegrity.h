@@ -4,20 +4,21 @@
 
 namespace mosaro {
 
-// Tells whether a JPEG shows anything of the picture it was coded from, judged through the same
-// libjpeg reading that draws it (JpegReading, JpegReader). libjpeg decodes damaged data as far as
-// it can and mostly only warns: data that stops early shows grey below, a flipped byte shows as a
-// few wrong blocks, damage that takes restart markers away shows the rest of the picture moved
-// along by whole blocks, and data that is noise throughout shows as a mosaic. Viewers show all
-// but the last, and so do we. A JPEG shows something when its header reads and a row's worth of
-// its first scan decodes as coded: its first row, or, after damage, a run of restart intervals
-// that the decoder picks up at a marker, wherever it places them. It shows nothing either when
-// libjpeg would stop with an error before giving a row: in a progressive (multi-scan) file, at a
+// Tells whether a JPEG shows anything, judged through the same libjpeg reading that draws it
+// (JpegReading, JpegReader). libjpeg decodes damaged data as far as it can and mostly only warns:
+// data that stops early shows grey below, a flipped byte shows as a few wrong blocks, damage that
+// takes restart markers away shows the rest of the picture moved along by whole blocks. Where
+// libjpeg has nothing to say, it is trusted: a JPEG whose first row it reads without a warning and
+// without an error shows something, however it is coded (noise it reads without a word shows as
+// the mosaic it makes of it, as in other viewers). One whose first row it reports damaged shows
+// something when, further down, a row's worth of restart intervals decodes as coded, in place or
+// moved along by the damage. One shows nothing when libjpeg gives no row of it: its header or its
+// colours cannot be read as drawn, it would cost more memory or work than its bytes pay for
+// (JpegReading), or, in a progressive (multi-scan) file, libjpeg would stop with an error at a
 // marker anywhere before its end.
-// Judging a Huffman-coded picture costs a row's entropy decoding, not a picture's; after damage,
-// or for an arithmetic-coded picture, a pass over the bytes and the decoding of a few runs,
-// bounded by the bytes they hold: a few hundred bytes are judged in moments whatever size they
-// declare. A progressive picture costs a pass over its bytes as well.
+// Judging costs about a first row's decoding; a damaged picture a pass over its bytes and the
+// decoding of a few rows more; a progressive one a pass over its bytes as well. A few hundred bytes
+// are judged in moments whatever size they declare.
 namespace JpegIntegrity {
 
 // True when the bytes begin as a JPEG does, with a start of image.
@@ -27,8 +28,8 @@ bool claims(const QByteArray& data);
 struct Judgement
 {
     bool showsSomething = false;
-    // Blocks decoded to judge runs of restart intervals (all but the quick look at the first row of
-    // a Huffman-coded picture): at most 48 a byte of the file.
+    // Blocks decoded to judge runs of restart intervals below a damaged first row: six rows' worth
+    // at the most, and for a Huffman-coded picture at most 48 a byte of the file.
     quint64 runBlocksDecoded = 0;
     // Restart intervals of the first scan looked at: at most one a marker the file holds.
     quint64 intervalsRead = 0;

@@ -1,6 +1,7 @@
 #include "platform/JpegReader.h"
 
 #include "platform/ExifOrientation.h"
+#include "platform/JpegOutput.h"
 #include "platform/JpegReading.h"
 
 #include <QColorSpace>
@@ -14,11 +15,6 @@ namespace {
 
 constexpr int exifMarker = JPEG_APP0 + 1;
 constexpr int iccMarker = JPEG_APP0 + 2;
-
-// libjpeg writes straight into the picture's rows: blue, green, red, alpha in memory is how a
-// 32-bit ARGB pixel lies on a little-endian machine. Alpha comes out opaque, so the picture is
-// premultiplied as it stands.
-constexpr J_COLOR_SPACE argbInMemory = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
 // The largest reduction libjpeg makes while decoding (a half, a quarter, an eighth; the ones it
 // does fastest) that leaves at least `scaled`.
@@ -96,21 +92,10 @@ QImage read(const QByteArray& data, QSize scaled, bool applyOrientation, qint64 
         || !headerRead)
         return {};
 
-    bool cmyk = false;
-    switch (info.jpeg_color_space) {
-    case JCS_GRAYSCALE:
-    case JCS_YCbCr:
-    case JCS_RGB:
-        info.out_color_space = argbInMemory;
-        break;
-    case JCS_CMYK:
-    case JCS_YCCK:
-        info.out_color_space = JCS_CMYK;
-        cmyk = true;
-        break;
-    default:
+    const JpegOutput::Rows rows = JpegOutput::choose(info);
+    if (rows == JpegOutput::Rows::none)
         return {};
-    }
+    const bool cmyk = rows == JpegOutput::Rows::cmyk;
     const QSize full(int(info.image_width), int(info.image_height));
     const bool reduce = scaled.isValid() && !scaled.isEmpty() && scaled != full;
     if (reduce) {
@@ -128,23 +113,23 @@ QImage read(const QByteArray& data, QSize scaled, bool applyOrientation, qint64 
     if (image.isNull())
         return {};
     std::vector<JSAMPLE> line(cmyk ? size_t(decoded.width()) * 4 : 0);
-    int rows = 0;
+    int given = 0;
     // An error partway (a marker libjpeg cannot take) leaves the rows read before it. In a
     // picture of one scan it comes only once every row is read; in one of several, before any.
     reading.run([&](jpeg_decompress_struct& info) {
         jpeg_start_decompress(&info);
         while (info.output_scanline < info.output_height) {
-            JSAMPROW row = cmyk ? line.data() : image.scanLine(rows);
+            JSAMPROW row = cmyk ? line.data() : image.scanLine(given);
             if (jpeg_read_scanlines(&info, &row, 1) != 1)
                 break;
             if (cmyk)
-                cmykToArgb(line.data(), reinterpret_cast<QRgb*>(image.scanLine(rows)), info.output_width);
-            ++rows;
+                cmykToArgb(line.data(), reinterpret_cast<QRgb*>(image.scanLine(given)), info.output_width);
+            ++given;
         }
     });
-    if (rows == 0)
+    if (given == 0)
         return {};
-    for (int y = rows; y < image.height(); ++y) {
+    for (int y = given; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         std::fill(row, row + image.width(), missingRows);
     }

@@ -12,7 +12,8 @@ namespace mosaro {
 // file's ICC profile gives. A damaged picture is drawn as libjpeg reads it: damage in the data
 // shows as libjpeg decodes it, and when libjpeg stops with an error partway, the rows it gave
 // are kept and the rest is grey. A picture of which libjpeg gives no row at all, as when an
-// error in a later scan of a progressive file stops it before any row, decodes to nothing.
+// error in a later scan of a progressive file stops it before any row, or when it would cost more
+// memory or work than its bytes pay for (JpegReading), decodes to nothing.
 // Stateless; may run on any thread.
 namespace JpegReader {
 

@@ -2,6 +2,8 @@
 
 #include <jerror.h>
 
+#include <algorithm>
+
 namespace mosaro {
 
 namespace {
@@ -18,7 +20,53 @@ JpegReading::JpegReading(const QByteArray& data)
     run([&](jpeg_decompress_struct& info) {
         jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
             static_cast<unsigned long>(data.size()));
+        // Over this libjpeg would need a file to hold what memory does not, and it has none: it
+        // stops with an error where it would allocate.
+        info.mem->max_memory_to_use = long(std::min<quint64>(memoryBudget(data.size()), quint64(LONG_MAX)));
     });
+    m_progress.manager.progress_monitor = onProgress;
+    m_progress.budget = workBudget(data.size());
+    m_info.progress = &m_progress.manager;
+}
+
+quint64 JpegReading::memoryBudget(qsizetype bytes)
+{
+    return std::max<quint64>(quint64(128) << 20, quint64(std::max<qsizetype>(bytes, 0)) * 128);
+}
+
+quint64 JpegReading::workBudget(qsizetype bytes)
+{
+    return std::max<quint64>(quint64(1) << 24, quint64(std::max<qsizetype>(bytes, 0)) * 8);
+}
+
+quint64 JpegReading::scanBlocks(const jpeg_decompress_struct& info, QSize frame)
+{
+    auto blocks = [](qint64 samples, int factor, int maxFactor) {
+        return quint64((samples * factor + qint64(maxFactor) * DCTSIZE - 1) / (qint64(maxFactor) * DCTSIZE));
+    };
+    quint64 total = 0;
+    for (int c = 0; c < info.comps_in_scan && c < MAX_COMPS_IN_SCAN; ++c) {
+        const jpeg_component_info* component = info.cur_comp_info[c];
+        if (!component || info.max_h_samp_factor <= 0 || info.max_v_samp_factor <= 0)
+            continue;
+        total += blocks(frame.width(), component->h_samp_factor, info.max_h_samp_factor)
+            * blocks(frame.height(), component->v_samp_factor, info.max_v_samp_factor);
+    }
+    return total;
+}
+
+// libjpeg calls this as it reads and decodes, the first time in each scan once the scan's header
+// is read, before any of its blocks.
+void JpegReading::onProgress(j_common_ptr common)
+{
+    auto* progress = reinterpret_cast<Progress*>(common->progress);
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number == progress->scan)
+        return;
+    progress->scan = info->input_scan_number;
+    progress->spent += scanBlocks(*info, QSize(int(info->image_width), int(info->image_height)));
+    if (progress->spent > progress->budget)
+        ERREXIT(common, JERR_NOTIMPL);
 }
 
 JpegReading::JpegReading()

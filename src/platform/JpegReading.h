@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <csetjmp>
 
 // jpeglib.h needs FILE and size_t declared before it.
@@ -15,11 +16,17 @@ namespace mosaro {
 // judgement of whether it has one to draw are made through this, so that both read it alike.
 // libjpeg is called inside run(): an error there ends the reading, and what it read before stays
 // (decoded rows, coefficients). Nothing is printed.
+// A reading of bytes in memory costs what its bytes justify, however large a picture they
+// declare: libjpeg keeps the coefficients of a picture of several scans whole, and walks every
+// block of every scan, so a few hundred bytes could otherwise ask for a gigabyte or thousands of
+// scans of a picture of 16384 x 8192. Past either budget libjpeg stops with an error, as it does
+// for files from outside with djpeg's -maxmemory and -maxscans; a sound photo of any size the
+// pixel cap allows holds the bytes to pay for its own.
 class JpegReading
 {
 public:
     // Reads bytes in memory, which must outlive the reading; past their end libjpeg reads an end
-    // of image, as from a file cut short.
+    // of image, as from a file cut short. The reading keeps to the budgets of their size.
     explicit JpegReading(const QByteArray& data);
     // Reads bytes handed over with append() as the reading goes; past them, an end of image.
     JpegReading();
@@ -42,8 +49,22 @@ public:
     // data they do (an interval did not end where its coder ended it), between header markers not.
     void countLeftoversAsDamage(bool count) { m_listener.leftoversDamage = count; }
 
+    // Whether libjpeg stopped because the scans it read cost more than the budget of the bytes.
+    bool overBudget() const { return m_progress.spent > m_progress.budget; }
+
     // More bytes for a reading made without any; pointers libjpeg holds into them stay good.
     void append(const char* bytes, qsizetype size);
+
+    // What libjpeg may allocate for a reading of `bytes` bytes: 128 MiB, more for a file of over
+    // a megabyte, 128 bytes for each of its bytes.
+    static quint64 memoryBudget(qsizetype bytes);
+    // How many blocks libjpeg may walk over all the scans of a file of `bytes` bytes: 2^24 (every
+    // block of a 6000 x 4000 photo's usual scans several times over), more for a file of over two
+    // megabytes, 8 for each of its bytes.
+    static quint64 workBudget(qsizetype bytes);
+    // The blocks the scan whose header libjpeg has just read covers in a frame of `frame` pixels
+    // (the reading's own frame may be another).
+    static quint64 scanBlocks(const jpeg_decompress_struct& info, QSize frame);
 
 private:
     struct Listener
@@ -55,7 +76,18 @@ private:
         bool leftoversDamage = false;
     };
 
+    // Counts the blocks of each scan as libjpeg starts reading it; first, so that libjpeg's
+    // pointer to its manager is a pointer to this.
+    struct Progress
+    {
+        jpeg_progress_mgr manager;
+        quint64 budget = 0;
+        quint64 spent = 0;
+        int scan = 0;
+    };
+
     [[noreturn]] static void onError(j_common_ptr info);
+    static void onProgress(j_common_ptr info);
     static void onMessage(j_common_ptr info, int level);
     static void initSource(j_decompress_ptr);
     static boolean fillInput(j_decompress_ptr info);
@@ -65,6 +97,7 @@ private:
 
     jpeg_decompress_struct m_info{};
     Listener m_listener{};
+    Progress m_progress{};
     jpeg_source_mgr m_source{};
     QByteArray m_appended;
 };

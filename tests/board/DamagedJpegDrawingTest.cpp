@@ -57,7 +57,7 @@ TEST(DamagedJpegDrawing, EveryTierShowsTheRowsLibjpegGives)
                 SCOPED_TRACE(std::string(picture.name) + ", " + marker.name + " " + place.name);
                 QByteArray bytes = sound;
                 bytes.insert(jpegDataPlace(sound, place.fraction), QByteArray(marker.bytes, 2));
-                const bool shows = fixtures::libjpegShowsThePicture(bytes, sound);
+                const bool shows = fixtures::libjpegShowsSomething(bytes, sound);
                 EXPECT_EQ(ImageSource(bytes).isValid(), shows);
                 if (!shows) {
                     const ImageCodec::DisplayDecode tier = ImageCodec::displayTier(bytes, 80, size.width());

@@ -1,6 +1,8 @@
 #include "platform/AnimationReader.h"
 #include "platform/ImageSource.h"
 #include "platform/JpegIntegrity.h"
+#include "platform/JpegReader.h"
+#include "support/ChildMemory.h"
 #include "support/DamagedImages.h"
 #include "support/DamagedJpegTable.h"
 #include "support/HostileFiles.h"
@@ -35,8 +37,10 @@ TEST(DamagedData, EveryFormatTellsDataThatDoesNotDecodeFromDataThatDoes)
         {"PNG with noise for its data", pngWithNoiseData(), false},
         {"PNG cut short", fixtures::encode(pattern({64, 48}), "png").chopped(40), false},
         {"JPEG", fixtures::encode(pattern({320, 240}), "jpeg", 90), true},
-        // A JPEG is judged by its rows as it is opened: with no row, there is no picture.
+        // A JPEG is judged by its rows as it is opened: with no row, there is no picture. Noise
+        // that libjpeg reads without a word is what libjpeg shows, a mosaic.
         {"JPEG with noise for its scan", jpegWithNoiseScan(), false, false},
+        {"JPEG with noise libjpeg reads without a word for its scan", jpegWithSilentNoiseScan(), true},
         {"JPEG whose scan runs out inside the file", jpegWithShortNoiseScan(), false, false},
         {"JPEG cut before its data", jpegCutBeforeItsData(), false, false},
         // What is there is shown, and the decoder shows the rest grey.
@@ -114,16 +118,19 @@ TEST(DamagedData, AJpegDecodesWhenARowDoes)
         {"progressive, cut after its first scan",
             progressive.left(progressive.indexOf("\xff\xda", progressiveStart)), true},
         {"noise for its scan", jpegWithNoiseScan(), false},
+        // libjpeg reads this noise's first row without a word, and shows it as it reads it.
+        {"noise without markers for its scan", jpegWithSilentNoiseScan(), true},
         {"a scan that runs out inside the file", jpegWithShortNoiseScan(), false},
         {"progressive, noise for its first scan",
             progressive.left(progressiveStart) + noiseWithoutMarkers(progressiveEnd - progressiveStart, 4)
                 + progressive.mid(progressiveEnd),
-            false},
+            true},
         {"cut before its data", jpegCutBeforeItsData(), false},
         {"cut in its header", jpeg.left(start - 30), false},
         {"not a JPEG", fixtures::encode(pattern({8, 8}), "png"), false},
         // After a restart marker the decoder starts afresh, so a row below a damaged first row
-        // decodes; noise does not, though it holds markers by chance or in their places.
+        // decodes; noise does not, though it holds markers by chance or in their places, unless
+        // libjpeg reads its first row without a word.
         {"a marker every block", everyBlock, true},
         {"a marker every block, the first block noise", jpegWithNoisyIntervals(everyBlock, 0, 1), true},
         {"a marker every block, the first row noise", jpegWithNoisyIntervals(everyBlock, 0, 20), true},
@@ -138,9 +145,16 @@ TEST(DamagedData, AJpegDecodesWhenARowDoes)
         {"grey, a marker every block, noise between its markers",
             jpegWithNoisyIntervals(greyEveryBlock, 0, all), false},
         {"a marker every row, the first row noise", jpegWithNoisyIntervals(everyRow, 0, 1), true},
+        // Judged in the colours it is drawn in, as its twin in RGB is.
+        {"CMYK, a marker every row, the first row noise",
+            jpegWithNoisyIntervals(fixtures::cmykJpeg({320, 240}, JCS_CMYK, {RestartEvery::row}), 0, 1),
+            true},
+        {"YCCK, a marker every row, the first row noise",
+            jpegWithNoisyIntervals(fixtures::cmykJpeg({320, 240}, JCS_YCCK, {RestartEvery::row}), 0, 1),
+            true},
         {"a marker every row, the first row gone, its marker kept",
             everyRow.left(jpegScan(everyRow).first) + everyRow.mid(jpegIntervals(everyRow)[0].second), true},
-        {"a marker every row, noise between its markers", jpegWithNoisyIntervals(everyRow, 0, all), false},
+        {"a marker every row, noise between its markers", jpegWithNoisyIntervals(everyRow, 0, all), true},
         {"a marker every row, noise from the first row", jpegWithNoiseFromTheStart(everyRow), false},
         // libjpeg shows the one row whose intervals hold no stray code: the intervals that do are
         // cut short there, and their data does not end at their markers.
@@ -172,23 +186,18 @@ TEST(DamagedData, AJpegDecodesWhenARowDoes)
     }
 }
 
-// A damaged JPEG is judged as libjpeg reads it in full: refused exactly when libjpeg shows not a
-// row's worth of the picture it was coded from, in its place or moved along by whole blocks, and
-// otherwise drawn with libjpeg's rows, whole and reduced.
-TEST(DamagedData, AJpegIsRefusedExactlyWhenLibjpegShowsNothingOfThePicture)
+// A damaged JPEG is judged as libjpeg reads it: brought in when libjpeg reads its first row
+// without a word, or shows a row's worth of the picture it was coded from, in its place or moved
+// along by whole blocks; refused when it does neither, or gives no row at all. What is brought in
+// is drawn with libjpeg's rows, whole and reduced.
+TEST(DamagedData, AJpegIsRefusedExactlyWhenLibjpegShowsNothing)
 {
     int skippedPairsShown = 0;
     int movedShown = 0;
-    std::map<QByteArray, fixtures::LibjpegMcus> sounds;
     for (const DamagedJpeg& row : damagedJpegTable(11)) {
         SCOPED_TRACE(row.name);
-        if (!sounds.count(row.sound))
-            sounds[row.sound] = fixtures::libjpegMcus(row.sound);
-        const fixtures::LibjpegMcus& coded = sounds[row.sound];
-        const fixtures::LibjpegMcus shown = fixtures::libjpegMcus(row.bytes);
-        const size_t run = fixtures::longestRunAsInTheSound(shown, coded);
-        const bool refused = run < coded.rowMcus;
-        EXPECT_EQ(JpegIntegrity::aRowDecodes(row.bytes), !refused) << run << " MCUs as coded";
+        const bool refused = !fixtures::libjpegShowsSomething(row.bytes, row.sound);
+        EXPECT_EQ(JpegIntegrity::aRowDecodes(row.bytes), !refused);
         const ImageSource source(row.bytes);
         EXPECT_EQ(source.isValid(), !refused);
         if (refused || !source.isValid())
@@ -196,7 +205,10 @@ TEST(DamagedData, AJpegIsRefusedExactlyWhenLibjpegShowsNothingOfThePicture)
         // What is drawn is what libjpeg gives, at every size a view asks for.
         EXPECT_EQ(fixtures::rowsUnlikeLibjpeg(source.image(0), fixtures::libjpegRows(row.bytes)),
             std::vector<int>{});
-        EXPECT_EQ(fixtures::rowsUnlikeLibjpeg(source.thumbnail(0, 80), fixtures::libjpegRows(row.bytes, 8)),
+        const QSize size = source.pixelSize(0);
+        const int eighth = (std::max(size.width(), size.height()) + 7) / 8;
+        EXPECT_EQ(
+            fixtures::rowsUnlikeLibjpeg(source.thumbnail(0, eighth), fixtures::libjpegRows(row.bytes, 8)),
             std::vector<int>{});
         const QByteArray damage
             = row.bytes.mid(jpegScan(row.bytes).first + firstRowDamageOffset, firstRowDamageLength);
@@ -212,9 +224,11 @@ TEST(DamagedData, AJpegIsRefusedExactlyWhenLibjpegShowsNothingOfThePicture)
     EXPECT_GE(movedShown, 6);
 }
 
-// Judging a JPEG decodes no more than its bytes can hold, and keeps no more restart intervals than
-// it holds markers, whatever size it declares and however it is coded.
-TEST(DamagedData, JudgingAJpegCostsWhatItsBytesHold)
+// Judging and drawing a JPEG cost what its bytes hold, whatever size it declares and however it is
+// coded: judging decodes no more than its bytes can hold and keeps no more restart intervals than
+// it holds markers; neither takes memory, or walks scans, that the bytes do not pay for. A picture
+// that would cost more to draw is refused, and its drawing stops before it costs it.
+TEST(DamagedData, JudgingAndDrawingAJpegCostWhatItsBytesHold)
 {
     // A grey picture with a marker every block, declaring 11584 x 11584, its first block noise.
     QByteArray grey
@@ -234,24 +248,54 @@ TEST(DamagedData, JudgingAJpegCostsWhatItsBytesHold)
         const char* name;
         QByteArray bytes;
         bool shows;
+        // Whether libjpeg gives a preview of it, judged or not: a picture it refuses for what it
+        // would cost gives none.
+        bool drawn;
     };
     const Row rows[] = {
+        // libjpeg's arithmetic decoder reads the data that is not there as zeros, without a word.
         {"arithmetic coded, a few bytes declaring 16384 x 8192, empty intervals",
-            hostile::jpegOfAFewBytesDeclaring({16384, 8192}, true), false},
+            hostile::jpegOfAFewBytesDeclaring({16384, 8192}, true), true, true},
         {"Huffman coded, a few bytes declaring 16384 x 8192, empty intervals",
-            hostile::jpegOfAFewBytesDeclaring({16384, 8192}, false), false},
+            hostile::jpegOfAFewBytesDeclaring({16384, 8192}, false), false, true},
         {"grey, a marker every block, declaring 11584 x 11584, its first block noise", greyDeclaringMore,
-            false},
-        {"grey, declaring 11584 x 11584, nothing but markers", onlyMarkers, false},
+            false, true},
+        {"grey, declaring 11584 x 11584, nothing but markers", onlyMarkers, false, true},
         {"a marker every block, noise between its markers",
-            jpegWithNoisyIntervals(photo, 0, std::numeric_limits<size_t>::max()), false},
-        {"a marker every block, the top half noise", jpegWithNoisyIntervals(photo, 0, 40 * 15), true},
+            jpegWithNoisyIntervals(photo, 0, std::numeric_limits<size_t>::max()), false, true},
+        {"a marker every block, the top half noise", jpegWithNoisyIntervals(photo, 0, 40 * 15), true, true},
+        // Its coefficients alone would take 800 MB.
+        {"progressive, arithmetic coded, declaring 16384 x 8192, its first scan 810 KB of noise",
+            hostile::progressiveJpegOfNoiseDeclaring({16384, 8192}, 810'000), false, false},
+        {"progressive, grey, declaring 16384 x 8192, 1000 empty scans",
+            hostile::progressiveJpegWithEmptyScans({16384, 8192}, 1000), false, false},
+        {"progressive, grey, declaring 16384 x 8192, 10000 empty scans",
+            hostile::progressiveJpegWithEmptyScans({16384, 8192}, 10000), false, false},
+        // Its coefficients fit; walking its scans would take seconds.
+        {"progressive, grey, declaring 4096 x 4096, 1000 empty scans",
+            hostile::progressiveJpegWithEmptyScans({4096, 4096}, 1000), false, false},
+        {"progressive, grey, declaring 1024 x 1024, 20 empty scans",
+            hostile::progressiveJpegWithEmptyScans({1024, 1024}, 20), true, true},
+        {"progressive photo", fixtures::codedJpeg(damaged::photo({640, 480}), {RestartEvery::none, true}),
+            true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        const auto bytes = quint64(row.bytes.size());
+        const std::optional<qint64> memory = fixtures::peakMemoryOf([&] {
+            const JpegIntegrity::Judgement judgement = JpegIntegrity::judge(row.bytes);
+            // The drawing keeps to what the bytes pay for of itself, judged or not. An eighth of the
+            // size is what libjpeg makes itself: no scaling by Qt's threads, which a child lacks.
+            const QSize size = JpegReader::pixelSize(row.bytes).value_or(QSize(8, 8));
+            const QSize eighth((size.width() + 7) / 8, (size.height() + 7) / 8);
+            const QImage preview = JpegReader::read(row.bytes, eighth, false, ImageSource::maxPixelCount());
+            if (judgement.showsSomething != row.shows || preview.isNull() == row.drawn)
+                _exit(1);
+        });
+        ASSERT_TRUE(memory.has_value()) << "the verdict or the drawing was not as expected, or crashed";
+        EXPECT_LT(*memory, qint64(64) << 20);
         const JpegIntegrity::Judgement judgement = JpegIntegrity::judge(row.bytes);
         EXPECT_EQ(judgement.showsSomething, row.shows);
-        const auto bytes = quint64(row.bytes.size());
         EXPECT_LE(judgement.runBlocksDecoded, 48 * bytes);
         // A marker takes two bytes; the decoder reads at most three intervals a marker.
         EXPECT_LE(judgement.intervalsRead, 3 * (bytes / 2) + 1);
@@ -261,7 +305,8 @@ TEST(DamagedData, JudgingAJpegCostsWhatItsBytesHold)
 }
 
 // A picture taken for one that decodes draws something at every size a view or an export asks
-// for: never a card that fills at one zoom and not at another.
+// for: never a card that fills at one zoom and not at another. One that cannot be drawn at all is
+// not taken, so that it is named at import and shown as a card that cannot be decoded.
 TEST(DamagedData, APictureThatDecodesDrawsAtEverySize)
 {
     QFile tiff(QStringLiteral(MOSARO_TEST_DATA "/damaged/lzw-damaged.tif"));
@@ -271,20 +316,30 @@ TEST(DamagedData, APictureThatDecodesDrawsAtEverySize)
     {
         const char* name;
         QByteArray bytes;
+        bool taken;
     } rows[] = {
-        {"a TIFF whose data goes wrong partway", tiff.readAll()},
+        {"a TIFF whose data goes wrong partway", tiff.readAll(), true},
         {"a JPEG with a stray frame marker halfway",
             [&] {
                 QByteArray bytes = photo;
                 bytes.insert(jpegDataPlace(photo, 0.5), QByteArray("\xff\xc0", 2));
                 return bytes;
-            }()},
-        {"a JPEG cut in half", jpegCutInHalf()},
+            }(),
+            true},
+        {"a JPEG cut in half", jpegCutInHalf(), true},
+        // libjpeg reads them without an error, but their samples are in no colours it knows.
+        {"a grey JPEG whose frame names two components", hostile::jpegOfComponents(2), false},
+        {"a JPEG of six components", hostile::jpegOfComponents(6), false},
+        {"a JPEG of ten components", hostile::jpegOfComponents(10), false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const ImageSource source(row.bytes);
-        ASSERT_TRUE(source.decodes());
+        ASSERT_EQ(source.decodes(), row.taken);
+        if (!row.taken) {
+            EXPECT_FALSE(source.isValid());
+            continue;
+        }
         const QSize size = source.pixelSize(0);
         EXPECT_FALSE(source.image(0).isNull());
         for (const int longest : {1, 17, std::max(size.width(), size.height())})

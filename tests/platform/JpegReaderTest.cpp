@@ -9,28 +9,14 @@
 #include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
 using namespace mosaro;
 
 namespace {
-
-// A picture coded by libjpeg from four samples a pixel (cyan, magenta, yellow, black as Adobe's
-// applications store them, inverted), kept as CMYK or turned into YCCK.
-QByteArray cmykJpeg(QSize size, J_COLOR_SPACE coded)
-{
-    return fixtures::libjpegCoded(
-        size, 4, JCS_CMYK, [&](jpeg_compress_struct& info) { jpeg_set_colorspace(&info, coded); },
-        [&](int y, JSAMPLE* row) {
-            for (int x = 0; x < size.width(); ++x) {
-                row[x * 4] = JSAMPLE(255 - x * 4);
-                row[x * 4 + 1] = JSAMPLE(255 - y * 4);
-                row[x * 4 + 2] = JSAMPLE(128 + (x ^ y));
-                row[x * 4 + 3] = JSAMPLE(200 + (x + y) % 50);
-            }
-        });
-}
 
 // The picture Qt's own JPEG reader makes of the bytes, in the form every decoded picture takes.
 QImage readByQt(const QByteArray& jpeg)
@@ -41,6 +27,26 @@ QImage readByQt(const QByteArray& jpeg)
     QImageReader reader(&buffer, "jpeg");
     reader.setAutoTransform(false);
     return Image::normalized(reader.read());
+}
+
+// A page of a document scanned at 300 dpi, or a screenshot: flat white with a little text (and
+// for a screenshot, a title bar and a window). Coders spend less than a bit a block on most of it.
+QImage page(QSize size, bool screenshot)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(screenshot ? QColor(240, 240, 240) : QColor(Qt::white));
+    QPainter painter(&image);
+    if (screenshot) {
+        painter.fillRect(0, 0, size.width(), 40, QColor(48, 112, 192));
+        painter.fillRect(100, 100, 800, 600, Qt::white);
+    }
+    QFont font = painter.font();
+    font.setPixelSize(screenshot ? 18 : 60);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(200, 300, QStringLiteral("Reference board: the first line of text"));
+    painter.drawText(200, 400, QStringLiteral("and a second line"));
+    return image;
 }
 
 QColor colorAt(const QImage& image, double x, double y)
@@ -55,14 +61,28 @@ bool near(const QColor& a, const QColor& b)
 
 } // namespace
 
-// A sound JPEG is drawn as Qt's own reader draws it, whatever its colours are coded as and
-// whatever profile it carries: the picture is the same, only the reader is ours.
+// A sound JPEG is brought in and drawn as Qt's own reader draws it (both are libjpeg's rows),
+// whatever its colours are coded as, however it is coded and whatever profile it carries: the
+// picture is the same, only the reader is ours. Arithmetic-coded pages and screenshots spend less
+// than a bit a block, and so does a flat picture's every restart interval.
 TEST(JpegReader, ASoundJpegIsDrawnAsQtDrawsIt)
 {
     using fixtures::JpegCoding;
     using fixtures::RestartEvery;
     QImage profiled = damaged::photo({120, 80});
     profiled.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    QImage white(256, 256, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    const QImage a4 = page({2480, 3508}, false);
+    const QImage grey = damaged::photo({2048, 2048}).convertToFormat(QImage::Format_Grayscale8);
+    // A restart marker every 8191 blocks, a prime that lays out as no frame of whole rows.
+    const QByteArray primeIntervals = fixtures::libjpegCoded(
+        grey.size(), 1, JCS_GRAYSCALE,
+        [](jpeg_compress_struct& info) {
+            info.arith_code = TRUE;
+            info.restart_interval = 8191;
+        },
+        [&](int y, JSAMPLE* row) { std::memcpy(row, grey.constScanLine(y), size_t(grey.width())); });
     const struct
     {
         const char* name;
@@ -74,9 +94,23 @@ TEST(JpegReader, ASoundJpegIsDrawnAsQtDrawsIt)
         {"progressive", fixtures::codedJpeg(damaged::photo({120, 80}), {RestartEvery::row, true})},
         {"arithmetic coded",
             fixtures::codedJpeg(damaged::photo({120, 80}), {RestartEvery::block, false, true})},
-        {"CMYK", cmykJpeg({120, 80}, JCS_CMYK)},
-        {"YCCK", cmykJpeg({120, 80}, JCS_YCCK)},
+        {"CMYK", fixtures::cmykJpeg({120, 80}, JCS_CMYK)},
+        {"YCCK", fixtures::cmykJpeg({120, 80}, JCS_YCCK)},
         {"with a Display P3 profile", fixtures::encode(profiled, "jpeg", 90)},
+        {"arithmetic coded, white", fixtures::codedJpeg(white, {RestartEvery::none, false, true})},
+        {"arithmetic coded, a page with two lines of text",
+            fixtures::codedJpeg(a4, {RestartEvery::none, false, true})},
+        {"arithmetic coded, a screenshot",
+            fixtures::codedJpeg(page({1920, 1080}, true), {RestartEvery::none, false, true})},
+        {"arithmetic coded, progressive, a page with a marker every row",
+            fixtures::codedJpeg(a4, {RestartEvery::row, true, true})},
+        {"arithmetic coded, a photo without markers",
+            fixtures::codedJpeg(damaged::photo({1001, 777}), {RestartEvery::none, false, true})},
+        {"arithmetic coded, grey, a marker every 8191 blocks", primeIntervals},
+        {"arithmetic coded, CMYK",
+            fixtures::cmykJpeg({120, 80}, JCS_CMYK, {RestartEvery::none, false, true})},
+        {"arithmetic coded, YCCK",
+            fixtures::cmykJpeg({120, 80}, JCS_YCCK, {RestartEvery::none, false, true})},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -89,7 +123,7 @@ TEST(JpegReader, ASoundJpegIsDrawnAsQtDrawsIt)
         EXPECT_EQ(ours, qts);
         // Reduced, it is the same picture.
         const QImage reduced = source.thumbnail(0, 30);
-        ASSERT_EQ(reduced.size(), QSize(30, 20));
+        ASSERT_EQ(std::max(reduced.width(), reduced.height()), 30);
         EXPECT_TRUE(near(colorAt(reduced, 0.3, 0.6), colorAt(qts, 0.3, 0.6)));
     }
 }

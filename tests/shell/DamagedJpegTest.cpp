@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 
 using namespace mosaro;
 using namespace mosaro::damaged;
@@ -94,9 +95,10 @@ BoardItemPtr drawnFromABoard(const QByteArray& bytes, QSize declared, const QStr
 
 } // namespace
 
-// A JPEG is refused, at import and on an opened board alike, exactly when no row of it decodes;
-// any other is brought in and drawn as far as it goes, at every size. With restart markers, the
-// rows after a damaged first row decode, and are shown.
+// A JPEG is refused, at import and on an opened board alike, exactly when libjpeg reports its
+// first row damaged and no row of it decodes; any other is brought in and drawn as far as it goes,
+// at every size. With restart markers, the rows after a damaged first row decode, and are shown.
+// Noise whose first row libjpeg reads without a word is shown as libjpeg shows it, a mosaic.
 TEST(DamagedJpeg, RefusedExactlyWhenNoRowDecodes)
 {
     SettingsStore::shared().usePrivateStore();
@@ -113,12 +115,15 @@ TEST(DamagedJpeg, RefusedExactlyWhenNoRowDecodes)
         const size_t all = std::numeric_limits<size_t>::max();
         // Below the damaged first row: its third row of blocks on.
         const double belowTheFirstRow = 32.0 / size.height();
+        // Noise is refused unless libjpeg reads its first row without a word, as it may or may not.
+        constexpr std::optional<bool> noise = std::nullopt;
         struct Row
         {
             const char* name;
             QByteArray bytes;
-            bool refused;
-            double soundFrom = 0; // the share of the height from which the picture is as it was
+            std::optional<bool> isRefused;
+            // The share of the height from which the picture is as it was; none when it shows noise.
+            std::optional<double> soundFrom = 0.0;
             QByteArray original = {}; // the sound file it was made from, when not `sound`
         };
         const Row rows[] = {
@@ -131,7 +136,8 @@ TEST(DamagedJpeg, RefusedExactlyWhenNoRowDecodes)
             {"cut short", sound.left(start + (end - start) * 6 / 10), false},
             {"noise from the first row", jpegWithNoiseFromTheStart(sound), true},
             {"noise without markers from the first row",
-                sound.left(start) + noiseWithoutMarkers(end - start, 9) + sound.mid(end), true},
+                sound.left(start) + noiseWithoutMarkers(end - start, 9) + sound.mid(end), noise,
+                std::nullopt},
             {"header only", sound.left(start), true},
             {"a marker every block", everyBlock, false, 0, everyBlock},
             {"a marker every block, 12 noisy bytes in the first block",
@@ -150,7 +156,8 @@ TEST(DamagedJpeg, RefusedExactlyWhenNoRowDecodes)
                 belowTheFirstRow, everyRow},
             {"a marker every row, the fourth row noise", jpegWithNoisyIntervals(everyRow, 3, 1), false, 0,
                 everyRow},
-            {"a marker every row, noise between its markers", jpegWithNoisyIntervals(everyRow, 0, all), true},
+            {"a marker every row, noise between its markers", jpegWithNoisyIntervals(everyRow, 0, all), noise,
+                std::nullopt},
             {"a marker every row, noise from the first row", jpegWithNoiseFromTheStart(everyRow), true},
         };
         for (const Row& row : rows) {
@@ -159,24 +166,29 @@ TEST(DamagedJpeg, RefusedExactlyWhenNoRowDecodes)
                              .arg(size.height())
                              .arg(row.name)
                              .toStdString());
+            const bool refused
+                = row.isRefused.value_or(!fixtures::libjpegReadsTheFirstRowSilently(row.bytes));
             // What is shown is the photo as it is above the damage, or below a damaged first row.
             const QImage original = row.original.isEmpty() ? soundPicture : QImage::fromData(row.original);
-            if (!row.refused) {
+            if (!refused) {
                 const QImage shown = ImageSource(row.bytes).thumbnail(0, 400);
                 ASSERT_FALSE(shown.isNull());
-                EXPECT_LT(bandDifference(shown, original, row.soundFrom, 4), 6);
+                if (row.soundFrom)
+                    EXPECT_LT(bandDifference(shown, original, *row.soundFrom, 4), 6);
             }
 
             // Import.
-            expectImport(row.bytes, dir.path(), row.refused);
+            expectImport(row.bytes, dir.path(), refused);
 
             // Opened board.
             const BoardItemPtr opened = drawnFromABoard(row.bytes, size, dir.path());
             ASSERT_TRUE(opened);
-            EXPECT_EQ(opened->pictureUndecodable(), row.refused);
-            if (!row.refused) {
+            EXPECT_EQ(opened->pictureUndecodable(), refused);
+            if (!refused) {
                 ASSERT_TRUE(opened->displaySource());
-                EXPECT_LT(bandDifference(opened->displaySource()->pixels(), original, row.soundFrom, 2), 6);
+                if (row.soundFrom)
+                    EXPECT_LT(
+                        bandDifference(opened->displaySource()->pixels(), original, *row.soundFrom, 2), 6);
             }
         }
     }
@@ -184,9 +196,9 @@ TEST(DamagedJpeg, RefusedExactlyWhenNoRowDecodes)
 }
 
 // Damage as libjpeg reads it past (bytes of any value in the first row, markers overwritten, noise
-// in the intervals of the top rows with their markers kept) leaves a picture brought in, at import
-// and on an opened board, exactly when libjpeg shows a row's worth of the sound file's picture, in
-// its place or moved along; noise between every marker and noise throughout leave none.
+// in the intervals of the top rows with their markers kept, a cut or a flipped bit far down) leaves
+// a picture brought in, at import and on an opened board, exactly when libjpeg reads its first row
+// without a word or shows a row's worth of the sound file's picture, in its place or moved along.
 TEST(DamagedJpeg, BroughtInExactlyWhereLibjpegShowsARow)
 {
     SettingsStore::shared().usePrivateStore();
@@ -195,7 +207,7 @@ TEST(DamagedJpeg, BroughtInExactlyWhereLibjpegShowsARow)
     ASSERT_TRUE(dir.isValid());
     for (const DamagedJpeg& row : damagedJpegTable(4)) {
         SCOPED_TRACE(row.name);
-        const bool refused = !fixtures::libjpegShowsThePicture(row.bytes, row.sound);
+        const bool refused = !fixtures::libjpegShowsSomething(row.bytes, row.sound);
         expectImport(row.bytes, dir.path(), refused);
 
         const QSize size = QImage::fromData(row.sound).size();

@@ -75,11 +75,26 @@ inline std::pair<qsizetype, qsizetype> jpegScan(const QByteArray& jpeg)
 
 // A JPEG whose frame and tables are sound and whose scan is noise without markers: libjpeg
 // decodes it to a mosaic and only warns, at the end, that bytes were left over.
-inline QByteArray jpegWithNoiseScan(QSize size = {320, 240})
+inline QByteArray jpegWithSilentNoiseScan(QSize size = {320, 240})
 {
     const QByteArray jpeg = fixtures::encode(pattern(size), "jpeg", 90);
     const auto [start, end] = jpegScan(jpeg);
     return jpeg.left(start) + noiseWithoutMarkers(end - start, 2) + jpeg.mid(end);
+}
+
+// The same with a code that names no marker (0xFF 0x05) every 32 bytes of the noise: libjpeg stops
+// decoding at the first, in the first row, and says the data is damaged; without restart markers
+// nothing lets it pick up again.
+inline QByteArray jpegWithNoiseScan(QSize size = {320, 240})
+{
+    const QByteArray jpeg = fixtures::encode(pattern(size), "jpeg", 90);
+    const auto [start, end] = jpegScan(jpeg);
+    QByteArray noise = noiseWithoutMarkers(end - start, 2);
+    for (qsizetype at = 30; at + 1 < noise.size(); at += 32) {
+        noise[at] = char(0xFF);
+        noise[at + 1] = char(0x05);
+    }
+    return jpeg.left(start) + noise + jpeg.mid(end);
 }
 
 // The same with too little noise: the data runs out before the picture, inside a whole file.

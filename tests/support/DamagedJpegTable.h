@@ -3,8 +3,9 @@
 // JPEGs with restart markers, damaged as disks, transfers and bad sectors damage them, each beside
 // the sound file it was made from: bytes of any value in the first row, bytes that overwrite
 // restart markers (libjpeg then picks up at a later marker and shows the rest moved along), noise
-// in the intervals of the top rows with their markers kept, noise between every marker, and noise
-// throughout; Huffman and arithmetic coded, in one scan and progressive.
+// in the intervals of the top rows with their markers kept, noise between every marker, noise
+// throughout, a cut and a flipped bit far down; Huffman and arithmetic coded, in one scan and
+// progressive, and arithmetic coded without markers, as coders write it by default.
 
 #include "support/DamagedImages.h"
 
@@ -54,13 +55,25 @@ inline bool holdsASkippedPair(const QByteArray& bytes)
     return false;
 }
 
+// The JPEG with one bit of the byte `fraction` of the way through its coded data flipped.
+inline QByteArray jpegWithABitFlipped(const QByteArray& jpeg, double fraction)
+{
+    const auto [start, end] = jpegScan(jpeg);
+    QByteArray out = jpeg;
+    const qsizetype at = start + qsizetype(double(end - start) * fraction);
+    // A byte 0xFF stays one, so that no marker comes or goes.
+    out[at] = char(quint8(out[at]) == 0xFF || quint8(out[at]) == 0xFE ? out[at] : quint8(out[at]) ^ 0x10);
+    return out;
+}
+
 // Where the random bytes of the first-row damage go, in the coded data, and how many there are.
 constexpr qsizetype firstRowDamageOffset = 100;
 constexpr qsizetype firstRowDamageLength = 256;
 
 // The table: a 640 x 480 photograph with a restart marker every row, every block and every three
 // blocks (which does not divide its rows of 40), Huffman and arithmetic coded, one two rows of
-// blocks high, and a progressive one; `seeds` seeds of random bytes in the first row of each.
+// blocks high, a progressive one, and arithmetic coded ones without markers, in colour and grey;
+// `seeds` seeds of random bytes in the first row of each.
 inline std::vector<DamagedJpeg> damagedJpegTable(quint32 seeds)
 {
     std::vector<DamagedJpeg> table;
@@ -71,7 +84,7 @@ inline std::vector<DamagedJpeg> damagedJpegTable(quint32 seeds)
         const char* name;
         QSize size;
         JpegCoding coding;
-        int interval; // MCUs from one marker to the next
+        int interval; // MCUs from one marker to the next; 0 without markers
     };
     const Kind kinds[] = {
         {"a marker every row", {640, 480}, {RestartEvery::row}, 40},
@@ -83,9 +96,14 @@ inline std::vector<DamagedJpeg> damagedJpegTable(quint32 seeds)
             {RestartEvery::threeBlocks, false, true}, 3},
         {"two rows high, a marker every row", {640, 32}, {RestartEvery::row}, 40},
         {"progressive, a marker every row", {640, 480}, {RestartEvery::row, true}, 40},
+        {"arithmetic coded, no markers", {640, 480}, {RestartEvery::none, false, true}, 0},
+        {"grey, arithmetic coded, no markers", {1001, 777}, {RestartEvery::none, false, true}, 0},
     };
     for (const Kind& kind : kinds) {
-        const QByteArray sound = fixtures::codedJpeg(photo(kind.size), kind.coding);
+        const bool grey = std::string(kind.name).find("grey") == 0;
+        const QImage picture = photo(kind.size);
+        const QByteArray sound = fixtures::codedJpeg(
+            grey ? picture.convertToFormat(QImage::Format_Grayscale8) : picture, kind.coding);
         const int rows = (kind.size.height() + 15) / 16;
         auto add = [&](const std::string& what, QByteArray bytes) {
             table.push_back({std::string(kind.name) + ", " + what, std::move(bytes), sound});
@@ -94,6 +112,12 @@ inline std::vector<DamagedJpeg> damagedJpegTable(quint32 seeds)
         for (quint32 seed = 1; seed <= seeds; ++seed)
             add("random bytes in the first row, seed " + std::to_string(seed),
                 jpegWithRandomBytes(sound, firstRowDamageOffset, firstRowDamageLength, seed));
+        // Far down the first row is whole; libjpeg shows what comes before the damage.
+        const auto [start, end] = jpegScan(sound);
+        add("cut nine tenths of the way", sound.left(start + (end - start) * 9 / 10));
+        add("a bit flipped four fifths of the way", jpegWithABitFlipped(sound, 0.8));
+        if (kind.interval == 0)
+            continue;
         // Three or more markers gone: libjpeg takes the next it meets for the one it expects and
         // places what follows further back; six gone, it passes over two and is in step again.
         if (rows > 2)

@@ -127,6 +127,109 @@ inline QByteArray jpegOfAFewBytesDeclaring(QSize declared, bool arithmetic)
         + QByteArray("\xff\xd9", 2);
 }
 
+// A progressive JPEG of a mid-grey picture (grey, or colour without subsampling) whose frame is
+// rewritten to declare `declared`: every block's average is that of the one before, so the first
+// scan's data for the whole picture is zero bits. An arithmetic decoder reads data that is not
+// there as zeros, without a word.
+inline QByteArray progressiveJpegDeclaring(QSize declared, bool grey, bool arithmetic)
+{
+    QByteArray jpeg = fixtures::libjpegCoded(
+        {16, 16}, grey ? 1 : 3, grey ? JCS_GRAYSCALE : JCS_RGB,
+        [&](jpeg_compress_struct& info) {
+            for (int c = 0; c < info.num_components; ++c)
+                info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+            info.arith_code = arithmetic ? TRUE : FALSE;
+            jpeg_simple_progression(&info);
+        },
+        [&](int, JSAMPLE* row) { std::memset(row, 0x80, grey ? 16 : 16 * 3); });
+    const qsizetype frame = jpeg.indexOf(QByteArray(arithmetic ? "\xff\xca" : "\xff\xc2", 2));
+    qToBigEndian(quint16(declared.height()), jpeg.data() + frame + 5);
+    qToBigEndian(quint16(declared.width()), jpeg.data() + frame + 7);
+    return jpeg;
+}
+
+// Where the first scan's coded data begins, after its header, and where the marker after it is.
+inline std::pair<qsizetype, qsizetype> firstScanData(const QByteArray& jpeg)
+{
+    const qsizetype sos = jpeg.indexOf("\xff\xda");
+    const qsizetype start = sos + 2 + ((quint8(jpeg[sos + 2]) << 8) | quint8(jpeg[sos + 3]));
+    qsizetype end = start;
+    while (end + 1 < jpeg.size() && !(quint8(jpeg[end]) == 0xFF && quint8(jpeg[end + 1]) != 0))
+        ++end;
+    return {start, end};
+}
+
+// A progressive, arithmetic-coded colour JPEG declaring `declared` whose first scan is `noise`
+// bytes of noise: the decoder reads it all into the coefficients of the whole picture, 800 MB for
+// 16384 x 8192.
+inline QByteArray progressiveJpegOfNoiseDeclaring(QSize declared, qsizetype noise)
+{
+    const QByteArray jpeg = progressiveJpegDeclaring(declared, false, true);
+    const auto [start, end] = firstScanData(jpeg);
+    QByteArray data(noise, '\0');
+    quint32 state = 7;
+    for (char& c : data) {
+        state = state * 1664525u + 1013904223u;
+        c = char((state >> 24) % 0xFF);
+    }
+    return jpeg.left(start) + data + jpeg.mid(end);
+}
+
+// A progressive grey JPEG declaring `declared` whose first scan is sound (a zero bit a block) and
+// is followed by `scans` scans of no data, ten bytes each: the decoder walks every block of the
+// picture in each.
+inline QByteArray progressiveJpegWithEmptyScans(QSize declared, int scans)
+{
+    const QByteArray jpeg = progressiveJpegDeclaring(declared, true, false);
+    const auto [start, end] = firstScanData(jpeg);
+    const qint64 blocks = ((declared.width() + 7) / 8) * qint64((declared.height() + 7) / 8);
+    QByteArray out = jpeg.left(start) + QByteArray(qsizetype(blocks / 8 + 1), '\0');
+    // A table for the frequencies: one code, for the end of a block.
+    out += QByteArray("\xff\xc4\x00\x14\x10\x01", 6) + QByteArray(16, '\0');
+    // Component 1, the first coding tables, every frequency but the average, all bits.
+    const QByteArray empty("\xff\xda\x00\x08\x01\x01\x00\x01\x3f\x00", 10);
+    for (int k = 0; k < scans; ++k)
+        out += empty;
+    return out + QByteArray("\xff\xd9", 2);
+}
+
+// A picture of `components` components in no colour space libjpeg knows (two, or five to ten):
+// libjpeg reads it without an error and gives its samples, but they are no colours. libjpeg codes
+// at most four, so a picture of two is coded, a scan for each, and its frame rewritten to name more,
+// whose samples no scan holds.
+inline QByteArray jpegOfComponents(int components, QSize size = {120, 80})
+{
+    static jpeg_scan_info scans[2] = {{1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}};
+    QByteArray jpeg = fixtures::libjpegCoded(
+        size, 2, JCS_UNKNOWN,
+        [](jpeg_compress_struct& info) {
+            info.scan_info = scans;
+            info.num_scans = 2;
+        },
+        [&](int y, JSAMPLE* row) {
+            for (int x = 0; x < size.width(); ++x) {
+                row[x * 2] = JSAMPLE((x * 3 + y * 5) & 255);
+                row[x * 2 + 1] = JSAMPLE((x * 7 + 40) & 255);
+            }
+        });
+    if (components == 2)
+        return jpeg;
+    auto segmentLength
+        = [&](qsizetype at) { return 2 + ((quint8(jpeg[at + 2]) << 8) | quint8(jpeg[at + 3])); };
+    // Precision, height, width, then each component's number, sampling and quantisation table.
+    const qsizetype frameAt = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+    QByteArray frame("\xff\xc0", 2);
+    const int frameLength = 8 + 3 * components;
+    frame.append(char(frameLength >> 8)).append(char(frameLength & 0xFF)).append(char(8));
+    frame.append(char(size.height() >> 8)).append(char(size.height() & 0xFF));
+    frame.append(char(size.width() >> 8)).append(char(size.width() & 0xFF));
+    frame.append(char(components));
+    for (int c = 0; c < components; ++c)
+        frame.append(char(c)).append(char(0x11)).append(char(0));
+    jpeg.replace(frameAt, segmentLength(frameAt), frame);
+    return jpeg;
+}
+
 namespace detail {
 inline void appendPngBytes(png_structp png, png_bytep data, png_size_t length)
 {

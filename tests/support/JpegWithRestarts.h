@@ -56,6 +56,18 @@ QByteArray libjpegCoded(QSize size, int components, J_COLOR_SPACE space, Configu
     return jpeg;
 }
 
+inline void applyCoding(jpeg_compress_struct& info, JpegCoding coding)
+{
+    jpeg_set_quality(&info, coding.quality, TRUE);
+    if (coding.every == RestartEvery::row)
+        info.restart_in_rows = 1;
+    else if (coding.every != RestartEvery::none)
+        info.restart_interval = coding.every == RestartEvery::block ? 1 : 3;
+    info.arith_code = coding.arithmetic ? TRUE : FALSE;
+    if (coding.progressive)
+        jpeg_simple_progression(&info);
+}
+
 // The picture coded by libjpeg as `coding` says; with restart markers after every block (every
 // MCU), every three blocks or every row of blocks, as cameras and many encoders write them (Qt's
 // writer puts none in). Colour pictures are coded with their colour at half resolution, so a block
@@ -67,18 +79,29 @@ inline QByteArray codedJpeg(const QImage& image, JpegCoding coding)
     const int components = grey ? 1 : 3;
     return libjpegCoded(
         samples.size(), components, grey ? JCS_GRAYSCALE : JCS_RGB,
-        [&](jpeg_compress_struct& info) {
-            jpeg_set_quality(&info, coding.quality, TRUE);
-            if (coding.every == RestartEvery::row)
-                info.restart_in_rows = 1;
-            else if (coding.every != RestartEvery::none)
-                info.restart_interval = coding.every == RestartEvery::block ? 1 : 3;
-            info.arith_code = coding.arithmetic ? TRUE : FALSE;
-            if (coding.progressive)
-                jpeg_simple_progression(&info);
-        },
+        [&](jpeg_compress_struct& info) { applyCoding(info, coding); },
         [&](int y, JSAMPLE* row) {
             std::memcpy(row, samples.constScanLine(y), size_t(samples.width()) * size_t(components));
+        });
+}
+
+// A picture coded by libjpeg from four samples a pixel (cyan, magenta, yellow, black as Adobe's
+// applications store them, inverted), kept as CMYK or turned into YCCK.
+inline QByteArray cmykJpeg(QSize size, J_COLOR_SPACE coded, JpegCoding coding = {})
+{
+    return libjpegCoded(
+        size, 4, JCS_CMYK,
+        [&](jpeg_compress_struct& info) {
+            jpeg_set_colorspace(&info, coded);
+            applyCoding(info, coding);
+        },
+        [&](int y, JSAMPLE* row) {
+            for (int x = 0; x < size.width(); ++x) {
+                row[x * 4] = JSAMPLE(255 - x * 4);
+                row[x * 4 + 1] = JSAMPLE(255 - y * 4);
+                row[x * 4 + 2] = JSAMPLE(128 + (x ^ y));
+                row[x * 4 + 3] = JSAMPLE(200 + (x + y) % 50);
+            }
         });
 }
 

@@ -129,11 +129,65 @@ inline size_t longestRunAsInTheSound(const LibjpegMcus& damaged, const LibjpegMc
     return longest;
 }
 
-// Whether libjpeg shows something of the picture: a row's worth of MCUs as the sound file's, in
-// their places or moved along by whole MCUs.
-inline bool libjpegShowsThePicture(const QByteArray& damaged, const QByteArray& sound)
+namespace detail {
+
+struct LibjpegWarnings
+{
+    LibjpegErrors errors; // first, so that libjpeg's pointer to its error manager is one to this
+    int count = 0;
+};
+
+inline void countWarning(j_common_ptr info, int level)
+{
+    if (level < 0)
+        ++reinterpret_cast<LibjpegWarnings*>(info->err)->count;
+}
+
+// Kept out of line: after setjmp only what the caller owns changes.
+[[gnu::noinline]] inline bool readFirstRow(
+    jpeg_decompress_struct& info, LibjpegWarnings& warnings, const QByteArray& jpeg)
+{
+    if (setjmp(warnings.errors.jump) || !readHeader(info, jpeg))
+        return false;
+    // What libjpeg says of the header's own markers is not about the picture's data.
+    warnings.count = 0;
+    info.buffered_image = TRUE;
+    jpeg_start_decompress(&info);
+    for (;;) {
+        const int read = jpeg_consume_input(&info);
+        if (read == JPEG_REACHED_EOI || read == JPEG_SUSPENDED)
+            return false;
+        if (read == JPEG_ROW_COMPLETED || read == JPEG_SCAN_COMPLETED)
+            return warnings.count == 0;
+    }
+}
+
+} // namespace detail
+
+// Whether libjpeg reads the first row of the first scan without a word: no warning, no error.
+inline bool libjpegReadsTheFirstRowSilently(const QByteArray& jpeg)
+{
+    jpeg_decompress_struct info{};
+    detail::LibjpegWarnings warnings{};
+    info.err = jpeg_std_error(&warnings.errors.manager);
+    warnings.errors.manager.error_exit = detail::leaveRead;
+    warnings.errors.manager.emit_message = detail::countWarning;
+    const bool silent = detail::readFirstRow(info, warnings, jpeg);
+    jpeg_destroy_decompress(&info);
+    return silent;
+}
+
+// Whether libjpeg shows something of a damaged JPEG that a viewer would show: it gives rows of it
+// (in a picture of several scans an error anywhere leaves none), and either reads its first row
+// without a word, whatever that row holds, or shows a row's worth of the picture it was coded
+// from, in its place or moved along by whole MCUs.
+inline bool libjpegShowsSomething(const QByteArray& damaged, const QByteArray& sound)
 {
     const LibjpegMcus shown = libjpegMcus(damaged);
+    if (shown.mcus.empty())
+        return false;
+    if (libjpegReadsTheFirstRowSilently(damaged))
+        return true;
     const LibjpegMcus coded = libjpegMcus(sound);
     return coded.rowMcus > 0 && longestRunAsInTheSound(shown, coded) >= coded.rowMcus;
 }
