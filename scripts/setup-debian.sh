@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev qt6-image-formats-plugins
   libqt6svg6 libgl-dev
-  libgif-dev libjpeg-dev libpng-dev zlib1g-dev libwebp-dev libtiff-dev libheif-dev libsimdjson-dev libx11-dev
+  libgif-dev libjpeg-dev libpng-dev zlib1g-dev libwebp-dev libtiff-dev libheif-dev libsimdjson-dev libx11-dev libxext-dev
   fonts-open-sans fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format

@@ -623,13 +623,6 @@ void ImageGridView::otherMouseUp(const PointerEvent& event)
     setCursor(Qt::ArrowCursor);
 }
 
-bool ImageGridView::passesButtonOn(Qt::MouseButton button) const
-{
-    // The right button opens the Focus view's menu over the tiles too, though not in the middle of
-    // a tile's drag or of a pan by hand.
-    return button == Qt::RightButton && std::holds_alternative<Idle>(m_dragState) && !m_middleDragStart;
-}
-
 void ImageGridView::scrollWheel(const ScrollEvent& event)
 {
     if (scrollTargetY) {

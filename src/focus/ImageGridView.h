@@ -134,7 +134,9 @@ public:
 
 protected:
     void draw(QPainter& painter, const QRectF& dirtyRect) override;
-    bool passesButtonOn(Qt::MouseButton button) const override;
+    // The right button opens the Focus view's menu over the tiles too; a right press in the middle
+    // of a tile's press or drag, or of a pan by hand, stays here and the gesture goes on.
+    bool passesButtonOn(Qt::MouseButton button) const override { return button == Qt::RightButton; }
 
 private:
     static void installAccessibility();

@@ -300,9 +300,16 @@ void View::dispatchPointerEvent(const PointerEvent& event)
     }
 }
 
+bool View::passesOn(const QMouseEvent& event) const
+{
+    // A button pressed or let go while another is held belongs to the press, drag or pan in
+    // progress here, whose view keeps it: the view beneath never hears of it.
+    return passesButtonOn(event.button()) && !(event.buttons() & ~event.button());
+}
+
 void View::mousePressEvent(QMouseEvent* event)
 {
-    if (passesButtonOn(event->button())) {
+    if (passesOn(*event)) {
         event->ignore();
         return;
     }
@@ -318,7 +325,7 @@ void View::mouseDoubleClickEvent(QMouseEvent* event)
 
 void View::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (passesButtonOn(event->button())) {
+    if (passesOn(*event)) {
         event->ignore();
         return;
     }

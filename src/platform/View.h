@@ -125,10 +125,12 @@ protected:
     // Tab is a key like any other for views: it never moves the focus.
     bool focusNextPrevChild(bool) override { return false; }
     // Whether the press and release of this button go on to the parent widget untranslated: a
-    // view with no use for a button leaves its clicks to the view beneath, as for keys.
+    // view with no use for a button leaves its clicks to the view beneath, as for keys, though
+    // not while another button is held on it.
     virtual bool passesButtonOn(Qt::MouseButton) const { return false; }
 
 private:
+    bool passesOn(const QMouseEvent& event) const;
     void applyGeometry();
     void frameSizeDidChange();
     QPointF originInParentTopLeft() const;

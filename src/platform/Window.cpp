@@ -5,6 +5,7 @@
 #include "platform/WindowCascade.h"
 #include "platform/WindowDelegate.h"
 #include "platform/WindowFit.h"
+#include "platform/X11InputShape.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -179,6 +180,9 @@ void Window::setIgnoresMouseEvents(bool ignores)
         return;
     m_ignoresMouseEvents = ignores;
     applyFlag(Qt::WindowTransparentForInput, ignores);
+    // Clearing the flag leaves the window taking clicks only over its present size.
+    if (!ignores)
+        X11InputShape::reset(windowHandle());
 }
 
 void Window::toggleFullScreen()

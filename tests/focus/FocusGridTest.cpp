@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 using namespace mosaro;
@@ -368,6 +370,107 @@ TEST_F(FocusGridTest, ARightPressOnTheGridOpensTheFocusMenuUnderThePointer)
 
         menu->close();
         QTest::mouseRelease(window->windowHandle(), Qt::RightButton, {}, inWindow);
+    }
+}
+
+// A right press while the left button holds a tile, drags one or rests between the tiles, or while
+// the middle button pans the grid, given to the window as a person's is, belongs to that gesture:
+// no menu opens and the gesture goes on to its end; then a right press opens the menu again.
+TEST_F(FocusGridTest, ARightPressDuringAHeldGestureLeavesTheGestureGoingOn)
+{
+    // Enough tiles for the grid to scroll by hand.
+    for (int i = 0; i < 40; ++i) {
+        images.push_back(FocusFixtures::image(300, 300));
+        controller->scene()->items.push_back(images.back());
+    }
+    view->refreshFromScene();
+
+    ImageGridView* grid = nullptr;
+    ScrollView* scroll = nullptr;
+    const auto cell = [&](int i) { return grid->cells().at(size_t(i)).rect; };
+    const auto between = [&](int left, int right) {
+        return QPointF((cell(left).right() + cell(right).left()) / 2, cell(left).center().y());
+    };
+    struct Case
+    {
+        const char* name;
+        Qt::MouseButton button;
+        // Where the press starts, in the grid's coordinates, and where the button goes by the time
+        // of the right press (halfway there) and of its own release.
+        std::function<QPointF()> start;
+        std::function<QPointF()> end;
+        std::function<void(const std::vector<ItemID>& order)> expect;
+    };
+    const Case cases[] = {
+        {"a held press on a tile", Qt::LeftButton, [&] { return cell(1).center(); },
+            [&] { return cell(1).center(); },
+            [&](const std::vector<ItemID>&) {
+                // The click opens the tile's image, as without the right press.
+                EXPECT_FALSE(view->isGridVisible());
+                EXPECT_EQ(current(), images[1]);
+            }},
+        {"a tile's drag", Qt::LeftButton, [&] { return cell(0).center(); },
+            [&] { return cell(2).center() + QPointF(10, 0); },
+            [&](const std::vector<ItemID>& order) {
+                std::vector<ItemID> moved = order;
+                std::rotate(moved.begin(), moved.begin() + 1, moved.begin() + 3);
+                EXPECT_EQ(view->gridOrderForTesting(), moved);
+                EXPECT_FALSE(grid->ghostIsVisibleForTesting());
+            }},
+        {"a held press between the tiles", Qt::LeftButton, [&] { return between(0, 1); },
+            [&] { return between(0, 1); },
+            [&](const std::vector<ItemID>& order) {
+                EXPECT_TRUE(view->isGridVisible());
+                EXPECT_EQ(view->gridOrderForTesting(), order);
+            }},
+        {"a pan by hand", Qt::MiddleButton, [&] { return cell(13).center(); },
+            [&] { return cell(13).center() - QPointF(0, 100); },
+            [&](const std::vector<ItemID>& order) {
+                // The content follows the hand up by the whole way.
+                EXPECT_DOUBLE_EQ(scroll->offset(), 100);
+                EXPECT_EQ(view->gridOrderForTesting(), order);
+            }},
+    };
+    QWidget* window = view->window();
+    ASSERT_TRUE(window->windowHandle());
+    QWindow* handle = window->windowHandle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!view->isGridVisible())
+            open();
+        grid = view->gridView();
+        scroll = qobject_cast<ScrollView*>(grid->parentWidget());
+        ASSERT_TRUE(scroll);
+        scroll->setOffset(0);
+        ASSERT_GE(scroll->maxOffset(), 100);
+        const std::vector<ItemID> order = view->gridOrderForTesting();
+        // The points on the window, fixed before the grid may scroll under them.
+        const auto inWindow
+            = [&](QPointF inGrid) { return view->mapTo(window, view->convertPoint(inGrid, grid).toPoint()); };
+        const QPoint start = inWindow(c.start());
+        const QPoint end = inWindow(c.end());
+        const QPoint halfway = (start + end) / 2;
+
+        QTest::mousePress(handle, c.button, {}, start);
+        QTest::mouseMove(handle, halfway);
+        QTest::mousePress(handle, Qt::RightButton, {}, halfway);
+        QWidget* popup = QApplication::activePopupWidget();
+        EXPECT_FALSE(popup) << "a menu opened";
+        if (popup)
+            popup->close();
+        QTest::mouseRelease(handle, Qt::RightButton, {}, halfway);
+        QTest::mouseMove(handle, end);
+        QTest::mouseRelease(handle, c.button, {}, end);
+        c.expect(order);
+
+        // The gesture over, the right button opens the Focus menu again.
+        const QPoint free = view->mapTo(window, QPoint(view->width() / 2, view->height() / 2));
+        QTest::mousePress(handle, Qt::RightButton, {}, free);
+        popup = QApplication::activePopupWidget();
+        EXPECT_TRUE(popup) << "no menu after the gesture";
+        if (popup)
+            popup->close();
+        QTest::mouseRelease(handle, Qt::RightButton, {}, free);
     }
 }
 
