@@ -203,9 +203,6 @@ QString unknownWord()
     return QStringLiteral("it holds a word other than true, false and null");
 }
 
-// Where a value that no key of ours names is read.
-constexpr std::string_view skippedValue = "value";
-
 QString goesOn()
 {
     return QStringLiteral("it goes on after the end of the board");
@@ -221,29 +218,54 @@ QString noMemory()
     return QStringLiteral("there is not enough memory to read it");
 }
 
-// Whether the text stops inside a string or with a brace or bracket still open: a file cut short.
-bool stopsInside(std::string_view text)
+// Whether the text stops inside its first value, in a string or with a brace or bracket of it
+// still open: a file cut short. A closing brace or bracket that matches no open one, or anything
+// after the first value has closed, is a fault of another kind.
+bool cutShort(std::string_view text)
 {
-    int64_t depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            --depth;
+    std::string open; // the braces and brackets not closed yet
+    bool closed = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (JsonSpace::isSpace(c))
+            continue;
+        if (closed)
+            return false;
+        switch (c) {
+        case '"':
+            i = JsonSpace::stringEnd(text, i);
+            if (i == text.size())
+                return true;
+            closed = open.empty();
+            break;
+        case '{':
+        case '[':
+            open.push_back(c);
+            break;
+        case '}':
+        case ']':
+            if (open.empty() || open.back() != (c == '}' ? '{' : '['))
+                return false;
+            open.pop_back();
+            closed = open.empty();
+            break;
+        default:
+            break;
         }
     }
-    return inString || depth > 0;
+    return !open.empty();
+}
+
+// A key of the file as a reason names it; one longer than any a board uses is cut short.
+QString keyName(std::string_view key)
+{
+    constexpr qsizetype longest = 64;
+    QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+    if (name.size() > longest) {
+        name.truncate(name.at(longest - 1).isHighSurrogate() ? longest - 1 : longest);
+        name += QChar(0x2026);
+    }
+    return name;
 }
 
 // Whether a document whose root is no object or array is one JSON value all the same (a number, a
@@ -262,18 +284,33 @@ bool isLoneValue(od::document& doc)
     return read && doc.current_location().get(trailing) != simdjson::SUCCESS;
 }
 
+// The text as it was given, for reasons: its size in bytes, and the bytes themselves when the reader
+// holds them (a text read from memory). A file's are not kept; the text parsed, squeezed and with
+// its pictures taken out, stands in for them.
+struct GivenText
+{
+    size_t size = 0;
+    std::string_view bytes;
+};
+
 // Reads records out of one on-demand document. Every reader returns false on the first fault and
 // leaves the reason in `detail`; the parse is abandoned then, so no partial result escapes.
 class Decoder
 {
 public:
     // `ownsInput`: the buffer is the reader's own, so passed parts may be given back.
-    Decoder(const char* begin, size_t length, bool ownsInput)
+    Decoder(const char* begin, size_t length, bool ownsInput, GivenText given)
         : m_begin(begin)
         , m_end(begin + length)
         , m_ownsInput(ownsInput)
+        , m_given(given)
     {
     }
+
+    // Where a value is read, for the reason given when it cannot be: under a key of the board
+    // (`name` is the key as the file holds it), under a key it does not know, in the text of a
+    // key, in an item (`name` says which), or the board itself.
+    enum class Place { key, unknownKey, keyText, item, board };
 
     // Image strings the file reader decoded ahead; the JSON holds references to them.
     std::vector<std::optional<SceneFileInput::ImageString>>* images = nullptr;
@@ -290,53 +327,17 @@ public:
         return false;
     }
 
-    bool check(error_code code, std::string_view where)
+    bool check(error_code code, std::string_view name, Place place = Place::key)
     {
         if (code == simdjson::SUCCESS)
             return true;
-        const QString key = QString::fromUtf8(where.data(), qsizetype(where.size()));
         // Said so that a person can tell a damaged file from one of another program; the
         // parser's own messages are written for programmers and never shown.
         switch (code) {
-        case simdjson::INCORRECT_TYPE:
-        case simdjson::NUMBER_ERROR:
-        case simdjson::NUMBER_OUT_OF_RANGE:
-            if (where == "root")
-                return fail(jsonButNotBoard());
-            // A value no key of ours names may be of any type: one that has none is no JSON.
-            if (where == skippedValue)
-                return fail(code == simdjson::INCORRECT_TYPE
-                        ? notJson(unknownWord())
-                        : notJson(QStringLiteral("a number in it cannot be read")));
-            return fail(key.startsWith(QLatin1String("item "))
-                    ? key + QStringLiteral(" has the wrong type")
-                    : QStringLiteral("key \"%1\" has the wrong type").arg(key));
         case simdjson::DEPTH_ERROR:
             return fail(QStringLiteral("it is nested too deeply"));
         case simdjson::EMPTY:
             return fail(QStringLiteral("the file is empty"));
-        case simdjson::INCOMPLETE_ARRAY_OR_OBJECT:
-        case simdjson::UNCLOSED_STRING:
-            return fail(endsEarly());
-        case simdjson::TAPE_ERROR:
-            // The parser says the same of a file cut short and of one with a comma or a brace
-            // too few or too many.
-            return fail(stopsInside(std::string_view(m_begin, size_t(m_end - m_begin)))
-                    ? endsEarly()
-                    : notJson(QStringLiteral("a comma, colon, brace or bracket is missing or out of place")));
-        case simdjson::T_ATOM_ERROR:
-        case simdjson::F_ATOM_ERROR:
-        case simdjson::N_ATOM_ERROR:
-            return fail(notJson(unknownWord()));
-        case simdjson::STRING_ERROR:
-            return fail(notJson(where == "document" || where == "root"
-                    ? QStringLiteral("a text in it has a broken escape")
-                    : QStringLiteral("the text of key \"%1\" has a broken escape").arg(key)));
-        case simdjson::UNESCAPED_CHARS:
-            return fail(
-                notJson(QStringLiteral("a text in it holds a line break or another control character")));
-        case simdjson::UTF8_ERROR:
-            return fail(notJson(QStringLiteral("it is not UTF-8 text")));
         case simdjson::TRAILING_CONTENT:
             return fail(goesOn());
         case simdjson::CAPACITY:
@@ -344,15 +345,65 @@ public:
         case simdjson::MEMALLOC:
             return fail(noMemory());
         default:
+            break;
+        }
+        // A file cut short meets the parser as any of its faults: a value of the wrong type, a
+        // word or a character cut in two, a brace it closes too soon. Looked into only now, so
+        // that a board that reads pays nothing for it; in the text as it was given where there
+        // is one, as parts of the parsed copy that the parser passed may have been given back.
+        if (detail.isEmpty()
+            && cutShort(
+                m_given.bytes.data() ? m_given.bytes : std::string_view(m_begin, size_t(m_end - m_begin))))
+            return fail(endsEarly());
+        switch (code) {
+        case simdjson::INCORRECT_TYPE:
+        case simdjson::NUMBER_ERROR:
+        case simdjson::NUMBER_OUT_OF_RANGE:
+            switch (place) {
+            case Place::board:
+                return fail(jsonButNotBoard());
+            case Place::unknownKey:
+                // A value no key of ours names may be of any type: one that has none is no JSON.
+                return fail(code == simdjson::INCORRECT_TYPE
+                        ? notJson(unknownWord())
+                        : notJson(QStringLiteral("a number in it cannot be read")));
+            case Place::item:
+                return fail(QString::fromUtf8(name.data(), qsizetype(name.size()))
+                    + QStringLiteral(" has the wrong type"));
+            case Place::keyText:
+                return fail(notJson());
+            case Place::key:
+                return fail(QStringLiteral("key \"%1\" has the wrong type").arg(keyName(name)));
+            }
+            return fail(notJson());
+        case simdjson::INCOMPLETE_ARRAY_OR_OBJECT:
+        case simdjson::UNCLOSED_STRING:
+            return fail(endsEarly());
+        case simdjson::TAPE_ERROR:
+            // What the parser says of a file cut short too, which is not one.
+            return fail(
+                notJson(QStringLiteral("a comma, colon, brace or bracket is missing or out of place")));
+        case simdjson::T_ATOM_ERROR:
+        case simdjson::F_ATOM_ERROR:
+        case simdjson::N_ATOM_ERROR:
+            return fail(notJson(unknownWord()));
+        case simdjson::STRING_ERROR:
+            return fail(notJson(place == Place::key || place == Place::unknownKey
+                    ? QStringLiteral("the text of key \"%1\" has a broken escape").arg(keyName(name))
+                    : place == Place::keyText ? QStringLiteral("a key in it has a broken escape")
+                                              : QStringLiteral("a text in it has a broken escape")));
+        case simdjson::UNESCAPED_CHARS:
+            return fail(
+                notJson(QStringLiteral("a text in it holds a line break or another control character")));
+        case simdjson::UTF8_ERROR:
+            return fail(notJson(QStringLiteral("it is not UTF-8 text")));
+        default:
             // Faults of the reader itself, not of the file.
             return fail(QStringLiteral("Mosaro could not read it (reader error %1)").arg(int(code)));
         }
     }
 
-    QString endsEarly() const
-    {
-        return QStringLiteral("it ends early at byte %1").arg(qulonglong(m_end - m_begin));
-    }
+    QString endsEarly() const { return SceneDocumentCoding::endsEarly(m_given.size); }
 
     // A missing key and null both mean "no value" for an optional field.
     bool isNull(od::value& v, bool& null, std::string_view key) { return check(v.is_null().get(null), key); }
@@ -495,7 +546,8 @@ public:
         for (auto f : o) {
             od::field field;
             std::string_view k;
-            if (!check(std::move(f).get(field), key) || !check(field.unescaped_key().get(k), key))
+            if (!check(std::move(f).get(field), key)
+                || !check(field.unescaped_key().get(k), {}, Place::keyText))
                 return false;
             od::value fv = field.value();
             double* slot = k == "r" ? &out.r
@@ -504,7 +556,7 @@ public:
                 : k == "a"          ? &out.a
                                     : nullptr;
             if (!slot) {
-                if (!skip(fv, 1))
+                if (!skip(fv, 1, k))
                     return false;
                 continue;
             }
@@ -601,61 +653,64 @@ public:
         return true;
     }
 
-    // Validates and passes over a value of a key we do not know.
-    bool skip(od::value& v, int depth)
+    // Validates and passes over a value of a key we do not know, the key as the file holds it
+    // (for a value in a list, the list's).
+    bool skip(od::value& v, int depth, std::string_view key)
     {
         if (depth > maxDepth)
             return fail(QStringLiteral("it is nested too deeply"));
+        constexpr Place unknown = Place::unknownKey;
         od::json_type type = od::json_type::null;
-        if (!check(v.type().get(type), skippedValue))
+        if (!check(v.type().get(type), key, unknown))
             return false;
         switch (type) {
         case od::json_type::object: {
             od::object o;
-            if (!check(v.get_object().get(o), skippedValue))
+            if (!check(v.get_object().get(o), key, unknown))
                 return false;
             for (auto f : o) {
                 od::field field;
                 std::string_view k;
-                if (!check(std::move(f).get(field), skippedValue)
-                    || !check(field.unescaped_key().get(k), skippedValue))
+                if (!check(std::move(f).get(field), key, unknown)
+                    || !check(field.unescaped_key().get(k), {}, Place::keyText))
                     return false;
                 od::value fv = field.value();
-                if (!skip(fv, depth + 1))
+                if (!skip(fv, depth + 1, k))
                     return false;
             }
             return true;
         }
         case od::json_type::array: {
             od::array a;
-            if (!check(v.get_array().get(a), skippedValue))
+            if (!check(v.get_array().get(a), key, unknown))
                 return false;
             for (auto element : a) {
                 od::value ev;
-                if (!check(element.get(ev), skippedValue) || !skip(ev, depth + 1))
+                if (!check(element.get(ev), key, unknown) || !skip(ev, depth + 1, key))
                     return false;
             }
             return true;
         }
         case od::json_type::number: {
             double d = 0;
-            return check(v.get_double().get(d), skippedValue);
+            return check(v.get_double().get(d), key, unknown);
         }
         case od::json_type::string: {
             if (tooLongToUnescape(v))
-                return fail(QStringLiteral("value: text too long"));
+                return fail(keyName(key) + QStringLiteral(": text too long"));
             std::string_view s;
-            if (!check(v.get_string().get(s), skippedValue))
+            if (!check(v.get_string().get(s), key, unknown))
                 return false;
-            return qsizetype(s.size()) <= maxTextBytes || fail(QStringLiteral("value: text too long"));
+            return qsizetype(s.size()) <= maxTextBytes
+                || fail(keyName(key) + QStringLiteral(": text too long"));
         }
         case od::json_type::boolean: {
             bool b = false;
-            return check(v.get_bool().get(b), skippedValue);
+            return check(v.get_bool().get(b), key, unknown);
         }
         case od::json_type::null: {
             bool null = false;
-            if (!check(v.is_null().get(null), skippedValue))
+            if (!check(v.is_null().get(null), key, unknown))
                 return false;
             return null || fail(notJson(unknownWord()));
         }
@@ -680,11 +735,30 @@ public:
         return true;
     }
 
-    bool item(od::value& v, ItemDTO& out, size_t index);
+    // The item counted `number` from the first, which is 1.
+    bool item(od::value& v, ItemDTO& out, size_t number);
     bool camera(od::value& v, CameraDTO& out);
     bool document(od::value& v, SceneDocument& out);
 
 private:
+    // Says in the reason that its fault lies in an item: "key "w" of item 3 has the wrong type",
+    // "it is not JSON: in item 3, a text in it has a broken escape". Returns false.
+    bool inItem(const std::string& where)
+    {
+        const QString item = QString::fromStdString(where);
+        const QString head = notJson() + QStringLiteral(": ");
+        if (detail == endsEarly() || detail.startsWith(item))
+            return false;
+        if (detail.contains(QLatin1String(" has the wrong type")))
+            detail.replace(
+                QLatin1String(" has the wrong type"), QStringLiteral(" of %1 has the wrong type").arg(item));
+        else if (detail.startsWith(head))
+            detail = head + QStringLiteral("in ") + item + QStringLiteral(", ") + detail.mid(head.size());
+        else
+            detail = item + QStringLiteral(": ") + detail;
+        return false;
+    }
+
     // JSON string unescaping for the rare escaped base64 text; stops at the closing quote.
     bool unescape(const char* p, std::string& out) const
     {
@@ -748,6 +822,7 @@ private:
     const char* m_begin;
     const char* m_end;
     bool m_ownsInput;
+    GivenText m_given;
 };
 
 enum ItemKey : uint64_t {
@@ -778,24 +853,25 @@ constexpr std::pair<ItemKey, const char*> requiredItemKeys[] = {
     {kCrop, "crop"},
 };
 
-bool Decoder::item(od::value& v, ItemDTO& out, size_t index)
+bool Decoder::item(od::value& v, ItemDTO& out, size_t number)
 {
-    const std::string where = "item " + std::to_string(index);
+    const std::string where = "item " + std::to_string(number);
     od::object o;
-    if (!check(v.get_object().get(o), where))
+    if (!check(v.get_object().get(o), where, Place::item))
         return false;
     uint64_t seen = 0;
     for (auto f : o) {
         od::field field;
         std::string_view k;
-        if (!check(std::move(f).get(field), where))
-            return false;
-        // The key's raw text is followed by its closing quote and lies inside the padded input.
-        mayBeReference = images && std::strncmp(field.key().raw(), "imageData\"", 10) == 0;
-        if (!check(field.unescaped_key().get(k), where))
-            return false;
+        bool ok = check(std::move(f).get(field), where, Place::item);
+        if (ok) {
+            // The key's raw text is followed by its closing quote and lies inside the padded input.
+            mayBeReference = images && std::strncmp(field.key().raw(), "imageData\"", 10) == 0;
+            ok = check(field.unescaped_key().get(k), {}, Place::keyText);
+        }
+        if (!ok)
+            return inItem(where);
         od::value fv = field.value();
-        bool ok = true;
         auto required = [&](ItemKey bit, auto read, auto& slot) {
             seen |= bit;
             ok = (this->*read)(fv, slot, k);
@@ -878,23 +954,13 @@ bool Decoder::item(od::value& v, ItemDTO& out, size_t index)
                     ok = utf8(fv, s, k);
                     out.id = parseUUID(s);
                 } else if (ok) {
-                    ok = skip(fv, 4);
+                    ok = skip(fv, 4, k);
                 }
             }
         } else
-            ok = skip(fv, 4);
-        if (!ok) {
-            // Where the fault is: "key "w" of item 3 has the wrong type".
-            const QString item = QString::fromStdString(where);
-            if (detail.contains(QLatin1String(" has the wrong type")))
-                detail.replace(QLatin1String(" has the wrong type"),
-                    QStringLiteral(" of %1 has the wrong type").arg(item));
-            else if (const QString head = notJson() + QStringLiteral(": "); detail.startsWith(head))
-                detail = head + QStringLiteral("in ") + item + QStringLiteral(", ") + detail.mid(head.size());
-            else if (!detail.startsWith(item))
-                detail = item + QStringLiteral(": ") + detail;
-            return false;
-        }
+            ok = skip(fv, 4, k);
+        if (!ok)
+            return inItem(where);
     }
     for (const auto& [bit, name] : requiredItemKeys)
         if (!(seen & bit))
@@ -912,24 +978,29 @@ bool Decoder::camera(od::value& v, CameraDTO& out)
     for (auto f : o) {
         od::field field;
         std::string_view k;
-        if (!check(std::move(f).get(field), "camera") || !check(field.unescaped_key().get(k), "camera"))
+        if (!check(std::move(f).get(field), "camera")
+            || !check(field.unescaped_key().get(k), {}, Place::keyText))
             return false;
         od::value fv = field.value();
         bool ok;
         if (k == "cx") {
-            ok = number(fv, out.cx, "camera.cx");
+            ok = number(fv, out.cx, k);
             seen |= 1;
         } else if (k == "cy") {
-            ok = number(fv, out.cy, "camera.cy");
+            ok = number(fv, out.cy, k);
             seen |= 2;
         } else if (k == "zoom") {
-            ok = number(fv, out.zoom, "camera.zoom");
+            ok = number(fv, out.zoom, k);
             seen |= 4;
         } else {
-            ok = skip(fv, 2);
+            ok = skip(fv, 2, k);
         }
-        if (!ok)
+        if (!ok) {
+            // Said of the camera: an item has keys of the same names.
+            detail.replace(
+                QLatin1String(" has the wrong type"), QStringLiteral(" of \"camera\" has the wrong type"));
             return false;
+        }
     }
     if (seen != 7)
         return fail(QStringLiteral("camera: missing key"));
@@ -939,13 +1010,14 @@ bool Decoder::camera(od::value& v, CameraDTO& out)
 bool Decoder::document(od::value& v, SceneDocument& out)
 {
     od::object o;
-    if (!check(v.get_object().get(o), "root"))
+    if (!check(v.get_object().get(o), {}, Place::board))
         return false;
     unsigned seen = 0;
     for (auto f : o) {
         od::field field;
         std::string_view k;
-        if (!check(std::move(f).get(field), "root") || !check(field.unescaped_key().get(k), "root"))
+        if (!check(std::move(f).get(field), {}, Place::board)
+            || !check(field.unescaped_key().get(k), {}, Place::keyText))
             return false;
         od::value fv = field.value();
         bool ok;
@@ -970,7 +1042,9 @@ bool Decoder::document(od::value& v, SceneDocument& out)
                 out.items.reserve(count);
                 for (auto element : items) {
                     od::value iv;
-                    if (!check(element.get(iv), k) || !item(iv, out.items.emplace_back(), out.items.size()))
+                    // Counted from 1, as a person counts them.
+                    const size_t number = out.items.size() + 1;
+                    if (!check(element.get(iv), k) || !item(iv, out.items.emplace_back(), number))
                         return false;
                 }
             }
@@ -983,7 +1057,7 @@ bool Decoder::document(od::value& v, SceneDocument& out)
         } else if (k == "flipCenterX") {
             ok = optional(fv, out.flipCenterX, k, &Decoder::number);
         } else {
-            ok = skip(fv, 1);
+            ok = skip(fv, 1, k);
         }
         if (!ok)
             return false;
@@ -1029,23 +1103,24 @@ private:
 
 // Parses a buffer that has simdjson's padding after `length`; `readRoot` reads the root value.
 template <class T, class ReadRoot>
-Result<T> parse(const char* data, size_t length, size_t capacity, ReadRoot readRoot,
+Result<T> parse(const char* data, size_t length, size_t capacity, GivenText given, ReadRoot readRoot,
     std::vector<std::optional<SceneFileInput::ImageString>>* images = nullptr)
 {
     if (length == 0)
         return Error::notASceneError(QStringLiteral("the file is empty"));
-    Decoder decoder(data, length, true);
+    using Place = Decoder::Place;
+    Decoder decoder(data, length, true, given);
     decoder.images = images;
     od::parser parser;
     od::document doc;
-    if (!decoder.check(parser.iterate(data, length, capacity).get(doc), "document"))
+    if (!decoder.check(parser.iterate(data, length, capacity).get(doc), {}, Place::board))
         return Error::notASceneError(decoder.detail);
     od::value root;
     // A scalar root cannot be taken as a value; it is not a scene either way.
     const error_code rootError = doc.get_value().get(root);
     if (rootError == simdjson::SCALAR_DOCUMENT_AS_VALUE)
         return Error::notASceneError(isLoneValue(doc) ? jsonButNotBoard() : notJson());
-    if (!decoder.check(rootError, "root"))
+    if (!decoder.check(rootError, {}, Place::board))
         return Error::notASceneError(decoder.detail);
     T out{};
     if (!readRoot(decoder, root, out))
@@ -1077,7 +1152,7 @@ Result<T> parseCopy(QByteArrayView json, ReadRoot readRoot, size_t maxStructure)
         std::memcpy(padded.data(), text.data(), length);
     else
         JsonSpace::squeezedCopy(text, padded.data(), structure);
-    return parse<T>(padded.data(), length, padded.capacity(), readRoot);
+    return parse<T>(padded.data(), length, padded.capacity(), GivenText{text.size(), text}, readRoot);
 }
 
 bool readDocumentRoot(Decoder& d, od::value& root, SceneDocument& out)
@@ -1088,17 +1163,23 @@ bool readDocumentRoot(Decoder& d, od::value& root, SceneDocument& out)
 bool readItemsRoot(Decoder& d, od::value& root, std::vector<ItemDTO>& out)
 {
     od::array a;
-    if (!d.check(root.get_array().get(a), "root"))
+    if (!d.check(root.get_array().get(a), {}, Decoder::Place::board))
         return false;
     for (auto element : a) {
         od::value v;
-        if (!d.check(element.get(v), "root") || !d.item(v, out.emplace_back(), out.size() - 1))
+        const size_t number = out.size() + 1;
+        if (!d.check(element.get(v), {}, Decoder::Place::board) || !d.item(v, out.emplace_back(), number))
             return false;
     }
     return true;
 }
 
 } // namespace
+
+QString endsEarly(size_t fileSize)
+{
+    return QStringLiteral("it ends early at byte %1").arg(qulonglong(fileSize));
+}
 
 QString tooMuchBesidesPictures(size_t bound)
 {
@@ -1184,7 +1265,8 @@ Result<SceneDocument> readFile(const QString& path, const SceneFileTuning& tunin
     if (!input)
         return input.error();
     SceneFileInput& in = input.value();
-    return parse<SceneDocument>(in.json.data(), in.length, in.json.size(), readDocumentRoot, &in.images);
+    return parse<SceneDocument>(
+        in.json.data(), in.length, in.json.size(), GivenText{in.fileSize, {}}, readDocumentRoot, &in.images);
 }
 
 Result<QByteArray> encodeItems(const std::vector<ItemDTO>& items)

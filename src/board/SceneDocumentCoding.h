@@ -42,6 +42,8 @@ inline constexpr int maxDepth = 64;
 inline constexpr size_t maxStructureBytes = size_t(256) << 20;
 // The reason given for a document over such a bound.
 QString tooMuchBesidesPictures(size_t bound);
+// The reason given for a file cut short, of this size in bytes as it is.
+QString endsEarly(size_t fileSize);
 
 // Scene documents. Item ids are written under "id"; "/" is left unescaped.
 std::optional<Error> write(const SceneDocument& document, QIODevice& device);

@@ -300,10 +300,11 @@ public:
     // The bytes of the JSON outside image strings and the references standing for them.
     size_t structureBytes() const { return m_json.size() - m_imageBytes; }
 
-    bool finish()
+    // `fileSize`: where the file ends, which it read to.
+    bool finish(size_t fileSize)
     {
         if (m_state == State::image || m_state == State::imageEscape)
-            return refuse(QStringLiteral("it ends early, inside a picture"));
+            return refuse(SceneDocumentCoding::endsEarly(fileSize) + QStringLiteral(", inside a picture"));
         // Anything else unfinished is the parser's to report.
         return true;
     }
@@ -505,7 +506,7 @@ Result<SceneFileInput> SceneFileInput::read(const QString& path, const Tuning& t
             }
         }
         if (scanned && !fileChanged)
-            scanned = scanner.finish();
+            scanned = scanner.finish(size_t(size));
         detail = scanner.detail;
         workers.finish();
     }
@@ -515,6 +516,7 @@ Result<SceneFileInput> SceneFileInput::read(const QString& path, const Tuning& t
         return Error::notASceneError(detail);
 
     input.length = input.json.size();
+    input.fileSize = size_t(size);
     input.json.resize(input.length + simdjson::SIMDJSON_PADDING, '\0');
     input.images.reserve(images.size());
     for (PendingImage& image : images) {

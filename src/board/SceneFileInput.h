@@ -52,6 +52,8 @@ struct SceneFileInput
     // The JSON, followed by the zero padding the parser reads past its end.
     std::vector<char> json;
     size_t length = 0;
+    // The file's own size, which reasons count bytes in.
+    size_t fileSize = 0;
     std::vector<std::optional<ImageString>> images;
 
     // The index a reference token (the string's text, without quotes) stands for. Only the value

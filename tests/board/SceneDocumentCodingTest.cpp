@@ -18,6 +18,7 @@
 #include <limits>
 #include <simdjson.h>
 #include <sys/resource.h>
+#include <vector>
 
 using namespace mosaro;
 
@@ -287,11 +288,11 @@ TEST(SceneDocumentCoding, RefusesWhatTheRulesForbid)
         {"camera without zoom", json(rootWith("camera", QJsonObject{{"cx", 0}, {"cy", 0}})),
             "camera: missing"},
         {"items not an array", json(rootWith("items", QJsonObject{})), "items"},
-        {"item not an object", json(minimalRoot(QJsonArray{1})), "item 0 has the wrong type"},
+        {"item not an object", json(minimalRoot(QJsonArray{1})), "item 1 has the wrong type"},
         {"item without crop", withItem(itemWithout("crop")), "missing key \"crop\""},
         {"item without name", withItem(itemWithout("name")), "missing key \"name\""},
         {"required key null", withItem(itemWith("cx", QJsonValue::Null)), "cx"},
-        {"string for a number", withItem(itemWith("w", "100")), "key \"w\" of item 0 has the wrong type"},
+        {"string for a number", withItem(itemWith("w", "100")), "key \"w\" of item 1 has the wrong type"},
         {"number for a flag", withItem(itemWith("grayscale", 1)), "grayscale"},
         {"flag for a text", withItem(itemWith("name", true)), "name"},
         {"fraction in an integer field", withItem(itemWith("noteAlignment", 2.5)),
@@ -360,6 +361,12 @@ TEST(SceneDocumentCoding, SaysWhyTheParserRefusedInPlainWords)
         QByteArray json;
         QString reason;
     };
+    // Two items, so that a place in the second is told from one in the first.
+    const QByteArray items = json(minimalRoot(QJsonArray{requiredItem(), requiredItem()}));
+    const qsizetype secondItem = items.lastIndexOf("{\"bilinear\"");
+    const QByteArray spaced = QJsonDocument::fromJson(items).toJson(QJsonDocument::Indented);
+    auto inSecondItem
+        = [&](const QByteArray& keys) { return QByteArray(items).insert(secondItem + 1, keys + ','); };
     const Case cases[] = {
         {"words", "not json at all", notJson},
         {"markup", "<svg/>", notJson},
@@ -376,12 +383,49 @@ TEST(SceneDocumentCoding, SaysWhyTheParserRefusedInPlainWords)
             QStringLiteral("it is not JSON: a number in it cannot be read")},
         {"cut short", valid.chopped(5), QStringLiteral("it ends early at byte %1").arg(valid.size() - 5)},
         {"cut short in a text", "{\"format\":\"mosa", QStringLiteral("it ends early at byte 15")},
+        {"cut short after a number", valid.left(valid.indexOf("\"zoom\":1") + 8),
+            QStringLiteral("it ends early at byte %1").arg(valid.indexOf("\"zoom\":1") + 8)},
+        {"cut short in a word", "{\"format\":\"mosaro\",\"x\":fal",
+            QStringLiteral("it ends early at byte 26")},
+        {"cut short inside a character", "{\"format\":\"caf\xc3", QStringLiteral("it ends early at byte 15")},
+        {"cut short before the last brace", valid.chopped(1),
+            QStringLiteral("it ends early at byte %1").arg(valid.size() - 1)},
+        {"cut short in the second item", items.left(secondItem + 40),
+            QStringLiteral("it ends early at byte %1").arg(secondItem + 40)},
+        {"cut short, spaced out", spaced.left(spaced.size() / 2),
+            QStringLiteral("it ends early at byte %1").arg(spaced.size() / 2)},
+        {"a bracket closed by a brace", "{\"format\":\"mosaro\",\"x\":[1}" + rest, misplaced},
+        {"a brace opened after the board", valid + " {",
+            QStringLiteral("it goes on after the end of the board")},
+        {"a comma too many after an escaped quote", valid.chopped(1) + ",\"x\":\"\\\"\",}", misplaced},
         {"not UTF-8", "{\"format\":\"mos\xff\xfe\"" + rest,
             QStringLiteral("it is not JSON: it is not UTF-8 text")},
         {"a control character in a text", "{\"format\":\"mos\x01\"" + rest,
             QStringLiteral("it is not JSON: a text in it holds a line break or another control character")},
         {"a broken escape", "{\"format\":\"mo\\qsaro\"" + rest,
             QStringLiteral("it is not JSON: the text of key \"format\" has a broken escape")},
+        {"a broken escape under a key the board does not know",
+            valid.chopped(1) + ",\"note\":\"caf\\ud800\"}",
+            QStringLiteral("it is not JSON: the text of key \"note\" has a broken escape")},
+        {"a broken escape in a list the board does not know",
+            valid.chopped(1) + ",\"tags\":[[\"a\",\"b\\q\"]]}",
+            QStringLiteral("it is not JSON: the text of key \"tags\" has a broken escape")},
+        {"a broken escape in a key", valid.chopped(1) + ",\"no\\qte\":1}",
+            QStringLiteral("it is not JSON: a key in it has a broken escape")},
+        {"a broken escape in an item", inSecondItem("\"sourcePath\":\"a\\q\""),
+            QStringLiteral("it is not JSON: in item 2, the text of key \"sourcePath\" has a broken escape")},
+        {"a broken escape under a key an item does not know", inSecondItem("\"note\":{\"more\":\"a\\q\"}"),
+            QStringLiteral("it is not JSON: in item 2, the text of key \"more\" has a broken escape")},
+        {"a broken escape in a key of an item", inSecondItem("\"no\\qte\":1"),
+            QStringLiteral("it is not JSON: in item 2, a key in it has a broken escape")},
+        {"a word JSON does not know in an item", inSecondItem("\"x\":nul"),
+            QStringLiteral("it is not JSON: in item 2, it holds a word other than true, false and null")},
+        {"an item of the wrong type", json(minimalRoot(QJsonArray{requiredItem(), 1})),
+            QStringLiteral("item 2 has the wrong type")},
+        {"a key of an item of the wrong type", inSecondItem("\"w\":\"1\""),
+            QStringLiteral("key \"w\" of item 2 has the wrong type")},
+        {"a key of the camera of the wrong type", "{\"camera\":{\"cx\":\"0\"}" + rest,
+            QStringLiteral("key \"cx\" of \"camera\" has the wrong type")},
         {"a word JSON does not know", "{\"format\":\"mosaro\",\"x\":nul" + rest,
             QStringLiteral("it is not JSON: it holds a word other than true, false and null")},
         {"more after the board", valid + " {}", QStringLiteral("it goes on after the end of the board")},
@@ -407,6 +451,51 @@ TEST(SceneDocumentCoding, SaysWhyTheParserRefusedInPlainWords)
                     << result.error().detail.toStdString();
         }
     }
+}
+
+// A board cut short anywhere is said to end early, at the byte where the file as it is ends:
+// written compact or spaced out, read from memory or from a file (every cut in its picture, and
+// some others, each of which costs a file), its picture taken out of the text or left in it.
+TEST(SceneDocumentCoding, ABoardCutAnywhereEndsEarly)
+{
+    const QByteArray compact = *SceneDocumentCoding::encode(fullDocument());
+    const QByteArray spaced = QJsonDocument::fromJson(compact).toJson(QJsonDocument::Indented);
+    SceneFileTuning pictureTakenOut;
+    pictureTakenOut.minimumImageString = 4;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("board.mosaro"));
+    int inPicture = 0;
+    for (const QByteArray& board : {compact, spaced}) {
+        ASSERT_TRUE(SceneDocumentCoding::decode(board).ok());
+        const qsizetype picture = board.indexOf("\"imageData\"");
+        const qsizetype pictureEnd = board.indexOf('"', board.indexOf('"', picture + 12) + 1);
+        ASSERT_GT(picture, 0);
+        const qsizetype end = board.trimmed().size();
+        for (qsizetype size = 1; size < end; ++size) {
+            const QByteArray cut = board.left(size);
+            std::vector<Result<SceneDocument>> results;
+            results.push_back(SceneDocumentCoding::decode(cut));
+            if (size % 16 == 0 || (size > picture && size <= pictureEnd)) {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(cut);
+                file.close();
+                results.push_back(SceneDocumentCoding::readFile(path));
+                results.push_back(SceneDocumentCoding::readFile(path, pictureTakenOut));
+            }
+            const QString reason = QStringLiteral("it ends early at byte %1").arg(size);
+            for (const Result<SceneDocument>& result : results) {
+                ASSERT_FALSE(result.ok()) << cut.toStdString();
+                const QString& detail = result.error().detail;
+                inPicture += detail == reason + QStringLiteral(", inside a picture");
+                EXPECT_TRUE(detail == reason || detail == reason + QStringLiteral(", inside a picture"))
+                    << cut.toStdString() << "\n"
+                    << detail.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(inPicture, 0);
 }
 
 TEST(SceneDocumentCoding, RefusesATextLongerThanTheLimit)
@@ -575,6 +664,10 @@ TEST(SceneDocumentCoding, ClipboardRecordsEscapeSlashesAndCarryNoIDs)
     for (const QByteArray& bad : {QByteArray("{}"), QByteArray("[1]"), QByteArray("[{}]"), QByteArray("[")})
         EXPECT_FALSE(SceneDocumentCoding::decodeItems(bad).ok()) << bad.constData();
     EXPECT_TRUE(SceneDocumentCoding::decodeItems("[]").ok());
+    // Records are counted as a person counts them.
+    const auto second = SceneDocumentCoding::decodeItems("[" + json(requiredItem()) + ",1]");
+    ASSERT_FALSE(second.ok());
+    EXPECT_EQ(second.error().detail.toStdString(), "item 2 has the wrong type");
 }
 
 TEST(SceneDocumentCoding, NonFiniteNumbersFailTheSaveAndTheCopy)

@@ -974,12 +974,14 @@ TEST_F(NoteEditingTest, ACrLfPairAnEditFormsIsOneLineBreakToo)
 TEST_F(NoteEditingTest, EveryLineBreakTypedOrPastedIsOneThePersonSees)
 {
     enum class Step { enter, shiftEnter, keypadEnter, paste, inputMethod };
+    // Shift+Ctrl+End: in a long note the selection reaches past the shown part.
+    constexpr int toTheEnd = -1;
     const struct
     {
         const char* name;
         QString text;
         qsizetype caret;
-        int selected; // characters then selected with Shift+Right
+        int selected; // characters then selected with Shift+Right, or with `toTheEnd` all the rest
         Step step;
         QString typed; // pasted, or committed by the input method
         QString expected; // once Z is typed next
@@ -994,6 +996,8 @@ TEST_F(NoteEditingTest, EveryLineBreakTypedOrPastedIsOneThePersonSees)
             Step::enter, {}, QStringLiteral("ab\r\r\nZ\ncd")},
         {"Return over a line after a lone CR", QStringLiteral("ab\rX\rcd"), 3, 1, Step::enter, {},
             QStringLiteral("ab\r\r\nZ\rcd")},
+        {"Return over the rest of the note after a lone CR", QStringLiteral("ab\rcd"), 3, toTheEnd,
+            Step::enter, {}, QStringLiteral("ab\r\r\nZ")},
         {"a lone LF pasted after a lone CR", QStringLiteral("ab\rcd"), 3, 0, Step::paste,
             QStringLiteral("\n"), QStringLiteral("ab\r\r\nZcd")},
         {"a paste starting in LF after a lone CR", QStringLiteral("ab\rcd"), 3, 0, Step::paste,
@@ -1017,6 +1021,14 @@ TEST_F(NoteEditingTest, EveryLineBreakTypedOrPastedIsOneThePersonSees)
             ASSERT_EQ(text->shownPart().whole(), n.before.isEmpty()) << n.name;
             for (int i = 0; i < c.selected; ++i)
                 QTest::keyClick(text, Qt::Key_Right, Qt::ShiftModifier);
+            // Nothing after the case is left then.
+            const QString after = c.selected == toTheEnd ? QString() : n.after;
+            if (c.selected == toTheEnd) {
+                QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+                ASSERT_EQ(text->selectedNoteText(), original.mid(n.before.size() + c.caret)) << n.name;
+                ASSERT_EQ(text->noteSelection().first < text->shownPart().start(), !n.before.isEmpty())
+                    << n.name;
+            }
             switch (c.step) {
             case Step::enter:
                 QTest::keyClick(text, Qt::Key_Return);
@@ -1048,9 +1060,9 @@ TEST_F(NoteEditingTest, EveryLineBreakTypedOrPastedIsOneThePersonSees)
             expectShownExactly(*text);
             canvas->commitNoteEditing();
             const QString& saved = note->text();
-            EXPECT_TRUE(saved == n.before + c.expected + n.after)
+            EXPECT_TRUE(saved == n.before + c.expected + after)
                 << n.name << ": " << c.name << ": "
-                << saved.mid(n.before.size(), saved.size() - n.before.size() - n.after.size()).toStdString();
+                << saved.mid(n.before.size(), saved.size() - n.before.size() - after.size()).toStdString();
         }
     }
 }

@@ -327,7 +327,7 @@ TEST_F(HostileFilesTest, ARefusedBoardSaysWhatIsWrongAndKeepsTheCurrentBoard)
             QStringLiteral("This is not a Mosaro scene. The reason: it is not JSON.")},
         {"too deep", "{\"x\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + "}",
             QStringLiteral("nested too deeply")},
-        {"wrong type", wrongType, QStringLiteral("key \"cx\" of item 0 has the wrong type")},
+        {"wrong type", wrongType, QStringLiteral("key \"cx\" of item 1 has the wrong type")},
         {"another program", foreign, QStringLiteral("another program's format")},
     };
     auto c = window();
