@@ -8,8 +8,8 @@
 # --build picks the build folder (build/ by default), --plain runs without the heap checks,
 # --slowness multiplies every wait (for sanitizer builds), SESSION names some sessions
 # (nested-alerts, quit-while-closing, save-export-open, focus-grid-gif, pinned-windows,
-# pinned-board-alerts, other-pinned-window-alert, questions-over-pinned-window); all run by
-# default.
+# pinned-board-alerts, other-pinned-window-alert, questions-over-pinned-window,
+# one-question-per-window); all run by default.
 # Screenshots and logs stay in the folder printed at the start. Exits 1 when a session failed.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2

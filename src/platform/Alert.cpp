@@ -1,6 +1,7 @@
 #include "platform/Alert.h"
 
 #include "platform/CheckMode.h"
+#include "platform/ModalFocus.h"
 #include "platform/ModalLevel.h"
 #include "platform/NestedEventLoop.h"
 #include "platform/Window.h"
@@ -118,6 +119,7 @@ int Alert::runModal(QWidget* parent, const QWidget* owner) const
     box.setEscapeButton(pushButtons[size_t(dismiss)]);
     box.setDefaultButton(pushButtons[size_t(defaultIndex)]);
     {
+        const ModalFocus keys(&box);
         const NestedEventLoop::Scope nested;
         box.exec();
     }

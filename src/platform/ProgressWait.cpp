@@ -1,5 +1,6 @@
 #include "platform/ProgressWait.h"
 
+#include "platform/ModalFocus.h"
 #include "platform/ModalLevel.h"
 #include "platform/NestedEventLoop.h"
 
@@ -67,6 +68,7 @@ bool ProgressWait::run(QWidget* parent) const
         cancelled = true;
         loop.quit();
     });
+    const ModalFocus keys(box.get());
     box->show();
     loop.exec();
     box->hide();
