@@ -8,7 +8,8 @@
 # --build picks the build folder (build/ by default), --plain runs without the heap checks,
 # --slowness multiplies every wait (for sanitizer builds), SESSION names some sessions
 # (nested-alerts, quit-while-closing, save-export-open, focus-grid-gif, pinned-windows,
-# pinned-board-alerts, other-pinned-window-alert, clickthrough-grown-window); all run by default.
+# pinned-board-alerts, other-pinned-window-alert, clickthrough-grown-window,
+# questions-over-pinned-window, one-question-per-window); all run by default.
 # Screenshots and logs stay in the folder printed at the start. Exits 1 when a session failed.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
@@ -23,7 +24,7 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift 2 ;;
     --plain) heapChecks=0; shift ;;
     --slowness) slowness=$2; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     *) names+=("$1"); shift ;;
   esac
 done

@@ -124,6 +124,18 @@ choose() {
   for k in "$@"; do xdotool key "$k"; pause 0.15; done
 }
 
+# Types a note onto a board window: a double click at X Y of its canvas, the text, then a click
+# at LEAVE_X LEAVE_Y (an empty place) that ends the editing.
+add_note() {
+  local window=$1 x=$2 y=$3 text=$4 leaveX=${5:-120} leaveY=${6:-160}
+  activate "$window"
+  xdotool mousemove --window "$window" "$x" "$y" click --repeat 2 --delay 90 1
+  pause 0.6
+  xdotool type --delay 30 "$text"
+  xdotool mousemove --window "$window" "$leaveX" "$leaveY" click 1
+  pause 0.5
+}
+
 # Presses a key in a dialog: Return answers with its default button, Escape with the one that
 # dismisses it.
 answer() {

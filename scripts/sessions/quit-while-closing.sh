@@ -7,12 +7,7 @@ session_quit_while_closing() {
   first=$(boards | head -1)
   place "$first" 20 500
   note "a note on the first window"
-  activate "$first"
-  xdotool mousemove --window "$first" 450 330 click --repeat 2 --delay 90 1
-  pause 0.6
-  xdotool type --delay 30 "reference"
-  xdotool mousemove --window "$first" 200 160 click 1
-  pause 0.5
+  add_note "$first" 450 330 reference 200 160
   xdotool key ctrl+n
   wait_for "a second window" 20 has_boards 2
   second=$(boards | grep -v "$first" | head -1)

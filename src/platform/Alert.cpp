@@ -1,6 +1,7 @@
 #include "platform/Alert.h"
 
 #include "platform/CheckMode.h"
+#include "platform/ModalFocus.h"
 #include "platform/ModalLevel.h"
 #include "platform/NestedEventLoop.h"
 #include "platform/Window.h"
@@ -97,13 +98,13 @@ int Alert::runModal(QWidget* parent, const QWidget* owner) const
         informative->setOpenExternalLinks(false);
     }
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    // Kept on top while any board window is pinned: under one it would take the keys unseen, and
+    // the window it is held for would ignore every click.
+    ModalLevel::keepAboveWindowsOnTop(&box);
     if (!parent) {
         // A box of no window would be stacked as a window apart, held for the window system's
-        // leader window: under a window kept on top it would take the keys unseen. It is held
-        // above the window whose operation it reports instead (right after a file panel or a
-        // question has closed, no window is active yet), and kept on top while any window of the
-        // program is, since it stops them all.
-        ModalLevel::keepAboveWindowsOnTop(&box);
+        // leader window. It is held above the window whose operation it reports instead (right
+        // after a file panel or a question has closed, no window is active yet).
         box.winId();
         const QWidget* over = owner && owner->isVisible() ? owner->window() : frontWindow();
         if (over && over->windowHandle())
@@ -118,6 +119,7 @@ int Alert::runModal(QWidget* parent, const QWidget* owner) const
     box.setEscapeButton(pushButtons[size_t(dismiss)]);
     box.setDefaultButton(pushButtons[size_t(defaultIndex)]);
     {
+        const ModalFocus keys(&box);
         const NestedEventLoop::Scope nested;
         box.exec();
     }

@@ -2,6 +2,7 @@
 
 #include "platform/CheckMode.h"
 #include "platform/FileOrFolderDialog.h"
+#include "platform/ModalFocus.h"
 #include "platform/ModalLevel.h"
 #include "platform/NestedEventLoop.h"
 
@@ -48,6 +49,7 @@ QList<QUrl> runOpen(const OpenRequest& request, QWidget* parent)
     }
     dialog->setNameFilters(request.nameFilters);
     ModalLevel::keepAboveWindowsOnTop(dialog.get());
+    const ModalFocus keys(dialog.get());
     const NestedEventLoop::Scope nested;
     if (dialog->exec() != QDialog::Accepted)
         return {};
@@ -65,6 +67,7 @@ std::optional<QUrl> runSave(const SaveRequest& request, QWidget* parent)
     dialog.setNameFilter(request.nameFilter);
     dialog.selectFile(request.proposedName);
     ModalLevel::keepAboveWindowsOnTop(&dialog);
+    const ModalFocus keys(&dialog);
     const NestedEventLoop::Scope nested;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
         return std::nullopt;
@@ -88,6 +91,7 @@ std::optional<QUrl> runChooseFolder(const FolderRequest& request, QWidget* paren
     if (!request.message.isEmpty() && request.title.isEmpty())
         dialog.setWindowTitle(request.message);
     ModalLevel::keepAboveWindowsOnTop(&dialog);
+    const ModalFocus keys(&dialog);
     const NestedEventLoop::Scope nested;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "platform/ProgressWait.h"
 
+#include "platform/ModalFocus.h"
+#include "platform/ModalLevel.h"
 #include "platform/NestedEventLoop.h"
 
 #include <QEventLoop>
@@ -50,6 +52,7 @@ bool ProgressWait::run(QWidget* parent) const
     box = std::make_unique<QProgressDialog>(parent);
     box->setWindowTitle(title);
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    ModalLevel::keepAboveWindowsOnTop(box.get());
     box->setCancelButtonText(QStringLiteral("Cancel"));
     box->setMinimumDuration(0);
     box->setAutoClose(false);
@@ -65,6 +68,7 @@ bool ProgressWait::run(QWidget* parent) const
         cancelled = true;
         loop.quit();
     });
+    const ModalFocus keys(box.get());
     box->show();
     loop.exec();
     box->hide();

@@ -2,6 +2,7 @@
 
 #include "platform/CheckMode.h"
 #include "platform/DialogFit.h"
+#include "platform/ModalFocus.h"
 #include "platform/ModalLevel.h"
 #include "platform/NestedEventLoop.h"
 
@@ -121,6 +122,7 @@ std::optional<QUrl> SavePanel::run()
     m_dialog = dialog.get();
     bool accepted = false;
     {
+        const ModalFocus keys(dialog.get());
         const NestedEventLoop::Scope nested;
         accepted = dialog->exec() == QDialog::Accepted;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/EventClock.h"
 #include "platform/MenuRenderer.h"
+#include "platform/ModalLevel.h"
 #include "platform/WindowCascade.h"
 #include "platform/WindowDelegate.h"
 #include "platform/WindowFit.h"
@@ -17,7 +18,6 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <cmath>
-#include <utility>
 
 namespace mosaro {
 
@@ -109,14 +109,19 @@ void Window::showEvent(QShowEvent* event)
     applyFlag(Qt::WindowStaysOnTopHint, m_level == Level::floating);
     applyFlag(Qt::WindowTransparentForInput, m_ignoresMouseEvents);
     setWindowOpacity(m_alpha);
+    if (m_level == Level::floating)
+        ModalLevel::windowsKeptOnTopChanged();
+}
+
+void Window::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_level == Level::floating)
+        ModalLevel::windowsKeptOnTopChanged();
 }
 
 bool Window::eventFilter(QObject* watched, QEvent* event)
 {
-    // The flag is set on the window object each time it is shown: the widget's own flags are
-    // not kept in step with it while shown, and a new window object would start from those.
-    if (event->type() == QEvent::Show && m_sharingLevel.contains(watched))
-        applyLevel(static_cast<QWidget*>(watched));
     if (watched == windowHandle()
         && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
         const bool justActivated
@@ -145,27 +150,7 @@ void Window::setLevel(Level level)
         return;
     m_level = level;
     applyFlag(Qt::WindowStaysOnTopHint, level == Level::floating);
-    for (const QPointer<QWidget>& sharing : std::as_const(m_sharingLevel))
-        if (sharing && sharing->isVisible())
-            applyLevel(sharing);
-}
-
-void Window::shareLevel(QWidget* window)
-{
-    if (!window || m_sharingLevel.contains(window))
-        return;
-    m_sharingLevel.removeIf([](const QPointer<QWidget>& gone) { return gone.isNull(); });
-    m_sharingLevel.append(window);
-    window->installEventFilter(this);
-    if (window->isVisible())
-        applyLevel(window);
-}
-
-void Window::applyLevel(QWidget* sharing) const
-{
-    // A window that is not shown has none yet or gets the flag when it is.
-    if (QWindow* handle = sharing->windowHandle())
-        handle->setFlag(Qt::WindowStaysOnTopHint, m_level == Level::floating);
+    ModalLevel::windowsKeptOnTopChanged();
 }
 
 void Window::setAlphaValue(double alpha)

@@ -51,11 +51,9 @@ public:
     void setRepresentedURL(std::optional<QUrl> url) { m_representedURL = std::move(url); }
 
     Level level() const { return m_level; }
+    // The windows that board windows open follow (ModalLevel): while any shown window floats
+    // above others, they come up above it.
     void setLevel(Level level);
-    // Keeps another window of this one's own (settings, About) at this window's level, now, each
-    // time it is shown and whenever the level changes: while this window floats above others,
-    // that one comes up above it too. Held weakly.
-    void shareLevel(QWidget* window);
     double alphaValue() const { return m_alpha; }
     void setAlphaValue(double alpha);
     bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
@@ -120,6 +118,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -133,7 +132,6 @@ private:
     void layoutWindow();
     void resignKey();
     void applyFlag(Qt::WindowType flag, bool on);
-    void applyLevel(QWidget* sharing) const;
 
     static inline QPointer<Window> s_keyWindow;
 
@@ -145,7 +143,6 @@ private:
     bool m_documentEdited = false;
     std::optional<QUrl> m_representedURL;
     Level m_level = Level::normal;
-    QList<QPointer<QWidget>> m_sharingLevel;
     double m_alpha = 1;
     bool m_ignoresMouseEvents = false;
     Transition m_transition = Transition::none;

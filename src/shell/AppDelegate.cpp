@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace mosaro {
@@ -119,6 +120,19 @@ void AppDelegate::openURLs(const QList<QUrl>& urls)
 
 bool AppDelegate::applicationShouldTerminate()
 {
+    // A window that asks already is not asked again: its question comes forward, and the quit
+    // waits for the answer unless it is this quit's own.
+    bool asking = false;
+    for (const auto& controller : m_controllers)
+        if (controller->isAskingToDiscard()) {
+            controller->bringQuestionForward();
+            asking = true;
+        }
+    if (asking) {
+        if (!m_quitAsking)
+            m_quitWaits = true;
+        return false;
+    }
     for (const auto& controller : m_controllers)
         controller->saveWindowSize();
     for (const auto& controller : m_controllers)
@@ -127,6 +141,7 @@ bool AppDelegate::applicationShouldTerminate()
     // (none is released meanwhile: that waits until no alert runs). "Don't Save" here does not
     // clear the edited mark yet: a later window may still cancel the quit, and the windows asked
     // before must then keep asking when they close.
+    const QScopedValueRollback<bool> quitAsking(m_quitAsking, true);
     for (size_t i = 0; i < m_controllers.size(); ++i) {
         BoardController* controller = m_controllers[i].get();
         if (!controller->hasUnsavedChanges())
@@ -152,6 +167,26 @@ void AppDelegate::terminate()
         return;
     m_terminating = true;
     QCoreApplication::quit();
+}
+
+void AppDelegate::questionAnswered(bool goOn)
+{
+    if (!m_quitWaits)
+        return;
+    const bool stillAsking = std::any_of(m_controllers.begin(), m_controllers.end(),
+        [](const auto& controller) { return controller->isAskingToDiscard(); });
+    if (goOn && stillAsking)
+        return;
+    m_quitWaits = false;
+    if (!goOn)
+        return;
+    // Once the question's caller has done what the answer asked (closed its window, opened a
+    // board), so that the quit finds the window's board saved or dropped and does not ask again.
+    QPointer<AppDelegate> self(this);
+    NestedEventLoop::whenNoneRuns([self] {
+        if (self)
+            self->terminate();
+    });
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)

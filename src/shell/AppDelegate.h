@@ -33,6 +33,9 @@ public:
     void openURLs(const QList<QUrl>& urls);
     // The quit sequence: true when the application may end now. Every window stores its size and
     // commits its note; every edited window comes to the front and asks; Cancel stops the quit.
+    // While a window asks already (before closing, before opening a board, or for this quit),
+    // its question comes forward and nothing is asked twice: false, and a quit that came while
+    // the window asked for another reason goes on once that answer lets it.
     bool applicationShouldTerminate();
     // Runs the quit sequence and ends the event loop when it allows.
     void terminate();
@@ -47,6 +50,9 @@ public:
     // A controller's window is closing; the controller is released once the close is done, and
     // the application ends when no board window is left.
     void controllerWindowWillClose(BoardController* controller);
+    // A window's unsaved-changes question has been answered (and a Save done): goOn when its
+    // board may be dropped. A quit that waits for it goes on, or ends when it may not.
+    void questionAnswered(bool goOn);
 
     bool isTerminating() const { return m_terminating; }
 
@@ -55,6 +61,10 @@ private:
 
     std::vector<std::unique_ptr<BoardController>> m_controllers;
     bool m_terminating = false;
+    // The quit sequence is asking its windows.
+    bool m_quitAsking = false;
+    // A quit waits for the answer of a question that was up before it.
+    bool m_quitWaits = false;
 };
 
 } // namespace mosaro

@@ -265,6 +265,13 @@ public:
     bool confirmDiscard(bool keepMarkOnDiscard = false);
     // The question under the name the quit sequence calls.
     virtual bool confirmClose(bool keepMarkOnDiscard = false);
+    // Whether the window is asking the question or acting on its answer (the save panel, the
+    // Saving box). Asked again meanwhile, it does not ask twice: it brings what is up forward and
+    // answers false.
+    bool isAskingToDiscard() const { return m_askingToDiscard; }
+    // Brings the window to the front with what it holds up: the question, or the panel or box of
+    // its save.
+    void bringQuestionForward();
     // Runs an alert over the board window and returns its response.
     int runAlertCenteredOverBoard(const Alert& alert);
     // Writes the board to its file, or through the save panel (always with `as`); true when the
@@ -511,6 +518,8 @@ private:
     bool m_readingDocument = false;
     // A save is being written on other threads while every event, edits included, is handled.
     bool m_savingDocument = false;
+    // The unsaved-changes question is up, or its Save runs.
+    bool m_askingToDiscard = false;
     // The situation gathered once for a menu validation pass and read by every item of it.
     std::optional<CommandContext> m_validationContext;
     int m_validationDepth = 0;

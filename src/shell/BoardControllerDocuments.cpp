@@ -12,9 +12,11 @@
 #include "platform/SvgSanitizer.h"
 #include "platform/TypeIdentifiers.h"
 #include "platform/WaitHandlingEvents.h"
+#include "shell/AppDelegate.h"
 #include "shell/ImageImport.h"
 #include "shell/MosaroWindow.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <string_view>
 
@@ -138,6 +140,13 @@ Result<OpenedDocument> readSceneDocument(const QString& path)
 
 bool BoardController::confirmDiscard(bool keepMarkOnDiscard)
 {
+    // One question at a time: asked again while it is up (a quit chosen in another window, a
+    // board opened from the desktop), the window shows it rather than stacking a second one on
+    // it, and the second request stops there; a quit waits for the answer.
+    if (m_askingToDiscard) {
+        bringQuestionForward();
+        return false;
+    }
     // Nothing replaces or closes the board while a document is being read into it, or while it
     // is written.
     if (busyWithDocument())
@@ -153,19 +162,49 @@ bool BoardController::confirmDiscard(bool keepMarkOnDiscard)
     question.informativeText = QStringLiteral("Your changes will be lost if you don't save them.");
     question.buttons = {QStringLiteral("Save"), QStringLiteral("Don't Save"), QStringLiteral("Cancel")};
     question.defaultButton = 0;
+    m_askingToDiscard = true;
+    bool goOn = false;
     // Imports go on being read while the question is up; they come in only once it is answered.
     switch (runAlertCenteredOverBoard(question)) {
     case answerSave:
-        return saveBoard(false, /*withImports=*/true) && !hasUnsavedChanges();
+        goOn = saveBoard(false, /*withImports=*/true) && !hasUnsavedChanges();
+        break;
     case answerDontSave:
         // Kept as the mark is: the caller ends them once the board is really dropped.
         if (!keepMarkOnDiscard) {
             m_document.setDirty(false);
             cancelImports();
         }
-        return true;
+        goOn = true;
+        break;
     default:
-        return false;
+        break;
+    }
+    m_askingToDiscard = false;
+    if (AppDelegate* delegate = AppDelegate::shared())
+        delegate->questionAnswered(goOn);
+    return goOn;
+}
+
+void BoardController::bringQuestionForward()
+{
+    if (!m_window || m_window->isClosed())
+        return;
+    // The window itself takes no keys while its question is up: raised, not activated; the
+    // question, or the panel or box of its save, comes above it with the keys.
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    m_window->raise();
+    QWidget* newest = nullptr;
+    for (QWidget* shown : QApplication::topLevelWidgets()) {
+        const QWidget* parent = shown->parentWidget();
+        if (shown->isVisible() && shown->isModal() && parent && parent->window() == m_window.get())
+            if (!newest || shown == QApplication::activeModalWidget())
+                newest = shown;
+    }
+    if (newest) {
+        newest->raise();
+        newest->activateWindow();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Alert.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
+#include "platform/ModalLevel.h"
 #include "platform/Workspace.h"
 #include "shell/AboutTitleField.h"
 #include "shell/MosaroWindow.h"
@@ -102,7 +103,7 @@ void BoardController::showSettings()
 {
     if (!m_settingsWindow) {
         m_settingsWindow = new SettingsWindowController(this, m_window.get());
-        m_window->shareLevel(m_settingsWindow);
+        ModalLevel::keepAboveWindowsOnTop(m_settingsWindow);
     }
     m_settingsWindow->load();
     centerOnScreen(m_settingsWindow, m_window.get());
@@ -138,7 +139,7 @@ void BoardController::showShortcutsEditor()
 {
     if (!m_shortcutsWindow) {
         m_shortcutsWindow = new ShortcutEditorController(this, m_window.get());
-        m_window->shareLevel(m_shortcutsWindow);
+        ModalLevel::keepAboveWindowsOnTop(m_shortcutsWindow);
     }
     centerOnScreen(m_shortcutsWindow, m_window.get());
     m_shortcutsWindow->show();
@@ -201,7 +202,7 @@ void BoardController::showAbout()
     window->setFixedSize(window->sizeHint());
     centerOnScreen(window, m_window.get());
     m_aboutWindow = window;
-    m_window->shareLevel(window);
+    ModalLevel::keepAboveWindowsOnTop(window);
     bringToFront(window);
 }
 

@@ -1,16 +1,20 @@
 // The alert that reports a failed open, save or export comes up right after the file panel that
 // led to it has closed, when no window is active yet: it is held above the board window whose
-// operation failed and, as it stops every window, kept on top while any board window is pinned, as
-// the panel was.
+// operation failed and, as it stops every window, kept on top while any shown board window is
+// pinned, as the panel was (the Open, Save, Export Board and Export Images panels alike).
+#include "board/BoardItem.h"
+#include "board/Scene.h"
 #include "canvas/BoardView.h"
 #include "platform/Alert.h"
 #include "platform/SettingsStore.h"
 #include "shell/BoardController.h"
 #include "shell/MosaroWindow.h"
+#include "shell/SettingsWindowController.h"
 #include "support/ShownAlerts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -20,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace mosaro;
@@ -118,7 +123,28 @@ TEST_F(FailureAlertOwner, IsHeldAboveItsBoardWindowAndEveryPinnedOneAfterThePane
     // whoever runs the test.
     const QString broken = write(QStringLiteral("broken.mosaro"), R"({"format":"mosaro", broken)");
     const QString notAFolder = write(QStringLiteral("file"), "x");
-    enum class Pinned { none, itsWindow, another };
+    const QString folder = dir.filePath(QStringLiteral("export"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Ctrl+T pins a window; the pin is remembered for the next new window, so each is set here.
+    const auto pin = [](BoardController& board, bool on) {
+        board.window()->makeKeyAndOrderFront();
+        if (board.isAlwaysOnTop() != on)
+            QTest::keyClick(board.board(), Qt::Key_T, Qt::ControlModifier);
+        ASSERT_EQ(board.window()->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), on);
+    };
+    using Windows = std::function<void(BoardController & board, BoardController & other)>;
+    const Windows itsWindowPinned = [&](BoardController& board, BoardController& other) {
+        pin(other, false);
+        pin(board, true);
+    };
+    const Windows anotherPinned = [&](BoardController& board, BoardController& other) {
+        pin(other, true);
+        pin(board, false);
+    };
+    const Windows nonePinned = [&](BoardController& board, BoardController& other) {
+        pin(other, false);
+        pin(board, false);
+    };
     struct Case
     {
         const char* name;
@@ -126,41 +152,72 @@ TEST_F(FailureAlertOwner, IsHeldAboveItsBoardWindowAndEveryPinnedOneAfterThePane
         Qt::KeyboardModifiers modifiers;
         QString path;
         const char* message;
-        Pinned pinned;
+        Windows windows;
+        bool keptOnTop;
     };
     const Case cases[] = {
         {"Ctrl+O of a broken board, pinned", Qt::Key_O, Qt::ControlModifier, broken, "Could not open scene",
-            Pinned::itsWindow},
+            itsWindowPinned, true},
         {"Ctrl+Shift+S where no file can be made, pinned", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier,
-            notAFolder + QStringLiteral("/board.mosaro"), "Save failed", Pinned::itsWindow},
+            notAFolder + QStringLiteral("/board.mosaro"), "Save failed", itsWindowPinned, true},
         {"Ctrl+O of a broken board, another window pinned", Qt::Key_O, Qt::ControlModifier, broken,
-            "Could not open scene", Pinned::another},
+            "Could not open scene", anotherPinned, true},
         {"Ctrl+O of a broken board, nothing pinned", Qt::Key_O, Qt::ControlModifier, broken,
-            "Could not open scene", Pinned::none},
+            "Could not open scene", nonePinned, false},
+        {"Export Board where no file can be made, pinned", Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier,
+            notAFolder + QStringLiteral("/board.jpg"), "Export failed", itsWindowPinned, true},
+        {"Export Board where no file can be made, another window pinned", Qt::Key_E,
+            Qt::ControlModifier | Qt::ShiftModifier, notAFolder + QStringLiteral("/board.jpg"),
+            "Export failed", anotherPinned, true},
+        {"Export Images of a picture that has no pixels, pinned", Qt::Key_E,
+            Qt::ControlModifier | Qt::AltModifier, folder, "Export failed", itsWindowPinned, true},
+        {"Export Images of a picture that has no pixels, another window pinned", Qt::Key_E,
+            Qt::ControlModifier | Qt::AltModifier, folder, "Export failed", anotherPinned, true},
+        // Windows kept on top that are no longer shown keep nothing else on top.
+        {"Ctrl+O after Settings came up over the pinned board and closed, then the pin went off", Qt::Key_O,
+            Qt::ControlModifier, broken, "Could not open scene",
+            [&](BoardController& board, BoardController& other) {
+                pin(other, false);
+                pin(board, true);
+                QTest::keyClick(board.board(), Qt::Key_Comma, Qt::ControlModifier);
+                QWidget* settings = board.settingsWindowForTesting();
+                ASSERT_TRUE(settings && settings->isVisible());
+                settings->close();
+                ASSERT_FALSE(settings->isVisible());
+                pin(board, false);
+            },
+            false},
+        {"Ctrl+O after the other, pinned window closed", Qt::Key_O, Qt::ControlModifier, broken,
+            "Could not open scene",
+            [&](BoardController& board, BoardController& other) {
+                pin(other, true);
+                other.window()->performClose();
+                ASSERT_FALSE(other.window()->isVisible());
+                pin(board, false);
+            },
+            false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BoardController controller;
         BoardController other;
-        // Ctrl+T pins a window; the pin is remembered for the next new window, so each is set here.
-        const auto pin = [](BoardController& board, bool on) {
-            board.window()->makeKeyAndOrderFront();
-            if (board.isAlwaysOnTop() != on)
-                QTest::keyClick(board.board(), Qt::Key_T, Qt::ControlModifier);
-            ASSERT_EQ(board.window()->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), on);
-        };
-        pin(other, c.pinned == Pinned::another);
-        pin(controller, c.pinned == Pinned::itsWindow);
+        // Something to export: a note for the board picture, and a picture without bytes or
+        // pixels, which cannot be written as a file.
+        controller.scene()->items.push_back(BoardItem::make(ItemKind::note));
+        auto empty = BoardItem::make(ItemKind::image);
+        empty->setSize({10, 10});
+        controller.scene()->items.push_back(empty);
+        c.windows(controller, other);
 
         Person person(c.path);
         QTest::keyClick(controller.board(), c.key, c.modifiers);
 
         EXPECT_TRUE(person.answeredPanel);
-        EXPECT_EQ(person.panelKeptOnTop, c.pinned != Pinned::none) << "the panel stops every window too";
+        EXPECT_EQ(person.panelKeptOnTop, c.keptOnTop) << "the panel stops every window too";
         ASSERT_TRUE(person.box);
         EXPECT_EQ(person.box->message, QLatin1String(c.message));
         EXPECT_EQ(person.box->heldAbove, controller.window()->windowHandle());
-        EXPECT_EQ(person.box->keptOnTop, c.pinned != Pinned::none);
+        EXPECT_EQ(person.box->keptOnTop, c.keptOnTop);
         EXPECT_TRUE(person.box->stopsEveryWindow);
     }
 }

@@ -322,54 +322,66 @@ TEST_F(NestedAlerts, WindowOpenedWhileQuitAsksIsAskedToo)
     EXPECT_TRUE(first->document().isDirty() && opened->document().isDirty());
 }
 
-// Ctrl+Q in a window that another window's question leaves free quits as Quit in its menu does:
-// the quit asks about the edited board. Typed into the question or the window it covers, it runs
-// nothing.
+// Ctrl+Q in a window that another window's question leaves free quits as Quit in its menu does,
+// but asks nothing twice: the question that is up comes forward, and the quit waits for its
+// answer (Cancel stops it; Don't Save closes the window and the quit goes on). Typed into the
+// question or the window it covers, Ctrl+Q runs nothing.
 TEST_F(NestedAlerts, QuitKeyInAFreeWindowWhileAnotherAsks)
 {
-    AppDelegate delegate;
-    delegate.applicationDidFinishLaunching({QStringLiteral("mosaro")});
-    BoardController* edited = delegate.controllers().front().get();
-    edited->document().setDirty(true);
-    BoardController* free = delegate.newWindow();
-    const auto questions = [] {
-        QList<QMessageBox*> shown;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(widget);
-                box && box->isVisible() && box->text() == questionMessage)
-                shown << box;
-        return shown;
-    };
+    for (const bool dontSave : {false, true}) {
+        SCOPED_TRACE(dontSave ? "Don't Save" : "Cancel");
+        AppDelegate delegate;
+        delegate.applicationDidFinishLaunching({QStringLiteral("mosaro")});
+        QPointer<BoardController> edited = delegate.controllers().front().get();
+        edited->document().setDirty(true);
+        BoardController* free = delegate.newWindow();
+        const auto questions = [] {
+            QList<QMessageBox*> shown;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(widget);
+                    box && box->isVisible() && box->text() == questionMessage)
+                    shown << box;
+            return shown;
+        };
 
-    Person person;
-    QPointer<QMessageBox> closing;
-    qsizetype afterBlockedKeys = 0;
-    bool quitAsked = false;
-    person.when([&] { return questions().size() == 1; },
-        [&] {
-            closing = questions().front();
-            EXPECT_EQ(closing->parentWidget(), edited->window());
-            QTest::keyClick(closing, Qt::Key_Q, Qt::ControlModifier);
-            QTest::keyClick(edited->boardView(), Qt::Key_Q, Qt::ControlModifier);
-            afterBlockedKeys = questions().size();
-            person.when([&] { return questions().size() == 2; },
-                [&] {
-                    quitAsked = true;
-                    for (QMessageBox* box : questions())
-                        if (box != closing)
-                            press(box, QStringLiteral("Cancel"));
-                    person.when([&] { return questions().size() == 1; },
-                        [&] { press(closing, QStringLiteral("Cancel")); });
-                });
-            free->window()->makeKeyAndOrderFront();
-            QTest::keyClick(free->boardView(), Qt::Key_Q, Qt::ControlModifier);
-        });
-    edited->window()->performClose();
+        Person person;
+        QPointer<QMessageBox> closing;
+        qsizetype afterBlockedKeys = 0;
+        qsizetype afterQuit = 0;
+        bool terminatingWhileAsked = true;
+        person.when([&] { return questions().size() == 1; },
+            [&] {
+                closing = questions().front();
+                EXPECT_EQ(closing->parentWidget(), edited->window());
+                QTest::keyClick(closing, Qt::Key_Q, Qt::ControlModifier);
+                QTest::keyClick(edited->boardView(), Qt::Key_Q, Qt::ControlModifier);
+                afterBlockedKeys = questions().size();
+                free->window()->makeKeyAndOrderFront();
+                QTest::keyClick(free->boardView(), Qt::Key_Q, Qt::ControlModifier);
+                afterQuit = questions().size();
+                terminatingWhileAsked = delegate.isTerminating();
+                person.when([] { return true; },
+                    [&] {
+                        press(closing, dontSave ? QStringLiteral("Don't Save") : QStringLiteral("Cancel"));
+                    });
+            });
+        edited->window()->performClose();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
 
-    ASSERT_FALSE(person.timedOut);
-    EXPECT_EQ(afterBlockedKeys, 1) << "a key typed into the question or the window it covers ran something";
-    EXPECT_TRUE(quitAsked) << "Ctrl+Q in the free window did not quit as its menu item does";
-    EXPECT_FALSE(delegate.isTerminating());
-    EXPECT_EQ(delegate.controllers().size(), 2u);
-    EXPECT_TRUE(edited->document().isDirty());
+        ASSERT_FALSE(person.timedOut);
+        EXPECT_EQ(afterBlockedKeys, 1)
+            << "a key typed into the question or the window it covers ran something";
+        EXPECT_EQ(afterQuit, 1) << "Ctrl+Q in the free window asked the question a second time";
+        EXPECT_FALSE(terminatingWhileAsked) << "the quit did not wait for the answer";
+        EXPECT_TRUE(questions().isEmpty());
+        if (dontSave) {
+            EXPECT_TRUE(delegate.isTerminating()) << "the quit did not go on after Don't Save";
+        } else {
+            EXPECT_FALSE(delegate.isTerminating());
+            EXPECT_EQ(delegate.controllers().size(), 2u);
+            ASSERT_TRUE(edited);
+            EXPECT_TRUE(edited->document().isDirty());
+        }
+    }
 }

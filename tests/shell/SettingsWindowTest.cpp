@@ -162,7 +162,8 @@ TEST_F(SettingsWindowTest, OpensTheShortcutEditorAndOutlivesItsOwner)
 }
 
 // Settings, the shortcut editor and About come up above their board window while it is pinned,
-// and follow the pin when it changes under them; another board window's keep their level.
+// and follow the pin when it changes under them; those of another board window come up above it
+// too while it is pinned, and keep their level once no window is.
 TEST_F(SettingsWindowTest, WindowsOfABoardComeUpAboveItWhilePinned)
 {
     BoardController other;
@@ -208,6 +209,10 @@ TEST_F(SettingsWindowTest, WindowsOfABoardComeUpAboveItWhilePinned)
         togglePin();
         EXPECT_FALSE(staysOnTop(c.open(*controller))) << c.name << " opened again without the pin";
         EXPECT_FALSE(staysOnTop(c.open(other))) << c.name << " of another board window";
+        togglePin();
+        EXPECT_TRUE(staysOnTop(c.open(other))) << c.name << " of another board window, this one pinned";
+        togglePin();
+        EXPECT_FALSE(staysOnTop(c.open(other))) << c.name << " of another board window, no window pinned";
     }
     EXPECT_FALSE(controller->isAlwaysOnTop());
 }
