@@ -99,6 +99,14 @@ wait_for() {
   fail "no $what after $((seconds * SLOWNESS)) s"
 }
 
+# open_board CURRENT: opens another board window with Ctrl+N in the active one, CURRENT; the new
+# window's id goes into new_board.
+open_board() {
+  xdotool key ctrl+n
+  wait_for "a second window" 20 has_boards 2
+  new_board=$(boards | grep -v "$1" | head -1)
+}
+
 pause() { sleep "$(awk "BEGIN { print $1 * $SLOWNESS }")"; }
 
 # Places a board window so its menu bar and buttons are in known places.

@@ -9,9 +9,8 @@ session_nested_alerts() {
   first=$(boards | head -1)
   place "$first" 20 500
   activate "$first"
-  xdotool key ctrl+n
-  wait_for "a second window" 20 has_boards 2
-  second=$(boards | grep -v "$first" | head -1)
+  open_board "$first"
+  second=$new_board
   place "$second" 980 60
 
   note "Help > Send Feedback... on the first window"

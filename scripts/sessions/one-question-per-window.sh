@@ -30,9 +30,8 @@ session_one_question_per_window() {
   first=$(boards | head -1)
   place "$first" 20 60
   activate "$first"
-  xdotool key ctrl+n
-  wait_for "a second window" 20 has_boards 2
-  second=$(boards | grep -v "$first" | head -1)
+  open_board "$first"
+  second=$new_board
   place "$second" 980 60
 
   note "a board saved from the second window, to be opened later"

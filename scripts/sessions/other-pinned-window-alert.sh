@@ -11,9 +11,8 @@ session_other_pinned_window_alert() {
   first=$(boards | head -1)
   place "$first" 100 60
   activate "$first"
-  xdotool key ctrl+n
-  wait_for "a second window" 20 has_boards 2
-  second=$(boards | grep -v "$first" | head -1)
+  open_board "$first"
+  second=$new_board
   place "$second" 100 60
   activate "$second"
   xdotool key ctrl+t

@@ -44,9 +44,8 @@ session_questions_over_pinned_window() {
   place "$large" 20 40
   xdotool windowsize --sync "$large" 1500 900 2>/dev/null || xdotool windowsize "$large" 1500 900
   activate "$large"
-  xdotool key ctrl+n
-  wait_for "a second window" 20 has_boards 2
-  small=$(boards | grep -v "$large" | head -1)
+  open_board "$large"
+  small=$new_board
   xdotool windowsize --sync "$small" 500 350 2>/dev/null || xdotool windowsize "$small" 500 350
   place "$small" 520 315
   note "a board saved from the small window, then the small window pinned"

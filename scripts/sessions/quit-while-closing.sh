@@ -8,9 +8,8 @@ session_quit_while_closing() {
   place "$first" 20 500
   note "a note on the first window"
   add_note "$first" 450 330 reference 200 160
-  xdotool key ctrl+n
-  wait_for "a second window" 20 has_boards 2
-  second=$(boards | grep -v "$first" | head -1)
+  open_board "$first"
+  second=$new_board
   place "$second" 980 60
 
   note "Mosaro > Quit Mosaro on the second window"

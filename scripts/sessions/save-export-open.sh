@@ -35,9 +35,8 @@ session_save_export_open() {
 
   note "New Window, File > Open... the large board"
   activate "$first"
-  xdotool key ctrl+n
-  wait_for "a second window" 20 has_boards 2
-  second=$(boards | grep -v "$first" | head -1)
+  open_board "$first"
+  second=$new_board
   place "$second" 980 300
   choose "$second" 1 Return
   wait_for "the open panel" 20 has_dialogs 1
