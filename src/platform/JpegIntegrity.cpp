@@ -348,18 +348,10 @@ bool aRunDecodes(const QByteArray& data, const JpegStream& stream, const JpegStr
 // of the given size (the reading's own frame may be another).
 quint64 intervalsOfScan(const jpeg_decompress_struct& info, QSize frame)
 {
-    auto blocks = [](qint64 samples, int factor, int maxFactor) {
-        return (samples * factor + qint64(maxFactor) * DCTSIZE - 1) / (qint64(maxFactor) * DCTSIZE);
-    };
-    quint64 mcus = 0;
-    if (info.comps_in_scan == 1) {
-        const jpeg_component_info* component = info.cur_comp_info[0];
-        mcus = quint64(blocks(frame.width(), component->h_samp_factor, info.max_h_samp_factor))
-            * quint64(blocks(frame.height(), component->v_samp_factor, info.max_v_samp_factor));
-    } else {
-        mcus = quint64(blocks(frame.width(), 1, info.max_h_samp_factor))
-            * quint64(blocks(frame.height(), 1, info.max_v_samp_factor));
-    }
+    // An MCU of a scan of one component is one of its blocks; of several, as many pixels as a
+    // block of a component sampled 1 x 1 covers.
+    const quint64 mcus = info.comps_in_scan == 1 ? JpegReading::scanBlocks(info, frame)
+                                                 : JpegReading::componentBlocks(info, frame, 1, 1);
     const quint64 interval = info.restart_interval;
     return interval ? (mcus + interval - 1) / interval : 1;
 }

@@ -39,19 +39,23 @@ quint64 JpegReading::workBudget(qsizetype bytes)
     return std::max<quint64>(quint64(1) << 24, quint64(std::max<qsizetype>(bytes, 0)) * 8);
 }
 
-quint64 JpegReading::scanBlocks(const jpeg_decompress_struct& info, QSize frame)
+quint64 JpegReading::componentBlocks(const jpeg_decompress_struct& info, QSize frame, int h, int v)
 {
     auto blocks = [](qint64 samples, int factor, int maxFactor) {
         return quint64((samples * factor + qint64(maxFactor) * DCTSIZE - 1) / (qint64(maxFactor) * DCTSIZE));
     };
+    if (info.max_h_samp_factor <= 0 || info.max_v_samp_factor <= 0)
+        return 0;
+    return blocks(frame.width(), h, info.max_h_samp_factor)
+        * blocks(frame.height(), v, info.max_v_samp_factor);
+}
+
+quint64 JpegReading::scanBlocks(const jpeg_decompress_struct& info, QSize frame)
+{
     quint64 total = 0;
-    for (int c = 0; c < info.comps_in_scan && c < MAX_COMPS_IN_SCAN; ++c) {
-        const jpeg_component_info* component = info.cur_comp_info[c];
-        if (!component || info.max_h_samp_factor <= 0 || info.max_v_samp_factor <= 0)
-            continue;
-        total += blocks(frame.width(), component->h_samp_factor, info.max_h_samp_factor)
-            * blocks(frame.height(), component->v_samp_factor, info.max_v_samp_factor);
-    }
+    for (int c = 0; c < info.comps_in_scan && c < MAX_COMPS_IN_SCAN; ++c)
+        if (const jpeg_component_info* component = info.cur_comp_info[c])
+            total += componentBlocks(info, frame, component->h_samp_factor, component->v_samp_factor);
     return total;
 }
 

@@ -62,8 +62,10 @@ public:
     // block of a 6000 x 4000 photo's usual scans several times over), more for a file of over two
     // megabytes, 8 for each of its bytes.
     static quint64 workBudget(qsizetype bytes);
-    // The blocks the scan whose header libjpeg has just read covers in a frame of `frame` pixels
-    // (the reading's own frame may be another).
+    // The blocks a component sampled `h` x `v` covers in a frame of `frame` pixels (the reading's
+    // own frame may be another).
+    static quint64 componentBlocks(const jpeg_decompress_struct& info, QSize frame, int h, int v);
+    // The blocks the scan whose header libjpeg has just read covers in such a frame.
     static quint64 scanBlocks(const jpeg_decompress_struct& info, QSize frame);
 
 private:
