@@ -49,9 +49,6 @@ public:
     // data they do (an interval did not end where its coder ended it), between header markers not.
     void countLeftoversAsDamage(bool count) { m_listener.leftoversDamage = count; }
 
-    // Whether libjpeg stopped because the scans it read cost more than the budget of the bytes.
-    bool overBudget() const { return m_progress.spent > m_progress.budget; }
-
     // More bytes for a reading made without any; pointers libjpeg holds into them stay good.
     void append(const char* bytes, qsizetype size);
 
